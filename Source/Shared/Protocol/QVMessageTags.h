@@ -107,6 +107,9 @@ inline constexpr char kNoScoreName[] = "NO_SCORE_NAME";
 inline constexpr char kClientListRefused[] = "-1";
 inline constexpr char kDefaultFeature[] = "Marovant";
 inline constexpr char kDefaultVersion[] = "7.1";
+// The teacher password travels and is stored only as its MD5 digest: this many
+// lower-case hex characters.
+inline constexpr unsigned kPasswordDigestLength = 32;
 
 // Waiting for replies: counted attempts of a fixed pause.
 inline constexpr unsigned kReplyAttemptMilliseconds = 20;
@@ -121,7 +124,7 @@ inline constexpr unsigned long kClientNumberModulus = 100000;
 inline constexpr int kPollMinSeconds = 10;
 inline constexpr int kPollMaxSeconds = 20;
 
-// Reason codes a ClosingNotice may carry.
+// Reason codes a ClosingNotice may carry (the protocol's error codes, sent as text).
 inline constexpr int kReasonOtherProtocol = 307;
 inline constexpr int kReasonNoClientId = 308;
 inline constexpr int kReasonNotRunning = 323;
@@ -130,21 +133,5 @@ inline constexpr int kReasonNotRunning = 323;
 // score, "0".
 inline constexpr unsigned kClientListRecordFields = 7;
 inline constexpr char kClientListReservedField[] = "0";
-
-// Error category of the protocol and its codes.
-inline constexpr int kErrorCategory = 18;
-inline constexpr int kErrNoReply = 301;
-inline constexpr int kErrNotConnected = 302;
-inline constexpr int kErrDuplicateId = 304;
-inline constexpr int kErrSessionClosed = 306;
-inline constexpr int kErrOtherProtocol = 307;
-inline constexpr int kErrNoClientId = 308;
-inline constexpr int kErrNotSent = 309;
-inline constexpr int kErrNoAccessSettings = 313;
-inline constexpr int kErrSocket = 314;
-inline constexpr int kErrWrongPassword = 320;
-inline constexpr int kErrRequestRefused = 321;
-inline constexpr int kErrNotRunning = 323;
-inline constexpr int kErrNoReplyToRequest = 326;
 
 } // namespace QVProtocol

@@ -1,0 +1,268 @@
+#include "Protocol/QuorvisSettings.h"
+
+#include "Protocol/QVMessageTags.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+namespace {
+
+constexpr char kLocalHost[] = "127.0.0.1";
+constexpr int kAddressParts = 4;
+constexpr size_t kMaxAddressPartDigits = 3;
+constexpr int kMaxAddressPart = 255;
+constexpr size_t kMaxPortDigits = 5;
+
+// Reads up to four numbers separated by "." from the start of the text, as
+// scanf("%d.%d.%d.%d") does: each number may have leading white space and a
+// sign; reading stops at the first part that is not a number.
+int ReadDottedNumbers(const std::string& text, long long numbers[kAddressParts])
+{
+    size_t pos = 0;
+    int count = 0;
+    while (count < kAddressParts) {
+        if (count > 0) {
+            if (pos >= text.size() || text[pos] != '.')
+                break;
+            ++pos;
+        }
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+            ++pos;
+        bool negative = false;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            negative = text[pos] == '-';
+            ++pos;
+        }
+        if (pos >= text.size() || !std::isdigit(static_cast<unsigned char>(text[pos])))
+            break;
+        long long value = 0;
+        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+            if (value <= INT_MAX)
+                value = value * 10 + (text[pos] - '0');
+            ++pos;
+        }
+        value = std::min<long long>(value, INT_MAX);
+        numbers[count++] = negative ? -value : value;
+    }
+    return count;
+}
+
+bool AllDigits(const std::string& s, size_t maxDigits)
+{
+    return !s.empty() && s.size() <= maxDigits &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::string JoinList(const std::vector<std::string>& list, const char* separator)
+{
+    std::string text;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i)
+            text += separator;
+        text += list[i];
+    }
+    return text;
+}
+
+} // namespace
+
+QuorvisSettings::QuorvisSettings()
+    : m_Port(kDefaultPort)
+    , m_Timeout(kDefaultTimeout)
+    , m_Verbosity(kDefaultVerbosity)
+    , m_IdentifyReconnectingClients(false)
+{
+}
+
+bool QuorvisSettings::SetPort(int port)
+{
+    if (port < kMinPort || port > kMaxPort)
+        return false;
+    m_Port = port;
+    return true;
+}
+
+void QuorvisSettings::SetTimeout(int seconds)
+{
+    if (seconds != 0)
+        m_Timeout = seconds;
+}
+
+void QuorvisSettings::SetVerbosity(int level)
+{
+    m_Verbosity = std::max(level, 0);
+}
+
+void QuorvisSettings::SetIdentifyReconnectingClients(bool on)
+{
+    m_IdentifyReconnectingClients = on;
+}
+
+void QuorvisSettings::SetPassword(const std::string& digest)
+{
+    m_Password = digest;
+}
+
+QuorvisSettings::AccessList* QuorvisSettings::GetAccessList(int kind)
+{
+    return const_cast<AccessList*>(static_cast<const QuorvisSettings*>(this)->GetAccessList(kind));
+}
+
+const QuorvisSettings::AccessList* QuorvisSettings::GetAccessList(int kind) const
+{
+    switch (kind) {
+    case ALLOW_MANAGE:
+        return &m_ManagerAllow;
+    case ALLOW_CLIENT:
+        return &m_ClientAllow;
+    case BLOCK_MANAGE:
+        return &m_ManagerBlock;
+    case BLOCK_CLIENT:
+        return &m_ClientBlock;
+    default:
+        return nullptr;
+    }
+}
+
+bool QuorvisSettings::HasAccessSettings() const
+{
+    return !m_ClientAllow.empty() && !m_ManagerAllow.empty();
+}
+
+bool QuorvisSettings::CanAccess(const std::string& address, int kind) const
+{
+    const AccessList* allow = nullptr;
+    const AccessList* block = nullptr;
+    if (kind == ALLOW_MANAGE) {
+        allow = &m_ManagerAllow;
+        block = &m_ManagerBlock;
+    } else if (kind == ALLOW_CLIENT) {
+        allow = &m_ClientAllow;
+        block = &m_ClientBlock;
+    } else {
+        return false;
+    }
+    auto matches = [&](const std::string& pattern) {
+        return !pattern.empty() && CompareAddressPattern(pattern, address) == 0;
+    };
+    if (std::none_of(allow->begin(), allow->end(), matches))
+        return false;
+    return std::none_of(block->begin(), block->end(), matches);
+}
+
+bool QuorvisSettings::SetAccessList(const std::vector<std::string>& patterns, int kind)
+{
+    AccessList* list = GetAccessList(kind);
+    if (!list || !std::all_of(patterns.begin(), patterns.end(), IsValidAddressPattern))
+        return false;
+    *list = patterns;
+    // The local host may always manage and be a client; it is added only once.
+    if ((kind == ALLOW_MANAGE || kind == ALLOW_CLIENT) &&
+        std::find(list->begin(), list->end(), kLocalHost) == list->end())
+        list->insert(list->begin(), kLocalHost);
+    return true;
+}
+
+bool QuorvisSettings::AddToAccessList(const std::string& pattern, int kind)
+{
+    AccessList* list = GetAccessList(kind);
+    if (!list || !IsValidAddressPattern(pattern))
+        return false;
+    if (std::find(list->begin(), list->end(), pattern) != list->end())
+        return true;
+    list->push_back(pattern);
+    if (kind == ALLOW_CLIENT)
+        RemoveFromAccessList(pattern, BLOCK_CLIENT);
+    else if (kind == ALLOW_MANAGE)
+        RemoveFromAccessList(pattern, BLOCK_MANAGE);
+    return true;
+}
+
+void QuorvisSettings::RemoveFromAccessList(const std::string& pattern, int kind)
+{
+    AccessList* list = GetAccessList(kind);
+    if (!list)
+        return;
+    auto it = std::find(list->begin(), list->end(), pattern);
+    if (it != list->end())
+        list->erase(it);
+}
+
+void QuorvisSettings::ClearAccessLists()
+{
+    m_ClientAllow.clear();
+    m_ClientBlock.clear();
+    m_ManagerAllow.clear();
+    m_ManagerBlock.clear();
+}
+
+std::string QuorvisSettings::GetAccessListText(int kind) const
+{
+    const AccessList* list = GetAccessList(kind);
+    return list ? JoinList(*list, ", ") : std::string();
+}
+
+std::string QuorvisSettings::GetAccessListsText() const
+{
+    return "Clients Allowed: " + GetAccessListText(ALLOW_CLIENT) + "\n" + "Managers Allowed: " +
+           GetAccessListText(ALLOW_MANAGE) + "\n" + "Clients Blocked: " + GetAccessListText(BLOCK_CLIENT) + "\n" +
+           "Managers Blocked: " + GetAccessListText(BLOCK_MANAGE) + "\n";
+}
+
+int QuorvisSettings::CompareAddressPattern(const std::string& pattern, const std::string& address)
+{
+    long long p[kAddressParts] = {};
+    long long a[kAddressParts] = {};
+    int n = std::min(ReadDottedNumbers(pattern, p), ReadDottedNumbers(address, a));
+    for (int i = 0; i < n; ++i) {
+        long long difference = p[i] - a[i];
+        if (difference != 0)
+            return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, difference)));
+    }
+    return 0;
+}
+
+bool QuorvisSettings::IsValidAddressPattern(const std::string& pattern)
+{
+    std::string address = pattern;
+    std::string port;
+    size_t colon = pattern.find(':');
+    size_t paren = pattern.find('(');
+    if (colon != std::string::npos) {
+        address = pattern.substr(0, colon);
+        port = pattern.substr(colon + 1);
+        if (port.empty())
+            return false;
+    } else if (paren != std::string::npos) {
+        if (pattern.back() != ')')
+            return false;
+        address = pattern.substr(0, paren);
+        port = pattern.substr(paren + 1, pattern.size() - paren - 2);
+        if (port.empty())
+            return false;
+    }
+    if (!port.empty() && (!AllDigits(port, kMaxPortDigits) || std::stol(port) < kMinPort || std::stol(port) > kMaxPort))
+        return false;
+    int parts = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = address.find('.', start);
+        std::string part = address.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (++parts > kAddressParts)
+            return false;
+        if (part != "*" && !(AllDigits(part, kMaxAddressPartDigits) && std::stoi(part) <= kMaxAddressPart))
+            return false;
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return true;
+}
+
+bool QuorvisSettings::IsValidPasswordDigest(const std::string& digest)
+{
+    return digest.size() == QVProtocol::kPasswordDigestLength &&
+           std::all_of(digest.begin(), digest.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}

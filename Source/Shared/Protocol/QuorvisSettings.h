@@ -1,0 +1,100 @@
+#pragma once
+
+// The server's persistent configuration: port, client time-out, log verbosity,
+// reconnect identification, the teacher password's digest, and the four access
+// lists of address patterns that decide who may be a client or a manager.
+
+#include <string>
+#include <vector>
+
+class Preferences;
+
+class QuorvisSettings
+{
+public:
+    // The kinds that select an access list.
+    enum AccessKind
+    {
+        ALLOW_MANAGE = 1,
+        ALLOW_CLIENT = 2,
+        BLOCK_MANAGE = 4,
+        BLOCK_CLIENT = 8
+    };
+
+    static constexpr int kDefaultPort = 7312;
+    static constexpr int kDefaultTimeout = 300;
+    static constexpr int kDefaultVerbosity = 1;
+    static constexpr int kMinPort = 1;
+    static constexpr int kMaxPort = 65535;
+
+    using AccessList = std::vector<std::string>;
+
+    QuorvisSettings();
+
+    int GetPort() const { return m_Port; }
+    int GetTimeout() const { return m_Timeout; }
+    int GetVerbosity() const { return m_Verbosity; }
+    bool GetIdentifyReconnectingClients() const { return m_IdentifyReconnectingClients; }
+    const std::string& GetPassword() const { return m_Password; }
+
+    // 0 and the current value change nothing; a port outside 1..65535 is refused
+    // (false).
+    bool SetPort(int port);
+    // 0 and the current value change nothing.
+    void SetTimeout(int seconds);
+    // A negative level becomes 0.
+    void SetVerbosity(int level);
+    void SetIdentifyReconnectingClients(bool on);
+    // Stored as given; callers check new digests with IsValidPasswordDigest.
+    void SetPassword(const std::string& digest);
+
+    // The list of the kind; null for any other value.
+    AccessList* GetAccessList(int kind);
+    const AccessList* GetAccessList(int kind) const;
+    // Both allow lists are non-empty (the server does not run otherwise).
+    bool HasAccessSettings() const;
+    // address: a dotted quad, optionally with a port; kind ALLOW_CLIENT or
+    // ALLOW_MANAGE. True when an allow entry matches and no block entry does.
+    bool CanAccess(const std::string& address, int kind) const;
+    // Replaces the list of the kind. Refused (false, the list unchanged) when a
+    // pattern is not an address pattern or the kind is unknown. The allow lists
+    // get "127.0.0.1" in front when they do not hold it yet.
+    bool SetAccessList(const std::vector<std::string>& patterns, int kind);
+    // Appends a pattern the list does not hold yet; adding to an allow list takes
+    // it off the matching block list. False for an invalid pattern or kind.
+    bool AddToAccessList(const std::string& pattern, int kind);
+    // Removes the first entry equal to the pattern.
+    void RemoveFromAccessList(const std::string& pattern, int kind);
+    void ClearAccessLists();
+    // The entries joined by ", ".
+    std::string GetAccessListText(int kind) const;
+    // "Clients Allowed: ...\nManagers Allowed: ...\nClients Blocked: ...\nManagers Blocked: ...\n"
+    std::string GetAccessListsText() const;
+
+    // 0 when pattern and address match: up to four dotted numbers read from the
+    // start of each text are compared as far as both have them; otherwise the
+    // first difference, pattern minus address.
+    static int CompareAddressPattern(const std::string& pattern, const std::string& address);
+    // A dotted quad whose parts are numbers or "*" (one to four parts), optionally
+    // followed by ":port" or "(port)".
+    static bool IsValidAddressPattern(const std::string& pattern);
+    // 32 lower-case hex characters.
+    static bool IsValidPasswordDigest(const std::string& digest);
+
+    // Reads the settings from the store's tree (meant for a fresh object: the
+    // lists are appended to). Invalid stored patterns are skipped and logged.
+    void Load(Preferences& store);
+    // Writes every key into the store's tree and saves the store.
+    bool Save(Preferences& store) const;
+
+private:
+    int m_Port;
+    int m_Timeout;
+    int m_Verbosity;
+    bool m_IdentifyReconnectingClients;
+    AccessList m_ClientAllow;
+    AccessList m_ClientBlock;
+    AccessList m_ManagerAllow;
+    AccessList m_ManagerBlock;
+    std::string m_Password;
+};

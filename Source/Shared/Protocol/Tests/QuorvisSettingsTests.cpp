@@ -1,0 +1,136 @@
+#include "Protocol/QVServerVariables.h"
+#include "Protocol/QuorvisSettings.h"
+
+#include <gtest/gtest.h>
+
+using Kind = QuorvisSettings::AccessKind;
+
+TEST(QuorvisSettings, CompareAddressPatternTable)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* address;
+        int result;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.2", -1},
+        {"127.0.0.1", "126.0.0.1", 1},
+        {"172.16.1.*", "172.16.1.6", 0},
+        {"172.16.*.*", "172.16.1.6", 0},
+        {"*.*.*.*", "172.16.1.6", 0},
+        {"*", "172.16.1.6", 0},
+        {"172.16.1.*", "172.16.2.4", -1},
+        {"172.16.1.*", "172.16.1.6(2062)", 0},
+        {"172.16.1.6(2062)", "172.16.1.*", 0},
+        {"*", "172.16.1.6(2062)", 0},
+        {"10.0.0.5", "10.0.0.42", -37},
+        {"172.*.1.3", "172.9.9.9", 0},
+        {"10.0.0.5:80", "10.0.0.5(9999)", 0},
+        {"", "10.0.0.5", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuorvisSettings::CompareAddressPattern(c.pattern, c.address), c.result)
+            << c.pattern << " vs " << c.address;
+}
+
+TEST(QuorvisSettings, CanAccessFollowsAllowAndBlockLists)
+{
+    QuorvisSettings s;
+    EXPECT_FALSE(s.CanAccess("127.0.0.1", Kind::ALLOW_CLIENT));
+    ASSERT_TRUE(s.AddToAccessList("127.0.0.1", Kind::ALLOW_CLIENT));
+    ASSERT_TRUE(s.AddToAccessList("127.0.0.1", Kind::ALLOW_MANAGE));
+    EXPECT_TRUE(s.CanAccess("127.0.0.1", Kind::ALLOW_CLIENT));
+    EXPECT_TRUE(s.CanAccess("127.0.0.1(5000)", Kind::ALLOW_MANAGE));
+    EXPECT_FALSE(s.CanAccess("172.16.1.200", Kind::ALLOW_CLIENT));
+    EXPECT_FALSE(s.CanAccess("172.16.1.200", Kind::ALLOW_MANAGE));
+
+    s.AddToAccessList("172.16.1.*", Kind::ALLOW_CLIENT);
+    EXPECT_TRUE(s.CanAccess("172.16.1.200", Kind::ALLOW_CLIENT));
+    EXPECT_FALSE(s.CanAccess("172.16.1.200", Kind::ALLOW_MANAGE));
+    s.AddToAccessList("172.16.1.200", Kind::BLOCK_CLIENT);
+    EXPECT_FALSE(s.CanAccess("172.16.1.200", Kind::ALLOW_CLIENT));
+    EXPECT_TRUE(s.CanAccess("172.16.1.201", Kind::ALLOW_CLIENT));
+
+    s.RemoveFromAccessList("127.0.0.1", Kind::ALLOW_MANAGE);
+    s.AddToAccessList("172.16.1.10", Kind::ALLOW_MANAGE);
+    s.AddToAccessList("123.2.1.6", Kind::BLOCK_MANAGE);
+    EXPECT_FALSE(s.CanAccess("127.0.0.1", Kind::ALLOW_MANAGE));
+    EXPECT_FALSE(s.CanAccess("123.2.1.6", Kind::ALLOW_MANAGE));
+    EXPECT_TRUE(s.CanAccess("172.16.1.10", Kind::ALLOW_MANAGE));
+    EXPECT_FALSE(s.CanAccess("172.16.1.10", Kind::BLOCK_MANAGE)); // not an access kind
+
+    // Allowing again takes the pattern off the block list.
+    s.AddToAccessList("123.2.1.6", Kind::ALLOW_MANAGE);
+    EXPECT_TRUE(s.CanAccess("123.2.1.6", Kind::ALLOW_MANAGE));
+    EXPECT_EQ(s.GetAccessListsText(), "Clients Allowed: 127.0.0.1, 172.16.1.*\n"
+                                      "Managers Allowed: 172.16.1.10, 123.2.1.6\n"
+                                      "Clients Blocked: 172.16.1.200\n"
+                                      "Managers Blocked: \n");
+}
+
+TEST(QuorvisSettings, SetAccessListAddsTheLocalHostOnceAndRefusesBadPatterns)
+{
+    QuorvisSettings s;
+    ASSERT_TRUE(s.SetAccessList({"127.0.0.1"}, Kind::ALLOW_MANAGE));
+    EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_MANAGE), (std::vector<std::string>{"127.0.0.1"}));
+    ASSERT_TRUE(s.SetAccessList({"10.1.*.*"}, Kind::ALLOW_CLIENT));
+    EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_CLIENT), (std::vector<std::string>{"127.0.0.1", "10.1.*.*"}));
+    ASSERT_TRUE(s.SetAccessList({"10.1.2.3"}, Kind::BLOCK_CLIENT));
+    EXPECT_EQ(*s.GetAccessList(Kind::BLOCK_CLIENT), (std::vector<std::string>{"10.1.2.3"}));
+
+    EXPECT_FALSE(s.SetAccessList({"10.1.2.3", "evil.example"}, Kind::BLOCK_CLIENT));
+    EXPECT_EQ(*s.GetAccessList(Kind::BLOCK_CLIENT), (std::vector<std::string>{"10.1.2.3"}));
+    EXPECT_FALSE(s.SetAccessList({"10.1.2.3"}, 3));
+    EXPECT_EQ(s.GetAccessList(16), nullptr);
+    EXPECT_FALSE(s.AddToAccessList("1.2.3.4; rm", Kind::ALLOW_CLIENT));
+}
+
+TEST(QuorvisSettings, AddressPatternValidation)
+{
+    for (const char* good : {"*", "*.*.*.*", "172.16.1.*", "10.0.0.1", "10.0.0.1:7312", "10.0.0.1(80)", "10"})
+        EXPECT_TRUE(QuorvisSettings::IsValidAddressPattern(good)) << good;
+    for (const char* bad : {"", "host", "10.0.0.1.5", "10..0.1", "256.1.1.1", "10.0.0.1:", "10.0.0.1:99999",
+                            "10.0.0.1(80", "1.2.3.4 ", "-1.2.3.4", "10.0.0.1:0", "a*"})
+        EXPECT_FALSE(QuorvisSettings::IsValidAddressPattern(bad)) << bad;
+}
+
+TEST(QuorvisSettings, DefaultsAndSetters)
+{
+    QuorvisSettings s;
+    EXPECT_EQ(s.GetPort(), 7312);
+    EXPECT_EQ(s.GetTimeout(), 300);
+    EXPECT_EQ(s.GetVerbosity(), 1);
+    EXPECT_FALSE(s.GetIdentifyReconnectingClients());
+    EXPECT_EQ(s.GetPassword(), "");
+    EXPECT_FALSE(s.HasAccessSettings());
+    EXPECT_FALSE(s.SetPort(0));
+    EXPECT_FALSE(s.SetPort(65536));
+    EXPECT_EQ(s.GetPort(), 7312);
+    EXPECT_TRUE(s.SetPort(9000));
+    EXPECT_EQ(s.GetPort(), 9000);
+    s.SetTimeout(0);
+    EXPECT_EQ(s.GetTimeout(), 300);
+    s.SetVerbosity(-3);
+    EXPECT_EQ(s.GetVerbosity(), 0);
+    EXPECT_TRUE(QuorvisSettings::IsValidPasswordDigest("0123456789abcdef0123456789abcdef"));
+    EXPECT_FALSE(QuorvisSettings::IsValidPasswordDigest("0123456789ABCDEF0123456789abcdef"));
+    EXPECT_FALSE(QuorvisSettings::IsValidPasswordDigest("0123456789abcdef0123456789abcde"));
+}
+
+TEST(QVServerVariables, NameTables)
+{
+    EXPECT_EQ(VariableIndexFromName("PORT"), 8);
+    EXPECT_EQ(VariableIndexFromName("port"), VARIABLE_NOT_FOUND);
+    EXPECT_EQ(VariableIndexFromName("PORT "), 15);
+    EXPECT_EQ(VariableIndexFromName(""), 15);
+    EXPECT_EQ(VariableName(11), "IDENTIFY_RECONNECTING_CLIENTS");
+    EXPECT_EQ(VariableName(3), "");
+    EXPECT_EQ(VariableName(15), "");
+    for (int i = VARIABLE_ALLOWED_CLIENTS; i <= VARIABLE_TEACHER_PASSWORD; ++i)
+        EXPECT_EQ(VariableIndexFromName(VariableName(i)), i);
+    EXPECT_EQ(ServerStateFromName("RUNNING"), 2);
+    EXPECT_EQ(ServerStateFromName(""), SERVER_STATE_NOT_FOUND);
+    EXPECT_EQ(ServerStateName(SERVER_CONFIGURING), "CONFIGURING");
+    EXPECT_EQ(ServerStateName(0), "STOPPED");
+    EXPECT_EQ(ServerStateName(3), "");
+}
