@@ -1,5 +1,7 @@
 #include "Platform/PlatformAlert.h"
 
+#include "Platform/StandardError.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -11,11 +13,9 @@ namespace Platform {
 
 namespace {
 
-// Writes in one call so that lines of several threads do not interleave.
 void WriteToStandardError(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    WriteStandardError(text);
 }
 
 class StandardErrorPresenter : public AlertPresenter
@@ -151,6 +151,57 @@ bool WideToUtf8(const wchar_t* text, std::string& utf8)
         }
     }
     return true;
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+namespace {
+
+const wchar_t kReplacementCharacter = 0xFFFD;
+
+} // namespace
+
+std::string WideToUtf8Lossy(const wchar_t* text)
+{
+    std::string utf8;
+    if (!text)
+        return utf8;
+    wchar_t one[2] = {0, 0};
+    std::string piece;
+    for (; *text; ++text) {
+        one[0] = *text;
+        if (WideToUtf8(one, piece))
+            utf8 += piece;
+        else
+            utf8 += '?';
+    }
+    return utf8;
+}
+
+std::wstring Utf8ToWideLossy(const char* text)
+{
+    std::wstring wide;
+    if (!text)
+        return wide;
+    const std::string bytes(text);
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size() || !IsValidUtf8(bytes.substr(i, length))) {
+            wide += kReplacementCharacter;
+            ++i;
+            continue;
+        }
+        unsigned codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        wide += static_cast<wchar_t>(codePoint);
+        i += length;
+    }
+    return wide;
 }
 
 } // namespace Platform

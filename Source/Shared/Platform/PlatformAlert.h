@@ -36,3 +36,12 @@ bool IsValidUtf8(const std::string& text);
 bool WideToUtf8(const wchar_t* text, std::string& utf8);
 
 } // namespace Platform
+
+namespace Platform {
+
+// Lenient conversions for diagnostic texts: invalid characters become '?' (to UTF-8)
+// or U+FFFD (from UTF-8), so a report is never lost to a bad character.
+std::string WideToUtf8Lossy(const wchar_t* text);
+std::wstring Utf8ToWideLossy(const char* text);
+
+} // namespace Platform

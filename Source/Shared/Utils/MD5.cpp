@@ -1,6 +1,10 @@
 #include "Utils/MD5.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -174,4 +178,78 @@ std::vector<unsigned char> MD5Digest(const void* bytes, size_t length)
     std::vector<unsigned char> digest(kMD5DigestSize);
     MD5Final(digest.data(), &context);
     return digest;
+}
+
+DigestBlock::DigestBlock() : m_Data(nullptr), m_Size(0) {}
+
+DigestBlock::DigestBlock(const unsigned char digest[kMD5DigestSize])
+    : m_Data(static_cast<unsigned char*>(std::malloc(kMD5DigestSize))), m_Size(kMD5DigestSize)
+{
+    if (!m_Data)
+        throw std::bad_alloc();
+    std::memcpy(m_Data, digest, kMD5DigestSize);
+}
+
+DigestBlock::DigestBlock(DigestBlock&& other) noexcept : m_Data(other.m_Data), m_Size(other.m_Size)
+{
+    other.m_Data = nullptr;
+    other.m_Size = 0;
+}
+
+DigestBlock& DigestBlock::operator=(DigestBlock&& other) noexcept
+{
+    std::swap(m_Data, other.m_Data);
+    std::swap(m_Size, other.m_Size);
+    return *this;
+}
+
+DigestBlock::~DigestBlock()
+{
+    std::free(m_Data);
+}
+
+namespace {
+
+const size_t kHexTextLength = 2 * kMD5DigestSize;
+
+void DigestOfText(const AnsiString& text, unsigned char digest[kMD5DigestSize])
+{
+    MD5Context context;
+    MD5Init(&context);
+    MD5Update(&context, reinterpret_cast<const unsigned char*>(text.c_str()), text.GetLength());
+    MD5Final(digest, &context);
+}
+
+} // namespace
+
+DigestBlock MD5DigestOfText(const AnsiString& text)
+{
+    unsigned char digest[kMD5DigestSize];
+    DigestOfText(text, digest);
+    return DigestBlock(digest);
+}
+
+AnsiString MD5HexOfText(const AnsiString& text)
+{
+    unsigned char digest[kMD5DigestSize];
+    DigestOfText(text, digest);
+    char hex[kHexTextLength + 1];
+    for (size_t i = 0; i < kMD5DigestSize; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return AnsiString(hex);
+}
+
+AnsiString DigestToHex(const unsigned char digest[kMD5DigestSize])
+{
+    char hex[kHexTextLength + 1];
+    for (size_t i = 0; i < kMD5DigestSize; ++i)
+        std::snprintf(hex + 2 * i, 3, "%x%x", digest[i] >> 4, digest[i] & 0x0F);
+    return AnsiString(hex);
+}
+
+AnsiString MD5Hex(const AnsiString& text)
+{
+    unsigned char digest[kMD5DigestSize];
+    DigestOfText(text, digest);
+    return DigestToHex(digest);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Utils/AnsiString.h"
+
 // MD5 message digest (RFC 1321).
 
 const size_t kMD5DigestSize = 16;
@@ -24,3 +26,31 @@ void MD5Transform(uint32_t state[4], const unsigned char block[kMD5BlockSize]);
 
 // The digest of length bytes; null bytes give the digest of the empty input.
 std::vector<unsigned char> MD5Digest(const void* bytes, size_t length);
+
+// A digest in a block from the C allocator, freed with it when the block goes.
+class DigestBlock
+{
+public:
+    DigestBlock();
+    explicit DigestBlock(const unsigned char digest[kMD5DigestSize]);
+    DigestBlock(DigestBlock&& other) noexcept;
+    DigestBlock& operator=(DigestBlock&& other) noexcept;
+    DigestBlock(const DigestBlock&) = delete;
+    DigestBlock& operator=(const DigestBlock&) = delete;
+    ~DigestBlock();
+
+    const unsigned char* GetData() const { return m_Data; }
+    size_t GetSize() const { return m_Size; }
+
+private:
+    unsigned char* m_Data;
+    size_t m_Size;
+};
+
+// The digest of the text's bytes.
+DigestBlock MD5DigestOfText(const AnsiString& text);
+// 32 lower-case hex characters.
+AnsiString MD5HexOfText(const AnsiString& text);
+AnsiString DigestToHex(const unsigned char digest[kMD5DigestSize]);
+// The digest of the text's length bytes, as hex: the teacher password's digest text.
+AnsiString MD5Hex(const AnsiString& text);

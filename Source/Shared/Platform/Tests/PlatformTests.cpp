@@ -1,51 +1,12 @@
 #include "Platform/PlatformAlert.h"
 #include "Platform/PlatformLogsFolder.h"
 #include "Platform/PlatformSystemInfo.h"
+#include "TestSupport/StandardErrorCapture.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
-
-// Sends file descriptor 2 to a file while alive; Text() gives what was written.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture() : m_Path(std::string(std::getenv("TMPDIR")) + "/stderr.txt")
-    {
-        std::fflush(stderr);
-        m_Saved = ::dup(2);
-        FILE* file = std::fopen(m_Path.c_str(), "w");
-        ::dup2(fileno(file), 2);
-        std::fclose(file);
-    }
-    ~StandardErrorCapture() { Restore(); }
-    std::string Text()
-    {
-        Restore();
-        std::ifstream in(m_Path);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    void Restore()
-    {
-        if (m_Saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_Saved, 2);
-        ::close(m_Saved);
-        m_Saved = -1;
-    }
-    std::string m_Path;
-    int m_Saved = -1;
-};
 
 class Responder : public Platform::AlertPresenter
 {
@@ -62,7 +23,7 @@ public:
 
 TEST(PlatformTests, DefaultPresenterWritesToStandardErrorAndAnswersContinue)
 {
-    StandardErrorCapture capture;
+    TestSupport::StandardErrorCapture capture;
     Platform::GetAlertPresenter().ShowMessage("Message", "disk full");
     EXPECT_EQ(Platform::AssertionAnswer::CONTINUE,
               Platform::GetAlertPresenter().AskAssertion("Assertion Failed", "x > 0"));
