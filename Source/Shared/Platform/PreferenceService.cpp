@@ -411,6 +411,12 @@ void PreferenceService::SetErrorHandler(std::function<void(const std::string&)> 
     m_ErrorHandler = std::move(handler);
 }
 
+void PreferenceService::ReportError(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ReportLocked(text);
+}
+
 void PreferenceService::Reset()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

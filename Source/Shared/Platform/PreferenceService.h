@@ -52,6 +52,9 @@ public:
     // not be written; the changes stay pending for the next Synchronize.
     bool Synchronize(const std::string& domain, PrefScope scope);
 
+    // Reports a failure found by a user of the store (a value of the wrong kind...).
+    void ReportError(const std::string& text);
+
     // The last failure's text (reading or writing), empty when none happened yet.
     std::string GetLastError() const;
     // Receives every failure text. The default writes it to standard error.
