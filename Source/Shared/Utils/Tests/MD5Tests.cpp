@@ -77,3 +77,26 @@ TEST(MD5Tests, BitCountCarriesIntoHighWord)
     EXPECT_EQ(0u, context.bitCount[0]);
     EXPECT_EQ(1u, context.bitCount[1]);
 }
+
+TEST(MD5Tests, TextEntryPointsMatchRfc1321Suite)
+{
+    for (const Vector& v : kRfc1321) {
+        const AnsiString text(v.input);
+        EXPECT_STREQ(v.hex, MD5HexOfText(text).c_str()) << v.input;
+        EXPECT_STREQ(v.hex, MD5Hex(text).c_str()) << v.input;
+        DigestBlock block = MD5DigestOfText(text);
+        ASSERT_EQ(kMD5DigestSize, block.GetSize());
+        EXPECT_EQ(v.hex, Hex(block.GetData()));
+        EXPECT_STREQ(v.hex, DigestToHex(block.GetData()).c_str());
+    }
+}
+
+TEST(MD5Tests, HexIsLowerCaseWithLeadingZeros)
+{
+    unsigned char digest[kMD5DigestSize] = {0x00, 0x0f, 0xa0, 0xff, 0x01};
+    EXPECT_STREQ("000fa0ff010000000000000000000000", DigestToHex(digest).c_str());
+    const AnsiString hex = MD5Hex(AnsiString("teacher password"));
+    EXPECT_EQ(32u, hex.GetLength());
+    for (size_t i = 0; i < hex.GetLength(); ++i)
+        EXPECT_TRUE((hex[i] >= '0' && hex[i] <= '9') || (hex[i] >= 'a' && hex[i] <= 'f'));
+}
