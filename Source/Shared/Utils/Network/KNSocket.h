@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Utils/NonCopyable.h"
+
 #include <cstdint>
 
 // Owns one socket descriptor. The socket exists from construction on; Close
 // releases it and Create makes a new one with the same family, type and protocol.
 // Every failing system call raises KNException.
-class KNSocket
+class KNSocket : public NonCopyable
 {
 public:
     // Flags of Select.
@@ -18,8 +20,6 @@ public:
 
     KNSocket(int family, int type, int protocol);
     virtual ~KNSocket();
-    KNSocket(const KNSocket&) = delete;
-    KNSocket& operator=(const KNSocket&) = delete;
 
     // Opens a new descriptor when none is open; "socket" on failure.
     virtual void Create();

@@ -44,3 +44,79 @@ inline KNIPAddr Loopback(uint16_t port)
     return KNIPAddr(kLoopback, port);
 }
 } // namespace NetworkTest
+
+#include <vector>
+
+namespace NetworkTest
+{
+// Plain POSIX stream peers, so the classes under test are checked against the
+// system itself and not against each other.
+
+// A listening TCP socket on 127.0.0.1 with a port of the system's choice.
+inline int RawListen(uint16_t& port, int backlog = 4)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(kLoopback);
+    socklen_t size = sizeof(address);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, backlog) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("raw listen");
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+inline int RawConnect(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(kLoopback);
+    address.sin_port = htons(port);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        throw std::runtime_error("raw connect");
+    return fd;
+}
+
+inline int RawAccept(int listener)
+{
+    const int fd = ::accept(listener, nullptr, nullptr);
+    if (fd < 0)
+        throw std::runtime_error("raw accept");
+    return fd;
+}
+
+inline void RawSendAll(int fd, const void* bytes, size_t length)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    while (length > 0)
+    {
+        const ssize_t sent = ::send(fd, p, length, MSG_NOSIGNAL);
+        if (sent <= 0)
+            throw std::runtime_error("raw send");
+        p += sent;
+        length -= static_cast<size_t>(sent);
+    }
+}
+
+inline void RawSendAll(int fd, const std::vector<unsigned char>& bytes)
+{
+    RawSendAll(fd, bytes.data(), bytes.size());
+}
+
+// Everything the peer writes until it closes the stream.
+inline std::vector<unsigned char> RawReadUntilClose(int fd)
+{
+    std::vector<unsigned char> all;
+    unsigned char buffer[8192];
+    for (;;)
+    {
+        const ssize_t count = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (count <= 0)
+            break;
+        all.insert(all.end(), buffer, buffer + count);
+    }
+    return all;
+}
+} // namespace NetworkTest

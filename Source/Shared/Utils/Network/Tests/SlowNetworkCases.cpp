@@ -3,6 +3,7 @@
 #include "Utils/Network/SimpleUDPSocket.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 using namespace NetworkTest;
@@ -16,5 +17,63 @@ TEST(SimpleUDPSocketSlow, ReceiveTimesOutWithZero)
     EXPECT_EQ(0, receiver.ReceiveBytes(bytes, nullptr, 1));
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(receiver.WaitForData(1));
+}
+} // namespace
+
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/KNTCPSocket.h"
+#include "Utils/Network/SimpleTCPSocket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace
+{
+TEST(KNTCPSocketSlow, ConnectTimesOutOnAFullBacklog)
+{
+    // A listener that never accepts, with the smallest backlog: once its queue is
+    // full the system drops further connection attempts, which then time out.
+    uint16_t port = 0;
+    const int listener = RawListen(port, 0);
+    std::vector<std::unique_ptr<KNTCPSocket>> clients;
+    bool timedOut = false;
+    for (int attempt = 0; attempt < 8 && !timedOut; ++attempt)
+    {
+        clients.push_back(std::make_unique<KNTCPSocket>());
+        try
+        {
+            clients.back()->Connect(Loopback(port), 1);
+        }
+        catch (const KNException& e)
+        {
+            timedOut = true;
+            EXPECT_EQ(ETIMEDOUT, e.GetErrorNumber());
+            EXPECT_NE(nullptr, std::strstr(e.GetText(), " : connect (error "));
+            EXPECT_EQ(0, ::fcntl(clients.back()->GetDescriptor(), F_GETFL, 0) & O_NONBLOCK);
+        }
+    }
+    EXPECT_TRUE(timedOut);
+    ::close(listener);
+}
+
+TEST(FramedTransferSlow, ASilentPeerTimesOut)
+{
+    uint16_t port = 0;
+    const int listener = RawListen(port);
+    SimpleTCPSocket socket;
+    socket.Connect(Loopback(port), 10);
+    const int peer = RawAccept(listener);
+
+    std::vector<unsigned char> received;
+    EXPECT_EQ(-1, socket.ReceiveFramedMessage(received, 1));
+
+    // A frame cut short by silence is abandoned too.
+    const unsigned char start[10] = {'M', 'U', 'L', 'T', 0, 0, 0, 5, 'a', 'b'};
+    RawSendAll(peer, start, sizeof(start));
+    EXPECT_EQ(-1, socket.ReceiveFramedMessage(received, 1));
+    EXPECT_TRUE(received.empty());
+    ::close(peer);
+    ::close(listener);
 }
 } // namespace

@@ -1,0 +1,223 @@
+#include "Utils/Network/SimpleTCPSocket.h"
+
+#include "Utils/MD5.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleSocketCommon.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const unsigned char kFrameMagic[4] = {'M', 'U', 'L', 'T'};
+const unsigned char kFrameEnd[4] = {'E', 'O', 'M', '.'};
+const size_t kMagicSize = sizeof(kFrameMagic);
+const size_t kEndSize = sizeof(kFrameEnd);
+// Compact the pending bytes once this much has been consumed.
+const size_t kPendingCompactThreshold = 64 * 1024;
+
+uint32_t ReadBigEndian32(const unsigned char* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+void WriteBigEndian32(unsigned char* bytes, uint32_t value)
+{
+    bytes[0] = static_cast<unsigned char>(value >> 24);
+    bytes[1] = static_cast<unsigned char>(value >> 16);
+    bytes[2] = static_cast<unsigned char>(value >> 8);
+    bytes[3] = static_cast<unsigned char>(value);
+}
+} // namespace
+
+SimpleTCPSocket::SimpleTCPSocket() : m_Bound(false), m_Address(), m_Socket(nullptr)
+{
+}
+
+SimpleTCPSocket::SimpleTCPSocket(uint16_t port) : m_Bound(true), m_Address(port), m_Socket(&m_Address)
+{
+}
+
+void SimpleTCPSocket::Create()
+{
+    m_Socket.Create();
+}
+
+void SimpleTCPSocket::Close()
+{
+    DropPending();
+    m_Socket.Close();
+}
+
+void SimpleTCPSocket::Listen(int backlog)
+{
+    m_Socket.Listen(backlog);
+}
+
+void SimpleTCPSocket::Connect(const KNIPAddr& server, int timeoutSeconds)
+{
+    DropPending();
+    m_Socket.Connect(server, timeoutSeconds);
+}
+
+bool SimpleTCPSocket::Accept(KNIPAddr& peer)
+{
+    DropPending();
+    return m_Socket.Accept(peer);
+}
+
+bool SimpleTCPSocket::WaitForData(int timeoutSeconds)
+{
+    if (Available() > 0)
+        return true;
+    return SimpleSocketCommon::WaitForData(m_Socket, timeoutSeconds);
+}
+
+int SimpleTCPSocket::SendBytes(const std::string& bytes, const KNIPAddr* destination)
+{
+    return SimpleSocketCommon::SendCapped(m_Socket, bytes.data(), bytes.size(), destination, false);
+}
+
+int SimpleTCPSocket::SendBytes(const std::vector<unsigned char>& bytes, const KNIPAddr* destination)
+{
+    return SimpleSocketCommon::SendCapped(m_Socket, bytes.data(), bytes.size(), destination, false);
+}
+
+int SimpleTCPSocket::ReceiveBytes(std::vector<unsigned char>& bytes, KNIPAddr* sender, int timeoutSeconds)
+{
+    if (Available() > 0)
+    {
+        // Bytes that followed a frame come first.
+        const size_t count = std::min(Available(), kMaxPiece);
+        bytes.assign(PendingData(), PendingData() + count);
+        Consume(count);
+        return static_cast<int>(count);
+    }
+    return SimpleSocketCommon::ReceiveOnce(m_Socket, bytes, sender, timeoutSeconds);
+}
+
+int SimpleTCPSocket::ReceiveString(std::string& text, KNIPAddr* sender, int timeoutSeconds)
+{
+    std::vector<unsigned char> bytes;
+    const int result = ReceiveBytes(bytes, sender, timeoutSeconds);
+    text.assign(bytes.begin(), bytes.end());
+    return result;
+}
+
+int SimpleTCPSocket::SendFramedMessage(const std::vector<unsigned char>& payload, const KNIPAddr* destination)
+{
+    if (payload.size() > kMaxFramePayload)
+        return -1;
+    const size_t n = payload.size();
+    std::vector<unsigned char> frame(n + kFrameOverhead, 0);
+    std::memcpy(frame.data(), kFrameMagic, kMagicSize);
+    WriteBigEndian32(frame.data() + kMagicSize, static_cast<uint32_t>(n));
+    if (n > 0)
+        std::memcpy(frame.data() + kFrameHeaderSize, payload.data(), n);
+    std::memcpy(frame.data() + kFrameHeaderSize + n, kFrameEnd, kEndSize);
+    const std::vector<unsigned char> digest = MD5Digest(payload.data(), n);
+    std::memcpy(frame.data() + kFrameHeaderSize + n + kEndSize, digest.data(), kMD5DigestSize);
+
+    for (size_t offset = 0; offset < frame.size(); offset += kMaxPiece)
+    {
+        const size_t pieceSize = std::min(kMaxPiece, frame.size() - offset);
+        // A piece the system took only in part is finished, so the stream stays whole.
+        size_t sent = 0;
+        while (sent < pieceSize)
+        {
+            const KNPacket packet(frame.data() + offset + sent, pieceSize - sent);
+            const long count = m_Socket.Send(packet, destination);
+            if (count <= 0)
+                KN_THROW("KNIPSocket::Send().send", 0);
+            sent += static_cast<size_t>(count);
+        }
+    }
+    return static_cast<int>(n);
+}
+
+void SimpleTCPSocket::Consume(size_t count)
+{
+    m_PendingStart += count;
+    if (m_PendingStart == m_Pending.size())
+    {
+        m_Pending.clear();
+        m_PendingStart = 0;
+    }
+}
+
+void SimpleTCPSocket::DropPending()
+{
+    m_Pending.clear();
+    m_PendingStart = 0;
+}
+
+bool SimpleTCPSocket::ReadMore(int timeoutSeconds)
+{
+    if (!SimpleSocketCommon::WaitForData(m_Socket, timeoutSeconds))
+        return false;
+    KNPacket packet;
+    m_Socket.Receive(packet, nullptr);
+    if (m_PendingStart >= kPendingCompactThreshold)
+    {
+        m_Pending.erase(m_Pending.begin(), m_Pending.begin() + static_cast<std::ptrdiff_t>(m_PendingStart));
+        m_PendingStart = 0;
+    }
+    m_Pending.insert(m_Pending.end(), packet.GetData(), packet.GetData() + packet.GetLength());
+    return true;
+}
+
+int SimpleTCPSocket::FailFrame(std::vector<unsigned char>& payload)
+{
+    // The stream is out of step now: what was read of it is worthless.
+    DropPending();
+    payload.clear();
+    return -1;
+}
+
+int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, int timeoutSeconds)
+{
+    payload.clear();
+
+    // The header, possibly over several reads; a wrong magic stops at once.
+    for (;;)
+    {
+        const size_t have = std::min(Available(), kMagicSize);
+        if (have > 0 && std::memcmp(PendingData(), kFrameMagic, have) != 0)
+            return FailFrame(payload);
+        if (Available() >= kFrameHeaderSize)
+            break;
+        if (!ReadMore(timeoutSeconds))
+            return FailFrame(payload);
+    }
+    const uint32_t n = ReadBigEndian32(PendingData() + kMagicSize);
+    if (n > kMaxFramePayload)
+        return FailFrame(payload); // refused before anything is allocated for it
+    Consume(kFrameHeaderSize);
+
+    // The payload grows with what arrives, never ahead of it.
+    while (payload.size() < n)
+    {
+        if (Available() == 0 && !ReadMore(timeoutSeconds))
+            return FailFrame(payload);
+        const size_t take = std::min(Available(), static_cast<size_t>(n) - payload.size());
+        payload.insert(payload.end(), PendingData(), PendingData() + take);
+        Consume(take);
+    }
+
+    // The trailer may come in later reads than the payload's end.
+    for (;;)
+    {
+        const size_t have = std::min(Available(), kEndSize);
+        if (have > 0 && std::memcmp(PendingData(), kFrameEnd, have) != 0)
+            return FailFrame(payload);
+        if (Available() >= kFrameTrailerSize)
+            break;
+        if (!ReadMore(timeoutSeconds))
+            return FailFrame(payload);
+    }
+    const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
+    if (std::memcmp(PendingData() + kEndSize, digest.data(), kMD5DigestSize) != 0)
+        return FailFrame(payload);
+    Consume(kFrameTrailerSize);
+    return static_cast<int>(n);
+}

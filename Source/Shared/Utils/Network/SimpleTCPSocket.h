@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Utils/Network/KNIPAddr.h"
+#include "Utils/Network/KNTCPSocket.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The stream transport of the protocol (classroom files, the server's log): plain
+// sends and receives of at most 4096 bytes, and framed messages of any size:
+//   "MULT", payload length (32-bit big-endian), payload, "EOM.", MD5 of the payload,
+// written in pieces of 4096 bytes.
+class SimpleTCPSocket
+{
+public:
+    static constexpr size_t kMaxPiece = KNPacket::kCapacity;
+    static constexpr uint32_t kMaxFramePayload = 256u * 1024u * 1024u; // longer frames are refused
+    static constexpr size_t kFrameHeaderSize = 8;                       // "MULT" and the length
+    static constexpr size_t kFrameTrailerSize = 20;                     // "EOM." and the digest
+    static constexpr size_t kFrameOverhead = kFrameHeaderSize + kFrameTrailerSize;
+
+    // Unbound: the socket exists; connecting picks the local port.
+    SimpleTCPSocket();
+    // Bound to the port on all local addresses with address reuse; KNException "bind".
+    explicit SimpleTCPSocket(uint16_t port);
+
+    bool IsOpen() const { return m_Socket.IsOpen(); }
+    // Reopens a closed socket (before connecting again); KNException "socket".
+    void Create();
+    void Close();
+
+    // KNException passes through all four.
+    void Listen(int backlog);
+    // A refused, unreachable or timed-out connection raises "connect".
+    void Connect(const KNIPAddr& server, int timeoutSeconds);
+    // Waits for one connection; the object becomes the connection. False on failure.
+    bool Accept(KNIPAddr& peer);
+    // True when bytes can be read within the time-out (0 looks without waiting).
+    bool WaitForData(int timeoutSeconds);
+
+    // At most the first 4096 bytes in one send; the count handed over, or -1 when the
+    // socket layer failed. Empty bytes send nothing and return 0.
+    int SendBytes(const std::string& bytes, const KNIPAddr* destination);
+    int SendBytes(const std::vector<unsigned char>& bytes, const KNIPAddr* destination);
+    // Up to 4096 bytes: the count; 0 with bytes emptied when nothing came in time;
+    // -1 with bytes untouched when the socket layer failed.
+    int ReceiveBytes(std::vector<unsigned char>& bytes, KNIPAddr* sender, int timeoutSeconds);
+    int ReceiveString(std::string& text, KNIPAddr* sender, int timeoutSeconds);
+
+    // Writes one framed message; returns the payload length, or -1 (nothing sent)
+    // when the payload exceeds kMaxFramePayload. KNException passes through.
+    int SendFramedMessage(const std::vector<unsigned char>& payload, const KNIPAddr* destination = nullptr);
+    // Reads one framed message, waiting up to the time-out before every read.
+    // Returns the payload length, or -1 (payload emptied) on a time-out, a wrong
+    // magic or trailer, a digest mismatch or a length over kMaxFramePayload.
+    // Bytes after the frame are kept for the next call. KNException passes through
+    // (for instance "recv" when the peer closed the stream).
+    int ReceiveFramedMessage(std::vector<unsigned char>& payload, int timeoutSeconds);
+
+    bool IsBound() const { return m_Bound; }
+    const KNIPAddr& GetAddress() const { return m_Address; }
+    KNTCPSocket& GetSocket() { return m_Socket; }
+
+private:
+    size_t Available() const { return m_Pending.size() - m_PendingStart; }
+    const unsigned char* PendingData() const { return m_Pending.data() + m_PendingStart; }
+    void Consume(size_t count);
+    void DropPending();
+    // Waits for and reads one more piece into the pending bytes; false on time-out.
+    bool ReadMore(int timeoutSeconds);
+    int FailFrame(std::vector<unsigned char>& payload);
+
+    bool m_Bound;
+    KNIPAddr m_Address;
+    KNTCPSocket m_Socket;
+    // Bytes read from the stream but not yet handed out (what followed a frame).
+    std::vector<unsigned char> m_Pending;
+    size_t m_PendingStart = 0;
+};

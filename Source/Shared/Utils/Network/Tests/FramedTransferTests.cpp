@@ -1,0 +1,240 @@
+#include "NetworkTestHelpers.h"
+
+#include "Utils/MD5.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleTCPSocket.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace NetworkTest;
+
+namespace
+{
+const int kConnectSeconds = 10;
+const int kFrameWaitSeconds = 10;
+
+std::vector<unsigned char> Payload(size_t size)
+{
+    std::vector<unsigned char> payload(size);
+    for (size_t i = 0; i < size; ++i)
+        payload[i] = static_cast<unsigned char>((i * 131 + 7) % 251);
+    return payload;
+}
+
+// The frame as the wire carries it, built here independently of the class.
+std::vector<unsigned char> Frame(const std::vector<unsigned char>& payload)
+{
+    std::vector<unsigned char> frame = {'M', 'U', 'L', 'T'};
+    const uint32_t n = static_cast<uint32_t>(payload.size());
+    frame.push_back(static_cast<unsigned char>(n >> 24));
+    frame.push_back(static_cast<unsigned char>(n >> 16));
+    frame.push_back(static_cast<unsigned char>(n >> 8));
+    frame.push_back(static_cast<unsigned char>(n));
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.insert(frame.end(), {'E', 'O', 'M', '.'});
+    const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
+    frame.insert(frame.end(), digest.begin(), digest.end());
+    return frame;
+}
+
+// A SimpleTCPSocket connected to a raw peer.
+struct Link
+{
+    Link()
+    {
+        uint16_t port = 0;
+        listener = RawListen(port);
+        socket.Connect(Loopback(port), kConnectSeconds);
+        peer = RawAccept(listener);
+    }
+    ~Link()
+    {
+        if (peer >= 0)
+            ::close(peer);
+        ::close(listener);
+    }
+    void ClosePeer()
+    {
+        ::close(peer);
+        peer = -1;
+    }
+
+    int listener = -1;
+    int peer = -1;
+    SimpleTCPSocket socket;
+};
+
+TEST(FramedTransfer, TheEmptyFrameIsExactly28Bytes)
+{
+    Link link;
+    EXPECT_EQ(0, link.socket.SendFramedMessage({}));
+    link.socket.Close();
+    const std::vector<unsigned char> wire = RawReadUntilClose(link.peer);
+    const unsigned char expected[28] = {'M', 'U', 'L', 'T', 0, 0, 0, 0, 'E', 'O', 'M', '.',
+                                        // MD5 of the empty input
+                                        0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04, 0xe9, 0x80, 0x09, 0x98,
+                                        0xec, 0xf8, 0x42, 0x7e};
+    EXPECT_EQ(std::vector<unsigned char>(expected, expected + 28), wire);
+}
+
+TEST(FramedTransfer, PayloadsTravelBothWays)
+{
+    for (size_t size : {size_t(0), size_t(1), size_t(4068), size_t(4069), size_t(100000)})
+    {
+        SCOPED_TRACE(size);
+        const std::vector<unsigned char> payload = Payload(size);
+
+        // Sending: the wire carries exactly the frame.
+        {
+            Link link;
+            std::vector<unsigned char> wire;
+            std::thread reader([&] { wire = RawReadUntilClose(link.peer); });
+            EXPECT_EQ(static_cast<int>(size), link.socket.SendFramedMessage(payload));
+            link.socket.Close();
+            reader.join();
+            EXPECT_EQ(Frame(payload), wire);
+        }
+        // Receiving.
+        {
+            Link link;
+            std::thread writer([&] { RawSendAll(link.peer, Frame(payload)); });
+            std::vector<unsigned char> received = {42};
+            EXPECT_EQ(static_cast<int>(size), link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds));
+            writer.join();
+            EXPECT_EQ(payload, received);
+        }
+    }
+}
+
+TEST(FramedTransfer, BackToBackFramesAllArrive)
+{
+    Link link;
+    std::vector<unsigned char> wire;
+    const std::vector<std::vector<unsigned char>> payloads = {Payload(10), Payload(0), Payload(5000)};
+    for (const auto& payload : payloads)
+    {
+        const std::vector<unsigned char> frame = Frame(payload);
+        wire.insert(wire.end(), frame.begin(), frame.end());
+    }
+    wire.insert(wire.end(), {'t', 'a', 'i', 'l'});
+    RawSendAll(link.peer, wire); // one write: the frames share reads
+
+    for (const auto& payload : payloads)
+    {
+        std::vector<unsigned char> received;
+        ASSERT_EQ(static_cast<int>(payload.size()), link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds));
+        EXPECT_EQ(payload, received);
+    }
+    // What follows the frames is still there for a plain read.
+    EXPECT_TRUE(link.socket.WaitForData(0));
+    std::string rest;
+    EXPECT_EQ(4, link.socket.ReceiveString(rest, nullptr, 0));
+    EXPECT_EQ("tail", rest);
+}
+
+TEST(FramedTransfer, HeaderAndTrailerMayArriveInPieces)
+{
+    // Cut points: inside the magic, inside the length, between payload and trailer,
+    // inside the trailer's mark and inside the digest.
+    const std::vector<unsigned char> payload = Payload(300);
+    const std::vector<unsigned char> frame = Frame(payload);
+    const size_t cuts[] = {2, 6, 308, 310, 320};
+
+    Link link;
+    std::thread writer([&] {
+        size_t from = 0;
+        for (size_t cut : cuts)
+        {
+            RawSendAll(link.peer, frame.data() + from, cut - from);
+            from = cut;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let the reader see each piece
+        }
+        RawSendAll(link.peer, frame.data() + from, frame.size() - from);
+    });
+    std::vector<unsigned char> received;
+    EXPECT_EQ(300, link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds));
+    writer.join();
+    EXPECT_EQ(payload, received);
+}
+
+TEST(FramedTransfer, DamagedFramesAreErrorsNeverData)
+{
+    const std::vector<unsigned char> payload = Payload(100);
+    struct Damage
+    {
+        const char* name;
+        size_t offset;
+    };
+    const Damage cases[] = {
+        {"magic", 0},
+        {"payload byte", 8 + 50},
+        {"end mark", 8 + 100 + 1},
+        {"digest", 8 + 100 + 4 + 15},
+    };
+    for (const Damage& damage : cases)
+    {
+        SCOPED_TRACE(damage.name);
+        Link link;
+        std::vector<unsigned char> frame = Frame(payload);
+        frame[damage.offset] ^= 0x20;
+        RawSendAll(link.peer, frame);
+        std::vector<unsigned char> received = {1};
+        EXPECT_EQ(-1, link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds));
+        EXPECT_TRUE(received.empty());
+    }
+}
+
+TEST(FramedTransfer, AnOversizedLengthIsRefusedBeforeAnyPayload)
+{
+    Link link;
+    // 256 MiB + 1 announced, no payload follows: the answer must not wait for it.
+    const unsigned char header[8] = {'M', 'U', 'L', 'T', 0x10, 0x00, 0x00, 0x01};
+    RawSendAll(link.peer, header, sizeof(header));
+    std::vector<unsigned char> received;
+    EXPECT_EQ(-1, link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds));
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(0u, received.capacity());
+
+    // Exactly the limit is a length the reader accepts (here it then sees the peer go).
+    const unsigned char limit[8] = {'M', 'U', 'L', 'T', 0x10, 0x00, 0x00, 0x00};
+    RawSendAll(link.peer, limit, sizeof(limit));
+    link.ClosePeer();
+    EXPECT_THROW(link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds), KNException);
+}
+
+TEST(FramedTransfer, APeerClosingMidFrameRaises)
+{
+    Link link;
+    const std::vector<unsigned char> frame = Frame(Payload(1000));
+    RawSendAll(link.peer, frame.data(), 500);
+    link.ClosePeer();
+    std::vector<unsigned char> received;
+    EXPECT_THROW(link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds), KNException);
+}
+
+TEST(FramedTransfer, TheFramedLinkBetweenTwoSimpleSockets)
+{
+    SimpleTCPSocket server(FreePort(SOCK_STREAM));
+    server.Listen(1);
+    SimpleTCPSocket client;
+    client.Connect(Loopback(server.GetAddress().GetPort()), kConnectSeconds);
+    KNIPAddr peer;
+    ASSERT_TRUE(server.Accept(peer));
+
+    const std::vector<unsigned char> payload = Payload(70000);
+    std::thread sender([&] {
+        client.SendFramedMessage(payload);
+        client.SendFramedMessage(Payload(3));
+    });
+    std::vector<unsigned char> received;
+    EXPECT_EQ(70000, server.ReceiveFramedMessage(received, kFrameWaitSeconds));
+    EXPECT_EQ(payload, received);
+    EXPECT_EQ(3, server.ReceiveFramedMessage(received, kFrameWaitSeconds));
+    EXPECT_EQ(Payload(3), received);
+    sender.join();
+}
+} // namespace
