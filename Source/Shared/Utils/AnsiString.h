@@ -55,6 +55,26 @@ public:
     // The cached hash; bytes count as signed values (0x80-0xFF are -128..-1).
     uint32_t GetHash() const { return m_Rep->GetHash(); }
 
+    // Conversions, case and ordering (defined in StringConversions.cpp).
+    AnsiString(const wchar_t* text, int codePage); // text in a code page (-1: UTF-8); '?' for what it cannot hold
+    void ToPascalString(unsigned char* str255) const; // at most 255 bytes after the length byte
+    static AnsiString FromInt(int value);
+    static AnsiString FromUInt(unsigned int value);
+    static AnsiString FromInt64(int64_t value);
+    static AnsiString FromUInt64(uint64_t value);
+    static AnsiString FromDouble(int decimals, bool trim, double value);
+    int ToInt() const;
+    int64_t ToInt64() const;
+    float ToFloat() const;
+    bool IsAllDigits() const; // '0'..'9' only
+    AnsiString ToUpper() const;
+    static char ToUpperChar(char c);
+    static char ToLowerChar(char c);
+    int CompareNoCase(const AnsiString& other) const;
+    bool EqualsNoCase(const AnsiString& other) const;
+    bool EqualsNoCase(const char* other) const;
+    bool EqualsNoCaseAt(size_t start, size_t count, const AnsiString& other) const;
+
     // The representation (shared, never to be written), and a string that takes over
     // one reference of a representation: for code that builds texts at this level.
     Rep* GetRep() const { return m_Rep; }
@@ -75,3 +95,5 @@ private:
 AnsiString operator+(const AnsiString& left, const AnsiString& right);
 AnsiString operator+(const AnsiString& left, const char* right); // null right: shares left
 AnsiString operator+(const char* left, const AnsiString& right);
+// Byte order in the system encoding (CompareText): the less-than of string-keyed maps.
+bool operator<(const AnsiString& left, const AnsiString& right);

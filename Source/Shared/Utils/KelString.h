@@ -61,6 +61,31 @@ public:
     String RemoveAll(wchar_t c) const;
     String ReplaceChar(wchar_t from, wchar_t to) const;
 
+    // Conversions, case, ordering and trimming (defined in StringConversions.cpp).
+    // codePage: -1 the system encoding (UTF-8), 0 Windows-1252, 1 Mac Roman, 2 Windows-932, 3 Mac Japanese.
+    String(const char* bytes, int codePage);      // null or invalid bytes: empty
+    void AssignBytes(const void* bytes, size_t count, int codePage); // null or count 0: unchanged
+    void AssignPascalString(const unsigned char* lengthPrefixed);
+    void ToPascalString(unsigned char* str255) const; // at most 254 bytes after the length byte, then a NUL
+    static String FromInt(int value);
+    static String FromUInt(unsigned int value);
+    static String FromInt64(int64_t value);
+    static String FromUInt64(uint64_t value);
+    static String FromDouble(int decimals, bool trim, double value); // decimals -1: "%f"
+    int ToInt() const;
+    long ToLong() const;
+    int64_t ToInt64() const;
+    float ToFloat() const;
+    bool IsAllDigits() const;
+    bool ContainsEastAsianWide() const;
+    String ToUpper() const;
+    String ToLower() const;
+    int CompareNoCase(const String& other) const;
+    bool EqualsNoCase(const String& other) const;
+    bool EqualsNoCase(const wchar_t* other) const;
+    bool EqualsNoCaseAt(size_t start, size_t count, const String& other) const;
+    String Trim() const;
+
     // The representation (shared, never to be written), and a string that takes over
     // one reference of a representation: for code that builds texts at this level.
     Rep* GetRep() const { return m_Rep; }
@@ -81,5 +106,7 @@ private:
 String operator+(const String& left, const String& right);
 String operator+(const String& left, const wchar_t* right); // null right: shares left
 String operator+(const wchar_t* left, const String& right);
+// Literal order by UTF-16 units (CompareText): the less-than of string-keyed maps.
+bool operator<(const String& left, const String& right);
 
 } // namespace Kel
