@@ -2,7 +2,7 @@
 
 #include "Utils/Logger.h"
 
-#include <memory>
+#include "Utils/TOwnedPtr.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ bool IsValidCategory(int category)
     return category >= 0 && category < LOG_CATEGORY_COUNT;
 }
 
-std::unique_ptr<Logger>* Slots()
+TOwnedPtr<Logger>* Slots()
 {
-    static std::unique_ptr<Logger> slots[kSlotCount];
+    static TOwnedPtr<Logger> slots[kSlotCount];
     return slots;
 }
 
-std::unique_ptr<Logger>& SlotOf(LoggerSlot slot)
+TOwnedPtr<Logger>& SlotOf(LoggerSlot slot)
 {
     return Slots()[static_cast<int>(slot)];
 }
@@ -67,18 +67,16 @@ void SetCategoryEnabled(int category, bool enabled)
 
 void InstallLogger(LoggerSlot slot, Logger* logger)
 {
-    std::unique_ptr<Logger>& held = SlotOf(slot);
-    if (held.get() != logger)
-        held.reset(logger);
+    SlotOf(slot).Reset(logger); // the same logger again is kept
 }
 
 Logger* GetLogger(LoggerSlot slot)
 {
-    return SlotOf(slot).get();
+    return SlotOf(slot).Get();
 }
 
 void ClearLoggers()
 {
     for (int i = 0; i < kSlotCount; ++i)
-        Slots()[i].reset();
+        Slots()[i].Reset(nullptr);
 }

@@ -1,17 +1,26 @@
 #include "Utils/ScopedLock.h"
 
 #include "Utils/ScopedLockImp.h"
+#include "Utils/TDeleterHelper.h"
 #include "Utils/TryMutex.h"
 
 ScopedLock::ScopedLock(TryMutex& mutex) : m_LockedMutex(mutex)
 {
-    std::unique_ptr<ScopedLockImp> imp(new ScopedLockImp(m_LockedMutex.GetImp()));
-    imp->Lock(); // on failure the imp is freed before the error leaves
-    m_Imp = imp.get();
-    m_Holder = std::move(imp);
+    ScopedLockImp* imp = new ScopedLockImp(m_LockedMutex.GetImp());
+    try {
+        imp->Lock();
+    } catch (...) {
+        delete imp;
+        throw;
+    }
+    m_Imp = imp;
+    m_Holder = new TDeleterHelper<ScopedLockImp>(imp);
 }
 
-ScopedLock::~ScopedLock() = default;
+ScopedLock::~ScopedLock()
+{
+    delete m_Holder; // unlocks through the imp
+}
 
 bool ScopedLock::IsLocked() const
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <memory>
-
+class DeleterHelperBase;
 class TryMutex;
 class ScopedLockImp;
 
@@ -19,5 +18,5 @@ public:
 private:
     TryMutex& m_LockedMutex;
     ScopedLockImp* m_Imp = nullptr;
-    std::unique_ptr<ScopedLockImp> m_Holder;
+    DeleterHelperBase* m_Holder = nullptr;
 };

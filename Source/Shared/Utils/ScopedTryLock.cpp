@@ -1,15 +1,19 @@
 #include "Utils/ScopedTryLock.h"
 
 #include "Utils/ScopedTryLockImp.h"
+#include "Utils/TDeleterHelper.h"
 #include "Utils/TryMutex.h"
 
 ScopedTryLock::ScopedTryLock(TryMutex& mutex) : m_LockedMutex(mutex)
 {
-    m_Holder.reset(new ScopedTryLockImp(m_LockedMutex.GetImp()));
-    m_Imp = m_Holder.get();
+    m_Imp = new ScopedTryLockImp(m_LockedMutex.GetImp());
+    m_Holder = new TDeleterHelper<ScopedTryLockImp>(m_Imp);
 }
 
-ScopedTryLock::~ScopedTryLock() = default;
+ScopedTryLock::~ScopedTryLock()
+{
+    delete m_Holder; // unlocks through the imp when TryLock succeeded
+}
 
 bool ScopedTryLock::TryLock()
 {

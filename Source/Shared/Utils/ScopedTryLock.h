@@ -1,7 +1,6 @@
 #pragma once
 
-#include <memory>
-
+class DeleterHelperBase;
 class TryMutex;
 class ScopedTryLockImp;
 
@@ -21,5 +20,5 @@ public:
 private:
     TryMutex& m_LockedMutex;
     ScopedTryLockImp* m_Imp = nullptr;
-    std::unique_ptr<ScopedTryLockImp> m_Holder;
+    DeleterHelperBase* m_Holder = nullptr;
 };

@@ -1,15 +1,25 @@
 #include "Utils/TryMutex.h"
 
+#include "Utils/TDeleterHelper.h"
 #include "Utils/TryMutexImp.h"
 
 TryMutex::TryMutex()
 {
-    // boost::mutex raises its resource error itself when the mutex cannot be made.
-    m_Holder.reset(new TryMutexImp);
-    m_Imp = m_Holder.get();
+    TDeleterHelper<TryMutexImp>* holder = new TDeleterHelper<TryMutexImp>;
+    m_Holder = holder;
+    try {
+        m_Imp = new TryMutexImp; // raises boost::thread_resource_error when the mutex cannot be made
+    } catch (...) {
+        delete m_Holder;
+        throw;
+    }
+    holder->ResetObject(m_Imp);
 }
 
-TryMutex::~TryMutex() = default;
+TryMutex::~TryMutex()
+{
+    delete m_Holder;
+}
 
 void TryMutex::Lock()
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <memory>
-
+class DeleterHelperBase;
 class TryMutexImp;
 
 // A non-recursive mutex. Creation failure raises boost::thread_resource_error,
@@ -21,5 +20,5 @@ public:
 
 private:
     TryMutexImp* m_Imp = nullptr;
-    std::unique_ptr<TryMutexImp> m_Holder;
+    DeleterHelperBase* m_Holder = nullptr;
 };
