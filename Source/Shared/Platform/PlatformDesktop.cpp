@@ -1,5 +1,6 @@
 #include "Platform/PlatformDesktop.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <pwd.h>
@@ -50,6 +51,14 @@ bool GetUserFullName(std::string& name)
 bool UsesMetricUnits()
 {
     return QLocale::system().measurementSystem() == QLocale::MetricSystem;
+}
+
+std::string FormatDateTime(int64_t seconds)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    return (locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + locale.toString(time.time(), QStringLiteral("HH:mm:ss"))).toStdString();
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 // Desktop services on Linux: opening an item with its default application, the user's
 // full name and the measurement system.
 
+#include <cstdint>
 #include <string>
 
 namespace Platform {
@@ -17,5 +18,8 @@ bool GetUserFullName(std::string& name);
 
 // The locale's measurement system is metric.
 bool UsesMetricUnits();
+
+// A time (seconds since 1970) as the locale's date and time text, in local time.
+std::string FormatDateTime(int64_t seconds);
 
 } // namespace Platform

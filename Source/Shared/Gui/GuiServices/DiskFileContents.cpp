@@ -1,0 +1,193 @@
+// Whole-file reading and writing of a DiskFile. Every operation opens the file, does its
+// work and closes it again.
+#include "Gui/GuiServices/DiskFile.h"
+#include "Gui/GuiServices/DiskText.h"
+#include "Utils/MD5.h"
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+const size_t kDigestReadSize = 4096;
+const unsigned char kLittleEndianMark[2] = {0xFF, 0xFE};
+const unsigned char kBigEndianMark[2] = {0xFE, 0xFF};
+const char kLineFeed = '\n';
+
+bool WriteWhole(const std::string& path, std::ios::openmode mode, const char* bytes, size_t count)
+{
+    if (path.empty())
+        return false;
+    std::ofstream out(path, mode);
+    if (!out.is_open())
+        return false;
+    if (count > 0)
+        out.write(bytes, static_cast<std::streamsize>(count));
+    out.flush();
+    return out.good();
+}
+
+} // namespace
+
+bool DiskFile::WriteBytes(const AnsiString& bytes) const
+{
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::binary | std::ios::trunc, bytes.c_str(),
+                      bytes.GetLength());
+}
+
+bool DiskFile::WriteBytes(const void* bytes, unsigned count) const
+{
+    if (!bytes && count > 0)
+        return false;
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::binary | std::ios::trunc,
+                      static_cast<const char*>(bytes), count);
+}
+
+bool DiskFile::WriteUTF8(const Kel::String& text) const
+{
+    const std::string bytes = DiskText::ToUTF8(text);
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::binary | std::ios::trunc, bytes.data(),
+                      bytes.size());
+}
+
+bool DiskFile::WriteText(const Kel::String& text) const
+{
+    return WriteBytes(DiskText::ToWindows1252(text));
+}
+
+bool DiskFile::WriteLines(const AnsiString& text) const
+{
+    // Split at LF with empty pieces kept; one CR before each LF goes.
+    std::string out;
+    const std::string whole(text.c_str(), text.GetLength());
+    size_t start = 0;
+    for (;;) {
+        const size_t end = whole.find(kLineFeed, start);
+        std::string line = whole.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out += line;
+        out += kLineFeed;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::trunc, out.data(), out.size());
+}
+
+bool DiskFile::AppendText(const AnsiString& text, bool addNewline) const
+{
+    std::string bytes(text.c_str(), text.GetLength());
+    if (addNewline)
+        bytes += kLineFeed;
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::app | std::ios::binary, bytes.data(),
+                      bytes.size());
+}
+
+bool DiskFile::AppendUTF16Text(const Kel::String& text, bool addNewline) const
+{
+    const int sizeBefore = GetSize();
+    std::string bytes;
+    if (sizeBefore <= 0)
+        bytes.append(reinterpret_cast<const char*>(kLittleEndianMark), sizeof(kLittleEndianMark));
+    std::u32string units(text.c_str(), text.c_str() + text.GetLength()); // ends at its first NUL
+    if (addNewline)
+        units += static_cast<char32_t>(kLineFeed);
+    for (char32_t c : units) {
+        // Only the low 16 bits of each character are kept.
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::app | std::ios::binary, bytes.data(),
+                      bytes.size());
+}
+
+namespace {
+
+// The first size bytes of the file; false when it cannot be opened.
+bool ReadSized(const std::string& path, int size, std::vector<char>& bytes)
+{
+    if (size <= 0 || path.empty())
+        return false;
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        return false;
+    bytes.assign(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return true;
+}
+
+} // namespace
+
+AnsiString DiskFile::ReadBytes() const
+{
+    std::vector<char> bytes;
+    if (!ReadSized(GetSystemPath(), GetSize(), bytes))
+        return AnsiString();
+    // The text ends at the first 0 byte.
+    return AnsiString(bytes.data(), static_cast<ptrdiff_t>(bytes.size()));
+}
+
+Kel::String DiskFile::ReadUTF8Text() const
+{
+    const AnsiString bytes = ReadBytes();
+    return DiskText::FromUTF8(std::string(bytes.c_str(), bytes.GetLength()));
+}
+
+Kel::String DiskFile::ReadText() const
+{
+    std::vector<char> bytes;
+    if (!ReadSized(GetSystemPath(), GetSize(), bytes))
+        return Kel::String();
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t count = bytes.size();
+    const bool littleEndian = count >= 2 && raw[0] == kLittleEndianMark[0] && raw[1] == kLittleEndianMark[1];
+    const bool bigEndian = count >= 2 && raw[0] == kBigEndianMark[0] && raw[1] == kBigEndianMark[1];
+    if (littleEndian || bigEndian) {
+        std::wstring text;
+        for (size_t i = 2; i + 1 < count; i += 2) {
+            const unsigned unit = littleEndian ? (raw[i] | (raw[i + 1] << 8)) : ((raw[i] << 8) | raw[i + 1]);
+            if (unit == 0)
+                break;
+            text += static_cast<wchar_t>(unit);
+        }
+        return Kel::String(text);
+    }
+    const std::string narrow(bytes.data(), count);
+    return DiskText::FromUTF8(narrow.substr(0, narrow.find('\0')));
+}
+
+AnsiString DiskFile::GetMD5() const
+{
+    const std::string path = GetSystemPath();
+    if (path.empty())
+        return AnsiString();
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        return AnsiString();
+    MD5Context context;
+    MD5Init(&context);
+    std::vector<char> buffer(kDigestReadSize);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        MD5Update(&context, reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<size_t>(in.gcount()));
+    unsigned char digest[kMD5DigestSize];
+    MD5Final(digest, &context);
+    std::string hex;
+    char pair[3];
+    for (unsigned char byte : digest) {
+        std::snprintf(pair, sizeof(pair), "%02x", byte);
+        hex += pair;
+    }
+    return AnsiString(hex);
+}
+
+bool DiskFile::CanWrite() const
+{
+    const std::string path = GetSystemPath();
+    if (path.empty())
+        return false;
+    std::ofstream out(path, std::ios::out | std::ios::app);
+    return out.is_open();
+}
