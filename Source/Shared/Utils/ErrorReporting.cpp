@@ -1,6 +1,7 @@
 #include "Utils/ErrorReporting.h"
 
 #include "Utils/AlertDialogs.h"
+#include "Utils/AnsiString.h"
 #include "Utils/DiagnosticSwitches.h"
 #include "Utils/Exception.h"
 #include "Utils/Logger.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+const int kSystemCodePage = -1;
 const wchar_t kDebugLogName[] = L"debug.log";
 const wchar_t kErrorLogName[] = L"error.log";
 const wchar_t kStartupLogName[] = L"Startup.log";
@@ -59,7 +61,7 @@ void ReportError(const Kel::String& text)
 {
     if (g_OutputSuppressed)
         return;
-    Platform::WriteStandardError(Platform::WideToUtf8Lossy(text.c_str()) + "\n");
+    Platform::WriteStandardError(std::string(AnsiString(text.c_str(), kSystemCodePage).c_str()) + "\n");
     ShowMessageBox(text);
 }
 

@@ -2,7 +2,7 @@
 
 #include "Utils/ErrorReporting.h"
 
-#include "Platform/PlatformAlert.h"
+#include "Utils/AnsiString.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 namespace {
 
 const char kUnhandledException[] = "Unhandled exception";
+const int kSystemCodePage = -1;
 
 const char* g_ThrowFile = nullptr;
 int g_ThrowLine = 0;
@@ -47,7 +48,7 @@ Exception::~Exception() = default;
 const char* Exception::what() const noexcept
 {
     try {
-        const std::string text = Platform::WideToUtf8Lossy(m_Message.c_str());
+        const std::string text = AnsiString(m_Message.c_str(), kSystemCodePage).c_str();
         size_t length = std::min(text.size(), kExceptionWhatCapacity - 1);
         // never cut a character in two
         if (length < text.size())

@@ -2,7 +2,7 @@
 
 #include "Utils/Logger.h"
 
-#include <fstream>
+#include "Utils/OutFileStream.h"
 
 // A text file: "category : file:line: message", characters above 127 written as '*',
 // flushed after every line.
@@ -18,9 +18,9 @@ public:
     // Two bytes per character (its low 16 bits, machine byte order).
     void Write(const wchar_t* text) override;
 
-    bool IsOpen() const { return m_File.is_open(); }
+    bool IsOpen() const { return m_File.IsOpen(); }
     void Close();
 
 private:
-    std::ofstream m_File;
+    OutFileStream m_File;
 };

@@ -4,6 +4,8 @@
 #include "Utils/DiagnosticOutput.h"
 #include "Utils/FileLogger.h"
 
+#include "Utils/AnsiString.h"
+
 #include "Platform/PlatformAlert.h"
 #include "Platform/StandardError.h"
 
@@ -31,6 +33,8 @@ std::string NarrowAscii(const std::wstring& text)
 {
     return std::string(text.begin(), text.end()); // every character is below 128 here
 }
+
+const int kFileLoggerCodePage = 0;
 
 void WriteNarrowToErrorStream(const std::string& text)
 {
@@ -87,9 +91,7 @@ void CErrLogger::Write(const wchar_t* text)
 
 FileLogger::FileLogger(const wchar_t* path, bool append) : Logger(true, true, true)
 {
-    const std::string bytes = Platform::WideToUtf8Lossy(path);
-    if (!bytes.empty())
-        m_File.open(bytes, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));
+    m_File.Open(path, static_cast<int>(std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc)));
 }
 
 FileLogger::~FileLogger()
@@ -108,32 +110,27 @@ void FileLogger::Log(const char* category, const char* file, uint32_t line, cons
             text += ":" + std::to_string(line);
         text += ": ";
     }
-    text += NarrowAscii(Masked(message));
+    text += AnsiString(Masked(message).c_str(), kFileLoggerCodePage).c_str();
     text += '\n';
-    m_File.write(text.data(), static_cast<std::streamsize>(text.size()));
-    m_File.flush();
+    m_File.Write(text.data(), static_cast<int64_t>(text.size()));
+    m_File.Flush();
 }
 
 void FileLogger::Write(const char* text)
 {
     if (text)
-        m_File.write(text, static_cast<std::streamsize>(std::strlen(text)));
+        m_File.Write(text, static_cast<int64_t>(std::strlen(text)));
 }
 
 void FileLogger::Write(const wchar_t* text)
 {
-    if (!text)
-        return;
-    for (; *text; ++text) {
-        const uint16_t unit = static_cast<uint16_t>(*text);
-        m_File.write(reinterpret_cast<const char*>(&unit), sizeof(unit));
-    }
+    m_File << text; // two bytes per character
 }
 
 void FileLogger::Close()
 {
-    if (m_File.is_open())
-        m_File.close();
+    if (m_File.IsOpen())
+        m_File.Close();
 }
 
 // Debug stream

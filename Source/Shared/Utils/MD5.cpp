@@ -1,5 +1,7 @@
 #include "Utils/MD5.h"
 
+#include "Utils/InStream.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +213,30 @@ DigestBlock::~DigestBlock()
 namespace {
 
 const size_t kHexTextLength = 2 * kMD5DigestSize;
+const int64_t kStreamReadBlock = 1024;
+
+void DigestOfStream(InStream& stream, unsigned char digest[kMD5DigestSize])
+{
+    MD5Context context;
+    MD5Init(&context);
+    unsigned char block[kStreamReadBlock];
+    while (!stream.IsEof()) {
+        stream.Read(block, kStreamReadBlock);
+        const int64_t delivered = stream.GetLastReadCount();
+        if (delivered <= 0)
+            break; // at the end, or the stream failed
+        MD5Update(&context, block, static_cast<size_t>(delivered));
+    }
+    MD5Final(digest, &context);
+}
+
+AnsiString HexOf(const unsigned char digest[kMD5DigestSize])
+{
+    char hex[kHexTextLength + 1];
+    for (size_t i = 0; i < kMD5DigestSize; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return AnsiString(hex);
+}
 
 void DigestOfText(const AnsiString& text, unsigned char digest[kMD5DigestSize])
 {
@@ -233,10 +259,7 @@ AnsiString MD5HexOfText(const AnsiString& text)
 {
     unsigned char digest[kMD5DigestSize];
     DigestOfText(text, digest);
-    char hex[kHexTextLength + 1];
-    for (size_t i = 0; i < kMD5DigestSize; ++i)
-        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return AnsiString(hex);
+    return HexOf(digest);
 }
 
 AnsiString DigestToHex(const unsigned char digest[kMD5DigestSize])
@@ -252,4 +275,18 @@ AnsiString MD5Hex(const AnsiString& text)
     unsigned char digest[kMD5DigestSize];
     DigestOfText(text, digest);
     return DigestToHex(digest);
+}
+
+DigestBlock MD5DigestOfStream(InStream& stream)
+{
+    unsigned char digest[kMD5DigestSize];
+    DigestOfStream(stream, digest);
+    return DigestBlock(digest);
+}
+
+AnsiString MD5HexOfStream(InStream& stream)
+{
+    unsigned char digest[kMD5DigestSize];
+    DigestOfStream(stream, digest);
+    return HexOf(digest);
 }

@@ -6,6 +6,8 @@
 
 #include "Utils/AnsiString.h"
 
+class InStream;
+
 // MD5 message digest (RFC 1321).
 
 const size_t kMD5DigestSize = 16;
@@ -54,3 +56,7 @@ AnsiString MD5HexOfText(const AnsiString& text);
 AnsiString DigestToHex(const unsigned char digest[kMD5DigestSize]);
 // The digest of the text's length bytes, as hex: the teacher password's digest text.
 AnsiString MD5Hex(const AnsiString& text);
+
+// The digest of every byte from the stream's position to its end, read in blocks.
+DigestBlock MD5DigestOfStream(InStream& stream);
+AnsiString MD5HexOfStream(InStream& stream);

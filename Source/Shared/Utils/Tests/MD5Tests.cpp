@@ -1,7 +1,13 @@
+#include "Utils/CInStream.h"
+#include "Utils/InFileStream.h"
 #include "Utils/MD5.h"
 
+#include "TestSupport/TempEnv.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -99,4 +105,47 @@ TEST(MD5Tests, HexIsLowerCaseWithLeadingZeros)
     EXPECT_EQ(32u, hex.GetLength());
     for (size_t i = 0; i < hex.GetLength(); ++i)
         EXPECT_TRUE((hex[i] >= '0' && hex[i] <= '9') || (hex[i] >= 'a' && hex[i] <= 'f'));
+}
+
+namespace {
+
+std::wstring TempFile(const std::string& name, const std::string& bytes)
+{
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/" + name;
+    TestSupport::WriteFile(path, bytes);
+    return std::wstring(path.begin(), path.end());
+}
+
+} // namespace
+
+TEST(MD5Tests, StreamEntryPointsMatchTextDigests)
+{
+    for (const Vector& v : kRfc1321) {
+        InFileStream file(TempFile("vector.bin", v.input).c_str());
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_STREQ(v.hex, MD5HexOfStream(file).c_str()) << v.input;
+        InFileStream again(TempFile("vector.bin", v.input).c_str());
+        EXPECT_EQ(v.hex, Hex(MD5DigestOfStream(again).GetData()));
+    }
+    // around the read block of 1024 bytes, with bytes that are not text
+    for (size_t size : {size_t(1023), size_t(1024), size_t(1025), size_t(3000)}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        InFileStream file(TempFile("block.bin", bytes).c_str());
+        EXPECT_EQ(Hex(MD5Digest(bytes.data(), bytes.size()).data()), MD5HexOfStream(file).c_str()) << size;
+    }
+}
+
+TEST(MD5Tests, StreamDigestStartsAtTheCurrentPosition)
+{
+    std::istringstream input("skip:abc");
+    CInStream stream(&input);
+    char c;
+    for (int i = 0; i < 5; ++i)
+        stream.GetChar(c);
+    EXPECT_STREQ("900150983cd24fb0d6963f7d28e17f72", MD5HexOfStream(stream).c_str());
+
+    InFileStream missing(static_cast<const wchar_t*>(nullptr));
+    EXPECT_STREQ(kRfc1321[0].hex, MD5HexOfStream(missing).c_str());
 }
