@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class ResId;
 
 namespace Kel {
 
@@ -31,6 +34,13 @@ public:
 
     // Takes ownership of a NUL-terminated array made with new[]; it is freed with delete[].
     static String AdoptBuffer(wchar_t* buffer);
+
+    // The installed string provider's text of a resource, with arguments "%1", "%2"...
+    // substituted (defined with ResId). Empty without a provider or text.
+    explicit String(const ResId& id);
+    String(const ResId& id, const String& argument1);
+    String(const ResId& id, const String& argument1, const String& argument2);
+    String(const ResId& id, const std::vector<String>& arguments);
     // The process-wide empty string.
     static const String& GetEmptyString();
 
