@@ -162,7 +162,12 @@ std::FILE* OpenPath(const wchar_t* path, const wchar_t* mode)
 {
     char bytes[kPathBufferSize];
     char modeBytes[kModeBufferSize];
-    if (!EncodePathArgument(path, bytes, sizeof bytes) || !EncodePathArgument(mode, modeBytes, sizeof modeBytes))
+    if (!EncodePathArgument(path, bytes, sizeof bytes))
         return nullptr;
+    if (!EncodePathArgument(mode, modeBytes, sizeof modeBytes))
+    {
+        errno = EINVAL; // no mode is that long
+        return nullptr;
+    }
     return std::fopen(bytes, modeBytes);
 }

@@ -444,8 +444,35 @@ bool AnsiString::IsAllDigits() const
     return true;
 }
 
-char AnsiString::ToUpperChar(char c) { return MapByteCase(c, true); }
-char AnsiString::ToLowerChar(char c) { return MapByteCase(c, false); }
+namespace {
+
+constexpr size_t kByteValues = 256;
+
+// The byte mappings never change: made once through the platform, then looked up.
+struct ByteCaseTables
+{
+    char upper[kByteValues];
+    char lower[kByteValues];
+    ByteCaseTables()
+    {
+        for (size_t i = 0; i < kByteValues; ++i)
+        {
+            upper[i] = MapByteCase(static_cast<char>(i), true);
+            lower[i] = MapByteCase(static_cast<char>(i), false);
+        }
+    }
+};
+
+const ByteCaseTables& CaseTables()
+{
+    static const ByteCaseTables tables;
+    return tables;
+}
+
+} // namespace
+
+char AnsiString::ToUpperChar(char c) { return CaseTables().upper[static_cast<unsigned char>(c)]; }
+char AnsiString::ToLowerChar(char c) { return CaseTables().lower[static_cast<unsigned char>(c)]; }
 
 AnsiString AnsiString::ToUpper() const
 {

@@ -233,4 +233,7 @@ TEST(WidePathTest, CallsActOnTheWholePathOnly)
     EXPECT_EQ(OpenPath(lone.c_str(), L"w"), nullptr);
     EXPECT_EQ(errno, EILSEQ);
     EXPECT_EQ(RemovePath(nullptr), -1);
+    errno = 0;
+    EXPECT_EQ(OpenPath(path.c_str(), L"wwwwwwwwwwww"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
 }
