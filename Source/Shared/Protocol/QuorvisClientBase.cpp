@@ -1,0 +1,189 @@
+#include "Protocol/QuorvisClientBase.h"
+
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QuorvisClientSocket.h"
+#include "Protocol/SerialiseMessage.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/ProtocolErrorCodes.h"
+#include "Utils/TimeServices.h"
+
+namespace {
+// Bounds the datagrams read in one look, so a flood cannot hold a wait forever.
+constexpr unsigned kMaxReadsPerLook = QVProtocol::kMaxQueuedMessages;
+} // namespace
+
+QuorvisClientBase::QuorvisClientBase(const QVServerAddress& server)
+    : m_ServerHost(server.GetHost())
+    , m_ServerPort(server.GetPort())
+{
+}
+
+QuorvisClientBase::~QuorvisClientBase()
+{
+    Disconnect();
+}
+
+bool QuorvisClientBase::Connect()
+{
+    if (!m_Socket.GetObject()) {
+        try {
+            m_Socket.ResetObject(new QuorvisClientSocket(QVServerAddress(m_ServerHost, m_ServerPort)));
+            m_Socket.GetObject()->DeleteStreamSocket();
+        } catch (const KNException&) {
+            // A host that cannot be resolved or a socket that cannot be made:
+            // not connected.
+        }
+    }
+    return IsConnected();
+}
+
+bool QuorvisClientBase::Disconnect()
+{
+    if (QuorvisClientSocket* socket = m_Socket.GetObject()) {
+        socket->GetDatagramSocket().GetSocket().Close();
+        m_Socket.DeleteObject();
+    }
+    return true;
+}
+
+bool QuorvisClientBase::IsConnected() const
+{
+    QuorvisClientSocket* socket = m_Socket.GetObject();
+    return socket && socket->GetDatagramSocket().IsOpen();
+}
+
+int QuorvisClientBase::SendMessage(const std::string& tag, const std::vector<std::string>& arguments)
+{
+    if (!m_Socket.GetObject() && !Connect())
+        return 0;
+    std::vector<std::string> strings;
+    strings.reserve(arguments.size() + 1);
+    strings.push_back(tag);
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<unsigned char> buffer;
+    long length = SerialiseMessage(buffer, strings);
+    // A cut message could change its meaning (a shortened list or selector).
+    if (!FitsInDatagram(length))
+        return 0;
+    try {
+        QuorvisClientSocket* socket = m_Socket.GetObject();
+        socket->GetDatagramSocket().SendBytes(buffer, &socket->GetServerAddress());
+    } catch (const KNException&) {
+        return 0;
+    }
+    return static_cast<int>(length);
+}
+
+int QuorvisClientBase::ReceiveMessage(QVMessage& message)
+{
+    QuorvisClientSocket* socket = m_Socket.GetObject();
+    if (!socket)
+        return 0;
+    try {
+        SimpleUDPSocket& udp = socket->GetDatagramSocket();
+        if (!udp.WaitForData(0))
+            return 0;
+        std::vector<unsigned char> bytes;
+        KNIPAddr source;
+        if (udp.ReceiveBytes(bytes, &source, 0) <= 0)
+            return 0;
+        message.SetSender(source);
+        if (source != socket->GetServerAddress())
+            return 0;
+        if (bytes.empty())
+            return 0;
+        return static_cast<int>(message.ReadDatagram(bytes.data(), bytes.size()));
+    } catch (const KNException&) {
+        return 0;
+    }
+}
+
+bool QuorvisClientBase::GetNextMessage(QVMessage& message)
+{
+    if (m_Queue.HasMessages()) {
+        message = m_Queue.Front();
+        m_Queue.PopFront();
+        return true;
+    }
+    return ReceiveMessage(message) > 0;
+}
+
+bool QuorvisClientBase::HasPendingMessage(int timeoutSeconds)
+{
+    if (m_Queue.HasMessages())
+        return true;
+    if (!Connect())
+        return false;
+    try {
+        return m_Socket.GetObject()->GetDatagramSocket().WaitForData(timeoutSeconds);
+    } catch (const KNException&) {
+        return false;
+    }
+}
+
+bool QuorvisClientBase::WaitForReply(const std::string& replyTag, unsigned seconds,
+                                     std::vector<std::string>* replyArguments)
+{
+    const uint64_t attempts =
+        (static_cast<uint64_t>(seconds) * 1000 + QVProtocol::kReplyAttemptMilliseconds - 1) /
+        QVProtocol::kReplyAttemptMilliseconds;
+    for (uint64_t attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            SleepMilliseconds(QVProtocol::kReplyAttemptMilliseconds);
+        // Every datagram waiting at this look is read; the others are queued.
+        for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read) {
+            QVMessage message;
+            if (ReceiveMessage(message) <= 0)
+                continue;
+            if (message.GetTag() == replyTag) {
+                if (replyArguments)
+                    *replyArguments = message.GetArguments();
+                return true;
+            }
+            m_Queue.PushBack(message);
+        }
+    }
+    return false;
+}
+
+Error QuorvisClientBase::SendRequest(const std::string& tag, const std::vector<std::string>& arguments,
+                                     const std::string& replyTag, std::vector<std::string>& replyArguments,
+                                     int seconds)
+{
+    if (!Connect())
+        return Error(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
+    DropStaleReplies(replyTag);
+    if (SendMessage(tag, arguments) <= 0)
+        return Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
+    if (WaitForReply(replyTag, seconds > 0 ? static_cast<unsigned>(seconds) : 0, &replyArguments))
+        return kNoError;
+    return Error(kProtocolErrorCategory, PROTOCOL_NO_EXPECTED_REPLY);
+}
+
+void QuorvisClientBase::DropStaleReplies(const std::string& replyTag)
+{
+    m_Queue.RemoveTag(replyTag);
+    for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read) {
+        QVMessage message;
+        if (ReceiveMessage(message) > 0 && message.GetTag() != replyTag)
+            m_Queue.PushBack(message);
+    }
+}
+
+bool QuorvisClientBase::HasDatagramWaiting()
+{
+    QuorvisClientSocket* socket = m_Socket.GetObject();
+    if (!socket)
+        return false;
+    try {
+        return socket->GetDatagramSocket().WaitForData(0);
+    } catch (const KNException&) {
+        return false;
+    }
+}
+
+void QuorvisClientBase::EnsureStreamSocket()
+{
+    if (QuorvisClientSocket* socket = m_Socket.GetObject())
+        socket->EnsureStreamSocket();
+}

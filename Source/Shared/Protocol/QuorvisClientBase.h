@@ -1,0 +1,74 @@
+#pragma once
+
+// The client end of the datagram protocol, shared by a program copy's session
+// and the management client: its socket, sending, reading one message, waiting
+// for a reply and the request-with-reply exchange.
+
+#include "Protocol/QVMessage.h"
+#include "Protocol/QVMessageQueue.h"
+#include "Protocol/QVServerAddress.h"
+#include "Protocol/QuorvisCommon.h"
+#include "Utils/Error.h"
+#include "Utils/NonCopyable.h"
+#include "Utils/TDeleterHelper.h"
+
+#include <string>
+#include <vector>
+
+class QuorvisClientSocket;
+
+class QuorvisClientBase : public QuorvisCommon, public NonCopyable
+{
+public:
+    explicit QuorvisClientBase(const QVServerAddress& server);
+    virtual ~QuorvisClientBase();
+
+    // Makes the socket when there is none (nothing is sent: "connected" means
+    // the socket exists). False when the server cannot be resolved or the socket
+    // cannot be made.
+    virtual bool Connect();
+    // Closes and frees the socket; the queue stays. Always true.
+    virtual bool Disconnect();
+    bool IsConnected() const;
+
+    // Sends tag and arguments as one datagram to the server. Returns the packed
+    // length, or 0 when not connected, when the socket layer failed, or when the
+    // message would not fit one datagram (it is never cut).
+    int SendMessage(const std::string& tag, const std::vector<std::string>& arguments);
+    // Reads at most one datagram without waiting; only the server's address and
+    // port are listened to. Returns the bytes taken when message now holds a
+    // message from the server, else 0.
+    int ReceiveMessage(QVMessage& message);
+    // The oldest queued message, else one read from the socket.
+    bool GetNextMessage(QVMessage& message);
+    // True at once when a message is queued; otherwise waits up to the time-out
+    // for a datagram (0 looks without waiting).
+    bool HasPendingMessage(int timeoutSeconds);
+    // Waits in counted attempts of 20 ms for a message with the reply tag; every
+    // other message read meanwhile is queued. 0 seconds makes no attempt.
+    bool WaitForReply(const std::string& replyTag, unsigned seconds, std::vector<std::string>* replyArguments);
+    // Sends and waits for the reply. Stale replies of that tag are dropped first.
+    // Error(18, 302) when not connected, (18, 309) when not sent, (18, 326)
+    // without a reply.
+    Error SendRequest(const std::string& tag, const std::vector<std::string>& arguments, const std::string& replyTag,
+                      std::vector<std::string>& replyArguments, int seconds);
+    // Makes the (unconnected) stream socket of the existing client socket.
+    void EnsureStreamSocket();
+
+    const std::string& GetServerHost() const { return m_ServerHost; }
+    int GetServerPort() const { return m_ServerPort; }
+    // Null while not connected.
+    QuorvisClientSocket* GetClientSocket() const { return m_Socket.GetObject(); }
+    QVMessageQueue& GetMessageQueue() { return m_Queue; }
+
+private:
+    // Reads every datagram already waiting: those with the tag are dropped,
+    // the others queued.
+    void DropStaleReplies(const std::string& replyTag);
+    bool HasDatagramWaiting();
+
+    std::string m_ServerHost;
+    int m_ServerPort;
+    TDeleterHelper<QuorvisClientSocket> m_Socket;
+    QVMessageQueue m_Queue;
+};
