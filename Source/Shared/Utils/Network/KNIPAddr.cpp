@@ -144,10 +144,13 @@ bool KNIPAddr::operator==(const KNIPAddr& other) const
 const char* KNIPAddr::GetHostName() const
 {
     t_HostNameBuffer[0] = '\0';
+    char found[NI_MAXHOST];
     // NI_NAMEREQD: no reverse entry gives the empty text, not the dotted quad.
-    if (::getnameinfo(GetSockAddr(), GetSockAddrSize(), t_HostNameBuffer, kHostNameBufferSize, nullptr, 0,
-                      NI_NAMEREQD) != 0)
-        t_HostNameBuffer[0] = '\0';
+    if (::getnameinfo(GetSockAddr(), GetSockAddrSize(), found, sizeof(found), nullptr, 0, NI_NAMEREQD) == 0)
+    {
+        std::strncpy(t_HostNameBuffer, found, kHostNameBufferSize - 1); // cut to 255 characters
+        t_HostNameBuffer[kHostNameBufferSize - 1] = '\0';
+    }
     return t_HostNameBuffer;
 }
 

@@ -87,7 +87,9 @@ bool KNSocket::Select(int flags, int count, KNSocket* const* sockets, unsigned c
     for (int i = 0; i < count; ++i)
     {
         const KNSocket* socket = sockets[i];
-        entries[i].fd = (socket != nullptr && socket->IsOpen()) ? socket->m_Descriptor : -1; // -1 is skipped
+        if (socket != nullptr && !socket->IsOpen())
+            KN_THROW("select", EBADF); // what select does with a closed descriptor
+        entries[i].fd = socket != nullptr ? socket->m_Descriptor : -1; // poll skips -1
         entries[i].events = events;
         entries[i].revents = 0;
     }

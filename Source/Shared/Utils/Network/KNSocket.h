@@ -37,7 +37,8 @@ public:
 
     // Waits at most timeoutSeconds (0 looks without waiting) until one of the first
     // count sockets is ready for what the flags ask. Each result byte is 1 (readable),
-    // 2 (writable), 4 (exceptional condition) or 0; null and closed entries give 0.
+    // 2 (writable), 4 (exceptional condition) or 0; null entries give 0, a closed
+    // socket raises "select".
     // Returns true when at least one socket is ready; "select" on failure.
     // A pending error of the first socket is read (and so cleared) and reported on
     // standard error.

@@ -109,6 +109,12 @@ TEST(SimpleUDPSocket, NothingWaitingGivesZeroAndAnEmptyVector)
     std::string text = "old";
     EXPECT_EQ(0, receiver.ReceiveString(text, nullptr, 0));
     EXPECT_EQ("", text);
+
+    receiver.GetSocket().Close(); // a closed socket fails, it does not look idle
+    bytes = {4};
+    EXPECT_EQ(-1, receiver.ReceiveBytes(bytes, nullptr, 0));
+    EXPECT_EQ(std::vector<unsigned char>({4}), bytes);
+    EXPECT_THROW(receiver.WaitForData(0), KNException);
 }
 
 TEST(SimpleUDPSocket, APortInUseCannotBeBoundTwice)
@@ -156,11 +162,14 @@ TEST(KNSocket, SelectReportsReadyAndClosedSockets)
     EXPECT_EQ(0, results[1]);
     EXPECT_EQ(1, results[2]);
 
-    // Writable comes second to readable; a closed socket is skipped.
-    a.Close();
+    // Readable comes before writable.
     EXPECT_TRUE(KNSocket::Select(KNSocket::SELECT_READ | KNSocket::SELECT_WRITE, 3, sockets, results, 0));
-    EXPECT_EQ(0, results[0]);
+    EXPECT_EQ(2, results[0]);
     EXPECT_EQ(1, results[2]);
+
+    // A closed socket is a failure, as select's would be; its wrappers report -1.
+    a.Close();
+    EXPECT_THROW(KNSocket::Select(KNSocket::SELECT_READ, 3, sockets, results, 0), KNException);
     a.Create();
     EXPECT_TRUE(a.IsOpen());
 }
