@@ -3,6 +3,8 @@
 
 #include "Gui/GuiServices/DiskObject.h"
 
+class ResId;
+
 class DiskFile : public DiskObject
 {
 public:
@@ -45,6 +47,8 @@ public:
     bool WriteLines(const AnsiString& text) const;
     bool AppendText(const AnsiString& text, bool addNewline) const;
     bool AppendUTF16Text(const Kel::String& text, bool addNewline) const;
+    // The program's resource of that identifier and the type "XMLL"; false when there is none.
+    bool WriteResource(const ResId& id) const;
     AnsiString ReadBytes() const;
     Kel::String ReadUTF8Text() const;
     Kel::String ReadText() const;

@@ -1,19 +1,23 @@
 // Whole-file reading and writing of a DiskFile. Every operation opens the file, does its
 // work and closes it again.
 #include "Gui/GuiServices/DiskFile.h"
-#include "Gui/GuiServices/DiskText.h"
+#include "Utils/InFileStream.h"
+#include "Utils/ByteBuffer.h"
 #include "Utils/MD5.h"
+#include "Utils/ResId.h"
+#include "Utils/TextEncodings.h"
 
-#include <cstdio>
 #include <fstream>
 #include <vector>
 
 namespace {
 
-const size_t kDigestReadSize = 4096;
+const int kInBinary = 12; // the stream open modes in + binary
 const unsigned char kLittleEndianMark[2] = {0xFF, 0xFE};
 const unsigned char kBigEndianMark[2] = {0xFE, 0xFF};
 const char kLineFeed = '\n';
+const int kWindows1252 = 0;
+const int kSystemEncoding = -1;
 
 bool WriteWhole(const std::string& path, std::ios::openmode mode, const char* bytes, size_t count)
 {
@@ -46,14 +50,12 @@ bool DiskFile::WriteBytes(const void* bytes, unsigned count) const
 
 bool DiskFile::WriteUTF8(const Kel::String& text) const
 {
-    const std::string bytes = DiskText::ToUTF8(text);
-    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::binary | std::ios::trunc, bytes.data(),
-                      bytes.size());
+    return WriteBytes(StringToUTF8(text));
 }
 
 bool DiskFile::WriteText(const Kel::String& text) const
 {
-    return WriteBytes(DiskText::ToWindows1252(text));
+    return WriteBytes(AnsiString(text.c_str(), kWindows1252));
 }
 
 bool DiskFile::WriteLines(const AnsiString& text) const
@@ -103,6 +105,21 @@ bool DiskFile::AppendUTF16Text(const Kel::String& text, bool addNewline) const
                       bytes.size());
 }
 
+bool DiskFile::WriteResource(const ResId& id) const
+{
+    const void* data = nullptr;
+    int length = 0;
+    ByteBuffer buffer;
+    if (!LoadResIdData(id, MakeResType("XMLL"), data, length, buffer))
+        return false;
+    if (!data)
+        data = buffer.GetData();
+    if (length < 0 || (!data && length > 0))
+        return false;
+    // A failed write is reported as one.
+    return WriteBytes(data, static_cast<unsigned>(length));
+}
+
 namespace {
 
 // The first size bytes of the file; false when it cannot be opened.
@@ -132,8 +149,9 @@ AnsiString DiskFile::ReadBytes() const
 
 Kel::String DiskFile::ReadUTF8Text() const
 {
-    const AnsiString bytes = ReadBytes();
-    return DiskText::FromUTF8(std::string(bytes.c_str(), bytes.GetLength()));
+    Kel::String text;
+    UTF8ToString(ReadBytes(), text);
+    return text;
 }
 
 Kel::String DiskFile::ReadText() const
@@ -155,32 +173,18 @@ Kel::String DiskFile::ReadText() const
         }
         return Kel::String(text);
     }
-    const std::string narrow(bytes.data(), count);
-    return DiskText::FromUTF8(narrow.substr(0, narrow.find('\0')));
+    bytes.push_back('\0'); // the text ends at the first 0 byte
+    return Kel::String(bytes.data(), kSystemEncoding);
 }
 
 AnsiString DiskFile::GetMD5() const
 {
-    const std::string path = GetSystemPath();
-    if (path.empty())
+    if (!IsSet())
         return AnsiString();
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open())
+    InFileStream stream(GetFileSystemPath(), kInBinary);
+    if (!stream.IsOpen())
         return AnsiString();
-    MD5Context context;
-    MD5Init(&context);
-    std::vector<char> buffer(kDigestReadSize);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-        MD5Update(&context, reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<size_t>(in.gcount()));
-    unsigned char digest[kMD5DigestSize];
-    MD5Final(digest, &context);
-    std::string hex;
-    char pair[3];
-    for (unsigned char byte : digest) {
-        std::snprintf(pair, sizeof(pair), "%02x", byte);
-        hex += pair;
-    }
-    return AnsiString(hex);
+    return MD5HexOfStream(stream);
 }
 
 bool DiskFile::CanWrite() const

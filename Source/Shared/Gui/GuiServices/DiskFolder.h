@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Gui/GuiServices/DiskObject.h"
+#include "Utils/KelStringList.h"
 
 // The desktop platform's bundle object; no folder is one on Linux.
 struct DiskBundle;
@@ -47,6 +48,8 @@ public:
     DiskFolderList GetFolders() const;
     DiskFileList GetFiles(const std::vector<Kel::String>& extensions = {}) const;
     DiskFileList GetFilesRecursive(const std::vector<Kel::String>& extensions = {}) const;
+    DiskFileList GetFiles(const Kel::StringList& extensions) const;
+    DiskFileList GetFilesRecursive(const Kel::StringList& extensions) const;
     DiskFileList FindFiles(const Kel::String& pattern) const;
 
     // Copying, deleting, moving (the object keeps naming the old location).

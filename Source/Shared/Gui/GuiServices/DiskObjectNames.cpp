@@ -93,7 +93,7 @@ Kel::String DiskObject::GetNameWithoutExtension() const
 
 bool DiskObject::HasExtension(const Kel::String& extension) const
 {
-    return DiskText::EqualsIgnoringCase(GetExtension(), extension);
+    return GetExtension().EqualsNoCase(extension);
 }
 
 // --- characters of names ---
@@ -268,7 +268,7 @@ Kel::String DiskObject::RelativePathFromComponents(const PathComponents& target,
     if (target.empty() || base.empty())
         return Kel::String();
     size_t common = 0;
-    while (common < target.size() && common < base.size() && DiskText::EqualsIgnoringCase(target[common], base[common]))
+    while (common < target.size() && common < base.size() && target[common].EqualsNoCase(base[common]))
         ++common;
     if (common == 0)
         return Kel::String();

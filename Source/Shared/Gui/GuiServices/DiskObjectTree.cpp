@@ -67,6 +67,26 @@ DiskFileList DiskFolder::GetFilesRecursive(const std::vector<Kel::String>& exten
     return files;
 }
 
+namespace {
+std::vector<Kel::String> ToVector(const Kel::StringList& list)
+{
+    std::vector<Kel::String> items;
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        items.push_back(list.GetAt(i));
+    return items;
+}
+} // namespace
+
+DiskFileList DiskFolder::GetFiles(const Kel::StringList& extensions) const
+{
+    return GetFiles(ToVector(extensions));
+}
+
+DiskFileList DiskFolder::GetFilesRecursive(const Kel::StringList& extensions) const
+{
+    return GetFilesRecursive(ToVector(extensions));
+}
+
 // --- copying ---
 
 bool DiskObject::CopyTo(const DiskFolder& target, const Kel::String& newName) const

@@ -1,7 +1,8 @@
 // Text conversions at the boundary between disk objects and the system's byte paths.
+// Paths must come back byte for byte, characters above U+FFFF included, so these
+// convert whole code points (the foundation's UTF-8 decoder skips four-byte sequences).
 #pragma once
 
-#include "Utils/AnsiString.h"
 #include "Utils/KelString.h"
 
 #include <string>
@@ -10,9 +11,5 @@ namespace DiskText {
 
 std::string ToUTF8(const Kel::String& text);
 Kel::String FromUTF8(const std::string& bytes);
-// Code page 0 (Windows-1252), "?" for characters it cannot hold.
-AnsiString ToWindows1252(const Kel::String& text);
-// Equal when compared case-folded.
-bool EqualsIgnoringCase(const Kel::String& left, const Kel::String& right);
 
 } // namespace DiskText

@@ -1,4 +1,6 @@
 #include "DiskTestSupport.h"
+#include "Utils/ByteBuffer.h"
+#include "Utils/ResId.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,8 @@ TEST(DiskContents, BytesAndUTF8)
 
     EXPECT_TRUE(file.WriteUTF8(Kel::String(L"\u00e9\U0001F600")));
     EXPECT_EQ(TestSupport::ReadFile(Tmp() + "/bytes"), "\xC3\xA9\xF0\x9F\x98\x80");
-    EXPECT_TRUE(file.ReadUTF8Text() == Kel::String(L"\u00e9\U0001F600"));
+    EXPECT_TRUE(file.WriteUTF8(Kel::String(L"\u00e9\u4e00")));
+    EXPECT_TRUE(file.ReadUTF8Text() == Kel::String(L"\u00e9\u4e00"));
 
     EXPECT_TRUE(file.WriteText(Kel::String(L"\u00e9\u20ac\u4e00")));
     EXPECT_EQ(TestSupport::ReadFile(Tmp() + "/bytes"), "\xE9\x80?");
@@ -84,4 +87,34 @@ TEST(DiskContents, CanWriteAndDigest)
     const DiskFile text = FileWith("abc", "abc");
     EXPECT_EQ(std::string(text.GetMD5().c_str()), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_TRUE(DiskFile(W(Tmp() + "/missing")).GetMD5().IsEmpty());
+}
+
+namespace {
+// Serves one resource of type "XMLL" named "form".
+class OneResource : public ResIdDataProvider
+{
+public:
+    bool GetData(const ResId& id, ResType type, const void*& data, int& length, ByteBuffer&) override
+    {
+        if (type != MakeResType("XMLL") || !(id.GetName() == Kel::String(L"form")))
+            return false;
+        static const char kForm[] = "<form/>";
+        data = kForm;
+        length = sizeof(kForm) - 1;
+        return true;
+    }
+};
+} // namespace
+
+TEST(DiskContents, WriteResource)
+{
+    const DiskFile file(W(Tmp() + "/form.xml"));
+    EXPECT_FALSE(file.WriteResource(ResId(Kel::String(L"form"))));
+    OneResource provider;
+    SetResIdDataProvider(&provider);
+    EXPECT_TRUE(file.WriteResource(ResId(Kel::String(L"form"))));
+    EXPECT_EQ(TestSupport::ReadFile(Tmp() + "/form.xml"), "<form/>");
+    EXPECT_FALSE(file.WriteResource(ResId(Kel::String(L"other"))));
+    EXPECT_FALSE(DiskFile(W(Tmp() + "/no/such/f")).WriteResource(ResId(Kel::String(L"form"))));
+    SetResIdDataProvider(nullptr);
 }

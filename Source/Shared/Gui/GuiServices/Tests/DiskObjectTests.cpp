@@ -49,6 +49,9 @@ TEST(DiskObject, LocationTextAndIdentity)
     const Kel::String accented(L"/tmp/\u00e9t\u00e9");
     EXPECT_EQ(N(DiskFolder(accented).GetURLText()), "file:///tmp/%C3%A9t%C3%A9/");
     EXPECT_TRUE(DiskFolder(accented).GetPath() == accented);
+    const Kel::String astral(L"/tmp/\U0001F600.txt");
+    EXPECT_EQ(N(DiskFile(astral).GetURLText()), "file:///tmp/%F0%9F%98%80.txt");
+    EXPECT_TRUE(DiskFile(astral).GetPath() == astral);
 }
 
 TEST(DiskObject, ChildrenStayDirectlyInTheirFolder)

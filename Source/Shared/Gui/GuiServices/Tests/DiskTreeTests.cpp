@@ -57,6 +57,18 @@ TEST_F(DiskTree, ListingAndFilters)
     // The link to a folder is listed as a file.
     EXPECT_EQ(Names(DiskFolder(m_Tree, L"sub").GetFiles()), (std::vector<std::string>{"c.txt", "out"}));
     EXPECT_TRUE(DiskFolder(W(Tmp() + "/missing")).GetFolders().empty());
+
+    Kel::StringList list;
+    list.Append(L"LOG");
+    EXPECT_EQ(Names(m_Tree.GetFiles(list)), (std::vector<std::string>{"b.log"}));
+    EXPECT_EQ(Names(m_Tree.GetFilesRecursive(list)), (std::vector<std::string>{"b.log"}));
+}
+
+TEST_F(DiskTree, FindFilesMatchesTheWholePathIgnoringCase)
+{
+    EXPECT_EQ(Names(m_Tree.FindFiles(L"\\.txt$")), (std::vector<std::string>{"a.TXT", "c.txt", "d.txt"}));
+    EXPECT_EQ(Names(m_Tree.FindFiles(L"DEEPER/")), (std::vector<std::string>{"d.txt"}));
+    EXPECT_TRUE(m_Tree.FindFiles(L"nomatch").empty());
 }
 
 TEST_F(DiskTree, DeletingContentsNeverLeavesTheTree)

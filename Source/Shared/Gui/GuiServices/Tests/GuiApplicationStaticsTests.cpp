@@ -60,3 +60,18 @@ TEST(GuiApplicationStatics, UserAndUnits)
     EXPECT_FALSE(name.IsEmpty());
     EXPECT_NE(GuiApplication::UsesMetricUnits(), GuiApplication::UsesUSUnits());
 }
+
+TEST(GuiApplicationStatics, SourceTreeFiles)
+{
+    // The test programs are built under the build folder, so a source root is found.
+    const DiskFolder root = DiskFolder::GetSourceRootFolder();
+    ASSERT_TRUE(root.IsSet());
+    const std::string parent = N(GuiApplication::GetApplicationParentFolder().GetPath());
+    EXPECT_EQ(parent.find(N(root.GetPath())), 0u);
+    const DiskFile file = DiskFile::GetSourceFile(L"a/b", L"f.txt");
+    EXPECT_EQ(N(file.GetPath()), N(root.GetPath()) + "/a/b/f.txt");
+    ASSERT_TRUE(root.Exists());
+    EXPECT_EQ(N(DiskFile::GetSourceFileFromPath(L"x/y", L"f.txt").GetPath()), N(root.GetPath()) + "/x/y/f.txt");
+    // A ".." part is refused rather than leaving the tree.
+    EXPECT_FALSE(DiskFile::GetSourceFileFromPath(L"x/../y", L"f.txt").IsSet());
+}
