@@ -266,3 +266,13 @@ bool QuorvisSettings::IsValidPasswordDigest(const std::string& digest)
            std::all_of(digest.begin(), digest.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
+
+bool QuorvisSettings::IsTeacherPassword(const std::string& digest) const
+{
+    if (m_Password.empty() || digest.size() != m_Password.size())
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < digest.size(); ++i)
+        difference |= static_cast<unsigned char>(digest[i] ^ m_Password[i]);
+    return difference == 0;
+}

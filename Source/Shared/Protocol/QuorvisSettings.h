@@ -80,6 +80,9 @@ public:
     static bool IsValidAddressPattern(const std::string& pattern);
     // 32 lower-case hex characters.
     static bool IsValidPasswordDigest(const std::string& digest);
+    // The digest equals the stored one, compared in constant time. Always false
+    // while no digest is stored: there is no built-in teacher password.
+    bool IsTeacherPassword(const std::string& digest) const;
 
     // Reads the settings from the store's tree (meant for a fresh object: the
     // lists are appended to). Invalid stored patterns are skipped and logged.

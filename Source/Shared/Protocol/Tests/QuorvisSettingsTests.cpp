@@ -115,6 +115,13 @@ TEST(QuorvisSettings, DefaultsAndSetters)
     EXPECT_TRUE(QuorvisSettings::IsValidPasswordDigest("0123456789abcdef0123456789abcdef"));
     EXPECT_FALSE(QuorvisSettings::IsValidPasswordDigest("0123456789ABCDEF0123456789abcdef"));
     EXPECT_FALSE(QuorvisSettings::IsValidPasswordDigest("0123456789abcdef0123456789abcde"));
+
+    // No built-in password: an empty stored digest matches nothing, not even "".
+    EXPECT_FALSE(s.IsTeacherPassword(""));
+    s.SetPassword("0123456789abcdef0123456789abcdef");
+    EXPECT_TRUE(s.IsTeacherPassword("0123456789abcdef0123456789abcdef"));
+    EXPECT_FALSE(s.IsTeacherPassword("0123456789abcdef0123456789abcdee"));
+    EXPECT_FALSE(s.IsTeacherPassword("0123456789abcdef"));
 }
 
 TEST(QVServerVariables, NameTables)
