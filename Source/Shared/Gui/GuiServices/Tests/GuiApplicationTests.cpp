@@ -75,6 +75,9 @@ TEST(GuiApplication, ConstructionInstallsTheHooksAndDestructionUndoesItsOwn)
         EXPECT_NE(Platform::GetDebugAssertOutputHandler(), nullptr);
         EXPECT_EQ(W(ReplaceAppName(Kel::String(L"%app"))), L"QV Test Product");
         EXPECT_TRUE(app.IsMainThread());
+        // The error logs would go beside the executable.
+        EXPECT_EQ(W(GetDebugLogPath()), W(DiskFolder::GetExecutableFolder().GetPath()) + L"/debug.log");
+        EXPECT_EQ(W(GetStartupLogPath()), W(DiskFolder::GetExecutableFolder().GetPath()) + L"/Startup.log");
         ASSERT_NE(app.GetLanguageRegistry(), nullptr);
         EXPECT_EQ(app.GetLanguageRegistry()->GetLanguage(), 0);
         // Services made on first use only.
