@@ -58,6 +58,7 @@ public:
     int Find(wchar_t c) const;
     int Find(wchar_t c, size_t start) const;      // -1 when start >= length
     int Find(const String& text) const;           // the empty text is found at 0
+    int Find(const String& text, size_t start) const; // -1 when start >= length (StringSplit.cpp)
     int ReverseFind(wchar_t c) const;
 
     // start >= length gives the empty string; count is clipped to the end.

@@ -138,6 +138,11 @@ int FindFrom(const AnsiString& text, const AnsiString& search, size_t start)
 
 } // namespace StringUtils
 
+int Kel::String::Find(const Kel::String& text, size_t start) const
+{
+    return StringUtils::FindFrom(*this, text, start);
+}
+
 Kel::String operator+(wchar_t c, const Kel::String& text)
 {
     return Kel::String(c, 1) + text;

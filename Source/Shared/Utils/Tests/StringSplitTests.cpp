@@ -100,6 +100,8 @@ TEST(StringSplit, FindFromStartAndHelpers)
     EXPECT_EQ(StringUtils::FindFrom(text, Kel::String(L"bc"), 5), -1);
     EXPECT_EQ(StringUtils::FindFrom(text, Kel::String(), 6), -1); // start at the length, even for ""
     EXPECT_EQ(StringUtils::FindFrom(text, Kel::String(), 3), 3);
+    EXPECT_EQ(text.Find(Kel::String(L"abc"), 1), 3);
+    EXPECT_EQ(text.Find(Kel::String(L""), 6), -1);
 
     std::vector<Kel::String> list{Kel::String(L"one"), Kel::String(L"two")};
     EXPECT_TRUE(StringUtils::ListContains(list, Kel::String(L"two")));
