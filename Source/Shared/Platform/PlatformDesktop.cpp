@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -28,10 +29,16 @@ bool OpenWithDefaultApplication(const std::string& path)
     pid_t child = 0;
     if (::posix_spawnp(&child, kOpenProgram, nullptr, nullptr, argv.data(), environ) != 0)
         return false;
-    std::thread([child] {
+    // The opener is reaped in the background so that it leaves no zombie behind.
+    auto reap = [child] {
         int status = 0;
         ::waitpid(child, &status, 0);
-    }).detach();
+    };
+    try {
+        std::thread(reap).detach();
+    } catch (const std::system_error&) {
+        reap();
+    }
     return true;
 }
 

@@ -130,9 +130,13 @@ bool DiskFolder::CopyContents(const DiskFolder& target, bool& complete) const
     for (const DiskFile& file : files)
         if (!file.CopyTo(target))
             complete = false;
-    for (const DiskFolder& folder : folders)
+    for (const DiskFolder& folder : folders) {
+        // A target inside the source is not copied into itself again.
+        if (folder.IsSame(target))
+            continue;
         if (!folder.CopyContents(DiskFolder(target, folder.GetNormalizedName()), complete))
             complete = false;
+    }
     if (!target.Exists()) {
         complete = false;
         return false;

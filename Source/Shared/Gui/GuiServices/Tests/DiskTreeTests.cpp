@@ -127,6 +127,11 @@ TEST_F(DiskTree, CopyContentsAndCopyPath)
     // A link to a folder is no file: it is not copied, and what it points to is not either.
     EXPECT_FALSE(OnDisk(Tmp() + "/fresh/sub/out"));
 
+    // Copying into a folder inside the source ends.
+    m_Tree.CopyContentsTo(DiskFolder(m_Tree, L"copy"));
+    EXPECT_TRUE(OnDisk(Tmp() + "/tree/copy/sub/c.txt"));
+    EXPECT_FALSE(OnDisk(Tmp() + "/tree/copy/copy"));
+
     const DiskFolder crowded = MakeFolder(Tmp() + "/crowded");
     TestSupport::WriteFile(Tmp() + "/crowded/other", "");
     EXPECT_FALSE(m_Tree.CopyContentsTo(crowded));
