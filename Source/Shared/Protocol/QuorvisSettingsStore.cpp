@@ -1,0 +1,167 @@
+// Reading and writing the server's settings in its preference store.
+#include "Protocol/QuorvisSettings.h"
+
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/SerialiseMessage.h"
+#include "Utils/DiagnosticOutput.h"
+#include "Utils/Preferences.h"
+#include "Utils/TreeNode.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+const wchar_t kClientAccessKey[] = L"ClientAccess";
+const wchar_t kClientBlockKey[] = L"ClientBlock";
+const wchar_t kManagerAccessKey[] = L"ManagerAccess";
+const wchar_t kManagerBlockKey[] = L"ManagerBlock";
+const wchar_t kTimeoutKey[] = L"Timeout";
+const wchar_t kVerbosityKey[] = L"Verbosity";
+const wchar_t kPortKey[] = L"Port";
+const wchar_t kIdentifyKey[] = L"IdentifyReconnectingClients";
+const wchar_t kPasswordKey[] = L"Password";
+const wchar_t kEntryLabel[] = L"Entry";
+
+const char kLocalHost[] = "127.0.0.1";
+const char kEveryAddress[] = "*.*.*.*";
+
+struct ListKey
+{
+    const wchar_t* key;
+    int kind;
+};
+// The order in which the lists are written.
+const ListKey kListKeys[] = {
+    {kClientAccessKey, QuorvisSettings::ALLOW_CLIENT},
+    {kClientBlockKey, QuorvisSettings::BLOCK_CLIENT},
+    {kManagerAccessKey, QuorvisSettings::ALLOW_MANAGE},
+    {kManagerBlockKey, QuorvisSettings::BLOCK_MANAGE},
+};
+
+// Control characters of a stored text are not written to the error stream as they are.
+std::wstring Printable(const std::string& text)
+{
+    std::wstring out;
+    for (unsigned char c : text)
+        out += (c < 0x20 || c == 0x7F) ? L'?' : static_cast<wchar_t>(c);
+    return out;
+}
+
+bool HasChildren(const TreeNode* node)
+{
+    return node && node->GetChildCount() > 0;
+}
+
+// Appends the valid patterns stored under the key; true when the key held any entry.
+bool ReadList(const TreeNode* root, const wchar_t* key, std::vector<std::string>& list)
+{
+    const TreeNode* node = root ? root->FindChild(Kel::String(key)) : nullptr;
+    if (!HasChildren(node))
+        return false;
+    for (size_t i = 0; i < node->GetChildCount(); ++i) {
+        std::string pattern = ToUTF8(node->GetChildAt(i)->GetValue());
+        if (QuorvisSettings::IsValidAddressPattern(pattern)) {
+            list.push_back(pattern);
+        } else {
+            std::wstring line = L"QuorvisSettings: ignoring the stored access pattern \"" + Printable(pattern) +
+                                L"\" of " + key + L"\n";
+            WriteToErrorStream(line.c_str());
+        }
+    }
+    return true;
+}
+
+// The value of the key, or null when the key is missing.
+const Kel::String* ReadValue(const TreeNode* root, const wchar_t* key)
+{
+    const TreeNode* node = root ? root->FindChild(Kel::String(key)) : nullptr;
+    return node ? &node->GetValue() : nullptr;
+}
+
+void WriteValue(TreeNode* root, const wchar_t* key, const Kel::String& value)
+{
+    if (TreeNode* node = root->FindChild(Kel::String(key)))
+        node->SetValue(value);
+    else
+        root->AddChild(new TreeNode(Kel::String(key), value));
+}
+
+Kel::String Decimal(long long value)
+{
+    return Kel::String(std::to_wstring(value));
+}
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+} // namespace
+
+void QuorvisSettings::Load(Preferences& store)
+{
+    // The store read its file when it was made: there is nothing to synchronise.
+    const TreeNode* root = store.GetRootNode();
+
+    const bool clientAccessRead = ReadList(root, kClientAccessKey, m_ClientAllow);
+    ReadList(root, kClientBlockKey, m_ClientBlock);
+    const bool managerAccessRead = ReadList(root, kManagerAccessKey, m_ManagerAllow);
+    ReadList(root, kManagerBlockKey, m_ManagerBlock);
+
+    if (m_ClientAllow.empty() || !clientAccessRead) {
+        m_ClientAllow.push_back(kLocalHost);
+        m_ClientAllow.push_back(kEveryAddress);
+    }
+    if ((m_ManagerAllow.empty() || !managerAccessRead) &&
+        std::find(m_ManagerAllow.begin(), m_ManagerAllow.end(), kLocalHost) == m_ManagerAllow.end())
+        m_ManagerAllow.push_back(kLocalHost);
+
+    // A stored time-out of 0 or less would drop every client at once.
+    if (const Kel::String* value = ReadValue(root, kTimeoutKey)) {
+        long long seconds = ProtocolNumber(ToUTF8(*value));
+        m_Timeout = seconds > 0 && seconds <= INT32_MAX ? static_cast<int>(seconds) : kDefaultTimeout;
+    }
+    if (const Kel::String* value = ReadValue(root, kVerbosityKey)) {
+        std::string text = ToUTF8(*value);
+        if (AllDigits(text))
+            m_Verbosity = std::max(ProtocolInt(text), 0);
+    }
+    if (const Kel::String* value = ReadValue(root, kPortKey)) {
+        long long port = ProtocolNumber(ToUTF8(*value));
+        m_Port = port >= kMinPort && port <= kMaxPort ? static_cast<int>(port) : kDefaultPort;
+    }
+    const Kel::String* identify = ReadValue(root, kIdentifyKey);
+    m_IdentifyReconnectingClients = identify && !identify->IsEmpty() && ProtocolNumber(ToUTF8(*identify)) != 0;
+
+    // No digest is built in: anything but a stored digest leaves the role refused.
+    const Kel::String* password = ReadValue(root, kPasswordKey);
+    std::string digest = password ? ToUTF8(*password) : std::string();
+    m_Password = digest.size() == QVProtocol::kPasswordDigestLength ? digest : std::string();
+}
+
+bool QuorvisSettings::Save(Preferences& store) const
+{
+    TreeNode* root = store.GetRootNode();
+    for (const ListKey& list : kListKeys) {
+        TreeNode* node = root->FindChild(Kel::String(list.key));
+        if (!node) {
+            node = new TreeNode(Kel::String(list.key));
+            root->AddChild(node);
+        }
+        node->DeleteChildren();
+        const AccessList& entries = *GetAccessList(list.kind);
+        for (size_t i = 0; i < entries.size(); ++i)
+            node->AddChild(new TreeNode(Kel::String(kEntryLabel) + Decimal(static_cast<long long>(i)),
+                                        FromUTF8(entries[i])));
+    }
+    WriteValue(root, kTimeoutKey, Decimal(m_Timeout));
+    WriteValue(root, kVerbosityKey, Decimal(m_Verbosity));
+    WriteValue(root, kPortKey, Decimal(m_Port));
+    WriteValue(root, kIdentifyKey, Decimal(m_IdentifyReconnectingClients ? 1 : 0));
+    WriteValue(root, kPasswordKey, FromUTF8(m_Password));
+    return store.Save();
+}

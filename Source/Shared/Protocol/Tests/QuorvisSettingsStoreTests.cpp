@@ -1,0 +1,136 @@
+#include "Protocol/QuorvisSettings.h"
+#include "Utils/Preferences.h"
+#include "Utils/TreeNode.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Kind = QuorvisSettings::AccessKind;
+using Strings = std::vector<std::string>;
+
+namespace {
+const char kDigest[] = "0123456789abcdef0123456789abcdef";
+
+// A machine-scope store of the server's settings; QV_PREFS_DIR keeps it in the
+// test's own folder.
+std::unique_ptr<Preferences> OpenStore()
+{
+    return std::make_unique<Preferences>(Kel::String(L"Vorn"), Kel::String(L"Quorvis"), Kel::String(L"Server"),
+                                         false, Kel::String(L"com.vorn.quorvis.tests"));
+}
+
+void Put(TreeNode* root, const wchar_t* key, const wchar_t* value)
+{
+    root->AddChild(new TreeNode(Kel::String(key), Kel::String(value)));
+}
+
+void PutList(TreeNode* root, const wchar_t* key, const std::vector<const wchar_t*>& values)
+{
+    TreeNode* node = new TreeNode(Kel::String(key));
+    for (const wchar_t* v : values)
+        node->AddChild(new TreeNode(Kel::String(L"Entry"), Kel::String(v)));
+    root->AddChild(node);
+}
+} // namespace
+
+TEST(QuorvisSettingsStore, SaveAndLoadRoundTrip)
+{
+    {
+        auto store = OpenStore();
+        QuorvisSettings s;
+        ASSERT_TRUE(s.SetAccessList({"10.0.*.*", "10.1.2.3:7000"}, Kind::ALLOW_CLIENT));
+        ASSERT_TRUE(s.SetAccessList({"10.0.0.9"}, Kind::BLOCK_CLIENT));
+        ASSERT_TRUE(s.SetAccessList({"192.168.1.*"}, Kind::ALLOW_MANAGE));
+        ASSERT_TRUE(s.SetAccessList({}, Kind::BLOCK_MANAGE));
+        s.SetPort(9100);
+        s.SetTimeout(120);
+        s.SetVerbosity(3);
+        s.SetIdentifyReconnectingClients(true);
+        s.SetPassword(kDigest);
+        ASSERT_TRUE(s.Save(*store));
+        // Saving again replaces the entries instead of adding to them.
+        ASSERT_TRUE(s.SetAccessList({"10.0.0.8"}, Kind::BLOCK_CLIENT));
+        ASSERT_TRUE(s.Save(*store));
+    }
+    auto store = OpenStore();
+    ASSERT_TRUE(store->IsLoaded());
+    QuorvisSettings r;
+    r.Load(*store);
+    EXPECT_EQ(*r.GetAccessList(Kind::ALLOW_CLIENT), (Strings{"127.0.0.1", "10.0.*.*", "10.1.2.3:7000"}));
+    EXPECT_EQ(*r.GetAccessList(Kind::BLOCK_CLIENT), (Strings{"10.0.0.8"}));
+    EXPECT_EQ(*r.GetAccessList(Kind::ALLOW_MANAGE), (Strings{"127.0.0.1", "192.168.1.*"}));
+    EXPECT_TRUE(r.GetAccessList(Kind::BLOCK_MANAGE)->empty());
+    EXPECT_EQ(r.GetPort(), 9100);
+    EXPECT_EQ(r.GetTimeout(), 120);
+    EXPECT_EQ(r.GetVerbosity(), 3);
+    EXPECT_TRUE(r.GetIdentifyReconnectingClients());
+    EXPECT_EQ(r.GetPassword(), kDigest);
+}
+
+TEST(QuorvisSettingsStore, EmptyStoreLoadsTheDefaults)
+{
+    auto store = OpenStore();
+    QuorvisSettings s;
+    s.Load(*store);
+    EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_CLIENT), (Strings{"127.0.0.1", "*.*.*.*"}));
+    EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_MANAGE), (Strings{"127.0.0.1"}));
+    EXPECT_TRUE(s.HasAccessSettings());
+    EXPECT_EQ(s.GetPort(), 7312);
+    EXPECT_EQ(s.GetTimeout(), 300);
+    EXPECT_EQ(s.GetVerbosity(), 1);
+    EXPECT_FALSE(s.GetIdentifyReconnectingClients());
+    EXPECT_EQ(s.GetPassword(), ""); // no built-in password
+}
+
+TEST(QuorvisSettingsStore, BadStoredValuesReadSafely)
+{
+    struct Case
+    {
+        const wchar_t* timeout;
+        const wchar_t* port;
+        const wchar_t* verbosity;
+        const wchar_t* password;
+        int expectTimeout, expectPort, expectVerbosity;
+        const char* expectPassword;
+    } cases[] = {
+        {L"-5", L"0", L"-5", L"0123456789abcdef0123456789abcde", 300, 7312, 1, ""},
+        {L"0", L"70000", L"abc", L"0123456789abcdef0123456789abcdef0", 300, 7312, 1, ""},
+        {L"45", L"8000", L"4", L"0123456789abcdef0123456789abcdef", 45, 8000, 4, kDigest},
+        {L"x", L"-1", L"", L"", 300, 7312, 1, ""},
+    };
+    for (const auto& c : cases) {
+        auto store = OpenStore();
+        TreeNode* root = store->GetRootNode();
+        Put(root, L"Timeout", c.timeout);
+        Put(root, L"Port", c.port);
+        Put(root, L"Verbosity", c.verbosity);
+        Put(root, L"Password", c.password);
+        Put(root, L"IdentifyReconnectingClients", L"2");
+        QuorvisSettings s;
+        s.Load(*store);
+        SCOPED_TRACE(c.expectTimeout);
+        EXPECT_EQ(s.GetTimeout(), c.expectTimeout);
+        EXPECT_EQ(s.GetPort(), c.expectPort);
+        EXPECT_EQ(s.GetVerbosity(), c.expectVerbosity);
+        EXPECT_EQ(s.GetPassword(), c.expectPassword);
+        EXPECT_TRUE(s.GetIdentifyReconnectingClients());
+    }
+}
+
+TEST(QuorvisSettingsStore, InvalidStoredPatternsAreSkipped)
+{
+    auto store = OpenStore();
+    TreeNode* root = store->GetRootNode();
+    PutList(root, L"ClientAccess", {L"10.1.1.1", L"evil.example.com", L"10.2.*.*"});
+    PutList(root, L"ManagerAccess", {L"127.0.0.1; rm -rf"});
+    PutList(root, L"ClientBlock", {L"", L"10.1.1.1(80)"});
+    QuorvisSettings s;
+    s.Load(*store);
+    EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_CLIENT), (Strings{"10.1.1.1", "10.2.*.*"}));
+    // Nothing valid left for managers: the local host only.
+    EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_MANAGE), (Strings{"127.0.0.1"}));
+    EXPECT_EQ(*s.GetAccessList(Kind::BLOCK_CLIENT), (Strings{"10.1.1.1(80)"}));
+    EXPECT_FALSE(s.CanAccess("10.1.1.1(80)", Kind::ALLOW_CLIENT));
+    EXPECT_TRUE(s.CanAccess("10.2.3.4(80)", Kind::ALLOW_CLIENT));
+}
