@@ -1,0 +1,81 @@
+#include "Protocol/QuorvisManager.h"
+
+#include "Protocol/QVMessageTags.h"
+
+QuorvisManager::QuorvisManager()
+    : m_Flags{false, false, false, false}
+{
+}
+
+QuorvisManager::~QuorvisManager()
+{
+    Disconnect();
+}
+
+bool QuorvisManager::Connect(const QVServerAddress& address)
+{
+    boost::mutex::scoped_lock clientLock(m_ClientMutex);
+    m_Address = address;
+    m_Client.ResetObject(new QuorvisManagerClient(m_Address));
+    return m_Client.GetObject()->Connect();
+}
+
+bool QuorvisManager::Disconnect()
+{
+    boost::mutex::scoped_lock clientLock(m_ClientMutex);
+    if (QuorvisManagerClient* client = m_Client.GetObject()) {
+        client->Disconnect();
+        m_Client.DeleteObject();
+    }
+    return true;
+}
+
+void QuorvisManager::Refresh(int timeoutSeconds)
+{
+    QVServerStatus status;
+    bool local = false;
+    {
+        boost::mutex::scoped_lock clientLock(m_ClientMutex);
+        QuorvisManagerClient* client = m_Client.GetObject();
+        if (client && client->Connect())
+            client->GetStatus(status, timeoutSeconds); // the snapshot's valid flag carries the outcome
+        local = m_Address.GetHost() == QVProtocol::kDefaultHost;
+    }
+    boost::mutex::scoped_lock lock(m_Mutex);
+    m_Flags[kLocalFlag] = local;
+    m_Status = status;
+}
+
+void QuorvisManager::GetStatus(QVServerStatus& out) const
+{
+    boost::mutex::scoped_lock lock(m_Mutex);
+    out = m_Status;
+}
+
+void QuorvisManager::GetStatusAndFlags(QVStatusAndFlags& out) const
+{
+    boost::mutex::scoped_lock lock(m_Mutex);
+    for (int i = 0; i < QVStatusAndFlags::kFlagCount; ++i)
+        out.m_Flags[i] = m_Flags[i];
+    out.m_Status = m_Status;
+}
+
+Error QuorvisManager::InstallService()
+{
+    return kNoError;
+}
+
+Error QuorvisManager::UninstallService()
+{
+    return kNoError;
+}
+
+Error QuorvisManager::StartService()
+{
+    return kNoError;
+}
+
+Error QuorvisManager::StopService()
+{
+    return kNoError;
+}

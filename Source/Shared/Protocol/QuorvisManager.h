@@ -1,0 +1,71 @@
+#pragma once
+
+// The control panel's model of the one server it manages: the server's address,
+// the management client every request goes through, and the last status
+// snapshot, kept behind a mutex so a monitor thread can refresh it while the
+// interface thread reads it.
+
+#include "Protocol/QVServerAddress.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManagerClient.h"
+#include "Utils/Error.h"
+#include "Utils/TDeleterHelper.h"
+
+#include <boost/thread/mutex.hpp>
+
+// What GetStatusAndFlags copies out.
+struct QVStatusAndFlags
+{
+    static constexpr int kFlagCount = 4;
+    // Flag 0: the managed server's host is exactly "127.0.0.1". The others are
+    // kept for the panel and never set here.
+    bool m_Flags[kFlagCount] = {false, false, false, false};
+    QVServerStatus m_Status;
+};
+
+class QuorvisManager
+{
+public:
+    static constexpr int kLocalFlag = 0;
+
+    QuorvisManager();
+    ~QuorvisManager();
+    QuorvisManager(const QuorvisManager&) = delete;
+    QuorvisManager& operator=(const QuorvisManager&) = delete;
+
+    // The address first: the manager can be handed on as the address.
+    operator const QVServerAddress&() const { return m_Address; }
+    const QVServerAddress& GetAddress() const { return m_Address; }
+
+    // Replaces the client with a new one for the address; returns its Connect.
+    // Waits for a refresh running on another thread.
+    bool Connect(const QVServerAddress& address);
+    // Deletes the client. Always true.
+    bool Disconnect();
+    // Null before Connect. Requests go through it.
+    QuorvisManagerClient* GetClient() const { return m_Client.GetObject(); }
+
+    // Reads the server's status and publishes it; a failed read publishes an
+    // invalid snapshot (also without a client).
+    void Refresh(int timeoutSeconds);
+    void GetStatus(QVServerStatus& out) const;
+    void GetStatusAndFlags(QVStatusAndFlags& out) const;
+
+    // Installing and running the server as a system service is not offered on
+    // this platform: each succeeds without doing anything.
+    Error InstallService();
+    Error UninstallService();
+    Error StartService();
+    Error StopService();
+
+private:
+    QVServerAddress m_Address;
+    TDeleterHelper<QuorvisManagerClient> m_Client;
+    bool m_Flags[QVStatusAndFlags::kFlagCount];
+    QVServerStatus m_Status;
+    // Guards the flags and the snapshot: held only for a copy.
+    mutable boost::mutex m_Mutex;
+    // Held by Connect, Disconnect and the exchange of Refresh, so the client is
+    // never replaced under a refresh.
+    boost::mutex m_ClientMutex;
+};

@@ -1,0 +1,454 @@
+#include "Protocol/QuorvisManagerClient.h"
+
+#include "Gui/GuiServices/DiskFile.h"
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisClientSocket.h"
+#include "Protocol/SerialiseMessage.h"
+#include "Utils/AnsiString.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleTCPSocket.h"
+#include "Utils/ProtocolErrorCodes.h"
+#include "Utils/ScopedLock.h"
+#include "Utils/PlatformStrings.h"
+#include "Utils/StdStringFunctions.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+
+namespace {
+
+Error ProtocolError(int32_t code)
+{
+    return Error(kProtocolErrorCategory, code);
+}
+
+// The result a server's reply code stands for: 0 is success.
+Error ResultOfCode(int32_t code)
+{
+    return code == 0 ? kNoError : ProtocolError(code);
+}
+
+// A variable value made only of decimal digits (the empty value reads 0); -1
+// for anything else.
+int DigitsValue(const std::string& value)
+{
+    if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return ProtocolInt(value);
+}
+
+// Bounds the datagrams read while draining, so a flood cannot hold a request.
+constexpr unsigned kMaxDrainReads = QVProtocol::kMaxQueuedMessages;
+
+// FormatTimeSpan.
+constexpr int kSecondsPerDay = 86400;
+constexpr int kSecondsPerHour = 3600;
+constexpr int kSecondsPerMinute = 60;
+constexpr int kHoursPerDay = 24;
+constexpr int kMinutesPerHour = 60;
+// The longest text ("-24855 days 3 h", 16 characters) and its NUL fit.
+constexpr size_t kTimeSpanCapacity = 20;
+
+} // namespace
+
+QuorvisManagerClient::QuorvisManagerClient(const QVServerAddress& server)
+    : QuorvisClientBase(server)
+{
+}
+
+QuorvisManagerClient::~QuorvisManagerClient()
+{
+    // The base destructor disconnects again; then no request can be running.
+    Disconnect();
+}
+
+bool QuorvisManagerClient::Disconnect()
+{
+    ScopedLock lock(m_ClientMutex);
+    return QuorvisClientBase::Disconnect();
+}
+
+void QuorvisManagerClient::DrainStaleReplies(const std::vector<std::string>& tags)
+{
+    for (const std::string& tag : tags)
+        GetMessageQueue().RemoveTag(tag);
+    QuorvisClientSocket* socket = GetClientSocket();
+    if (!socket)
+        return;
+    try {
+        for (unsigned read = 0; read < kMaxDrainReads && socket->GetDatagramSocket().WaitForData(0); ++read) {
+            QVMessage message;
+            if (ReceiveMessage(message) <= 0)
+                continue;
+            if (std::find(tags.begin(), tags.end(), message.GetTag()) == tags.end())
+                GetMessageQueue().PushBack(message);
+        }
+    } catch (const KNException&) {
+        // Nothing more to drain.
+    }
+}
+
+Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& arguments)
+{
+    ScopedLock lock(m_ClientMutex);
+    Error result = ProtocolError(PROTOCOL_NOT_SENT);
+    try {
+        DrainStaleReplies({QVTag::Acknowledgement});
+        if (SendMessage(QVTag::SetVariableRequest, arguments) <= 0)
+            return result;
+        result = ProtocolError(PROTOCOL_NO_REPLY);
+        std::vector<std::string> reply;
+        if (WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &reply) && !reply.empty())
+            result = ResultOfCode(ProtocolInt(reply[0]));
+    } catch (const KNException&) {
+    }
+    return result;
+}
+
+Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& arguments, std::string& value)
+{
+    ScopedLock lock(m_ClientMutex);
+    Error result = ProtocolError(PROTOCOL_NOT_SENT);
+    try {
+        DrainStaleReplies({QVTag::VariableValue});
+        if (SendMessage(QVTag::GetVariableRequest, arguments) <= 0)
+            return result;
+        result = ProtocolError(PROTOCOL_NO_REPLY);
+        std::vector<std::string> reply;
+        if (WaitForReply(QVTag::VariableValue, QVManagement::kReplySeconds, &reply) && reply.size() >= 2 &&
+            ProtocolInt(reply[0]) == 1) {
+            value = reply[1];
+            result = kNoError;
+        }
+    } catch (const KNException&) {
+    }
+    return result;
+}
+
+Error QuorvisManagerClient::SendCommand(const char* tag)
+{
+    ScopedLock lock(m_ClientMutex);
+    try {
+        if (SendMessage(tag, {}) > 0)
+            return kNoError;
+    } catch (const KNException&) {
+    }
+    return ProtocolError(PROTOCOL_NOT_SENT);
+}
+
+Error QuorvisManagerClient::StartServer()
+{
+    return SendCommand(QVTag::StartServerRequest);
+}
+
+Error QuorvisManagerClient::StopServer()
+{
+    return SendCommand(QVTag::StopServerRequest);
+}
+
+Error QuorvisManagerClient::RestartServer()
+{
+    return SendCommand(QVTag::RestartServerRequest);
+}
+
+Error QuorvisManagerClient::QuitServer()
+{
+    return SendCommand(QVTag::QuitServerRequest);
+}
+
+Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments)
+{
+    ScopedLock lock(m_ClientMutex);
+    Error result = ProtocolError(PROTOCOL_NOT_SENT);
+    if (!Connect())
+        return ProtocolError(PROTOCOL_NOT_CONNECTED);
+    DrainStaleReplies({QVTag::Acknowledgement, QVTag::StatusClientRecord});
+    SendMessage(tag, arguments);
+    if (!HasPendingMessage(QVManagement::kReplySeconds))
+        return result;
+    QVMessage message;
+    while (GetNextMessage(message)) {
+        if (!result.IsError())
+            break; // one look past the acknowledgement; what it found is dropped
+        if (message.GetTag() == QVTag::Acknowledgement)
+            result = kNoError;
+        // Records of the clients named and anything else are dropped.
+        HasPendingMessage(QVManagement::kAfterAcknowledgementSeconds);
+    }
+    return result;
+}
+
+Error QuorvisManagerClient::CloseClients(const std::vector<std::string>& selectors)
+{
+    return SendRecordedRequest(QVTag::CloseClientsRequest, selectors);
+}
+
+Error QuorvisManagerClient::WarnClients(const std::string& message, const std::vector<std::string>& selectors)
+{
+    std::vector<std::string> arguments;
+    arguments.reserve(selectors.size() + 1);
+    arguments.push_back(message.empty() ? std::string(QVManagement::kDefaultWarning) : message);
+    arguments.insert(arguments.end(), selectors.begin(), selectors.end());
+    return SendRecordedRequest(QVTag::WarnClientsRequest, arguments);
+}
+
+Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments,
+                                                    int seconds, std::vector<std::string>* extra)
+{
+    ScopedLock lock(m_ClientMutex);
+    Error result = ProtocolError(PROTOCOL_NOT_SENT);
+    try {
+        DrainStaleReplies({QVTag::Acknowledgement});
+        std::vector<std::string> reply;
+        if (SendMessage(tag, arguments) <= 0 ||
+            !WaitForReply(QVTag::Acknowledgement, seconds > 0 ? static_cast<unsigned>(seconds) : 0, &reply))
+            return result;
+        if (reply.empty())
+            return kNoError;
+        result = ResultOfCode(ProtocolInt(reply[0]));
+        if (reply.size() > 1)
+            result.SetMessage(FromUTF8(reply[1]));
+        if (reply.size() > 2)
+            result.SetDetail(FromUTF8(reply[2]));
+        if (extra) {
+            const size_t skipped = std::min<size_t>(reply.size(), 3);
+            extra->assign(reply.begin() + static_cast<std::ptrdiff_t>(skipped), reply.end());
+        }
+    } catch (const KNException&) {
+    }
+    return result;
+}
+
+Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstLine)
+{
+    ScopedLock lock(m_ClientMutex);
+    Error result = ProtocolError(PROTOCOL_NOT_SENT);
+    if (!Connect())
+        return ProtocolError(PROTOCOL_NOT_CONNECTED);
+    SimpleTCPSocket* stream = nullptr;
+    try {
+        DrainStaleReplies({QVTag::Acknowledgement});
+        SendMessage(QVTag::OpenStreamLinkRequest, {});
+        if (!WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, nullptr))
+            return result;
+        KNIPAddr server(GetServerHost().c_str(), GetServerPort());
+        EnsureStreamSocket();
+        QuorvisClientSocket* socket = GetClientSocket();
+        stream = socket ? socket->GetStreamSocket() : nullptr;
+        if (!stream)
+            return result;
+        if (!stream->IsOpen())
+            stream->Create();
+        stream->Connect(server, QVManagement::kStreamConnectSeconds);
+        SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
+        std::vector<unsigned char> payload;
+        const int length = stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds);
+        if (length > 0) {
+            AnsiString text(reinterpret_cast<const char*>(payload.data()), static_cast<ptrdiff_t>(payload.size()));
+            DiskFile::ResolvePath(Kel::String(filePath)).WriteLines(text);
+            result = kNoError;
+        } else if (length == 0) {
+            result = kNoError;
+        }
+    } catch (const KNException&) {
+        // A failed link is closed too, so the next download starts afresh.
+    }
+    if (stream)
+        stream->Close();
+    return result;
+}
+
+Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds)
+{
+    ScopedLock lock(m_ClientMutex);
+    Error result = kNoError;
+    status.Clear();
+    if (Connect()) {
+        DrainStaleReplies({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
+        SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText});
+        if (HasPendingMessage(timeoutSeconds)) {
+            QVMessage message;
+            while (HasPendingMessage(timeoutSeconds) && GetNextMessage(message)) {
+                const std::string& tag = message.GetTag();
+                if (tag == QVTag::StatusHeader) {
+                    status.ReadHeader(message.GetArguments());
+                    status.m_Valid = 1;
+                } else if (tag == QVTag::StatusClientRecord) {
+                    QVStatusClientInfo client;
+                    client.ReadRecord(message.GetArguments());
+                    status.m_Clients.push_back(client);
+                } else if (tag == QVTag::Acknowledgement) {
+                    break;
+                }
+                // A ClosingNotice and anything else: ignored.
+            }
+        }
+    }
+    if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0) {
+        result = ProtocolError(PROTOCOL_VERSION_MISMATCH);
+        status.m_Valid = 0;
+    }
+    if (status.m_State == 0) {
+        // A stopped server reads as unreachable, like one that did not answer.
+        result = ProtocolError(PROTOCOL_NOT_CONNECTED);
+        status.m_Valid = 0;
+    }
+    return result;
+}
+
+Error QuorvisManagerClient::SetVariable(const std::string& name, const std::string& value)
+{
+    return SendSetVariable({name, value});
+}
+
+Error QuorvisManagerClient::SetVariableValues(const std::string& name, const std::vector<std::string>& values)
+{
+    std::vector<std::string> arguments{name};
+    arguments.insert(arguments.end(), values.begin(), values.end());
+    return SendSetVariable(arguments);
+}
+
+Error QuorvisManagerClient::GetVariable(const std::string& name, std::string& value)
+{
+    return SendGetVariable({name}, value);
+}
+
+bool QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest,
+                                              bool& wrongPassword)
+{
+    Error result =
+        SetVariable(QVManagement::kTeacherPassword, currentDigest + QVManagement::kPasswordSeparator + newDigest);
+    wrongPassword = result.GetCode() == PROTOCOL_WRONG_PASSWORD;
+    return !result.IsError();
+}
+
+bool QuorvisManagerClient::SetIdentifyReconnectingClients(bool on)
+{
+    return !SetVariable(QVManagement::kIdentifyReconnectingClients, on ? "1" : "0").IsError();
+}
+
+bool QuorvisManagerClient::SetListVariable(const char* name, const std::vector<std::wstring>& patterns)
+{
+    const std::wstring joined = StringUtils::Join(patterns.begin(), patterns.end(), std::wstring(L","));
+    return !SetVariable(name, StringFromWString(joined, StringUtils::kCodePageWindows1252)).IsError();
+}
+
+bool QuorvisManagerClient::SetManagerAccessList(const std::vector<std::wstring>& patterns, bool blocked)
+{
+    return SetListVariable(blocked ? QVManagement::kBlockedManagers : QVManagement::kAllowedManagers, patterns);
+}
+
+bool QuorvisManagerClient::SetClientAccessList(const std::vector<std::wstring>& patterns, bool blocked)
+{
+    return SetListVariable(blocked ? QVManagement::kBlockedClients : QVManagement::kAllowedClients, patterns);
+}
+
+bool QuorvisManagerClient::SetPort(int port)
+{
+    return !SetVariable(QVManagement::kPort, std::to_string(std::max(port, QVManagement::kMinPortOrTimeout))).IsError();
+}
+
+bool QuorvisManagerClient::SetTimeout(int seconds)
+{
+    return !SetVariable(QVManagement::kTimeout, std::to_string(std::max(seconds, QVManagement::kMinPortOrTimeout)))
+                .IsError();
+}
+
+bool QuorvisManagerClient::SetVerbosity(int verbosity)
+{
+    const int clamped = std::clamp(verbosity, QVManagement::kMinVerbosity, QVManagement::kMaxVerbosity);
+    return !SetVariable(QVManagement::kVerbosity, std::to_string(clamped)).IsError();
+}
+
+bool QuorvisManagerClient::GetIdentifyReconnectingClients()
+{
+    std::string value;
+    return !GetVariable(QVManagement::kIdentifyReconnectingClients, value).IsError() && ProtocolNumber(value) != 0;
+}
+
+void QuorvisManagerClient::GetListVariable(const char* name, std::vector<std::wstring>& patterns)
+{
+    std::string value;
+    if (GetVariable(name, value).IsError())
+        return;
+    std::vector<std::wstring> parts;
+    Tokenize(WStringFromString(value, StringUtils::kCodePageWindows1252), L",", parts, true);
+    for (const std::wstring& part : parts)
+        if (std::find(patterns.begin(), patterns.end(), part) == patterns.end())
+            patterns.push_back(part);
+}
+
+void QuorvisManagerClient::GetManagerAccessList(bool blocked, std::vector<std::wstring>& patterns)
+{
+    GetListVariable(blocked ? QVManagement::kBlockedManagers : QVManagement::kAllowedManagers, patterns);
+}
+
+void QuorvisManagerClient::GetClientAccessList(bool blocked, std::vector<std::wstring>& patterns)
+{
+    GetListVariable(blocked ? QVManagement::kBlockedClients : QVManagement::kAllowedClients, patterns);
+}
+
+int QuorvisManagerClient::GetNumberVariable(const char* name)
+{
+    std::string value;
+    if (GetVariable(name, value).IsError())
+        return -1;
+    return DigitsValue(value);
+}
+
+int QuorvisManagerClient::GetPort()
+{
+    return GetNumberVariable(QVManagement::kPort);
+}
+
+int QuorvisManagerClient::GetTimeout()
+{
+    return GetNumberVariable(QVManagement::kTimeout);
+}
+
+int QuorvisManagerClient::GetVerbosity()
+{
+    return GetNumberVariable(QVManagement::kVerbosity);
+}
+
+Error QuorvisManagerClient::LogStatus()
+{
+    return SendAcknowledgedRequest(QVTag::LogStatusRequest, {}, QVManagement::kReplySeconds);
+}
+
+Error QuorvisManagerClient::ClearLog()
+{
+    SendAcknowledgedRequest(QVTag::ReopenLogRequest, {}, QVManagement::kReplySeconds);
+    return LogStatus();
+}
+
+Error QuorvisManagerClient::LogMark()
+{
+    return SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, QVManagement::kReplySeconds);
+}
+
+Error QuorvisManagerClient::LogComment(const std::string& text)
+{
+    return SendAcknowledgedRequest(QVTag::LogCommentRequest, {text}, QVManagement::kReplySeconds);
+}
+
+Kel::String FormatTimeSpan(int seconds)
+{
+    // 64-bit, so the most negative input has an absolute value too.
+    const long long s = std::llabs(static_cast<long long>(seconds));
+    const wchar_t* prefix = seconds < 0 ? L"-" : L"";
+    const long long days = s / kSecondsPerDay;
+    const long long hours = s / kSecondsPerHour - days * kHoursPerDay;
+    wchar_t buffer[kTimeSpanCapacity];
+    if (days != 0) {
+        std::swprintf(buffer, kTimeSpanCapacity, L"%ls%lld days %lld h", prefix, days, hours);
+    } else {
+        const long long minutes = s / kSecondsPerMinute - (s / kSecondsPerHour) * kMinutesPerHour;
+        std::swprintf(buffer, kTimeSpanCapacity, L"%ls%lld:%02lld:%02lld", prefix, hours, minutes,
+                      s % kSecondsPerMinute);
+    }
+    return Kel::String(buffer);
+}

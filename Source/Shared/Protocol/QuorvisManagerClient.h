@@ -1,0 +1,125 @@
+#pragma once
+
+// The manager's end of the datagram protocol: reading and changing a running
+// server's variables, starting, stopping, restarting and quitting it, closing
+// and warning clients, writing into its log, downloading the log over the
+// stream link and reading its status. Requests are strictly sequential: each
+// holds the client mutex from before sending until its last reply is read.
+
+#include "Protocol/QuorvisClientBase.h"
+#include "Utils/Error.h"
+#include "Utils/KelString.h"
+#include "Utils/TryMutex.h"
+
+#include <string>
+#include <vector>
+
+class QVServerStatus;
+
+namespace QVManagement {
+// Waits of the management requests.
+inline constexpr int kReplySeconds = 5;
+inline constexpr int kStreamConnectSeconds = 10;
+inline constexpr int kLogFrameSeconds = 5;
+// After a close or warn acknowledgement, one more look of this length.
+inline constexpr int kAfterAcknowledgementSeconds = 1;
+// The text a warning without one of its own carries.
+inline constexpr char kDefaultWarning[] =
+    "Warning, this Marovant network is shutting down now. Please save immediately";
+// Variable names on the wire.
+inline constexpr char kTeacherPassword[] = "TEACHER_PASSWORD";
+inline constexpr char kIdentifyReconnectingClients[] = "IDENTIFY_RECONNECTING_CLIENTS";
+inline constexpr char kAllowedManagers[] = "ALLOWED_MANAGERS";
+inline constexpr char kBlockedManagers[] = "BLOCKED_MANAGERS";
+inline constexpr char kAllowedClients[] = "ALLOWED_CLIENTS";
+inline constexpr char kBlockedClients[] = "BLOCKED_CLIENTS";
+inline constexpr char kPort[] = "PORT";
+inline constexpr char kTimeout[] = "TIMEOUT";
+inline constexpr char kVerbosity[] = "VERBOSITY";
+inline constexpr int kMinVerbosity = 0;
+inline constexpr int kMaxVerbosity = 4;
+// Port and time-out values below this are sent as it.
+inline constexpr int kMinPortOrTimeout = 1;
+// Separators of list values and of the teacher password's two digests.
+inline constexpr char kListSeparator[] = ",";
+inline constexpr char kPasswordSeparator[] = ":";
+} // namespace QVManagement
+
+class QuorvisManagerClient : public QuorvisClientBase
+{
+public:
+    explicit QuorvisManagerClient(const QVServerAddress& server);
+    ~QuorvisManagerClient() override;
+
+    // Waits for a running request, then closes the socket.
+    bool Disconnect() override;
+
+    // Requests. Results are category-18 errors: 309 not sent (or, for the
+    // acknowledged requests, no acknowledgement), 302 no socket, 301 no usable
+    // reply to a variable request, else the code the server answered.
+    Error SendSetVariable(const std::vector<std::string>& arguments);
+    // On success value holds the variable's value; otherwise it is untouched.
+    Error SendGetVariable(const std::vector<std::string>& arguments, std::string& value);
+    Error StartServer();
+    Error StopServer();
+    Error RestartServer();
+    Error QuitServer();
+    // Selectors: client ids in decimal, "a.b.c.d" or "a.b.c.d:port"; none names
+    // every client.
+    Error CloseClients(const std::vector<std::string>& selectors);
+    // An empty message sends the standard warning.
+    Error WarnClients(const std::string& message, const std::vector<std::string>& selectors);
+    // extra, when given, receives the acknowledgement's arguments after its code,
+    // message and detail.
+    Error SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments, int seconds,
+                                  std::vector<std::string>* extra = nullptr);
+    // Downloads the server's log from firstLine (counting from 1) on into the
+    // file. An empty log succeeds and writes no file.
+    Error DownloadLog(const std::wstring& filePath, int firstLine);
+    // Reads the server's status; each wait for the next reply lasts up to the
+    // time-out.
+    Error GetStatus(QVServerStatus& status, int timeoutSeconds);
+
+    // Wrappers: one request each, no lock of their own.
+    Error SetVariable(const std::string& name, const std::string& value);
+    Error SetVariableValues(const std::string& name, const std::vector<std::string>& values);
+    Error GetVariable(const std::string& name, std::string& value);
+    // The two digests are MD5Hex texts of the passwords as typed; the password
+    // itself never travels.
+    bool SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest, bool& wrongPassword);
+    bool SetIdentifyReconnectingClients(bool on);
+    bool SetManagerAccessList(const std::vector<std::wstring>& patterns, bool blocked);
+    bool SetClientAccessList(const std::vector<std::wstring>& patterns, bool blocked);
+    bool SetPort(int port);
+    bool SetTimeout(int seconds);
+    bool SetVerbosity(int verbosity);
+    bool GetIdentifyReconnectingClients();
+    // Appends the patterns the list does not hold yet; a failed request changes
+    // nothing.
+    void GetManagerAccessList(bool blocked, std::vector<std::wstring>& patterns);
+    void GetClientAccessList(bool blocked, std::vector<std::wstring>& patterns);
+    // -1 when the request fails or the value is not all decimal digits.
+    int GetPort();
+    int GetTimeout();
+    int GetVerbosity();
+    Error LogStatus();
+    // Reopens the log empty, then writes the status into it.
+    Error ClearLog();
+    Error LogMark();
+    Error LogComment(const std::string& text);
+
+private:
+    Error SendCommand(const char* tag);
+    Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments);
+    // Drops every reply of the tags already queued or waiting on the socket, so
+    // a late reply to an earlier request is never taken for this one's.
+    void DrainStaleReplies(const std::vector<std::string>& tags);
+    bool SetListVariable(const char* name, const std::vector<std::wstring>& patterns);
+    void GetListVariable(const char* name, std::vector<std::wstring>& patterns);
+    int GetNumberVariable(const char* name);
+
+    TryMutex m_ClientMutex;
+};
+
+// "1:01:06", "-0:00:10", "10 days 12 h": the time spans of the client list.
+Kel::String FormatTimeSpan(int seconds);

@@ -1,0 +1,300 @@
+#include "ManagerTestSupport.h"
+
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerStatus.h"
+#include "Utils/ProtocolErrorCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace ManagerTests;
+using TestSupport::Datagram;
+using TestSupport::FakeQuorvisServer;
+
+namespace {
+using Strings = std::vector<std::string>;
+const char kOldDigest[] = "0123456789abcdef0123456789abcdef";
+const char kNewDigest[] = "fedcba9876543210fedcba9876543210";
+
+// The arguments of the count-th set-variable request the server received.
+Strings SetRequest(const FakeQuorvisServer& server, size_t count)
+{
+    Datagram d;
+    if (!server.WaitForMessage(QVTag::SetVariableRequest, &d, kWaitMs, count))
+        return {"<none>"};
+    return d.Args();
+}
+} // namespace
+
+TEST(ManagerClient, SettersSendTheirWireValues)
+{
+    ManagedServer s;
+    struct Case
+    {
+        std::function<bool(QuorvisManagerClient&)> call;
+        Strings sent;
+    };
+    const std::vector<Case> cases = {
+        {[](QuorvisManagerClient& m) { return m.SetPort(0); }, {"PORT", "1"}},
+        {[](QuorvisManagerClient& m) { return m.SetPort(-5); }, {"PORT", "1"}},
+        {[](QuorvisManagerClient& m) { return m.SetPort(8000); }, {"PORT", "8000"}},
+        {[](QuorvisManagerClient& m) { return m.SetTimeout(0); }, {"TIMEOUT", "1"}},
+        {[](QuorvisManagerClient& m) { return m.SetVerbosity(9); }, {"VERBOSITY", "4"}},
+        {[](QuorvisManagerClient& m) { return m.SetVerbosity(-2); }, {"VERBOSITY", "0"}},
+        {[](QuorvisManagerClient& m) { return m.SetIdentifyReconnectingClients(true); },
+         {"IDENTIFY_RECONNECTING_CLIENTS", "1"}},
+        {[](QuorvisManagerClient& m) { return m.SetIdentifyReconnectingClients(false); },
+         {"IDENTIFY_RECONNECTING_CLIENTS", "0"}},
+        {[](QuorvisManagerClient& m) { return m.SetClientAccessList({}, false); }, {"ALLOWED_CLIENTS", ""}},
+        {[](QuorvisManagerClient& m) { return m.SetManagerAccessList({L"127.0.0.1", L"10.0.0.*"}, true); },
+         {"BLOCKED_MANAGERS", "127.0.0.1,10.0.0.*"}},
+        {[](QuorvisManagerClient& m) { return m.SetClientAccessList({L"192.168.1.*:7000"}, true); },
+         {"BLOCKED_CLIENTS", "192.168.1.*:7000"}},
+        {[](QuorvisManagerClient& m) { return !m.SetVariableValues("ALLOWED_MANAGERS", {"1.2.3.4", "x"}).IsError(); },
+         {"ALLOWED_MANAGERS", "1.2.3.4", "x"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(cases[i].call(s.manager));
+        EXPECT_EQ(SetRequest(s.server, i + 1), cases[i].sent);
+    }
+    // The empty list travels as the one-byte empty argument.
+    Datagram d;
+    ASSERT_TRUE(s.server.WaitForMessage(QVTag::SetVariableRequest, &d, kWaitMs, 9));
+    EXPECT_EQ(d.Pieces().back(), std::string(1, '\x7f'));
+    EXPECT_EQ(s.management.Variable("BLOCKED_MANAGERS"), "127.0.0.1,10.0.0.*");
+}
+
+TEST(ManagerClient, TeacherPasswordResults)
+{
+    ManagedServer s;
+    s.management.SetVariable("TEACHER_PASSWORD", kOldDigest);
+    bool wrong = false;
+    EXPECT_FALSE(s.manager.SetTeacherPassword(kNewDigest, kNewDigest, wrong));
+    EXPECT_TRUE(wrong); // the server's 320
+    EXPECT_EQ(SetRequest(s.server, 1), (Strings{"TEACHER_PASSWORD", std::string(kNewDigest) + ":" + kNewDigest}));
+    EXPECT_EQ(s.management.Variable("TEACHER_PASSWORD"), kOldDigest);
+
+    EXPECT_TRUE(s.manager.SetTeacherPassword(kOldDigest, kNewDigest, wrong));
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(s.management.Variable("TEACHER_PASSWORD"), kNewDigest);
+
+    Error unknown = s.manager.SetVariable("NO_SUCH_VARIABLE", "1");
+    EXPECT_EQ(unknown.GetCategory(), kProtocolErrorCategory);
+    EXPECT_EQ(unknown.GetCode(), PROTOCOL_NO_REPLY);
+
+    // The digest is not readable: "0" leaves 301 and the value as it was.
+    std::string value = "kept";
+    Error read = s.manager.GetVariable("TEACHER_PASSWORD", value);
+    EXPECT_EQ(read.GetCode(), PROTOCOL_NO_REPLY);
+    EXPECT_EQ(value, "kept");
+}
+
+TEST(ManagerClient, AcknowledgementCodesMessagesAndExtraValues)
+{
+    ManagedServer s;
+    auto answer = [&](const Strings& ack) {
+        s.server.Script(QVTag::LogMarkRequest,
+                        [ack](FakeQuorvisServer& f, const Datagram& d) { f.SendTo(d.from, ack); });
+        s.server.Script(QVTag::SetVariableRequest,
+                        [ack](FakeQuorvisServer& f, const Datagram& d) { f.SendTo(d.from, ack); });
+    };
+
+    answer({QVTag::Acknowledgement, "314", "Error creating socket: busy", "detail", "a", "b"});
+    Strings extra{"old"};
+    Error e = s.manager.SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, 5, &extra);
+    EXPECT_EQ(e.GetCode(), 314);
+    EXPECT_EQ(e.GetMessage(), Kel::String(L"Error creating socket: busy"));
+    EXPECT_EQ(e.GetDetail(), Kel::String(L"detail"));
+    EXPECT_EQ(extra, (Strings{"a", "b"}));
+    EXPECT_EQ(s.manager.SetVariable("PORT", "1").GetCode(), 314);
+
+    answer({QVTag::Acknowledgement, "0", "note"});
+    e = s.manager.SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, 5, &extra);
+    EXPECT_FALSE(e.IsError());
+    EXPECT_EQ(e.GetMessage(), Kel::String(L"note"));
+    EXPECT_TRUE(extra.empty());
+
+    // A first argument that is no number reads 0: success.
+    answer({QVTag::Acknowledgement, "yes"});
+    extra = {"old"};
+    EXPECT_FALSE(s.manager.SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, 5, &extra).IsError());
+    EXPECT_TRUE(extra.empty());
+    EXPECT_FALSE(s.manager.SetVariable("PORT", "1").IsError());
+
+    // Without arguments: success for the log requests, 301 for a variable.
+    answer({QVTag::Acknowledgement});
+    extra = {"old"};
+    EXPECT_FALSE(s.manager.SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, 5, &extra).IsError());
+    EXPECT_EQ(extra, (Strings{"old"}));
+    EXPECT_EQ(s.manager.SetVariable("PORT", "1").GetCode(), PROTOCOL_NO_REPLY);
+}
+
+TEST(ManagerClient, GettersReadValues)
+{
+    ManagedServer s;
+    struct Case
+    {
+        std::string value;
+        int expected;
+    };
+    for (const Case& c : std::vector<Case>{{"8000", 8000}, {"", 0}, {"-5", -1}, {"12a", -1}, {" 7", -1}}) {
+        SCOPED_TRACE(c.value);
+        s.management.SetVariable("PORT", c.value);
+        EXPECT_EQ(s.manager.GetPort(), c.expected);
+    }
+    s.management.SetVariable("TIMEOUT", "45");
+    s.management.SetVariable("VERBOSITY", "3");
+    EXPECT_EQ(s.manager.GetTimeout(), 45);
+    EXPECT_EQ(s.manager.GetVerbosity(), 3);
+    EXPECT_FALSE(s.manager.GetIdentifyReconnectingClients());
+    s.management.SetVariable("IDENTIFY_RECONNECTING_CLIENTS", "1");
+    EXPECT_TRUE(s.manager.GetIdentifyReconnectingClients());
+
+    s.management.SetVariable("ALLOWED_CLIENTS", "127.0.0.1,,10.0.0.*");
+    std::vector<std::wstring> patterns{L"127.0.0.1"};
+    s.manager.GetClientAccessList(false, patterns);
+    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"127.0.0.1", L"10.0.0.*"}));
+    s.management.SetVariable("BLOCKED_MANAGERS", "10.1.\xe9.*");
+    patterns.clear();
+    s.manager.GetManagerAccessList(true, patterns);
+    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"10.1.\u00e9.*"}));
+
+    // A failed read changes nothing.
+    s.server.Script(QVTag::GetVariableRequest, [](FakeQuorvisServer& f, const Datagram& d) {
+        f.SendTo(d.from, {QVTag::VariableValue, "0", "ignored"});
+    });
+    s.manager.GetClientAccessList(true, patterns);
+    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"10.1.\u00e9.*"}));
+    EXPECT_EQ(s.manager.GetPort(), -1);
+}
+
+TEST(ManagerClient, CloseAndWarnClients)
+{
+    ManagedServer s;
+    TestSupport::RawUdpPeer a, b;
+    for (TestSupport::RawUdpPeer* peer : {&a, &b}) {
+        peer->Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "", "", "0", "5000"},
+                   s.server.Endpoint());
+        ASSERT_FALSE(peer->ReceiveStrings(kWaitMs).empty());
+    }
+    // An id selector names one client.
+    EXPECT_FALSE(s.manager.WarnClients("Save now", {"2"}).IsError());
+    TestSupport::Datagram got;
+    ASSERT_TRUE(b.ReceiveTag(QVTag::Warning, got, kWaitMs));
+    EXPECT_EQ(got.Args(), (Strings{"Save now"}));
+    Datagram request;
+    ASSERT_TRUE(s.server.WaitForMessage(QVTag::WarnClientsRequest, &request, kWaitMs));
+    EXPECT_EQ(request.Args(), (Strings{"Save now", "2"}));
+
+    // No selector names everyone; an empty message carries the standard warning.
+    EXPECT_FALSE(s.manager.WarnClients("", {}).IsError());
+    ASSERT_TRUE(a.ReceiveTag(QVTag::Warning, got, kWaitMs));
+    EXPECT_EQ(got.Args(), (Strings{QVManagement::kDefaultWarning}));
+
+    EXPECT_FALSE(s.manager.CloseClients({"127.0.0.1:" + std::to_string(a.Port())}).IsError());
+    ASSERT_TRUE(a.ReceiveTag(QVTag::ClosingNotice, got, kWaitMs));
+    EXPECT_FALSE(b.ReceiveTag(QVTag::ClosingNotice, got, 100));
+
+    // The records of the answer are never taken for a later request's reply.
+    s.management.SetVariable("TIMEOUT", "77");
+    EXPECT_EQ(s.manager.GetTimeout(), 77);
+}
+
+TEST(ManagerClient, LogOperationsAndDownload)
+{
+    ManagedServer s;
+    s.management.SetLogLines({"first", "second"});
+    EXPECT_FALSE(s.manager.LogMark().IsError());
+    EXPECT_FALSE(s.manager.LogComment("a comment").IsError());
+    const std::string rule(69, '-');
+    EXPECT_EQ(s.management.LogLines(), (Strings{"first", "second", rule, rule, "a comment"}));
+
+    const std::string path = HomePath("server.log");
+    EXPECT_FALSE(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 2).IsError());
+    EXPECT_EQ(ReadFile(path), "second\n" + rule + "\n" + rule + "\na comment\n");
+    Datagram d;
+    ASSERT_TRUE(s.server.WaitForMessage(QVTag::SendLogRequest, &d, kWaitMs));
+    EXPECT_EQ(d.Args(), (Strings{"5000", "2"}));
+    EXPECT_FALSE(s.management.HasStreamLink());
+
+    // An empty log succeeds and writes no file.
+    const std::string empty = HomePath("empty.log");
+    s.management.ForceLogPayload("");
+    EXPECT_FALSE(s.manager.DownloadLog(std::wstring(empty.begin(), empty.end()), 1).IsError());
+    EXPECT_FALSE(FileExists(empty));
+
+    EXPECT_FALSE(s.manager.ClearLog().IsError());
+    EXPECT_EQ(s.management.LogLines().size(), 3u); // reopened, then the status
+    EXPECT_EQ(s.management.LogLines()[1], rule);
+}
+
+TEST(ManagerClient, StartAndStopMoveTheServerState)
+{
+    ManagedServer s;
+    EXPECT_FALSE(s.manager.StopServer().IsError());
+    ASSERT_TRUE(s.server.WaitForMessage(QVTag::StopServerRequest, nullptr, kWaitMs));
+    QVServerStatus status;
+    EXPECT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
+    EXPECT_EQ(status.m_State, 1);
+    EXPECT_FALSE(s.manager.StartServer().IsError());
+    EXPECT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
+    EXPECT_EQ(status.m_State, 2);
+    EXPECT_FALSE(s.manager.RestartServer().IsError());
+    EXPECT_FALSE(s.manager.QuitServer().IsError());
+    ASSERT_TRUE(s.server.WaitForMessage(QVTag::QuitServerRequest, nullptr, kWaitMs));
+    EXPECT_EQ(s.server.CountReceived(QVTag::RestartServerRequest), 1u);
+}
+
+TEST(ManagerClient, RequestsFromTwoThreadsNeverSwapReplies)
+{
+    ManagedServer s;
+    s.management.SetVariable("PORT", "1111");
+    s.management.SetVariable("TIMEOUT", "222");
+    constexpr int kRounds = 60;
+    std::atomic<int> wrong{0};
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i)
+            if (s.manager.GetTimeout() != 222)
+                ++wrong;
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        if (s.manager.GetPort() != 1111)
+            ++wrong;
+        QVServerStatus status;
+        if (s.manager.GetStatus(status, kStatusSeconds).IsError() || status.m_Valid != 1)
+            ++wrong;
+    }
+    other.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(ManagerClient, StaleRepliesAreDrainedBeforeARequest)
+{
+    ManagedServer s;
+    s.management.SetVariable("PORT", "1234");
+    // A late reply of an earlier request waits on the socket.
+    ASSERT_TRUE(s.manager.Connect());
+    s.server.Script(QVTag::Ping, [](FakeQuorvisServer& f, const Datagram& d) {
+        f.SendTo(d.from, {QVTag::VariableValue, "1", "4321"});
+        f.SendTo(d.from, {QVTag::Acknowledgement, "320"});
+    });
+    s.manager.SendMessage(QVTag::Ping, {});
+    ASSERT_TRUE(s.manager.HasPendingMessage(kWaitMs / 1000));
+    EXPECT_EQ(s.manager.GetPort(), 1234);
+    EXPECT_TRUE(s.manager.SetPort(99));
+}
+
+TEST(ManagerClient, FormatTimeSpan)
+{
+    const std::vector<std::pair<int, std::wstring>> cases = {
+        {0, L"0:00:00"},           {66, L"0:01:06"},          {3666, L"1:01:06"},
+        {-3666, L"-1:01:06"},      {-10, L"-0:00:10"},        {90006, L"1 days 1 h"},
+        {907200, L"10 days 12 h"}, {-90006, L"-1 days 1 h"},  {86399, L"23:59:59"},
+        {INT32_MIN, L"-24855 days 3 h"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTimeSpan(c.first), Kel::String(c.second)) << c.first;
+}

@@ -1,0 +1,214 @@
+#include "ManagerTestSupport.h"
+
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManager.h"
+#include "TestSupport/RawUdpPeer.h"
+#include "Utils/ProtocolErrorCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace ManagerTests;
+using TestSupport::Datagram;
+using TestSupport::FakeQuorvisServer;
+
+namespace {
+using Strings = std::vector<std::string>;
+using Answer = std::vector<Strings>;
+
+// Answers every status request with the messages given.
+void AnswerStatus(FakeQuorvisServer& server, const Answer& answer)
+{
+    server.Script(QVTag::StatusRequest, [answer](FakeQuorvisServer& f, const Datagram& d) {
+        for (const Strings& message : answer)
+            f.SendTo(d.from, message);
+    });
+}
+
+Strings Header(const std::string& protocol, const std::string& state)
+{
+    return {QVTag::StatusHeader, "120", "0", "2", "", "Quorvis 1.0", protocol, state};
+}
+
+const Strings kAck{QVTag::Acknowledgement};
+} // namespace
+
+TEST(StatusReader, HeaderChecks)
+{
+    struct Case
+    {
+        const char* what;
+        Answer answer;
+        int32_t code;
+        int32_t state;
+    };
+    const Strings noState{QVTag::StatusHeader, "120", "0", "2", "", "Quorvis 1.0", "5000"};
+    const std::vector<Case> cases = {
+        {"running", {Header("5000", "2"), kAck}, 0, 2},
+        {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, 2},
+        {"stopped", {Header("5000", "0"), kAck}, PROTOCOL_NOT_CONNECTED, 0},
+        {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, 0},
+        {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, 0},
+        {"closing notice ignored", {{QVTag::ClosingNotice, "323"}, Header("5000", "1"), kAck}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManagedServer s;
+        AnswerStatus(s.server, c.answer);
+        QVServerStatus status;
+        Error e = s.manager.GetStatus(status, kStatusSeconds);
+        EXPECT_EQ(e.GetCode(), c.code);
+        EXPECT_EQ(status.m_Valid, c.code == 0 ? 1 : 0);
+        EXPECT_EQ(status.m_State, c.state);
+    }
+    // A header of another protocol stays readable.
+    ManagedServer s;
+    AnswerStatus(s.server, {Header("4000", "2"), kAck});
+    QVServerStatus status;
+    s.manager.GetStatus(status, kStatusSeconds);
+    EXPECT_EQ(status.m_Protocol, 4000);
+    EXPECT_EQ(status.m_Uptime, 120);
+    EXPECT_EQ(status.m_VersionText, "Quorvis 1.0");
+}
+
+TEST(StatusReader, ClientRecords)
+{
+    ManagedServer s;
+    AnswerStatus(s.server, {Header("5000", "2"),
+                            {QVTag::StatusClientRecord, "7", "NOID", "127.0.0.1(4000)"},
+                            {QVTag::StatusClientRecord, "8", "uid-8", "127.0.0.1(4001)", "30", "45", "-1", "NOID",
+                             "1", "NOID", "Zo\xc3\xab", "ignored"},
+                            kAck,
+                            {QVTag::StatusClientRecord, "9", "late"}});
+    QVServerStatus status;
+    ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
+    ASSERT_EQ(status.m_Clients.size(), 2u);
+    const QVStatusClientInfo& few = status.m_Clients[0];
+    EXPECT_EQ(few.m_Id, 7);
+    EXPECT_EQ(few.m_UniqueId, "");
+    EXPECT_EQ(few.m_Address, "127.0.0.1(4000)");
+    EXPECT_EQ(few.m_ConnectedSeconds, 0);
+    EXPECT_EQ(few.m_NextPoll, 0);
+    EXPECT_EQ(few.m_ComputerName, Kel::String());
+    EXPECT_FALSE(few.m_Teacher);
+    const QVStatusClientInfo& full = status.m_Clients[1];
+    EXPECT_EQ(full.m_UniqueId, "uid-8");
+    EXPECT_EQ(full.m_ConnectedSeconds, 30);
+    EXPECT_EQ(full.m_NextPoll, 45);
+    EXPECT_EQ(full.m_LastResponse, -1);
+    EXPECT_EQ(full.m_MachineId, "");
+    EXPECT_TRUE(full.m_Teacher);
+    EXPECT_EQ(full.m_ComputerName, Kel::String(L"NOID")); // names keep the placeholder
+    EXPECT_EQ(full.m_UserName, Kel::String(L"Zo\u00eb"));
+
+    // The record after the acknowledgement is left for the next reader.
+    QVMessage late;
+    ASSERT_TRUE(s.manager.HasPendingMessage(kStatusSeconds));
+    ASSERT_TRUE(s.manager.GetNextMessage(late));
+    EXPECT_EQ(late.GetArguments(), (Strings{"9", "late"}));
+}
+
+TEST(StatusReader, SecondReadReplacesTheFirst)
+{
+    ManagedServer s;
+    AnswerStatus(s.server, {Header("5000", "2"), {QVTag::StatusClientRecord, "1"}, kAck});
+    QVServerStatus status;
+    ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
+    ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
+    EXPECT_EQ(status.m_Clients.size(), 1u);
+
+    // Without a header the first answer's texts stay, but the snapshot is invalid.
+    AnswerStatus(s.server, {{QVTag::StatusClientRecord, "1"}, kAck});
+    EXPECT_EQ(s.manager.GetStatus(status, kStatusSeconds).GetCode(), PROTOCOL_NOT_CONNECTED);
+    EXPECT_EQ(status.m_Valid, 0);
+    EXPECT_EQ(status.m_Uptime, 120);
+    EXPECT_EQ(status.m_VersionText, "Quorvis 1.0");
+    EXPECT_EQ(status.m_Clients.size(), 1u);
+}
+
+TEST(StatusReader, RealAnswerOfConnectedClients)
+{
+    ManagedServer s;
+    TestSupport::RawUdpPeer copy;
+    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "uid-1", "5000", "1", "NOID", "Desk", "Ann", "0", "5000"},
+              s.server.Endpoint());
+    ASSERT_FALSE(copy.ReceiveStrings(kWaitMs).empty());
+    QVServerStatus status;
+    ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
+    EXPECT_EQ(status.m_Valid, 1);
+    EXPECT_EQ(status.m_ClientCount, 1);
+    EXPECT_EQ(status.m_Protocol, 5000);
+    ASSERT_EQ(status.m_Clients.size(), 1u);
+    EXPECT_EQ(status.m_Clients[0].m_UniqueId, "uid-1");
+    EXPECT_EQ(status.m_Clients[0].m_Address, copy.Endpoint().Text());
+    EXPECT_EQ(status.m_Clients[0].m_UserName, Kel::String(L"Ann"));
+}
+
+TEST(ServerConnection, RefreshPublishesTheSnapshot)
+{
+    FakeQuorvisServer server;
+    TestSupport::FakeManagement management(server);
+    QuorvisManager manager;
+    EXPECT_EQ(manager.GetClient(), nullptr);
+    manager.Refresh(1); // without a client: an invalid snapshot, no crash
+    ASSERT_TRUE(manager.Connect(QVServerAddress(server.AddressText())));
+    ASSERT_NE(manager.GetClient(), nullptr);
+    manager.Refresh(kStatusSeconds);
+    QVStatusAndFlags record;
+    manager.GetStatusAndFlags(record);
+    EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
+    EXPECT_EQ(record.m_Status.m_Valid, 1);
+    EXPECT_EQ(record.m_Status.m_State, 2);
+
+    // Another host (nothing answers there): not local, and the snapshot goes invalid.
+    ASSERT_TRUE(manager.Connect(QVServerAddress("127.0.0.2:" + std::to_string(server.Port()))));
+    manager.Refresh(1);
+    QVServerStatus status;
+    manager.GetStatus(status);
+    EXPECT_EQ(status.m_Valid, 0);
+    EXPECT_TRUE(status.m_Clients.empty());
+    manager.GetStatusAndFlags(record);
+    EXPECT_FALSE(record.m_Flags[QuorvisManager::kLocalFlag]);
+
+    EXPECT_TRUE(manager.Disconnect());
+    EXPECT_TRUE(manager.Disconnect());
+    EXPECT_EQ(manager.GetClient(), nullptr);
+    EXPECT_FALSE(manager.InstallService().IsError());
+    EXPECT_FALSE(manager.StopService().IsError());
+}
+
+TEST(ServerConnection, ConnectAndDisconnectWhileAnotherThreadRefreshes)
+{
+    FakeQuorvisServer server;
+    TestSupport::FakeManagement management(server);
+    QuorvisManager manager;
+    const QVServerAddress address(server.AddressText());
+    ASSERT_TRUE(manager.Connect(address));
+    std::atomic<bool> stop{false};
+    std::atomic<int> refreshes{0};
+    std::thread monitor([&] {
+        while (!stop) {
+            manager.Refresh(1);
+            QVServerStatus status;
+            manager.GetStatus(status);
+            ++refreshes;
+        }
+    });
+    constexpr int kSwaps = 20;
+    for (int i = 0; i < kSwaps; ++i) {
+        manager.Disconnect();
+        manager.Connect(address);
+    }
+    while (refreshes < kSwaps) {
+        std::this_thread::yield();
+    }
+    stop = true;
+    monitor.join();
+    manager.Refresh(kStatusSeconds);
+    QVServerStatus status;
+    manager.GetStatus(status);
+    EXPECT_EQ(status.m_Valid, 1);
+}
