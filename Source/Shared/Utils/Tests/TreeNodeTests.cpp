@@ -1,4 +1,5 @@
 #include "Utils/TreeNode.h"
+#include "Utils/TreeNodeException.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -278,4 +279,21 @@ TEST(TreeNode, FindByLabelAndValue)
     EXPECT_EQ(root.FindChild(S(L"k"), S(L"2")), root.GetChildAt(1));
     EXPECT_EQ(root.FindChild(S(L"K")), nullptr);
     EXPECT_EQ(root.FindChild(S(L"k"), S(L"3")), nullptr);
+}
+
+TEST(TreeNode, SearchExceptionsCarryTheirFind)
+{
+    TreeNodeException problem(S(L"bad brace"));
+    EXPECT_EQ(W(problem.GetMessage()), L"bad brace");
+    try {
+        throw TreeNodeLabelFoundException(S(L"found"));
+    } catch (const TreeNodeLabelFoundException& e) {
+        EXPECT_EQ(W(e.value), L"found");
+    }
+    try {
+        throw TreeNodeSubTreeFoundException(new TreeNode(S(L"sub")));
+    } catch (const TreeNodeSubTreeFoundException& e) {
+        EXPECT_EQ(W(e.node->GetLabel()), L"sub");
+        delete e.node;
+    }
 }
