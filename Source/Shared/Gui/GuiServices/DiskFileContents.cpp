@@ -5,6 +5,7 @@
 #include "Utils/ByteBuffer.h"
 #include "Utils/MD5.h"
 #include "Utils/ResId.h"
+#include "Utils/StringUtils.h"
 #include "Utils/TextEncodings.h"
 
 #include <fstream>
@@ -60,20 +61,12 @@ bool DiskFile::WriteText(const Kel::String& text) const
 
 bool DiskFile::WriteLines(const AnsiString& text) const
 {
-    // Split at LF with empty pieces kept; one CR before each LF goes.
+    std::vector<AnsiString> lines;
+    StringUtils::SplitLines(text, lines);
     std::string out;
-    const std::string whole(text.c_str(), text.GetLength());
-    size_t start = 0;
-    for (;;) {
-        const size_t end = whole.find(kLineFeed, start);
-        std::string line = whole.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        out += line;
+    for (const AnsiString& line : lines) {
+        out.append(line.c_str(), line.GetLength());
         out += kLineFeed;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
     }
     return WriteWhole(GetSystemPath(), std::ios::out | std::ios::trunc, out.data(), out.size());
 }
