@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace TestSupport {
@@ -22,7 +23,54 @@ std::string NoIdToEmpty(const std::string& s)
     return s == QVProtocol::kNoId ? std::string() : s;
 }
 
+std::string EmptyToNoId(const std::string& s)
+{
+    return s.empty() ? std::string(QVProtocol::kNoId) : s;
+}
+
+bool IsDigits(const std::string& s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsLowerHexDigest(const std::string& s)
+{
+    return s.size() == QVProtocol::kPasswordDigestLength && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// "a.b.c.d" or "a.b.c.d:port" (a close or warn selector naming an address).
+bool IsDottedQuad(const std::string& s)
+{
+    int parts = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = s.find('.', start);
+        if (!IsDigits(s.substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
+            return false;
+        ++parts;
+        if (dot == std::string::npos)
+            return parts == 4;
+        start = dot + 1;
+    }
+}
+
 } // namespace
+
+static bool IsManagerTag(const std::string& tag)
+{
+    static const char* const kTags[] = {
+        QVTag::StatusRequest,      QVTag::CloseClientsRequest,   QVTag::WarnClientsRequest,
+        QVTag::SendLogRequest,     QVTag::LogMarkRequest,        QVTag::LogCommentRequest,
+        QVTag::LogStatusRequest,   QVTag::ReopenLogRequest,      QVTag::RestartStateRequest,
+        QVTag::OpenStreamLinkRequest, QVTag::CloseStreamLinkRequest, QVTag::StartServerRequest,
+        QVTag::StopServerRequest,  QVTag::RestartServerRequest,  QVTag::QuitServerRequest,
+        QVTag::GetVariableRequest, QVTag::SetVariableRequest,
+    };
+    for (const char* t : kTags)
+        if (tag == t)
+            return true;
+    return false;
+}
 
 long long ProtocolNumber(const std::string& text)
 {
@@ -34,6 +82,13 @@ FakeQuorvisServer::FakeQuorvisServer(const std::string& ip, uint16_t port)
     , m_Start(std::chrono::steady_clock::now())
     , m_PingAnswer{QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}
 {
+    m_Variables = {{"ALLOWED_CLIENTS", "127.0.0.1,*.*.*.*"},
+                   {"BLOCKED_CLIENTS", ""},
+                   {"ALLOWED_MANAGERS", "127.0.0.1"},
+                   {"BLOCKED_MANAGERS", ""},
+                   {"PORT", std::to_string(m_Peer.Port())},
+                   {"TIMEOUT", "300"},
+                   {"VERBOSITY", "1"}};
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -59,7 +114,42 @@ std::string FakeQuorvisServer::AddressText() const
 void FakeQuorvisServer::SetRunning(bool running)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    m_Running = running;
+    m_State = running ? RUNNING : CONFIGURING;
+}
+
+int FakeQuorvisServer::GetState() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_State;
+}
+
+void FakeQuorvisServer::SetManagerFilter(std::function<bool(const UdpEndpoint&)> admit)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_AdmitManager = std::move(admit);
+}
+
+std::string FakeQuorvisServer::GetVariable(const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (name == "TEACHER_PASSWORD")
+        return m_PasswordDigest;
+    if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+        return m_IdentifyReconnecting ? "1" : "0";
+    auto it = m_Variables.find(name);
+    return it == m_Variables.end() ? std::string() : it->second;
+}
+
+bool FakeQuorvisServer::QuitRequested() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_QuitRequested;
+}
+
+bool FakeQuorvisServer::RestartRequested() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_RestartRequested;
 }
 
 void FakeQuorvisServer::SetPasswordDigest(const std::string& digest)
@@ -240,12 +330,14 @@ FakeClientEntry* FakeQuorvisServer::FindById(int id)
 
 void FakeQuorvisServer::Handle(const Datagram& d)
 {
-    if (m_Admit && !m_Admit(d.from))
-        return;
     std::vector<std::string> strings = d.Strings();
     if (strings.empty())
         return;
     const std::string tag = strings.front();
+    const bool managerTag = IsManagerTag(tag);
+    const auto& admit = managerTag ? m_AdmitManager : m_Admit;
+    if (admit && !admit(d.from))
+        return;
     std::vector<std::string> args(strings.begin() + 1, strings.end());
 
     auto script = m_Scripts.find(tag);
@@ -254,13 +346,15 @@ void FakeQuorvisServer::Handle(const Datagram& d)
         handler(*this, d);
         return;
     }
+    if (HandleManager(d, tag, args))
+        return;
     HandleDefault(d, tag, args);
 }
 
 void FakeQuorvisServer::HandleDefault(const Datagram& d, const std::string& tag, const std::vector<std::string>& args)
 {
     const UdpEndpoint& from = d.from;
-    if (!m_Running) {
+    if (m_State != RUNNING) {
         SendTo(from, {QVTag::ClosingNotice, std::to_string(QVProtocol::kReasonNotRunning)});
         return;
     }
@@ -456,9 +550,146 @@ void FakeQuorvisServer::HandleRequestFiles(FakeClientEntry& c, const std::vector
     SendTo(c.address, {QVTag::TransferReply, c.teacher && any ? "1" : "0"});
 }
 
+bool FakeQuorvisServer::HandleManager(const Datagram& d, const std::string& tag,
+                                      const std::vector<std::string>& args)
+{
+    if (!IsManagerTag(tag))
+        return false;
+    const UdpEndpoint& from = d.from;
+    const std::vector<std::string> ack{QVTag::Acknowledgement};
+    if (tag == QVTag::StatusRequest) {
+        SendTo(from, {QVTag::StatusHeader, std::to_string(SecondsSinceStart()), "0", std::to_string(m_Clients.size()),
+                      "", QVProtocol::kDefaultVersion, QVProtocol::kProtocolVersionText, std::to_string(m_State)});
+        auto now = Now();
+        for (const auto& c : m_Clients) {
+            int lastAnswer = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::seconds>(c.lastHeard - m_Start).count());
+            SendTo(from, {QVTag::StatusClientRecord, std::to_string(c.id), EmptyToNoId(c.uid), c.address.Text(),
+                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - c.lastHeard).count()),
+                          "-1", std::to_string(lastAnswer), EmptyToNoId(c.machineId), c.teacher ? "1" : "0",
+                          EmptyToNoId(c.computerName), EmptyToNoId(c.userName)});
+        }
+        SendTo(from, ack);
+    } else if (tag == QVTag::GetVariableRequest) {
+        if (args.empty())
+            return true;
+        static const char* const kNames[] = {"ALLOWED_CLIENTS", "BLOCKED_CLIENTS", "ALLOWED_MANAGERS",
+                                             "BLOCKED_MANAGERS", "PORT", "TIMEOUT", "VERBOSITY",
+                                             "IDENTIFY_RECONNECTING_CLIENTS", "TEACHER_PASSWORD"};
+        bool known = false;
+        for (const char* n : kNames)
+            known = known || args[0] == n;
+        SendTo(from, {QVTag::VariableValue, known ? "1" : "0", known ? GetVariable(args[0]) : std::string()});
+    } else if (tag == QVTag::SetVariableRequest) {
+        HandleSetVariable(from, args);
+    } else if (tag == QVTag::CloseClientsRequest) {
+        HandleCloseOrWarn(from, args, false, std::string());
+    } else if (tag == QVTag::WarnClientsRequest) {
+        std::vector<std::string> selectors(args.begin() + (args.empty() ? 0 : 1), args.end());
+        HandleCloseOrWarn(from, selectors, true, Arg(args, 0));
+    } else if (tag == QVTag::LogStatusRequest || tag == QVTag::ReopenLogRequest || tag == QVTag::LogMarkRequest ||
+               tag == QVTag::LogCommentRequest) {
+        SendTo(from, ack);
+    } else if (tag == QVTag::StartServerRequest) {
+        if (m_State == CONFIGURING)
+            m_State = RUNNING;
+    } else if (tag == QVTag::StopServerRequest) {
+        if (m_State == RUNNING) {
+            CloseAllClients();
+            m_State = CONFIGURING;
+        }
+    } else if (tag == QVTag::RestartStateRequest) {
+        if (m_State == RUNNING)
+            CloseAllClients();
+        m_State = RUNNING;
+    } else if (tag == QVTag::QuitServerRequest || tag == QVTag::RestartServerRequest) {
+        CloseAllClients();
+        (tag == QVTag::QuitServerRequest ? m_QuitRequested : m_RestartRequested) = true;
+    }
+    // OpenStreamLinkRequest, CloseStreamLinkRequest and SendLogRequest: scripted by the test.
+    return true;
+}
+
+void FakeQuorvisServer::HandleSetVariable(const UdpEndpoint& from, const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        return;
+    const std::string& name = args[0];
+    const std::string& value = args[1];
+    auto answer = [&](int code) { SendTo(from, {QVTag::Acknowledgement, std::to_string(code), "", ""}); };
+    const int kUnknownOrMalformed = 301;
+    const int kWrongPassword = 320;
+    if (name == "ALLOWED_CLIENTS" || name == "BLOCKED_CLIENTS" || name == "ALLOWED_MANAGERS" ||
+        name == "BLOCKED_MANAGERS") {
+        m_Variables[name] = value;
+    } else if (name == "PORT") {
+        long long port = ProtocolNumber(value);
+        if (port < 1 || port > 65535)
+            return answer(kUnknownOrMalformed);
+        m_Variables[name] = std::to_string(port);
+    } else if (name == "TIMEOUT") {
+        m_Variables[name] = std::to_string(std::min(600LL, std::max(30LL, ProtocolNumber(value))));
+    } else if (name == "VERBOSITY") {
+        m_Variables[name] = std::to_string(std::min(4LL, std::max(0LL, ProtocolNumber(value))));
+    } else if (name == "IDENTIFY_RECONNECTING_CLIENTS") {
+        m_IdentifyReconnecting = ProtocolNumber(value) != 0;
+    } else if (name == "TEACHER_PASSWORD") {
+        size_t colon = value.find(':');
+        if (colon == std::string::npos || !IsLowerHexDigest(value.substr(colon + 1)))
+            return answer(kUnknownOrMalformed);
+        if (value.substr(0, colon) != m_PasswordDigest)
+            return answer(kWrongPassword);
+        m_PasswordDigest = value.substr(colon + 1);
+    } else {
+        return answer(kUnknownOrMalformed);
+    }
+    answer(0);
+}
+
+void FakeQuorvisServer::HandleCloseOrWarn(const UdpEndpoint& from, const std::vector<std::string>& selectors,
+                                          bool warn, const std::string& text)
+{
+    std::vector<int> named;
+    for (const auto& c : m_Clients) {
+        bool match = selectors.empty();
+        for (const auto& sel : selectors) {
+            size_t colon = sel.find(':');
+            if (colon != std::string::npos && IsDottedQuad(sel.substr(0, colon)))
+                match = match || (sel.substr(0, colon) == c.address.ip &&
+                                  ProtocolNumber(sel.substr(colon + 1)) == c.address.port);
+            else if (IsDottedQuad(sel))
+                match = match || sel == c.address.ip;
+            else
+                match = match || ProtocolNumber(sel) == c.id;
+        }
+        if (match)
+            named.push_back(c.id);
+    }
+    for (int id : named) {
+        FakeClientEntry* c = FindById(id);
+        SendTo(from, {QVTag::StatusClientRecord, "Client:" + c->address.Text() + " (-1,-1)\n"});
+        if (warn) {
+            SendTo(c->address, {QVTag::Warning, text});
+        } else {
+            SendTo(c->address, {QVTag::ClosingNotice});
+            m_Clients.erase(m_Clients.begin() + (c - m_Clients.data()));
+        }
+    }
+    SendTo(from, {QVTag::Acknowledgement});
+    m_Changed.notify_all();
+}
+
+void FakeQuorvisServer::CloseAllClients()
+{
+    for (const auto& c : m_Clients)
+        SendTo(c.address, {QVTag::ClosingNotice});
+    m_Clients.clear();
+    m_Changed.notify_all();
+}
+
 void FakeQuorvisServer::PollTick()
 {
-    if (!m_Running || (m_PollIntervalMs <= 0 && m_TimeoutMs <= 0))
+    if (m_State != RUNNING || (m_PollIntervalMs <= 0 && m_TimeoutMs <= 0))
         return;
     auto now = Now();
     for (auto it = m_Clients.begin(); it != m_Clients.end();) {

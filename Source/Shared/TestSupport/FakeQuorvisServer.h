@@ -1,14 +1,15 @@
 #pragma once
 
-// A scripted stand-in for the Quorvis server, as a program copy sees it: it
-// answers the client messages the way the real server does (admission, polls,
-// exit, teacher role, client lists, freeze relay, notices, discovery) from a
-// thread of its own on a real UDP socket, records everything it receives, and
-// lets a test replace or silence the answer to any tag.
+// A scripted stand-in for the Quorvis server, as its clients see it: it answers
+// the program copies' messages the way the real server does (admission, polls,
+// exit, teacher role, client lists, freeze relay, notices, discovery) and the
+// managers' requests (status, variables, close and warn, log marks, start and
+// stop) from a thread of its own on a real UDP socket, records everything it
+// receives, and lets a test replace or silence the answer to any tag.
 //
-// Not covered: the TCP stream link of the file relay (SendFiles and RequestFiles
-// only get their TransferReply) and the management messages; a test scripts
-// those with Script().
+// Not covered: the TCP stream link (the file relay and the log transfer):
+// SendFiles and RequestFiles only get their TransferReply, OpenStreamLinkRequest
+// and SendLogRequest no answer; a test scripts those with Script().
 
 #include "TestSupport/RawUdpPeer.h"
 
@@ -60,7 +61,14 @@ public:
     std::string AddressText() const;
 
     // Server state and settings.
-    void SetRunning(bool running);
+    enum State
+    {
+        STOPPED = 0,
+        CONFIGURING = 1,
+        RUNNING = 2
+    };
+    void SetRunning(bool running); // RUNNING or CONFIGURING
+    int GetState() const;
     void SetPasswordDigest(const std::string& digest); // empty: the role is refused
     void SetIdentifyReconnectingClients(bool on);
     // The arguments of PING and PING2 answers (lowest, highest and anything more).
@@ -69,6 +77,13 @@ public:
     void SetExtraPing2Answers(const std::vector<std::vector<std::string>>& answers);
     // Senders the filter refuses get no answer at all (access control).
     void SetAccessFilter(std::function<bool(const UdpEndpoint&)> admit);
+    // The same for the management requests.
+    void SetManagerFilter(std::function<bool(const UdpEndpoint&)> admit);
+    // Server variables by name, as GetVariableRequest reads them.
+    std::string GetVariable(const std::string& name) const;
+    // True once a QuitServerRequest or RestartServerRequest arrived.
+    bool QuitRequested() const;
+    bool RestartRequested() const;
     // Polls every entry every intervalMs and drops an entry silent for
     // timeoutMs with a ClosingNotice (0 turns each off; both are off at first).
     void SetPolling(int intervalMs, int timeoutMs);
@@ -104,6 +119,11 @@ private:
     void HandleStudentRequest(FakeClientEntry& c, const std::vector<std::string>& args);
     void HandleSendFiles(FakeClientEntry& c, const std::vector<std::string>& args);
     void HandleRequestFiles(FakeClientEntry& c, const std::vector<std::string>& args);
+    bool HandleManager(const Datagram& d, const std::string& tag, const std::vector<std::string>& args);
+    void HandleSetVariable(const UdpEndpoint& from, const std::vector<std::string>& args);
+    void HandleCloseOrWarn(const UdpEndpoint& from, const std::vector<std::string>& selectors, bool warn,
+                           const std::string& text);
+    void CloseAllClients();
     void PollTick();
     FakeClientEntry* FindByAddress(const UdpEndpoint& a);
     FakeClientEntry* FindById(int id);
@@ -116,12 +136,16 @@ private:
     std::thread m_Thread;
 
     std::chrono::steady_clock::time_point m_Start;
-    bool m_Running = true;
+    int m_State = RUNNING;
+    bool m_QuitRequested = false;
+    bool m_RestartRequested = false;
+    std::map<std::string, std::string> m_Variables;
     std::string m_PasswordDigest;
     bool m_IdentifyReconnecting = false;
     std::vector<std::string> m_PingAnswer;
     std::vector<std::vector<std::string>> m_ExtraPing2Answers;
     std::function<bool(const UdpEndpoint&)> m_Admit;
+    std::function<bool(const UdpEndpoint&)> m_AdmitManager;
     int m_PollIntervalMs = 0;
     int m_TimeoutMs = 0;
     std::map<std::string, Handler> m_Scripts;

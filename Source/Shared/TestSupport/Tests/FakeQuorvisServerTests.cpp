@@ -168,3 +168,54 @@ TEST(FakeQuorvisServer, PollsAndDropsSilentClients)
     EXPECT_TRUE(d.Args().empty());
     EXPECT_TRUE(server.Clients().empty());
 }
+
+TEST(FakeQuorvisServer, AnswersManagers)
+{
+    FakeQuorvisServer server;
+    server.SetPasswordDigest("0123456789abcdef0123456789abcdef");
+    RawUdpPeer copy, manager;
+    copy.Send(StartArgs("U1"), server.Endpoint());
+    ASSERT_TRUE(server.WaitForClientCount(1, kWaitMs));
+
+    manager.Send({QVTag::StatusRequest, "5000"}, server.Endpoint());
+    auto header = manager.ReceiveStrings(kWaitMs);
+    ASSERT_EQ(header.size(), 8u);
+    EXPECT_EQ(header[0], QVTag::StatusHeader);
+    EXPECT_EQ(header[3], "1");
+    EXPECT_EQ(header[6], "5000");
+    EXPECT_EQ(header[7], "2");
+    auto record = manager.ReceiveStrings(kWaitMs);
+    ASSERT_EQ(record.size(), 11u);
+    EXPECT_EQ(record[1], "1");
+    EXPECT_EQ(record[2], "U1");
+    EXPECT_EQ(record[3], copy.Endpoint().Text());
+    EXPECT_EQ(manager.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::Acknowledgement}));
+
+    manager.Send({QVTag::SetVariableRequest, "TIMEOUT", "5"}, server.Endpoint());
+    EXPECT_EQ(manager.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::Acknowledgement, "0", "", ""}));
+    manager.Send({QVTag::GetVariableRequest, "TIMEOUT"}, server.Endpoint());
+    EXPECT_EQ(manager.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::VariableValue, "1", "30"}));
+    manager.Send({QVTag::SetVariableRequest, "TEACHER_PASSWORD", "wrong:fedcba9876543210fedcba9876543210"},
+                 server.Endpoint());
+    EXPECT_EQ(manager.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::Acknowledgement, "320", "", ""}));
+    manager.Send({QVTag::SetVariableRequest, "NOPE", "1"}, server.Endpoint());
+    EXPECT_EQ(manager.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::Acknowledgement, "301", "", ""}));
+
+    manager.Send({QVTag::WarnClientsRequest, "Save now", "1"}, server.Endpoint());
+    EXPECT_EQ(copy.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::SessionReply, "1"}));
+    EXPECT_EQ(copy.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::Warning, "Save now"}));
+    Datagram d;
+    ASSERT_TRUE(manager.ReceiveTag(QVTag::Acknowledgement, d, kWaitMs));
+    manager.Send({QVTag::CloseClientsRequest, copy.Endpoint().ip + ":" + std::to_string(copy.Port())},
+                 server.Endpoint());
+    EXPECT_EQ(copy.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::ClosingNotice}));
+    ASSERT_TRUE(manager.ReceiveTag(QVTag::Acknowledgement, d, kWaitMs));
+    EXPECT_TRUE(server.Clients().empty());
+
+    manager.Send({QVTag::StopServerRequest}, server.Endpoint());
+    ASSERT_TRUE(server.WaitForMessage(QVTag::StopServerRequest, nullptr, kWaitMs));
+    EXPECT_EQ(server.GetState(), FakeQuorvisServer::CONFIGURING);
+    server.SetManagerFilter([](const UdpEndpoint&) { return false; });
+    manager.Send({QVTag::StatusRequest, "5000"}, server.Endpoint());
+    EXPECT_TRUE(manager.ReceiveStrings(200).empty());
+}
