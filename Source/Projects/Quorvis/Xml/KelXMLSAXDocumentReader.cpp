@@ -40,6 +40,18 @@ void InitialiseLibrary()
     });
 }
 
+// Frees the context and the document libxml2 makes on the side to hold the entity
+// declarations of a SAX parse.
+void FreeContext(xmlParserCtxtPtr context)
+{
+    if (context->myDoc)
+    {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(context);
+}
+
 Kel::String Decode(const xmlChar* bytes, size_t length)
 {
     Kel::String text;
@@ -153,7 +165,7 @@ bool KelXMLSAXDocumentReader::ParseMemory(const char* bytes, size_t length)
     xmlCtxtUseOptions(context, kParseOptions);
     int result = xmlParseChunk(context, bytes, static_cast<int>(length), 1);
     bool wellFormed = result == 0 && context->wellFormed;
-    xmlFreeParserCtxt(context);
+    FreeContext(context);
     // A broken document leaves elements open: attach what was completed.
     Finish(true);
     return wellFormed;
@@ -190,7 +202,7 @@ bool KelXMLSAXDocumentReader::ParseFile(const Kel::String& path, const Kel::Stri
         xmlParseChunk(context, chunk, static_cast<int>(count), 0);
     if (!glue.IsStopped())
         xmlParseChunk(context, chunk, 0, 1);
-    xmlFreeParserCtxt(context);
+    FreeContext(context);
     std::fclose(file);
     Finish(true);
     return true;
