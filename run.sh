@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-server=build/Source/Projects/Quorvis/Quorvis
+server=build/Source/Projects/Quorvis/App/Quorvis
 if [ ! -x "$server" ]; then
   echo "Built. There is no server program to run yet."
   exit 0

@@ -1,0 +1,38 @@
+#pragma once
+
+// One connected program copy as the server knows it. Times are server times
+// (whole seconds since the server object was made).
+
+#include "Utils/KelString.h"
+#include "Utils/Network/KNIPAddr.h"
+
+#include <string>
+
+class QVClientInfo
+{
+public:
+    // "Not yet": no poll scheduled, no answer heard, no id given.
+    static constexpr int kNone = -1;
+
+    QVClientInfo(const KNIPAddr& address, const std::string& uid, int protocol, int connectTime, int clientNumber,
+                 const std::string& machineId, const Kel::String& computerName, const Kel::String& userName);
+    QVClientInfo(const QVClientInfo& other) = default;
+    QVClientInfo& operator=(const QVClientInfo& other) = default;
+    ~QVClientInfo() = default;
+
+    KNIPAddr m_Address;
+    std::string m_UID;
+    std::string m_MachineID;
+    int m_Protocol;
+    int m_ConnectTime;
+    int m_ClientNumber;
+    int m_NextPoll;
+    int m_LastResponse;
+    int m_PollCount;
+    int m_ClientId;
+    bool m_IsTeacher;
+    Kel::String m_ComputerName;
+    Kel::String m_UserName;
+    bool m_IsFrozen;
+    Kel::String m_ScoreName;
+};

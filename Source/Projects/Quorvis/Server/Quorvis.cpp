@@ -1,0 +1,167 @@
+#include "Projects/Quorvis/Server/Quorvis.h"
+
+#include "Gui/GuiServices/GuiApplication.h"
+#include "Gui/GuiServices/Settings.h"
+#include "Projects/Quorvis/Server/QuorvisTexts.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleTCPSocket.h"
+#include "Utils/Network/SimpleUDPSocket.h"
+#include "Utils/Preferences.h"
+#include "Utils/PreferenceText.h"
+#include "Utils/ProtocolErrorCodes.h"
+#include "Utils/ScopedLock.h"
+#include "Utils/TimeServices.h"
+
+#include <cstdlib>
+
+namespace {
+// Stored ports outside 1..65534 fall back to the protocol's default port.
+const int kHighestStoredPort = 65534;
+// A step stops reading after this many datagrams in a row that gave no message
+// (empty datagrams, read failures), so that it cannot spin on a broken socket.
+const int kMaxFruitlessReadsPerStep = 64;
+} // namespace
+
+Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port)
+    : m_Owner(owner),
+      m_Logger(new QuorvisLogger(GetLogHeader())),
+      m_State(STOPPED),
+      m_Settings(),
+      m_UDPSocket(nullptr),
+      m_StreamLink(nullptr),
+      m_PendingMessages(),
+      m_Port(static_cast<uint16_t>(port)),
+      m_StartTime(0),
+      m_Clients(),
+      m_EchoToConsole(echo),
+      m_FileRequestsBusy(false),
+      m_Initialised(false),
+      m_OwnSettingsStore(nullptr)
+{
+    if (Preferences* store = GetSettingsStore())
+        m_Settings.Load(*store);
+    m_StartTime = std::time(nullptr);
+
+    if (static_cast<int16_t>(port) == kPortFromSettings)
+    {
+        int stored = static_cast<uint16_t>(m_Settings.GetPort());
+        if (stored == 0 || stored > kHighestStoredPort)
+        {
+            stored = QuorvisSettings::kDefaultPort;
+            m_Settings.SetPort(stored);
+            SaveSettings();
+        }
+        m_Port = static_cast<uint16_t>(stored);
+    }
+    else
+    {
+        m_Settings.SetPort(port);
+        SaveSettings();
+    }
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+Quorvis::~Quorvis()
+{
+    Shutdown();
+}
+
+Preferences* Quorvis::GetSettingsStore()
+{
+    if (GuiApplication* application = GuiApplication::GetInstance())
+    {
+        if (Settings* settings = application->GetSettings())
+            return &settings->GetMachineStore();
+    }
+    // Without an application object (tools): the same store, opened here.
+    if (!m_OwnSettingsStore.Get())
+        m_OwnSettingsStore.Reset(new Preferences(Kel::String(QuorvisNames::kCompany), QuorvisNames::ProductName(),
+                                                 Kel::String(QuorvisNames::kPreferencesKey), false,
+                                                 QuorvisNames::BundleIdentifier()));
+    return m_OwnSettingsStore.Get();
+}
+
+bool Quorvis::SaveSettings()
+{
+    Preferences* store = GetSettingsStore();
+    return store && m_Settings.Save(*store);
+}
+
+int Quorvis::GetServerTime() const
+{
+    return static_cast<int32_t>(std::time(nullptr)) - static_cast<int32_t>(m_StartTime);
+}
+
+Error Quorvis::Initialise()
+{
+    if (m_Initialised)
+        return kNoError;
+    if (!m_Settings.HasAccessSettings())
+        return Error(kProtocolErrorCategory, PROTOCOL_NO_ACCESS_SETTINGS);
+
+    m_State = RUNNING;
+    LogText(GetStatusText(), kLogEvent);
+
+    Error result = kNoError;
+    try
+    {
+        m_UDPSocket.Reset(new SimpleUDPSocket(m_Port));
+    }
+    catch (const KNException& e)
+    {
+        LogText(std::string("Error binding socket") + e.GetText(), kLogEvent);
+        result = Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED, PreferenceText::FromUtf8(e.GetText()));
+    }
+    m_Initialised = !result.IsError();
+    return result;
+}
+
+void Quorvis::Step()
+{
+    if (!m_UDPSocket.Get())
+        return;
+    if (m_State == RUNNING)
+        PollClients(GetServerTime(), GetMillisecondClock());
+
+    // Only what earlier waits put aside: a wait during this loop queues for the next step.
+    for (size_t queued = m_PendingMessages.GetCount(); queued > 0 && m_PendingMessages.HasMessages(); --queued)
+    {
+        const QVMessage message = m_PendingMessages.Front();
+        m_PendingMessages.PopFront();
+        HandleMessage(message);
+    }
+
+    int fruitless = 0;
+    while (m_UDPSocket.Get() && m_UDPSocket.Get()->WaitForData(0))
+    {
+        QVMessage message;
+        if (ReceiveMessage(message))
+            fruitless = 0;
+        else if (++fruitless >= kMaxFruitlessReadsPerStep)
+            break;
+    }
+}
+
+std::string Quorvis::GetStatusText() const
+{
+    std::string text = "Port:             " + std::to_string(m_Port) + "\n";
+    text += m_Settings.GetAccessListsText();
+    text += "\n";
+    text += "------------------------------------------\n";
+    text += "Time (s)   addr (port)\n";
+    return text;
+}
+
+Error Quorvis::Shutdown()
+{
+    KickAllClients();
+    CloseStreamLink();
+    m_UDPSocket.Reset(nullptr);
+    return kNoError;
+}
+
+void Quorvis::CloseStreamLink()
+{
+    ScopedLock lock(m_StreamLinkMutex);
+    m_StreamLink.Reset(nullptr);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The server: its settings, datagram socket, clients, log and the state of the
+// classroom relay. Everything it does runs on the run loop's thread, one Step at
+// a time. Times handed around inside are server times: whole seconds since the
+// object was made.
+
+#include "Projects/Quorvis/Server/QVClientList.h"
+#include "Projects/Quorvis/Server/QuorvisLogger.h"
+#include "Projects/Quorvis/Server/QuorvisOwner.h"
+#include "Protocol/QVMessage.h"
+#include "Protocol/QVMessageQueue.h"
+#include "Protocol/QuorvisCommon.h"
+#include "Protocol/QuorvisSettings.h"
+#include "Utils/Error.h"
+#include "Utils/TOwnedPtr.h"
+#include "Utils/TryMutex.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+class Preferences;
+class SimpleTCPSocket;
+class SimpleUDPSocket;
+
+class Quorvis : public QuorvisCommon
+{
+public:
+    enum State
+    {
+        STOPPED = 0,
+        CONFIGURING = 1,
+        RUNNING = 2
+    };
+
+    // The constructor's port argument that means "the port of the settings".
+    static constexpr int kPortFromSettings = -1;
+    // Log levels: ordinary events, and the frequent poll traffic.
+    static constexpr int kLogEvent = 1;
+    static constexpr int kLogPoll = 2;
+    // The server's protocol: the lowest client version it accepts and the one it reports.
+    static constexpr int kServerProtocol = 5000;
+
+    Quorvis(QuorvisOwner* owner, int echo, int port);
+    virtual ~Quorvis();
+    Quorvis(const Quorvis&) = delete;
+    Quorvis& operator=(const Quorvis&) = delete;
+
+    // No error, (18, 313) without access lists, (18, 314) when the socket cannot be bound.
+    Error Initialise();
+    // Polls (when running), then the queued messages, then every waiting datagram.
+    void Step();
+    // Port, access lists and the heading of the log's columns.
+    std::string GetStatusText() const;
+    // Closes every client, the stream link and the datagram socket.
+    Error Shutdown();
+
+    // Whole seconds since the object was made.
+    int GetServerTime() const;
+
+    // Message intake.
+    int ReadDatagram(QVMessage& out);
+    bool ReceiveMessage(QVMessage& out);
+    // The access gate: client dispatch, then management dispatch, by the sender's address.
+    void HandleMessage(const QVMessage& message);
+    // Bytes sent; 0 without a socket, negative when the socket layer failed.
+    int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
+    // Waits for that tag from that address; anything else that arrives is queued.
+    bool WaitForReply(const std::string& tag, const KNIPAddr& from, int timeoutSeconds,
+                      std::vector<std::string>& arguments);
+
+    // States and closing clients.
+    void SetState(int from, int to);
+    void KickClient(QVClientInfo* record);
+    void KickAllClients();
+    void StopServing();
+
+    // The log: a line about a peer, or a text (several lines) without one.
+    void LogLine(const std::string& text, const KNIPAddr& peer, int level);
+    void LogText(const std::string& text, int level);
+
+    // Client side of the protocol.
+    void DispatchClientMessage(int now, const KNIPAddr& sender, const std::string& tag,
+                               const std::vector<std::string>& arguments);
+    // The classroom messages (teacher role, lists, instructions, file relay): true
+    // when the tag is one of them.
+    bool DispatchClassroomMessage(int now, const KNIPAddr& sender, const std::string& tag,
+                                  const std::vector<std::string>& arguments);
+    void AddClient(int now, const KNIPAddr& sender, const std::string& version, const std::string& uid,
+                   const std::string& feature, int protocol, int clientNumber, const std::string& machineId,
+                   const Kel::String& computerName, const Kel::String& userName, int clientId,
+                   int requiredServerProtocol);
+    void PollClients(int now, uint64_t milliseconds);
+
+    // Management side of the protocol.
+    void DispatchManagementMessage(int now, const KNIPAddr& sender, const std::string& tag,
+                                   const std::vector<std::string>& arguments);
+
+    // The stream link (TCP on the server's port).
+    void CloseStreamLink();
+
+    // The store the settings live in (the machine half of the application's
+    // settings), and writing the settings back to it.
+    Preferences* GetSettingsStore();
+    bool SaveSettings();
+
+    int GetState() const { return m_State; }
+    uint16_t GetPort() const { return m_Port; }
+    bool IsInitialised() const { return m_Initialised; }
+    QVClientList& GetClients() { return m_Clients; }
+    QuorvisSettings& GetSettings() { return m_Settings; }
+    QuorvisLogger& GetLogger() { return *m_Logger.Get(); }
+    SimpleUDPSocket* GetUDPSocket() const { return m_UDPSocket.Get(); }
+    QVMessageQueue& GetPendingMessages() { return m_PendingMessages; }
+    void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
+
+    QuorvisOwner* m_Owner;
+    TOwnedPtr<QuorvisLogger> m_Logger;
+    int m_State;
+    QuorvisSettings m_Settings;
+    TOwnedPtr<SimpleUDPSocket> m_UDPSocket;
+    TOwnedPtr<SimpleTCPSocket> m_StreamLink;
+    QVMessageQueue m_PendingMessages;
+    uint16_t m_Port;
+    std::time_t m_StartTime;
+    QVClientList m_Clients;
+    int m_EchoToConsole;
+    TryMutex m_StreamLinkMutex;
+    TryMutex m_FileRequestsMutex;
+    bool m_FileRequestsBusy;
+    bool m_Initialised;
+
+private:
+    TOwnedPtr<Preferences> m_OwnSettingsStore;
+};

@@ -1,0 +1,133 @@
+#include "Projects/Quorvis/Server/Quorvis.h"
+
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/SerialiseMessage.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleUDPSocket.h"
+#include "Utils/TimeServices.h"
+
+namespace {
+// A reply wait sleeps the time-out times this many milliseconds between looks.
+const unsigned kReplyWaitSleepFactorMs = 50;
+
+bool IsLoggedRefusedClientTag(const std::string& tag)
+{
+    return tag == QVTag::SessionStart || tag == QVTag::PollAnswer || tag == QVTag::Exit;
+}
+
+bool IsLoggedRefusedManagerTag(const std::string& tag)
+{
+    return tag == QVTag::StatusRequest || tag == QVTag::CloseClientsRequest || tag == QVTag::WarnClientsRequest;
+}
+} // namespace
+
+int Quorvis::ReadDatagram(QVMessage& out)
+{
+    SimpleUDPSocket* socket = m_UDPSocket.Get();
+    if (!socket)
+        return 0;
+    std::vector<unsigned char> bytes;
+    KNIPAddr sender;
+    int length = 0;
+    try
+    {
+        length = socket->ReceiveBytes(bytes, &sender, 0);
+    }
+    catch (const KNException&)
+    {
+        return 0;
+    }
+    if (length <= 0 || bytes.empty())
+        return 0;
+    QVMessage message;
+    message.SetSender(sender);
+    if (message.ReadDatagram(bytes.data(), bytes.size()) <= 0)
+        return 0;
+    out = message;
+    return static_cast<int>(bytes.size());
+}
+
+bool Quorvis::ReceiveMessage(QVMessage& out)
+{
+    SimpleUDPSocket* socket = m_UDPSocket.Get();
+    if (!socket || !socket->WaitForData(0))
+        return false;
+    if (ReadDatagram(out) <= 0)
+        return false;
+    HandleMessage(out);
+    return true;
+}
+
+void Quorvis::HandleMessage(const QVMessage& message)
+{
+    const KNIPAddr& sender = message.GetSender();
+    const std::string address = sender.GetText(true);
+    const std::string& tag = message.GetTag();
+
+    if (m_Settings.CanAccess(address, QuorvisSettings::ALLOW_CLIENT))
+        DispatchClientMessage(GetServerTime(), sender, tag, message.GetArguments());
+    else if (IsLoggedRefusedClientTag(tag))
+        LogLine("Access control ignored client message", sender, kLogEvent);
+
+    if (m_Settings.CanAccess(address, QuorvisSettings::ALLOW_MANAGE))
+        DispatchManagementMessage(GetServerTime(), sender, tag, message.GetArguments());
+    else if (IsLoggedRefusedManagerTag(tag))
+        LogLine("Access control ignored management message", sender, kLogEvent);
+}
+
+int Quorvis::SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments)
+{
+    SimpleUDPSocket* socket = m_UDPSocket.Get();
+    if (!socket)
+        return 0;
+    std::vector<std::string> strings;
+    strings.reserve(arguments.size() + 1);
+    strings.push_back(tag);
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<unsigned char> buffer;
+    const long length = SerialiseMessage(buffer, strings);
+    // A message that does not fit one datagram is refused, never cut.
+    if (!FitsInDatagram(length))
+        return -1;
+    try
+    {
+        return socket->SendBytes(buffer, &to);
+    }
+    catch (const KNException&)
+    {
+        return 0;
+    }
+}
+
+bool Quorvis::WaitForReply(const std::string& tag, const KNIPAddr& from, int timeoutSeconds,
+                           std::vector<std::string>& arguments)
+{
+    const std::time_t start = std::time(nullptr);
+    bool received = false;
+    for (;;)
+    {
+        SimpleUDPSocket* socket = m_UDPSocket.Get();
+        if (socket && socket->WaitForData(0))
+        {
+            QVMessage message;
+            if (ReadDatagram(message) > 0)
+            {
+                if (message.GetSender() == from && message.GetTag() == tag)
+                {
+                    arguments = message.GetArguments();
+                    received = true;
+                }
+                else
+                {
+                    // A full queue drops the message: the bound keeps a flood from growing it.
+                    m_PendingMessages.PushBack(message);
+                }
+            }
+        }
+        if (timeoutSeconds != 0)
+            SleepMilliseconds(static_cast<unsigned>(timeoutSeconds) * kReplyWaitSleepFactorMs);
+        if (received || std::time(nullptr) - start >= timeoutSeconds)
+            break;
+    }
+    return received;
+}

@@ -1,0 +1,289 @@
+// The server object: construction, initialisation, the step, the intake, the
+// states and the log.
+#include "ServerTestFixture.h"
+
+#include "Protocol/QVMessageTags.h"
+#include "Utils/Network/SimpleUDPSocket.h"
+#include "Utils/PreferenceText.h"
+
+#include <regex>
+
+using namespace ServerTest;
+using TestSupport::RawUdpPeer;
+
+namespace {
+
+const char kHeader[] = "Marovant Quorvis 7.1.0 build 54";
+
+TEST_F(ServerFixture, LogStartsWithTheHeaderAndGatesLinesByVerbosity)
+{
+    Quorvis& server = MakeServer(false);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{kHeader}));
+
+    const KNIPAddr peer("172.16.1.6", 2062);
+    server.LogLine("Kicked Client id 3", peer, 1);
+    server.LogLine("not at verbosity 1", peer, 2);
+    server.LogText("A\nB", 1);
+    server.LogText("ends\n", 1);
+    server.LogText("", 1);
+    server.GetSettings().SetVerbosity(0);
+    server.LogText("always", 0);
+    server.LogLine("gated", peer, 1);
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], kHeader);
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\(\d+\) : 172\.16\.1\.6\(2062\) : Kicked Client id 3)")))
+        << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\(\d+\)  : A)"))) << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(\(\d+\)  : B)"))) << lines[3];
+    EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(\(\d+\)  : ends)"))) << lines[4];
+    EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(\(\d+\)  : )"))) << lines[5];
+    EXPECT_TRUE(std::regex_match(lines[6], std::regex(R"(\(\d+\)  : always)"))) << lines[6];
+
+    // Reopening empties the file and starts it with the header again.
+    server.GetLogger().Open();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{kHeader}));
+}
+
+TEST_F(ServerFixture, ControlCharactersNeverForgeLogLines)
+{
+    Quorvis& server = MakeServer(false);
+    server.LogLine("name\r\n(0) : 1.2.3.4(5) : forged\x1b[0m", KNIPAddr("127.0.0.1", 1), 1);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("name\\x0D\\x0A(0) : 1.2.3.4(5) : forged\\x1B[0m"), std::string::npos) << lines[1];
+}
+
+TEST_F(ServerFixture, StatusTextListsPortAndAccessLists)
+{
+    Quorvis& server = MakeServer(false);
+    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_CLIENT)->assign({"127.0.0.1"});
+    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_MANAGE)->assign({"127.0.0.1"});
+    const std::string port = std::to_string(server.GetPort());
+    EXPECT_EQ(server.GetStatusText(), "Port:             " + port +
+                                          "\nClients Allowed: 127.0.0.1\nManagers Allowed: 127.0.0.1\n"
+                                          "Clients Blocked: \nManagers Blocked: \n\n"
+                                          "------------------------------------------\n"
+                                          "Time (s)   addr (port)\n");
+}
+
+TEST_F(ServerFixture, InitialiseOnceAndBusyPortFailsWith314)
+{
+    Quorvis& server = MakeServer(false);
+    EXPECT_EQ(server.GetState(), Quorvis::STOPPED);
+    ASSERT_FALSE(server.Initialise().IsError());
+    EXPECT_EQ(server.GetState(), Quorvis::RUNNING);
+    SimpleUDPSocket* socket = server.GetUDPSocket();
+    EXPECT_FALSE(server.Initialise().IsError());
+    EXPECT_EQ(server.GetUDPSocket(), socket);
+    EXPECT_TRUE(LogHas("Time (s)   addr (port)"));
+
+    // A second server on the same port cannot bind it.
+    Quorvis second(m_App.get(), 0, server.GetPort());
+    const Error result = second.Initialise();
+    EXPECT_EQ(result.GetCategory(), 18);
+    EXPECT_EQ(result.GetCode(), 314);
+    EXPECT_FALSE(PreferenceText::ToUtf8(result.GetMessage()).empty());
+    EXPECT_FALSE(second.IsInitialised());
+    EXPECT_EQ(second.GetState(), Quorvis::RUNNING);
+    EXPECT_EQ(second.GetUDPSocket(), nullptr);
+    EXPECT_TRUE(LogHas("Error binding socket"));
+}
+
+TEST_F(ServerFixture, EmptyAllowListRefusesToInitialise)
+{
+    Quorvis& server = MakeServer(false);
+    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_MANAGE)->clear();
+    const Error result = server.Initialise();
+    EXPECT_EQ(result.GetCode(), 313);
+    EXPECT_EQ(server.GetState(), Quorvis::STOPPED);
+    EXPECT_EQ(server.GetUDPSocket(), nullptr);
+}
+
+TEST_F(ServerFixture, StoredPortOutOfRangeFallsBackToTheDefaultAndIsSaved)
+{
+    {
+        Quorvis configure(m_App.get(), 0, 65535);
+    }
+    {
+        Quorvis fromSettings(m_App.get(), 0, Quorvis::kPortFromSettings);
+        EXPECT_EQ(fromSettings.GetPort(), 7312);
+        EXPECT_EQ(fromSettings.GetSettings().GetPort(), 7312);
+    }
+    {
+        Quorvis configure(m_App.get(), 0, 4321);
+    }
+    Quorvis fromSettings(m_App.get(), 0, Quorvis::kPortFromSettings);
+    EXPECT_EQ(fromSettings.GetPort(), 4321);
+}
+
+// Datagrams are read within their length; 0x7F is an empty argument; an empty
+// string ends the arguments.
+TEST_F(ServerFixture, DatagramsAreReadAsTheProtocolWritesThem)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string tag;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {std::string("Tag\0a\0\x7F\0b\0", 10), "Tag", {"a", "", "b"}},
+        {std::string("Tag\0a\0\0b\0", 9), "Tag", {"a"}},
+        {std::string("Tag"), "Tag", {}},
+        {std::string("Tag\0last", 8), "Tag", {"last"}},
+    };
+    Quorvis& server = MakeServer();
+    RawUdpPeer peer;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(peer.SendBytes(c.bytes, ServerEndpoint()));
+        std::vector<std::string> arguments = {"unchanged"};
+        EXPECT_TRUE(server.WaitForReply(c.tag, AddressOf(peer), 1, arguments));
+        EXPECT_EQ(arguments, c.arguments);
+    }
+}
+
+TEST_F(ServerFixture, RepliesWaitedForQueueTheRestForTheNextStep)
+{
+    Quorvis& server = MakeServer();
+    RawUdpPeer expected, other;
+    ASSERT_TRUE(other.Send({QVTag::Ping}, ServerEndpoint()));
+    ASSERT_TRUE(expected.Send({QVTag::FileRequestAnswer, "0"}, ServerEndpoint())); // wrong tag: queued
+    ASSERT_TRUE(other.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));    // wrong sender: queued
+    ASSERT_TRUE(expected.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));
+    std::vector<std::string> arguments;
+    ASSERT_TRUE(server.WaitForReply(QVTag::StreamsReady, AddressOf(expected), 1, arguments));
+    EXPECT_EQ(arguments, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(server.GetPendingMessages().GetCount(), 3u);
+    EXPECT_TRUE(NothingComes(other));
+
+    // The next step handles the queued PING before a PING2 that arrives later.
+    ASSERT_TRUE(other.Send({QVTag::Ping2}, ServerEndpoint()));
+    server.Step();
+    EXPECT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping2, "5000", "5000"}));
+    EXPECT_EQ(server.GetPendingMessages().GetCount(), 0u);
+}
+
+TEST_F(ServerFixture, WaitWithoutReplyGivesUpAfterTheTimeout)
+{
+    Quorvis& server = MakeServer();
+    RawUdpPeer peer;
+    std::vector<std::string> arguments = {"unchanged"};
+    EXPECT_FALSE(server.WaitForReply(QVTag::StreamsReady, AddressOf(peer), 1, arguments));
+    EXPECT_EQ(arguments, (std::vector<std::string>{"unchanged"}));
+}
+
+TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)
+{
+    Quorvis& server = MakeServer();
+    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_CLIENT)->assign({"127.0.0.1"});
+    RawUdpPeer local, other("127.0.0.2");
+    for (const char* tag : {QVTag::Ping, QVTag::TakeTeacherRole})
+        ASSERT_TRUE(other.Send({tag}, ServerEndpoint()));
+    server.Step();
+    EXPECT_TRUE(NothingComes(other));
+    EXPECT_FALSE(LogHas("Access control ignored"));
+
+    ASSERT_TRUE(other.Send({QVTag::SessionStart}, ServerEndpoint()));
+    ASSERT_TRUE(other.Send({QVTag::StatusRequest}, ServerEndpoint()));
+    server.Step();
+    EXPECT_TRUE(NothingComes(other));
+    EXPECT_TRUE(LogHas(" : 127.0.0.2(" + std::to_string(other.Port()) + ") : Access control ignored client message"));
+    EXPECT_TRUE(LogHas("Access control ignored management message"));
+    EXPECT_EQ(server.GetClients().GetCount(), 0);
+
+    // A block entry wins over an allow entry.
+    server.GetSettings().GetAccessList(QuorvisSettings::BLOCK_CLIENT)->assign({"127.0.0.1"});
+    ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
+    server.Step();
+    EXPECT_TRUE(NothingComes(local));
+    server.GetSettings().GetAccessList(QuorvisSettings::BLOCK_CLIENT)->clear();
+    ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
+    server.Step();
+    EXPECT_EQ(Reply(local), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+}
+
+TEST_F(ServerFixture, StoppingClosesEveryClientAndIdsGoOn)
+{
+    Quorvis& server = MakeServer();
+    std::vector<std::unique_ptr<RawUdpPeer>> peers;
+    for (int i = 0; i < 5; ++i)
+    {
+        peers.push_back(std::make_unique<RawUdpPeer>());
+        Dispatch(1, *peers.back(), QVTag::SessionStart, StartArguments("NOID"));
+        ASSERT_EQ(Reply(*peers.back()), (std::vector<std::string>{QVTag::SessionReply, std::to_string(i + 1)}));
+    }
+    for (int gone : {0, 1, 3})
+    {
+        Dispatch(2, *peers[gone], QVTag::Exit, {"Marovant", "7.1"});
+        EXPECT_EQ(Reply(*peers[gone]), (std::vector<std::string>{QVTag::ClosingNotice}));
+    }
+    EXPECT_TRUE(LogHas("Client dead, id 4"));
+    EXPECT_TRUE(LogHas("Removed client from list"));
+    server.GetLogger().Open();
+
+    server.SetState(Quorvis::RUNNING, Quorvis::CONFIGURING);
+    EXPECT_EQ(Reply(*peers[2]), (std::vector<std::string>{QVTag::ClosingNotice}));
+    EXPECT_EQ(Reply(*peers[4]), (std::vector<std::string>{QVTag::ClosingNotice}));
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[1].find(std::string(peers[2]->Endpoint().Text()) + " : Kicked Client id 3"), std::string::npos);
+    EXPECT_NE(lines[2].find(std::string(peers[4]->Endpoint().Text()) + " : Kicked Client id 5"), std::string::npos);
+    EXPECT_NE(lines[3].find("  : Server state changed from RUNNING to CONFIGURING"), std::string::npos);
+    EXPECT_EQ(server.GetClients().GetCount(), 0);
+    EXPECT_EQ(server.GetState(), Quorvis::CONFIGURING);
+
+    // Not running: every client message is told so, discovery included.
+    RawUdpPeer newcomer;
+    Dispatch(3, newcomer, QVTag::Ping);
+    EXPECT_EQ(Reply(newcomer), (std::vector<std::string>{QVTag::ClosingNotice, "323"}));
+    Dispatch(3, newcomer, QVTag::SessionStart, StartArguments("NOID"));
+    EXPECT_EQ(Reply(newcomer), (std::vector<std::string>{QVTag::ClosingNotice, "323"}));
+
+    server.SetState(Quorvis::CONFIGURING, Quorvis::RUNNING);
+    EXPECT_TRUE(LogHas("Server state changed from CONFIGURING to RUNNING"));
+    Dispatch(4, newcomer, QVTag::SessionStart, StartArguments("NOID"));
+    EXPECT_EQ(Reply(newcomer), (std::vector<std::string>{QVTag::SessionReply, "6"}));
+}
+
+TEST_F(ServerFixture, StopServingDropsTheSocketAndStepsDoNothing)
+{
+    Quorvis& server = MakeServer();
+    RawUdpPeer peer;
+    Dispatch(1, peer, QVTag::SessionStart, StartArguments("NOID"));
+    ASSERT_EQ(Reply(peer).size(), 2u);
+    server.StopServing();
+    EXPECT_EQ(Reply(peer), (std::vector<std::string>{QVTag::ClosingNotice}));
+    EXPECT_EQ(server.GetUDPSocket(), nullptr);
+    EXPECT_EQ(server.GetClients().GetCount(), 0);
+    EXPECT_EQ(server.SendMessage(AddressOf(peer), QVTag::Ping, {}), 0);
+    server.Step();
+}
+
+TEST_F(ServerFixture, MessagesTooLongForOneDatagramAreRefusedNotCut)
+{
+    Quorvis& server = MakeServer();
+    RawUdpPeer peer;
+    EXPECT_LT(server.SendMessage(AddressOf(peer), QVTag::Warning, {std::string(5000, 'x')}), 0);
+    EXPECT_TRUE(NothingComes(peer));
+    EXPECT_GT(server.SendMessage(AddressOf(peer), QVTag::Warning, {"short"}), 0);
+}
+
+TEST_F(ServerFixture, UnknownTagsLeaveNoTrace)
+{
+    Quorvis& server = MakeServer();
+    server.GetSettings().SetVerbosity(4);
+    RawUdpPeer peer;
+    const size_t before = LogLines().size();
+    ASSERT_TRUE(peer.Send({"NoSuchTag", "1"}, ServerEndpoint()));
+    ASSERT_TRUE(peer.SendBytes(std::string(), ServerEndpoint()));
+    server.Step();
+    EXPECT_TRUE(NothingComes(peer));
+    EXPECT_EQ(LogLines().size(), before);
+    EXPECT_EQ(server.GetClients().GetCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+#include "TestSupport/QuorvisServerRunner.h"
+
+#include "TestSupport/TempEnv.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace TestSupport {
+
+const char kServerPreferenceDomain[] = "com.vorn.MarovantQuorvis7";
+const char kServerPreferenceKey[] = "Preferences";
+const char kServerStartedText[] = "Starting main server loop";
+
+namespace {
+const int kPollIntervalMs = 20;
+const int kPingAnswerWaitMs = 200;
+const int kExitBySignalBase = 128;
+const char kLogFileName[] = "QuorvisV7.log";
+const char kCompanyFolder[] = "Vorn";
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += c;
+        }
+        else if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned char>(c));
+            out += buffer;
+        }
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// One tree node as the preference store keeps it: its value under "Data", its
+// children as members.
+std::string Node(const std::string& value, const std::string& children = std::string())
+{
+    std::string out = "{\"Data\":" + JsonString(value);
+    if (!children.empty())
+        out += "," + children;
+    return out + "}";
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+template <typename Predicate>
+bool PollUntil(Predicate done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
+    }
+}
+} // namespace
+
+QuorvisServerRunner::QuorvisServerRunner(const std::string& binary) : m_Binary(binary), m_Port(FreeUdpPort())
+{
+    const std::string folder = EnvOr("TMPDIR", "/tmp");
+    m_StdoutPath = folder + "/quorvis-stdout.txt";
+    m_StderrPath = folder + "/quorvis-stderr.txt";
+}
+
+QuorvisServerRunner::~QuorvisServerRunner()
+{
+    if (m_Pid > 0 && !m_Reaped)
+    {
+        ::kill(m_Pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_Pid, &status, 0);
+    }
+}
+
+std::string QuorvisServerRunner::MachineStorePath()
+{
+    return EnvOr("QV_PREFS_DIR", "/var/lib/Vorn") + "/machine/" + kServerPreferenceDomain + ".json";
+}
+
+std::string QuorvisServerRunner::LogPath()
+{
+    return EnvOr("QV_LOG_DIR", EnvOr("XDG_STATE_HOME", EnvOr("HOME", "") + "/.local/state")) + "/" +
+           kCompanyFolder + "/" + kLogFileName;
+}
+
+void QuorvisServerRunner::WriteSettings() const
+{
+    std::map<std::string, std::string> values = m_Values;
+    values["Port"] = std::to_string(m_Port);
+    std::string children;
+    auto add = [&children](const std::string& member) {
+        if (!children.empty())
+            children += ",";
+        children += member;
+    };
+    for (const auto& [key, value] : values)
+        add(JsonString(key) + ":" + Node(value));
+    for (const auto& [key, entries] : m_Lists)
+    {
+        std::string list;
+        for (size_t i = 0; i < entries.size(); ++i)
+            list += (i ? "," : "") + JsonString("Entry" + std::to_string(i)) + ":" + Node(entries[i]);
+        add(JsonString(key) + ":" + Node("", list));
+    }
+    const std::string path = MachineStorePath();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ::mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    WriteFile(path, "{" + JsonString(kServerPreferenceKey) + ":" + Node("", children) + "}\n");
+    ::chmod(path.c_str(), 0600);
+}
+
+bool QuorvisServerRunner::Start(const std::vector<std::string>& arguments, bool waitServing)
+{
+    WriteSettings();
+    std::vector<std::string> all = {m_Binary};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0)
+    {
+        const int out = ::open(m_StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(m_StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(127);
+        // A fresh signal state: the test runner's handlers and masks are not the server's.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    m_Pid = pid;
+    m_Reaped = false;
+    if (!WaitForStdout(kServerStartedText, kStartTimeoutMs))
+        return false;
+    return !waitServing || WaitServing();
+}
+
+bool QuorvisServerRunner::WaitServing(int timeoutMs)
+{
+    RawUdpPeer peer;
+    bool ended = false;
+    const bool done = PollUntil(
+        [&] {
+            if (!IsRunning())
+                return ended = true;
+            peer.Send({"PING"}, Endpoint());
+            Datagram answer;
+            return peer.Receive(answer, kPingAnswerWaitMs);
+        },
+        timeoutMs);
+    return done && !ended;
+}
+
+bool QuorvisServerRunner::IsRunning()
+{
+    if (m_Pid <= 0 || m_Reaped)
+        return false;
+    int status = 0;
+    const pid_t result = ::waitpid(m_Pid, &status, WNOHANG);
+    if (result == 0)
+        return true;
+    if (result == m_Pid)
+    {
+        m_Reaped = true;
+        m_ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kExitBySignalBase + WTERMSIG(status);
+    }
+    return false;
+}
+
+bool QuorvisServerRunner::Signal(int signalNumber)
+{
+    return IsRunning() && ::kill(m_Pid, signalNumber) == 0;
+}
+
+bool QuorvisServerRunner::WaitForExit(int& exitCode, int timeoutMs)
+{
+    if (m_Pid <= 0)
+        return false;
+    if (!PollUntil([&] { return !IsRunning(); }, timeoutMs))
+        return false;
+    exitCode = m_ExitCode;
+    return true;
+}
+
+int QuorvisServerRunner::Stop(int signalNumber)
+{
+    Signal(signalNumber);
+    int exitCode = -1;
+    return WaitForExit(exitCode) ? exitCode : -1;
+}
+
+std::string QuorvisServerRunner::Stdout() const
+{
+    return ReadWhole(m_StdoutPath);
+}
+
+std::string QuorvisServerRunner::Stderr() const
+{
+    return ReadWhole(m_StderrPath);
+}
+
+std::string QuorvisServerRunner::LogText()
+{
+    return ReadWhole(LogPath());
+}
+
+std::vector<std::string> QuorvisServerRunner::LogLines()
+{
+    std::vector<std::string> lines;
+    std::istringstream in(LogText());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool QuorvisServerRunner::WaitForLogLine(const std::string& text, int timeoutMs)
+{
+    return PollUntil(
+        [&] {
+            for (const std::string& line : LogLines())
+                if (line.find(text) != std::string::npos)
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+
+bool QuorvisServerRunner::WaitForStdout(const std::string& text, int timeoutMs) const
+{
+    return PollUntil([&] { return Stdout().find(text) != std::string::npos; }, timeoutMs);
+}
+
+} // namespace TestSupport

@@ -1,0 +1,88 @@
+#pragma once
+
+// Starts the real Quorvis program in the test's temporary environment, on a free
+// port written into its machine settings store, and stops it with a signal.
+// Plain processes and files only: no project classes.
+
+#include "TestSupport/RawUdpPeer.h"
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace TestSupport {
+
+// The preference domain and key under which the server keeps its settings.
+extern const char kServerPreferenceDomain[];
+extern const char kServerPreferenceKey[];
+// "Starting main server loop", printed when the loop starts.
+extern const char kServerStartedText[];
+
+class QuorvisServerRunner
+{
+public:
+    // Generous bounds for a loaded machine; waits end as soon as the thing happens.
+    static constexpr int kStartTimeoutMs = 20000;
+    static constexpr int kStopTimeoutMs = 20000;
+
+    // binary: the path of the Quorvis program. The port is a free UDP port on
+    // 127.0.0.1 (never 7312).
+    explicit QuorvisServerRunner(const std::string& binary);
+    // Kills a server that still runs.
+    ~QuorvisServerRunner();
+    QuorvisServerRunner(const QuorvisServerRunner&) = delete;
+    QuorvisServerRunner& operator=(const QuorvisServerRunner&) = delete;
+
+    uint16_t Port() const { return m_Port; }
+    void SetPort(uint16_t port) { m_Port = port; }
+    UdpEndpoint Endpoint() const { return UdpEndpoint{"127.0.0.1", m_Port}; }
+
+    // Settings written into the machine store before the start ("Timeout",
+    // "Verbosity", "IdentifyReconnectingClients", "Password" ...); the port is
+    // always written. Lists ("ClientAccess", "ClientBlock", "ManagerAccess",
+    // "ManagerBlock") are stored as their entries.
+    void SetValue(const std::string& key, const std::string& value) { m_Values[key] = value; }
+    void SetList(const std::string& key, const std::vector<std::string>& entries) { m_Lists[key] = entries; }
+    // Writes the machine store file now (Start does it too).
+    void WriteSettings() const;
+
+    // Starts the program with the arguments (standard output and error go to files)
+    // and waits for kServerStartedText; with waitServing it then waits until the
+    // server answers "PING" on its port. False when it did not get there in time.
+    bool Start(const std::vector<std::string>& arguments = {}, bool waitServing = true);
+    // Sends "PING" from a fresh peer until some answer comes.
+    bool WaitServing(int timeoutMs = kStartTimeoutMs);
+    bool IsRunning();
+    bool Signal(int signalNumber);
+    // Waits for the process to end: true with its exit code (or 128 + signal).
+    bool WaitForExit(int& exitCode, int timeoutMs = kStopTimeoutMs);
+    // SIGTERM and wait: the exit code, -1 when it did not end in time.
+    int Stop(int signalNumber = 15);
+    pid_t Pid() const { return m_Pid; }
+
+    std::string Stdout() const;
+    std::string Stderr() const;
+    // The server's log file and its lines.
+    static std::string LogPath();
+    static std::string MachineStorePath();
+    static std::string LogText();
+    static std::vector<std::string> LogLines();
+    // Waits until the log holds a line that contains the text.
+    static bool WaitForLogLine(const std::string& text, int timeoutMs);
+    // Waits until standard output contains the text.
+    bool WaitForStdout(const std::string& text, int timeoutMs) const;
+
+private:
+    std::string m_Binary;
+    uint16_t m_Port;
+    pid_t m_Pid = -1;
+    bool m_Reaped = true;
+    int m_ExitCode = -1;
+    std::string m_StdoutPath;
+    std::string m_StderrPath;
+    std::map<std::string, std::string> m_Values;
+    std::map<std::string, std::vector<std::string>> m_Lists;
+};
+
+} // namespace TestSupport
