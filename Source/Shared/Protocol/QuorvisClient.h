@@ -5,7 +5,9 @@
 // callbacks and says goodbye. It also carries the classroom requests, server
 // discovery and the file streams.
 
+#include "Gui/GuiServices/DiskFile.h"
 #include "Protocol/QVClassroomClient.h"
+#include "Protocol/QVFileStream.h"
 #include "Protocol/QuorvisClientBase.h"
 #include "Protocol/QuorvisClientCallback.h"
 #include "Utils/Error.h"
@@ -91,6 +93,23 @@ public:
     // the socket cannot be made.
     static std::vector<std::string> DiscoverServers(const Kel::String& address, int port, unsigned seconds);
     static std::vector<std::string> DiscoverServers(const std::string& address, int port, unsigned seconds);
+
+    // File streams, sent through the server over the stream link. Results:
+    // Error(18, 321) when the server did not answer the transfer in time, (18,
+    // 309) when it refused or the link failed.
+    Error SendFileStreams(const std::vector<int32_t>& clientIds, const QVFileStreamList& streams, int32_t value,
+                          bool requested);
+    // Files that do not exist are left out; each is shown under its own name.
+    Error SendFilesToClients(const std::vector<int32_t>& clientIds, const DiskFileList& files, int32_t value);
+    Error SendFileToClients(const std::vector<int32_t>& clientIds, const DiskFile& file, int32_t value,
+                            const Kel::String& displayName);
+    // The answer to a file request: one stream to the requester.
+    Error SendRequestedFile(int32_t requesterId, const DiskFile& file, int32_t value,
+                            const Kel::String& displayName);
+    // Asks the holders for a file; they answer through the server later.
+    Error RequestFilesFromClients(const std::vector<int32_t>& clientIds, int32_t value);
+    // Cancels the pending file requests; count is how many the server dropped.
+    Error StopRequestedFiles(unsigned long& count);
 
     // File streams: a StreamsComing or a FileRequest read by ProcessNextMessage.
     Error ReceiveFileStreams(int32_t senderId, const std::vector<Kel::String>& names, int32_t value,
