@@ -326,3 +326,23 @@ TEST(QuorvisClient, CheckSessionReplyReportsErrorValues)
     EXPECT_EQ(client.CheckSessionReply(accepted, id, serverError).GetCode(), PROTOCOL_DUPLICATE_ID);
     EXPECT_TRUE(s.callback.Take().empty());
 }
+
+TEST(QuorvisClient, DisconnectKeepsTheQueueAndTheNextSendReconnects)
+{
+    FakeQuorvisServer server;
+    Session s(server);
+    ASSERT_TRUE(s.Start());
+    EXPECT_TRUE(s.client.IsConnected());
+    s.client.GetMessageQueue().PushBack(QVMessage(QVTag::Notice, KNIPAddr(), {}));
+    EXPECT_TRUE(s.client.Disconnect());
+    EXPECT_FALSE(s.client.IsConnected());
+    EXPECT_EQ(s.client.GetClientSocket(), nullptr);
+    EXPECT_TRUE(s.client.HasPendingMessage(0)); // the queue survives
+    EXPECT_TRUE(s.client.ProcessNextMessage(0));
+    EXPECT_EQ(s.callback.Take(), (Strings{"Notified"}));
+
+    ASSERT_GT(s.client.SendMessage(QVTag::ScoreName, {"x"}), 0);
+    Datagram d;
+    ASSERT_TRUE(server.WaitForMessage(QVTag::ScoreName, &d, kWaitMs));
+    EXPECT_TRUE(s.client.IsConnected());
+}
