@@ -1,6 +1,7 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "Utils/StdStringFunctions.h"
 
 #include <cstdlib>
 
@@ -43,7 +44,7 @@ void Quorvis::PollClients(int now, uint64_t milliseconds)
                          (diff == kPollAfterSeconds && phase > slot);
         if (!due)
             continue;
-        SendMessage(entry->m_Address, QVTag::Poll, {std::to_string(static_cast<unsigned>(now))});
+        SendMessage(entry->m_Address, QVTag::Poll, {StringFromUInt(static_cast<unsigned>(now))});
         entry->m_NextPoll = now + std::rand() % kPollSpreadSeconds;
         --entry->m_PollCount;
         LogLine("poll count " + std::to_string(entry->m_PollCount) + " for id " + std::to_string(entry->m_ClientId),
