@@ -1,9 +1,9 @@
 #include "Platform/PlatformSpecialFolders.h"
 
+#include "Platform/PlatformEnvironment.h"
 #include "Platform/PlatformFileSystem.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,23 +16,10 @@ const unsigned kPrivateFolderMode = 0700;
 const size_t kMaxExecutablePath = 4096;
 const char kTemporaryFolderPrefix[] = "qv-";
 
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string WithoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // An XDG variable counts only when it holds an absolute path.
 std::string AbsoluteVariable(const char* name)
 {
-    std::string value = Variable(name);
+    std::string value = GetEnvironmentVariable(name);
     return (!value.empty() && value[0] == '/') ? WithoutTrailingSlashes(value) : std::string();
 }
 
@@ -75,7 +62,7 @@ std::string GetUserDataFolder()
 
 std::string GetLocalDataFolder()
 {
-    const std::string dirs = Variable("XDG_DATA_DIRS");
+    const std::string dirs = GetEnvironmentVariable("XDG_DATA_DIRS");
     const std::string first = WithoutTrailingSlashes(dirs.substr(0, dirs.find(':')));
     return (!first.empty() && first[0] == '/') ? first : std::string("/usr/local/share");
 }

@@ -1,5 +1,7 @@
 #include "Platform/PreferenceService.h"
 
+#include "Platform/PlatformEnvironment.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,30 +41,6 @@ const mode_t kFolderMode = 0700;
 const double kMaxExactInteger = 9007199254740992.0; // 2^53
 
 enum class ReadOutcome { OK, MISSING, UNREADABLE, INVALID };
-
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string WithoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string HomeFolder()
-{
-    std::string home = Variable("HOME");
-    if (!home.empty())
-        return home;
-    if (const struct passwd* entry = ::getpwuid(::getuid()))
-        if (entry->pw_dir)
-            return entry->pw_dir;
-    return "/tmp";
-}
 
 std::string SystemErrorText(int error)
 {
@@ -236,14 +213,14 @@ PreferenceService& PreferenceService::GetInstance()
 
 std::string PreferenceService::GetScopeFolder(PrefScope scope)
 {
-    std::string base = Variable(kPrefsDirVariable);
+    std::string base = GetEnvironmentVariable(kPrefsDirVariable);
     if (!base.empty())
         return WithoutTrailingSlashes(base) + (scope == PrefScope::USER ? kUserSubfolder : kMachineSubfolder);
     if (scope == PrefScope::MACHINE)
         return kMachineFolder;
-    std::string config = Variable("XDG_CONFIG_HOME");
+    std::string config = GetEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.empty())
-        config = HomeFolder() + "/.config";
+        config = GetUserBaseFolder() + "/.config";
     return WithoutTrailingSlashes(config) + kMakerFolder;
 }
 
