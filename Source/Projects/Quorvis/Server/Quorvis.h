@@ -42,6 +42,8 @@ public:
     static constexpr int kLogPoll = 2;
     // The server's protocol: the lowest client version it accepts and the one it reports.
     static constexpr int kServerProtocol = 5000;
+    // The longest the server waits for a peer to connect to its stream link.
+    static constexpr int kStreamLinkWaitSeconds = 30;
 
     Quorvis(QuorvisOwner* owner, int echo, int port);
     virtual ~Quorvis();
@@ -100,6 +102,29 @@ public:
 
     // The stream link (TCP on the server's port).
     void CloseStreamLink();
+    // Opens a new link bound to the server's port (a link held before is closed);
+    // KNException when the socket cannot be made or bound.
+    void OpenStreamLink();
+    // Opens the link and listens (backlog 1); false, logged, when that fails (any
+    // link held before stays as it was).
+    bool OpenListeningStreamLink();
+    // Waits at most timeoutSeconds for the connection from the expected peer's
+    // IPv4 address (any port); connections from other addresses are refused. The
+    // connection becomes the held link (true). When none came in time, the link
+    // is closed and the wait logged (false).
+    bool AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds = kStreamLinkWaitSeconds);
+    SimpleTCPSocket* GetStreamLink() const { return m_StreamLink.Get(); }
+
+    // Management requests.
+    void SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    std::vector<int> SelectClients(const std::vector<std::string>& selectors);
+    void KickSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors);
+    void WarnSelectedClients(const KNIPAddr& sender, const std::string& message,
+                             const std::vector<std::string>& selectors);
+    void SendLogData(const KNIPAddr& sender, int firstLine);
+    void GetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    static void AppendErrorArgs(const Error& error, std::vector<std::string>& arguments);
 
     // The store the settings live in (the machine half of the application's
     // settings), and writing the settings back to it.

@@ -1,0 +1,249 @@
+#include "Projects/Quorvis/Server/Quorvis.h"
+
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
+#include "Protocol/SerialiseMessage.h"
+#include "Utils/MD5.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleUDPSocket.h"
+#include "Utils/ProtocolErrorCodes.h"
+
+namespace {
+const char kListSeparator = ',';
+const char kPasswordSeparator = ':';
+const size_t kPasswordPieces = 2;
+const int kMinTimeoutSeconds = 30;
+const int kMaxTimeoutSeconds = 600;
+const int kMinVerbosity = 0;
+const int kMaxVerbosity = 4;
+const char kReadOk[] = "1";
+const char kNotRead[] = "0";
+
+// The pieces between the separators; empty pieces are dropped.
+std::vector<std::string> SplitDroppingEmpty(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+std::string Join(const std::vector<std::string>& pieces, char separator)
+{
+    std::string text;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        if (i > 0)
+            text += separator;
+        text += pieces[i];
+    }
+    return text;
+}
+
+// Compares two digests without stopping at the first difference, so that the
+// time taken tells nothing about how much of a guess was right.
+bool DigestsEqual(const std::string& a, const std::string& b)
+{
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    const size_t length = a.size() < b.size() ? b.size() : a.size();
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        difference |= static_cast<unsigned char>(x ^ y);
+    }
+    return difference == 0;
+}
+
+int Clamp(long long value, int lowest, int highest)
+{
+    if (value < lowest)
+        return lowest;
+    if (value > highest)
+        return highest;
+    return static_cast<int>(value);
+}
+
+// The access kind behind a list variable; 0 for any other variable.
+int AccessKindOf(int variable)
+{
+    switch (variable)
+    {
+    case VARIABLE_ALLOWED_CLIENTS:
+        return QuorvisSettings::ALLOW_CLIENT;
+    case VARIABLE_BLOCKED_CLIENTS:
+        return QuorvisSettings::BLOCK_CLIENT;
+    case VARIABLE_ALLOWED_MANAGERS:
+        return QuorvisSettings::ALLOW_MANAGE;
+    case VARIABLE_BLOCKED_MANAGERS:
+        return QuorvisSettings::BLOCK_MANAGE;
+    default:
+        return 0;
+    }
+}
+
+Error ProtocolError(int code, const std::string& message = std::string())
+{
+    return Error(kProtocolErrorCategory, code, FromUTF8(message));
+}
+} // namespace
+
+void Quorvis::AppendErrorArgs(const Error& error, std::vector<std::string>& arguments)
+{
+    arguments.push_back(std::to_string(error.GetCode()));
+    arguments.push_back(ToUTF8(error.GetMessage()));
+    arguments.push_back(ToUTF8(error.GetDetail()));
+}
+
+void Quorvis::GetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return;
+    const int variable = VariableIndexFromName(arguments[0]);
+    std::string value;
+    bool read = true;
+    if (const int kind = AccessKindOf(variable))
+        value = Join(*m_Settings.GetAccessList(kind), kListSeparator);
+    else if (variable == VARIABLE_PORT)
+        value = std::to_string(m_Settings.GetPort());
+    else if (variable == VARIABLE_TIMEOUT)
+        value = std::to_string(m_Settings.GetTimeout());
+    else if (variable == VARIABLE_VERBOSITY)
+        value = std::to_string(m_Settings.GetVerbosity());
+    else if (variable == VARIABLE_IDENTIFY_RECONNECTING_CLIENTS)
+        value = m_Settings.GetIdentifyReconnectingClients() ? "1" : "0";
+    else
+        read = false; // the teacher password's digest is the credential: never read out
+    SendMessage(sender, QVTag::VariableValue, {read ? kReadOk : kNotRead, value});
+}
+
+void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 2)
+        return;
+    const int variable = VariableIndexFromName(arguments[0]);
+    const std::string& value = arguments[1];
+    Error result = kNoError;
+    // A new datagram socket, put in place only after the reply left through the old one.
+    TOwnedPtr<SimpleUDPSocket> newSocket(nullptr);
+    uint16_t newPort = m_Port;
+
+    if (const int kind = AccessKindOf(variable))
+    {
+        // Every pattern is checked before any is stored: a bad one changes nothing.
+        if (m_Settings.SetAccessList(SplitDroppingEmpty(value, kListSeparator), kind))
+        {
+            LogText("Set client/manager list successful", kLogEvent);
+        }
+        else
+        {
+            LogText("Invalid address pattern - access list not changed", kLogEvent);
+            result = ProtocolError(PROTOCOL_NO_REPLY);
+        }
+    }
+    else if (variable == VARIABLE_PORT)
+    {
+        const long long port = ProtocolNumber(value);
+        if (port < QuorvisSettings::kMinPort || port > QuorvisSettings::kMaxPort)
+        {
+            LogText("Invalid port - ignoring request", kLogEvent);
+            result = ProtocolError(PROTOCOL_NO_REPLY);
+        }
+        else if (port != m_Port)
+        {
+            m_Settings.SetPort(static_cast<int>(port));
+            SaveSettings();
+            LogText("Set port to " + value + " - needs restart", kLogEvent);
+            try
+            {
+                newSocket.Reset(new SimpleUDPSocket(static_cast<uint16_t>(port)));
+                newPort = static_cast<uint16_t>(port);
+            }
+            catch (const KNException& e)
+            {
+                const std::string line = "Error creating socket: " + std::to_string(e.GetErrorNumber());
+                LogText(line, kLogEvent);
+                result = ProtocolError(PROTOCOL_SOCKET_FAILED, line);
+            }
+        }
+    }
+    else if (variable == VARIABLE_TIMEOUT)
+    {
+        const int seconds = Clamp(ProtocolNumber(value), kMinTimeoutSeconds, kMaxTimeoutSeconds);
+        m_Settings.SetTimeout(seconds);
+        LogText("Timeout set to " + std::to_string(seconds), kLogEvent);
+    }
+    else if (variable == VARIABLE_VERBOSITY)
+    {
+        m_Settings.SetVerbosity(Clamp(ProtocolNumber(value), kMinVerbosity, kMaxVerbosity));
+    }
+    else if (variable == VARIABLE_IDENTIFY_RECONNECTING_CLIENTS)
+    {
+        m_Settings.SetIdentifyReconnectingClients(ProtocolNumber(value) != 0);
+    }
+    else if (variable == VARIABLE_TEACHER_PASSWORD)
+    {
+        const std::string& stored = m_Settings.GetPassword();
+        std::vector<std::string> pieces = SplitDroppingEmpty(value, kPasswordSeparator);
+        // No password set yet: the first one is given as ":digest" (or with the
+        // digest of the empty password as the current one).
+        if (stored.empty() && pieces.size() == 1 && value.size() == pieces[0].size() + 1 &&
+            value[0] == kPasswordSeparator)
+            pieces.insert(pieces.begin(), std::string());
+        if (pieces.size() != kPasswordPieces || !QuorvisSettings::IsValidPasswordDigest(pieces[1]))
+        {
+            LogText("An unexpected error occured while changing the teacher password", kLogEvent);
+            result = ProtocolError(PROTOCOL_NO_REPLY);
+        }
+        else
+        {
+            const bool matches = stored.empty()
+                                     ? (pieces[0].empty() || DigestsEqual(pieces[0], MD5Hex(AnsiString("")).c_str()))
+                                     : m_Settings.IsTeacherPassword(pieces[0]);
+            if (!matches)
+            {
+                LogText("Invalid password. Teacher password has not been changed", kLogEvent);
+                result = ProtocolError(PROTOCOL_WRONG_PASSWORD);
+            }
+            else
+            {
+                m_Settings.SetPassword(pieces[1]);
+                LogText("Teacher password has been changed", kLogEvent);
+            }
+        }
+    }
+    else
+    {
+        LogText("Unknown variable - ignoring request", kLogEvent);
+        result = ProtocolError(PROTOCOL_NO_REPLY);
+    }
+
+    // Every accepted change is saved before the reply; a save that fails is
+    // reported, never passed off as done.
+    if (!result.IsError() && variable != VARIABLE_NOT_FOUND && !SaveSettings())
+    {
+        LogText("Error saving settings", kLogEvent);
+        result = ProtocolError(PROTOCOL_NO_REPLY, "Error saving settings");
+    }
+
+    std::vector<std::string> reply;
+    AppendErrorArgs(result, reply);
+    SendMessage(sender, QVTag::Acknowledgement, reply);
+
+    if (newSocket.Get())
+    {
+        if (SimpleUDPSocket* old = m_UDPSocket.Get())
+            old->GetSocket().Close();
+        m_UDPSocket.Reset(newSocket.Release());
+        m_Port = newPort;
+    }
+}
