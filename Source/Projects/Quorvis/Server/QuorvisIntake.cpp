@@ -106,22 +106,25 @@ bool Quorvis::WaitForReply(const std::string& tag, const KNIPAddr& from, int tim
     bool received = false;
     for (;;)
     {
-        SimpleUDPSocket* socket = m_UDPSocket.Get();
-        if (socket && socket->WaitForData(0))
+        // Every datagram already waiting is read on each look, so that a reply
+        // behind other traffic is not missed; a look reads a bounded number.
+        for (unsigned read = 0; read <= QVProtocol::kMaxQueuedMessages; ++read)
         {
+            SimpleUDPSocket* socket = m_UDPSocket.Get();
+            if (!socket || !socket->WaitForData(0))
+                break;
             QVMessage message;
-            if (ReadDatagram(message) > 0)
+            if (ReadDatagram(message) <= 0)
+                continue;
+            if (!received && message.GetSender() == from && message.GetTag() == tag)
             {
-                if (message.GetSender() == from && message.GetTag() == tag)
-                {
-                    arguments = message.GetArguments();
-                    received = true;
-                }
-                else
-                {
-                    // A full queue drops the message: the bound keeps a flood from growing it.
-                    m_PendingMessages.PushBack(message);
-                }
+                arguments = message.GetArguments();
+                received = true;
+            }
+            else
+            {
+                // A full queue drops the message: the bound keeps a flood from growing it.
+                m_PendingMessages.PushBack(message);
             }
         }
         if (timeoutSeconds != 0)

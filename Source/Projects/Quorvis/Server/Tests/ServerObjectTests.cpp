@@ -147,22 +147,26 @@ TEST_F(ServerFixture, DatagramsAreReadAsTheProtocolWritesThem)
 
 TEST_F(ServerFixture, RepliesWaitedForQueueTheRestForTheNextStep)
 {
+    // More traffic ahead of the reply than one datagram per look could read in time.
+    const size_t kAhead = 40;
     Quorvis& server = MakeServer();
     RawUdpPeer expected, other;
-    ASSERT_TRUE(other.Send({QVTag::Ping}, ServerEndpoint()));
+    for (size_t i = 0; i < kAhead; ++i)
+        ASSERT_TRUE(other.Send({QVTag::Ping}, ServerEndpoint()));
     ASSERT_TRUE(expected.Send({QVTag::FileRequestAnswer, "0"}, ServerEndpoint())); // wrong tag: queued
-    ASSERT_TRUE(other.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));    // wrong sender: queued
+    ASSERT_TRUE(other.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));         // wrong sender: queued
     ASSERT_TRUE(expected.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));
     std::vector<std::string> arguments;
     ASSERT_TRUE(server.WaitForReply(QVTag::StreamsReady, AddressOf(expected), 1, arguments));
     EXPECT_EQ(arguments, (std::vector<std::string>{"1"}));
-    EXPECT_EQ(server.GetPendingMessages().GetCount(), 3u);
+    EXPECT_EQ(server.GetPendingMessages().GetCount(), kAhead + 2);
     EXPECT_TRUE(NothingComes(other));
 
-    // The next step handles the queued PING before a PING2 that arrives later.
+    // The next step handles the queued messages before a PING2 that arrives later.
     ASSERT_TRUE(other.Send({QVTag::Ping2}, ServerEndpoint()));
     server.Step();
-    EXPECT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+    for (size_t i = 0; i < kAhead; ++i)
+        ASSERT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
     EXPECT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping2, "5000", "5000"}));
     EXPECT_EQ(server.GetPendingMessages().GetCount(), 0u);
 }
