@@ -18,16 +18,6 @@ constexpr wchar_t kLastScalar = 0x10FFFF;
 constexpr wchar_t kSurrogateOffset = 0x10000;
 constexpr size_t kPascalMaxEncoded = 254; // room for the NUL after the text
 
-// Owns one platform string reference.
-struct HeldString
-{
-    explicit HeldString(Platform::StringRef r) : ref(r) {}
-    ~HeldString() { Platform::ReleaseString(ref); }
-    HeldString(const HeldString&) = delete;
-    HeldString& operator=(const HeldString&) = delete;
-    Platform::StringRef ref;
-};
-
 Platform::Encoding ResolveEncoding(int codePage, Platform::Encoding encoding)
 {
     return codePage == kCodePageGivenEncoding ? encoding : CodePageToEncoding(codePage);

@@ -25,6 +25,16 @@ constexpr int kCodePageGivenEncoding = -3;
 // Room of a length-prefixed (Pascal) string: the length byte and 255 bytes.
 constexpr size_t kStr255Size = 256;
 
+// Owns one platform string handle and gives it back when it goes.
+struct HeldString
+{
+    explicit HeldString(Platform::StringRef r) : ref(r) {}
+    ~HeldString() { Platform::ReleaseString(ref); }
+    HeldString(const HeldString&) = delete;
+    HeldString& operator=(const HeldString&) = delete;
+    Platform::StringRef ref;
+};
+
 // Platform strings. Each returned handle is the caller's: give it back with Platform::ReleaseString.
 Platform::StringRef ToPlatformString(const Kel::String& text);
 Platform::StringRef ToPlatformString(const wchar_t* text);

@@ -14,6 +14,7 @@
 #include <vector>
 
 using Platform::CharacterSet;
+using StringUtils::HeldString;
 
 namespace {
 
@@ -21,15 +22,6 @@ constexpr wchar_t kLastBMP = 0xFFFF;
 constexpr wchar_t kLastScalar = 0x10FFFF;
 constexpr char kFirstNonASCII = static_cast<char>(0x80);
 constexpr size_t kPascalMaxBytes = 255;
-
-struct HeldString
-{
-    explicit HeldString(Platform::StringRef r) : ref(r) {}
-    ~HeldString() { Platform::ReleaseString(ref); }
-    HeldString(const HeldString&) = delete;
-    HeldString& operator=(const HeldString&) = delete;
-    Platform::StringRef ref;
-};
 
 bool InSet(CharacterSet set, wchar_t c)
 {
