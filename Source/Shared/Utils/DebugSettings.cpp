@@ -1,5 +1,6 @@
 #include "Utils/DebugSettings.h"
 
+#include "Utils/PlatformStrings.h"
 #include "Utils/TreeNode.h"
 
 #include <cctype>
@@ -101,6 +102,8 @@ const DiagnosticOptionRow DiagnosticOptionTable[] = {
 };
 const size_t DIAGNOSTIC_OPTION_COUNT = sizeof DiagnosticOptionTable / sizeof DiagnosticOptionTable[0];
 
+using StringUtils::StringFromLatin1;
+
 namespace {
 
 const int kDefaultDebugLevel = 2;
@@ -112,15 +115,6 @@ const wchar_t kDebugLevel[] = L"DebugLevel";
 const wchar_t kValue[] = L"Value";
 const wchar_t kExData[] = L"ExData";
 const wchar_t kLibraries[] = L"Libraries";
-
-Kel::String Widen(const char* text)
-{
-    // The table and the area names are ASCII.
-    std::wstring wide;
-    for (const char* p = text; p && *p; ++p)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    return Kel::String(wide);
-}
 
 std::string LowerAscii(const char* text)
 {
@@ -141,11 +135,11 @@ DebugSettings::DebugSettings()
     for (size_t i = 0; i < DIAGNOSTIC_OPTION_COUNT; ++i) {
         const DiagnosticOptionRow& row = DiagnosticOptionTable[i];
         DiagnosticOption option;
-        option.name = Widen(row.name);
-        option.description = Widen(row.description);
+        option.name = StringFromLatin1(row.name);
+        option.description = StringFromLatin1(row.description);
         option.area = row.area;
         option.value = row.value;
-        option.data = Widen(row.data);
+        option.data = StringFromLatin1(row.data);
         Options.push_back(option);
     }
 }
@@ -273,7 +267,7 @@ void ReadDebugSettings(const TreeNode& tree, DebugSettings& settings)
     if (const TreeNode* libraries = tree.FindChild(Kel::String(kLibraries))) {
         settings.ClearAreas();
         for (int area = 0; area < SOURCE_AREA_COUNT; ++area)
-            if (libraries->GetChildBool(Widen(kAreaNames[area]), false))
+            if (libraries->GetChildBool(StringFromLatin1(kAreaNames[area]), false))
                 settings.EnableArea(area);
     }
 }
@@ -292,5 +286,5 @@ void WriteDebugSettings(TreeNode& tree, const DebugSettings& settings)
     TreeNode* libraries = new TreeNode(Kel::String(kLibraries));
     tree.AddChild(libraries);
     for (int area = 0; area < SOURCE_AREA_COUNT; ++area)
-        libraries->AddChild(new TreeNode(Widen(kAreaNames[area]), settings.IsAreaEnabled(area)));
+        libraries->AddChild(new TreeNode(StringFromLatin1(kAreaNames[area]), settings.IsAreaEnabled(area)));
 }

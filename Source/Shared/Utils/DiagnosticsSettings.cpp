@@ -1,5 +1,6 @@
 #include "Utils/DiagnosticsSettings.h"
 
+#include "Utils/PlatformStrings.h"
 #include "Utils/Preferences.h"
 #include "Utils/TreeNode.h"
 
@@ -19,6 +20,8 @@ const wchar_t* const DIAGNOSTICS_LOGGING_KEY = L"LoggingSettings";
 const wchar_t* const DIAGNOSTICS_DEBUGGING_KEY = L"Debugging";
 const wchar_t* const DIAGNOSTICS_ERRORS_KEY = L"ErrorHandling";
 
+using StringUtils::StringFromLatin1;
+
 namespace {
 
 const uint64_t kAddressSpaceKB = 0x40000000;
@@ -30,14 +33,6 @@ const wchar_t kLogAsserts[] = L"LogAsserts";
 const wchar_t kShowMessageBoxes[] = L"ShowMessageBoxes";
 const wchar_t kHeapChecking[] = L"HeapChecking";
 const wchar_t kMaskFPExceptions[] = L"MaskFPExceptions";
-
-Kel::String Widen(const char* text)
-{
-    std::wstring wide;
-    for (const char* p = text; p && *p; ++p)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    return Kel::String(wide);
-}
 
 std::unique_ptr<Preferences> OpenStore(const Kel::String& key, bool userScope)
 {
@@ -57,7 +52,7 @@ std::unique_ptr<Preferences> OpenUserElseMachine(const wchar_t* key)
 
 Kel::String CategoryKey(int category)
 {
-    return Widen(GetLogCategoryName(category));
+    return StringFromLatin1(GetLogCategoryName(category));
 }
 
 using CacheKey = std::pair<int, std::wstring>;
@@ -224,5 +219,5 @@ Kel::String CurrentTimeText()
     char buffer[64];
     if (!::localtime_r(&now, &local) || !::asctime_r(&local, buffer))
         return Kel::String();
-    return Widen(buffer);
+    return StringFromLatin1(buffer);
 }

@@ -338,6 +338,14 @@ Kel::String StringFromRange(const wchar_t* first, const wchar_t* last)
     return Kel::String(first, last - first);
 }
 
+Kel::String StringFromLatin1(const char* text)
+{
+    std::wstring wide;
+    for (const char* p = text; p && *p; ++p)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return Kel::String(wide);
+}
+
 std::vector<uint8_t> RawBytesOfString(const Kel::String& text)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text.c_str());

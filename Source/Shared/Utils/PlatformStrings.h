@@ -88,6 +88,8 @@ AnsiString AnsiFromPascalString(const char* lengthPrefixed);
 AnsiString AnsiFromBytes(const void* bytes, size_t count);
 AnsiString AnsiFromRange(const char* first, const char* last);
 Kel::String StringFromRange(const wchar_t* first, const wchar_t* last);
+// Each byte one character (U+0000-U+00FF), for texts known to be ASCII; null gives "".
+Kel::String StringFromLatin1(const char* text);
 std::vector<uint8_t> RawBytesOfString(const Kel::String& text);
 std::vector<uint8_t> RawBytesOfAnsi(const AnsiString& text);
 void CopyAnsiBytes(const AnsiString& text, void* destination);
