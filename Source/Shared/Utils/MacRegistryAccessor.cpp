@@ -27,6 +27,21 @@ std::vector<std::string> PathParts(const Kel::String& path)
     return result;
 }
 
+// The key's value of that name; the empty (None) value when not found.
+RegistryValue FindValue(MacRegistryAccessor& accessor, const RegistryKey& key, const Kel::String& name, bool& found)
+{
+    MacRegistryAccessor::ValueMap values;
+    found = false;
+    if (accessor.ReadKey(key, values, nullptr)) {
+        auto it = values.find(PreferenceText::ToUtf8(name));
+        if (it != values.end()) {
+            found = true;
+            return it->second;
+        }
+    }
+    return RegistryValue();
+}
+
 } // namespace
 
 MacRegistryAccessor& MacRegistryAccessor::GetInstance()
@@ -135,58 +150,22 @@ Kel::StringList MacRegistryAccessor::GetValueNames(const RegistryKey& key)
 
 RegistryValueType MacRegistryAccessor::GetValueType(const RegistryKey& key, const Kel::String& name, bool& found)
 {
-    ValueMap values;
-    found = false;
-    if (ReadKey(key, values, nullptr)) {
-        auto it = values.find(PreferenceText::ToUtf8(name));
-        if (it != values.end()) {
-            found = true;
-            return it->second.type;
-        }
-    }
-    return RegistryValueType::NONE;
+    return FindValue(*this, key, name, found).type;
 }
 
 Kel::String MacRegistryAccessor::GetString(const RegistryKey& key, const Kel::String& name, bool& found)
 {
-    ValueMap values;
-    found = false;
-    if (ReadKey(key, values, nullptr)) {
-        auto it = values.find(PreferenceText::ToUtf8(name));
-        if (it != values.end()) {
-            found = true;
-            return it->second.text;
-        }
-    }
-    return Kel::String();
+    return FindValue(*this, key, name, found).text;
 }
 
 int MacRegistryAccessor::GetInt(const RegistryKey& key, const Kel::String& name, bool& found)
 {
-    ValueMap values;
-    found = false;
-    if (ReadKey(key, values, nullptr)) {
-        auto it = values.find(PreferenceText::ToUtf8(name));
-        if (it != values.end()) {
-            found = true;
-            return it->second.intValue;
-        }
-    }
-    return 0;
+    return FindValue(*this, key, name, found).intValue;
 }
 
 bool MacRegistryAccessor::GetBool(const RegistryKey& key, const Kel::String& name, bool& found)
 {
-    ValueMap values;
-    found = false;
-    if (ReadKey(key, values, nullptr)) {
-        auto it = values.find(PreferenceText::ToUtf8(name));
-        if (it != values.end()) {
-            found = true;
-            return it->second.boolValue;
-        }
-    }
-    return false;
+    return FindValue(*this, key, name, found).boolValue;
 }
 
 bool MacRegistryAccessor::Write(const RegistryKey& key, const Kel::String* name, const Kel::String* text)
