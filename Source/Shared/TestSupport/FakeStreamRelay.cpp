@@ -13,6 +13,8 @@ const char* const kTags[] = {QVTag::SendFiles, QVTag::StreamsReady, QVTag::Reque
 FakeStreamRelay::FakeStreamRelay(FakeQuorvisServer& server)
     : m_Server(server)
 {
+    // Listening from the start keeps the port number ours for the whole test.
+    EnsureListener();
     m_Server.Script(QVTag::SendFiles, [this](FakeQuorvisServer&, const Datagram& d) { OnSendFiles(d); });
     m_Server.Script(QVTag::StreamsReady, [this](FakeQuorvisServer&, const Datagram& d) { OnStreamsReady(d); });
     m_Server.Script(QVTag::RequestFiles, [this](FakeQuorvisServer&, const Datagram& d) { OnRequestFiles(d); });

@@ -6,7 +6,9 @@
 // stream), and it works through teachers' file requests (FileRequest,
 // FileRequestAnswer, FileRequestRejected) one holder at a time.
 //
-// Not covered: the second StreamsComing try of the real server.
+// It listens on the server's port number from construction on: make the server
+// with FreeUdpAndTcpPort(). Not covered: the second StreamsComing try of the
+// real server.
 
 #include "TestSupport/FakeQuorvisServer.h"
 #include "TestSupport/RawTcpLink.h"

@@ -1,5 +1,7 @@
 #include "TestSupport/RawTcpLink.h"
 
+#include "TestSupport/RawUdpPeer.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,7 @@ constexpr size_t kMagicSize = 4;
 constexpr size_t kLengthSize = 4;
 constexpr size_t kDigestSize = 16;
 constexpr int kListenBacklog = 8;
+constexpr int kFreePortTries = 32;
 // Frames larger than this are not believed (the protocol's own limit).
 constexpr uint32_t kMaxFramePayload = 256u * 1024u * 1024u;
 
@@ -110,6 +113,19 @@ std::string Md5Digest(const std::string& bytes)
         for (int i = 0; i < 4; ++i)
             digest.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return digest;
+}
+
+uint16_t FreeUdpAndTcpPort(const std::string& ip)
+{
+    for (int attempt = 0; attempt < kFreePortTries; ++attempt) {
+        const uint16_t port = FreeUdpPort(ip);
+        try {
+            RawTcpListener probe(ip, port);
+            return port;
+        } catch (const std::runtime_error&) {
+        }
+    }
+    throw std::runtime_error("FreeUdpAndTcpPort: no port free for both");
 }
 
 std::string PackFrame(const std::string& payload)

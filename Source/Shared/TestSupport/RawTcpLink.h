@@ -16,6 +16,10 @@ std::string Md5Digest(const std::string& bytes);
 // One whole frame around the payload.
 std::string PackFrame(const std::string& payload);
 
+// A port number that was free a moment ago for both UDP and TCP on ip (the
+// fake server's stream link listens on its datagram port's number).
+uint16_t FreeUdpAndTcpPort(const std::string& ip = "127.0.0.1");
+
 class RawTcpStream
 {
 public:

@@ -7,6 +7,7 @@
 #include "Protocol/QVFileStream.h"
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/FakeStreamRelay.h"
+#include "TestSupport/RawTcpLink.h"
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ using TestSupport::FakeStreamRelay;
 namespace {
 using Strings = std::vector<std::string>;
 const char kDigest[] = "0123456789abcdef0123456789abcdef";
+// A relayed transfer passes through the fake server's thread first: allow it time.
+constexpr int kRelaySeconds = 10;
 
 std::string ReadAll(const DiskFile& file)
 {
@@ -92,7 +95,7 @@ private:
 // A teacher and a student of one fake server with its stream relay.
 struct Classroom
 {
-    FakeQuorvisServer server;
+    FakeQuorvisServer server{"127.0.0.1", TestSupport::FreeUdpAndTcpPort()};
     FakeStreamRelay relay{server};
     FileCallback teacherEvents, studentEvents;
     QuorvisClient teacher{&teacherEvents, AddressOf(server), "7.1", "T", 5000};
@@ -180,7 +183,7 @@ TEST(FileStreams, ThreeFilesRelayedWhole)
     ASSERT_TRUE(room.server.WaitForMessage(QVTag::SendFiles, &announced, kWaitMs));
     EXPECT_EQ(announced.Args(), (Strings{"1", "2", "0", "3", "One", "Two", "Three", "0"}));
 
-    ASSERT_TRUE(room.student.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
     ASSERT_EQ(room.studentEvents.files.size(), 3u);
     const std::vector<std::string> names{"One", "Two", "Three"};
     const std::vector<std::string> contents{"first score", big, std::string("\x00\x01 third", 8)};
@@ -208,7 +211,7 @@ TEST(FileStreams, UnkeptFilesAreDeletedAndNamesAreBaseNames)
                      .SendFileToClients({room.student.GetClientId()}, MakeFile("a.mvs", "x"), 0,
                                         Kel::String(L"../../etc/passwd"))
                      .IsError());
-    ASSERT_TRUE(room.student.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
     ASSERT_EQ(room.studentEvents.files.size(), 1u);
     EXPECT_EQ(room.studentEvents.files[0].name, "passwd");
     EXPECT_FALSE(room.studentEvents.files[0].file.Exists());
@@ -223,7 +226,7 @@ TEST(FileStreams, FailingStreamLeavesNothing)
     room.relay.CorruptNextRelay();
     const DiskFileList files{MakeFile("One.mvs", "1"), MakeFile("Two.mvs", "2")};
     EXPECT_FALSE(room.teacher.SendFilesToClients({room.student.GetClientId()}, files, 0).IsError());
-    ASSERT_TRUE(room.student.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
     Datagram receipt;
     ASSERT_TRUE(room.server.WaitForMessage(QVTag::StreamReceipt, &receipt, kWaitMs));
     EXPECT_EQ(receipt.Args(), (Strings{"0", "2"}));
@@ -260,7 +263,7 @@ TEST(FileStreams, MissingFilesAndRefusedTransfers)
     ASSERT_TRUE(room.server.WaitForMessage(QVTag::SendFiles, &announced, kWaitMs));
     EXPECT_EQ(announced.Args(), (Strings{"1", "2", "0", "1", "Here", "0"}));
     ASSERT_EQ(room.relay.Taken().size(), 1u);
-    ASSERT_TRUE(room.student.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
     EXPECT_EQ(room.studentEvents.files.size(), 1u);
 
     // A file removed after it was listed goes as an empty payload.
@@ -289,14 +292,14 @@ TEST(FileStreams, RequestedFileTravelsBackToTheTeacher)
         return true;
     };
     EXPECT_FALSE(room.teacher.RequestFilesFromClients({room.student.GetClientId()}, 0).IsError());
-    ASSERT_TRUE(room.student.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
     EXPECT_EQ(room.studentEvents.Take(), (Strings{"Requested(1)"}));
     EXPECT_FALSE(answer.Exists()); // made only for the answer
     Datagram sent;
     ASSERT_TRUE(room.server.WaitForMessage(QVTag::FileRequestAnswer, &sent, kWaitMs));
     EXPECT_EQ(sent.Args(), (Strings{"1"}));
 
-    ASSERT_TRUE(room.teacher.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.teacher.ProcessNextMessage(kRelaySeconds));
     ASSERT_EQ(room.teacherEvents.files.size(), 1u);
     EXPECT_TRUE(room.teacherEvents.files[0].requested);
     EXPECT_EQ(room.teacherEvents.files[0].name, "Answer");
@@ -305,10 +308,10 @@ TEST(FileStreams, RequestedFileTravelsBackToTheTeacher)
     // Callbacks that set no file: "not sending" and nothing else.
     room.studentEvents.answer = nullptr;
     EXPECT_FALSE(room.teacher.RequestFilesFromClients({room.student.GetClientId()}, 0).IsError());
-    ASSERT_TRUE(room.student.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
     ASSERT_TRUE(room.server.WaitForMessage(QVTag::FileRequestAnswer, &sent, kWaitMs, 2));
     EXPECT_EQ(sent.Args(), (Strings{"0"}));
-    ASSERT_TRUE(room.teacher.ProcessNextMessage(kProcessSeconds));
+    ASSERT_TRUE(room.teacher.ProcessNextMessage(kRelaySeconds));
     EXPECT_EQ(room.teacherEvents.Take(), (Strings{"Rejected(2)"}));
     EXPECT_EQ(room.server.CountReceived(QVTag::SendFiles), 1u);
 }

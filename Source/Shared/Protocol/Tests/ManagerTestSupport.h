@@ -6,6 +6,7 @@
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/FakeManagement.h"
 #include "TestSupport/FakeQuorvisServer.h"
+#include "TestSupport/RawTcpLink.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -19,7 +20,7 @@ constexpr int kStatusSeconds = 2;
 
 struct ManagedServer
 {
-    TestSupport::FakeQuorvisServer server;
+    TestSupport::FakeQuorvisServer server{"127.0.0.1", TestSupport::FreeUdpAndTcpPort()};
     TestSupport::FakeManagement management{server};
     QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
 };
