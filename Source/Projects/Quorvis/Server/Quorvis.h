@@ -11,6 +11,7 @@
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageQueue.h"
 #include "Protocol/QuorvisCommon.h"
+#include "Protocol/GetFileRequestList.h"
 #include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
 #include "Utils/TOwnedPtr.h"
@@ -90,6 +91,22 @@ public:
     // when the tag is one of them.
     bool DispatchClassroomMessage(int now, const KNIPAddr& sender, const std::string& tag,
                                   const std::vector<std::string>& arguments);
+    // Classroom roles and instructions.
+    void HandleTeacherRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleTeacherRelease(const KNIPAddr& sender);
+    void HandleStudentListRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleStudentInstruction(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleScoreName(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    // The classroom file relay.
+    void HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleStopRequestedFiles(const KNIPAddr& sender);
+    void SendFileStreams(int senderId, const QVClientInfo& target, const std::vector<std::string>& files, int value,
+                         const std::vector<std::string>& names, bool answerToRequest);
+    void AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
+    bool RequestFilesFromHolders();
     void AddClient(int now, const KNIPAddr& sender, const std::string& version, const std::string& uid,
                    const std::string& feature, int protocol, int clientNumber, const std::string& machineId,
                    const Kel::String& computerName, const Kel::String& userName, int clientId,
@@ -155,6 +172,11 @@ public:
     TryMutex m_StreamLinkMutex;
     TryMutex m_FileRequestsMutex;
     bool m_FileRequestsBusy;
+    GetFileRequestList m_FileRequests;
+    // The holder whose file request was accepted last and the client it sends to:
+    // only its send-files request may carry the answer-to-request flag.
+    int m_AnsweringHolderId = 0;
+    int m_AnsweringRequesterId = 0;
     bool m_Initialised;
 
 private:

@@ -1,9 +1,164 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
-// The classroom (teacher role, lists, instructions, file relay) is handled here
-// once it exists; until then its messages are ignored like unknown tags.
-bool Quorvis::DispatchClassroomMessage(int /*now*/, const KNIPAddr& /*sender*/, const std::string& /*tag*/,
-                                       const std::vector<std::string>& /*arguments*/)
+#include "Projects/Quorvis/Server/QuorvisPeerText.h"
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/SerialiseMessage.h"
+
+namespace {
+const char kTrue[] = "1";
+const char kFalse[] = "0";
+
+const char* Flag(bool value)
 {
-    return false;
+    return value ? kTrue : kFalse;
+}
+
+bool FlagArgument(const std::vector<std::string>& arguments, size_t index, bool fallback)
+{
+    return index < arguments.size() ? ProtocolNumber(arguments[index]) != 0 : fallback;
+}
+
+// Bytes one string takes in a datagram (an empty one travels as one byte).
+long PackedSize(const std::string& text)
+{
+    return static_cast<long>(text.empty() ? 1 : text.size()) + 1;
+}
+} // namespace
+
+bool Quorvis::DispatchClassroomMessage(int /*now*/, const KNIPAddr& sender, const std::string& tag,
+                                       const std::vector<std::string>& arguments)
+{
+    if (tag == QVTag::TakeTeacherRole)
+        HandleTeacherRequest(sender, arguments);
+    else if (tag == QVTag::ReleaseTeacherRole)
+        HandleTeacherRelease(sender);
+    else if (tag == QVTag::ListClients)
+        HandleStudentListRequest(sender, arguments);
+    else if (tag == QVTag::StudentRequest)
+        HandleStudentInstruction(sender, arguments);
+    else if (tag == QVTag::NotifyClients)
+        HandleNotifyRequest(sender, arguments);
+    else if (tag == QVTag::ScoreName)
+        HandleScoreName(sender, arguments);
+    else if (tag == QVTag::SendFiles)
+        HandleSendFiles(sender, arguments);
+    else if (tag == QVTag::StreamReceipt)
+        HandleStreamReceipt(sender, arguments);
+    else if (tag == QVTag::RequestFiles)
+        HandleRequestFiles(sender, arguments);
+    else if (tag == QVTag::StopRequestedFiles)
+        HandleStopRequestedFiles(sender);
+    else
+        return false;
+    return true;
+}
+
+void Quorvis::HandleTeacherRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    // The digest is never logged. With no digest stored nobody is granted the role.
+    if (entry != m_Clients.End() && m_Settings.IsTeacherPassword(arguments.empty() ? std::string() : arguments[0]))
+    {
+        (*entry)->m_IsTeacher = true;
+        SendMessage(sender, QVTag::TeacherGranted, {});
+    }
+    else
+    {
+        SendMessage(sender, QVTag::TeacherRefused, {});
+    }
+}
+
+void Quorvis::HandleTeacherRelease(const KNIPAddr& sender)
+{
+    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    const bool released = entry != m_Clients.End() && (*entry)->m_IsTeacher;
+    if (released)
+        (*entry)->m_IsTeacher = false;
+    SendMessage(sender, QVTag::ReleaseTeacherReply, {Flag(released)});
+}
+
+void Quorvis::HandleStudentListRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    if (entry == m_Clients.End())
+        return;
+    std::vector<std::string> records;
+    if ((*entry)->m_IsTeacher)
+    {
+        const bool students = FlagArgument(arguments, 0, true);
+        const bool teachers = FlagArgument(arguments, 1, false);
+        long packed = PackedSize(QVTag::ClientList);
+        for (const QVClientInfo* client : m_Clients.GetEntries())
+        {
+            if (!(client->m_IsTeacher ? teachers : students))
+                continue;
+            const std::vector<std::string> record = {std::to_string(client->m_ClientId),
+                                                     ToUTF8(client->m_ComputerName),
+                                                     Flag(client->m_IsTeacher),
+                                                     Flag(client->m_IsFrozen),
+                                                     ToUTF8(client->m_UserName),
+                                                     ToUTF8(client->m_ScoreName),
+                                                     QVProtocol::kClientListReservedField};
+            long recordSize = 0;
+            for (const std::string& field : record)
+                recordSize += PackedSize(field);
+            // A list that does not fit one datagram ends with the last whole record.
+            if (!FitsInDatagram(packed + recordSize))
+                break;
+            packed += recordSize;
+            records.insert(records.end(), record.begin(), record.end());
+        }
+    }
+    SendMessage(sender, QVTag::ClientList, records);
+}
+
+void Quorvis::HandleStudentInstruction(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    if (entry == m_Clients.End())
+        return;
+    bool delivered = false;
+    if ((*entry)->m_IsTeacher && arguments.size() >= 2)
+    {
+        const QVClientList::Position target = m_Clients.FindById(ProtocolInt(arguments[0]));
+        if (target != m_Clients.End())
+        {
+            const bool freeze = ProtocolNumber(arguments[1]) != 0;
+            const std::string text = arguments.size() > 2 ? arguments[2] : std::string();
+            if (SendMessage((*target)->m_Address, QVTag::FreezeNotice,
+                            {Flag(freeze), std::to_string((*entry)->m_ClientId), text}) > 0)
+            {
+                (*target)->m_IsFrozen = freeze;
+                delivered = true;
+            }
+        }
+    }
+    SendMessage(sender, QVTag::StudentRequestReply, {Flag(delivered)});
+}
+
+void Quorvis::HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    if (m_Clients.FindByAddress(sender) == m_Clients.End())
+        return;
+    for (const std::string& argument : arguments)
+    {
+        const long long id = ProtocolNumber(argument);
+        if (id <= 0 || id > INT32_MAX)
+            continue;
+        const QVClientList::Position target = m_Clients.FindById(static_cast<int>(id));
+        if (target != m_Clients.End())
+            SendMessage((*target)->m_Address, QVTag::Notice, {});
+    }
+}
+
+void Quorvis::HandleScoreName(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    if (entry == m_Clients.End())
+        return;
+    std::string name = arguments.empty() ? std::string() : arguments[0];
+    if (name == QVProtocol::kNoScoreName)
+        name.clear();
+    (*entry)->m_ScoreName = FromUTF8(CutAtUtf8Boundary(name));
 }

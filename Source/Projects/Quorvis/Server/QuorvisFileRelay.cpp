@@ -1,0 +1,405 @@
+#include "Projects/Quorvis/Server/Quorvis.h"
+
+#include "Gui/GuiServices/DiskFolder.h"
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/SerialiseMessage.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleTCPSocket.h"
+#include "Utils/ScopedLock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const int kAnswerWaitSeconds = 5;
+const int kFrameWaitSeconds = 30;
+const int kOfferAttempts = 2;
+const long long kBytesPerKilobyte = 1024;
+// No count in a message can ask for more strings than one datagram can carry
+// (each string takes at least two bytes).
+const long long kMaxCountInDatagram = QVProtocol::kMaxDatagramBytes / 2;
+const char kRelayFolderPattern[] = "QuorvisRelay-XXXXXX";
+const char kDefaultTemporaryRoot[] = "/tmp";
+
+const char* Flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
+std::string JoinIds(const std::vector<int>& ids)
+{
+    std::string text;
+    for (size_t i = 0; i < ids.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(ids[i]);
+    return text;
+}
+
+std::string Outcome(bool accepted)
+{
+    return accepted ? "The server has accepted this request" : "The server has rejected this request";
+}
+
+// The relayed streams of one send-files request: files in a folder of their own,
+// private to this user, created exclusively, and all removed when the relay ends.
+class RelayFolder
+{
+public:
+    RelayFolder()
+    {
+        bool exists = false;
+        std::string root = ToUTF8(DiskFolder::GetTemporaryFolder(exists).GetPath());
+        if (!exists || root.empty())
+            root = kDefaultTemporaryRoot;
+        std::string pattern = root + "/" + kRelayFolderPattern;
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (::mkdtemp(buffer.data()))
+            m_Path = buffer.data();
+    }
+    ~RelayFolder()
+    {
+        for (const std::string& file : m_Files)
+            ::unlink(file.c_str());
+        if (!m_Path.empty())
+            ::rmdir(m_Path.c_str());
+    }
+    RelayFolder(const RelayFolder&) = delete;
+    RelayFolder& operator=(const RelayFolder&) = delete;
+
+    // Writes the payload to a new file; its path, or empty when it could not be written.
+    std::string Keep(const std::vector<unsigned char>& payload)
+    {
+        if (m_Path.empty())
+            return std::string();
+        const std::string path = m_Path + "/stream-" + std::to_string(m_Files.size() + 1);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return std::string();
+        m_Files.push_back(path);
+        size_t written = 0;
+        while (written < payload.size())
+        {
+            const ssize_t count = ::write(fd, payload.data() + written, payload.size() - written);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            written += static_cast<size_t>(count);
+        }
+        const bool closed = ::close(fd) == 0;
+        return written == payload.size() && closed ? path : std::string();
+    }
+
+private:
+    std::string m_Path;
+    std::vector<std::string> m_Files;
+};
+
+// The whole file; empty when it cannot be read.
+std::vector<unsigned char> ReadWholeFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    unsigned char piece[SimpleTCPSocket::kMaxPiece];
+    size_t count = 0;
+    while ((count = std::fread(piece, 1, sizeof(piece), file)) > 0)
+        bytes.insert(bytes.end(), piece, piece + count);
+    if (std::ferror(file))
+        bytes.clear();
+    std::fclose(file);
+    return bytes;
+}
+} // namespace
+
+void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    if (entry == m_Clients.End())
+        return;
+    LogLine("Processing Send File To Clients message from teacher client", sender, kLogEvent);
+    const int senderId = (*entry)->m_ClientId;
+    const bool isTeacher = (*entry)->m_IsTeacher;
+
+    // Read by position; every count is checked against what arrived.
+    const size_t total = arguments.size();
+    size_t next = 0;
+    bool countsValid = true;
+    std::vector<int> targets;
+    if (next < total)
+    {
+        const long long count = ProtocolNumber(arguments[next++]);
+        if (count < 0 || count > kMaxCountInDatagram)
+            countsValid = false;
+        for (long long i = 0; countsValid && i < count && next < total; ++i)
+            targets.push_back(ProtocolInt(arguments[next++]));
+    }
+    const int value = next < total ? ProtocolInt(arguments[next++]) : 0;
+    long long fileCount = 0;
+    if (next < total)
+    {
+        fileCount = ProtocolNumber(arguments[next++]);
+        if (fileCount < 0 || fileCount > kMaxCountInDatagram)
+        {
+            countsValid = false;
+            fileCount = 0;
+        }
+    }
+    std::vector<std::string> names;
+    for (long long i = 0; i < fileCount; ++i)
+        names.push_back(next < total ? arguments[next++] : std::string());
+    const bool answerToRequest = next < total ? ProtocolNumber(arguments[next++]) != 0 : false;
+
+    // The flag counts only from the holder whose file request was just accepted;
+    // its files then go to that requester alone.
+    const bool answeringHolder = answerToRequest && m_AnsweringHolderId != 0 && senderId == m_AnsweringHolderId;
+    const int requesterId = m_AnsweringRequesterId;
+    if (answerToRequest && senderId == m_AnsweringHolderId)
+        m_AnsweringHolderId = m_AnsweringRequesterId = 0;
+    if (answeringHolder)
+        targets.assign(1, requesterId);
+
+    bool accepted = countsValid && next == total && (isTeacher || answeringHolder);
+    if (accepted)
+        accepted = OpenListeningStreamLink();
+
+    LogLine("Client with ID " + std::to_string(senderId) +
+                " has informed the server that it wants to send a file stream to the following client ID(s): " +
+                JoinIds(targets) + ". " + Outcome(accepted),
+            sender, kLogEvent);
+    SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+
+    if (accepted && m_StreamLink.Get())
+    {
+        RelayFolder folder;
+        std::vector<std::string> files;
+        std::vector<std::string> relayedNames;
+        if (AcceptStreamLinkPeer(sender))
+        {
+            const std::string of = " of " + std::to_string(fileCount);
+            for (long long j = 1; j <= fileCount; ++j)
+            {
+                std::vector<unsigned char> payload;
+                int length = -1;
+                try
+                {
+                    if (SimpleTCPSocket* link = m_StreamLink.Get())
+                        length = link->ReceiveFramedMessage(payload, kFrameWaitSeconds);
+                }
+                catch (const KNException&)
+                {
+                    length = -1;
+                }
+                const std::string stream = std::to_string(j) + of;
+                const std::string path = length > 0 ? folder.Keep(payload) : std::string();
+                if (path.empty())
+                {
+                    LogText("Server has failed to receive file stream " + stream + " from client with ID " +
+                                std::to_string(senderId),
+                            kLogEvent);
+                    // A broken frame leaves the stream out of step: nothing after it can be read.
+                    if (length < 0)
+                        break;
+                    continue;
+                }
+                files.push_back(path);
+                relayedNames.push_back(names[static_cast<size_t>(j - 1)]);
+                LogText("Server has received file stream " + stream + ", " +
+                            std::to_string(static_cast<long long>(payload.size()) / kBytesPerKilobyte) +
+                            " kb in length from client with ID " + std::to_string(senderId),
+                        kLogEvent);
+            }
+        }
+        CloseStreamLink();
+
+        for (int targetId : targets)
+        {
+            const QVClientList::Position target = m_Clients.FindById(targetId);
+            if (target == m_Clients.End())
+                continue;
+            LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", kLogEvent);
+            // A copy: the waits inside may admit or drop clients.
+            const QVClientInfo record(**target);
+            SendFileStreams(senderId, record, files, value, relayedNames, answerToRequest);
+        }
+    }
+    else if (accepted)
+    {
+        CloseStreamLink();
+    }
+
+    // The pending requests go on after a holder's answer; a forged flag moves nothing.
+    if (answerToRequest && (answeringHolder || isTeacher))
+        RequestFilesFromHolders();
+}
+
+void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const std::vector<std::string>& files,
+                              int value, const std::vector<std::string>& names, bool answerToRequest)
+{
+    const KNIPAddr& address = target.m_Address;
+    if (!OpenListeningStreamLink())
+        return;
+    LogLine("Informing client that we want to send it " + std::to_string(files.size()) + " file stream(s)...",
+            address, kLogEvent);
+    // Only the streams that arrived are announced, with their names.
+    std::vector<std::string> offer = {std::to_string(senderId), std::to_string(value), std::to_string(files.size())};
+    offer.insert(offer.end(), names.begin(), names.end());
+    offer.push_back(Flag(answerToRequest));
+
+    for (int attempt = 1; attempt <= kOfferAttempts; ++attempt)
+    {
+        SendMessage(address, QVTag::StreamsComing, offer);
+        std::vector<std::string> answer;
+        if (!WaitForReply(QVTag::StreamsReady, address, kAnswerWaitSeconds, answer))
+        {
+            LogLine(std::string("Client has failed to accept request to receive file stream(s)") +
+                        (attempt < kOfferAttempts ? ". Trying again..." : ""),
+                    address, kLogEvent);
+            continue;
+        }
+        LogLine("Client has accepted request to receive file stream(s)", address, kLogEvent);
+        if (!answer.empty() && ProtocolNumber(answer[0]) != 0 && m_StreamLink.Get() && AcceptStreamLinkPeer(address))
+        {
+            try
+            {
+                for (const std::string& file : files)
+                {
+                    SimpleTCPSocket* link = m_StreamLink.Get();
+                    if (!link)
+                        break;
+                    link->SendFramedMessage(ReadWholeFile(file));
+                }
+            }
+            catch (const KNException& e)
+            {
+                char text[64];
+                std::snprintf(text, sizeof(text), "Error transferring file, error %d", e.GetErrorNumber());
+                LogLine(text, address, kLogEvent);
+            }
+        }
+        break;
+    }
+    CloseStreamLink();
+}
+
+void Quorvis::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() == 2 && ProtocolNumber(arguments[0]) != 0)
+        LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
+                    " file stream(s)",
+                sender, kLogEvent);
+    else
+        LogLine("Client has failed to receive file stream(s)", sender, kLogEvent);
+}
+
+void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    if (entry == m_Clients.End() || arguments.empty())
+        return;
+    const long long count = ProtocolNumber(arguments[0]);
+    if (count <= 0)
+        return;
+    const int senderId = (*entry)->m_ClientId;
+    // A count beyond what any datagram could carry is refused outright.
+    const bool countValid = count <= kMaxCountInDatagram;
+    std::vector<int32_t> holders;
+    int value = 0;
+    if (countValid)
+    {
+        const size_t following = arguments.size() - 1;
+        const size_t present = static_cast<unsigned long long>(count) < following ? static_cast<size_t>(count)
+                                                                                  : following;
+        for (size_t i = 1; i <= present; ++i)
+        {
+            const int id = ProtocolInt(arguments[i]);
+            if (id > 0)
+                holders.push_back(id);
+        }
+        const size_t valueIndex = static_cast<size_t>(count) + 1;
+        if (valueIndex < arguments.size())
+            value = ProtocolInt(arguments[valueIndex]);
+    }
+    const bool accepted = countValid && (*entry)->m_IsTeacher && !holders.empty();
+    LogLine("Client with ID " + std::to_string(senderId) +
+                " has informed the server that it wants to receive a file stream from the following client(s): " +
+                JoinIds(holders) + ". " + Outcome(accepted),
+            sender, kLogEvent);
+    SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+    if (accepted)
+    {
+        AddFileRequests(senderId, value, holders);
+        RequestFilesFromHolders();
+    }
+}
+
+void Quorvis::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
+{
+    ScopedLock lock(m_FileRequestsMutex);
+    m_FileRequests.Add(requesterId, value, holderIds);
+}
+
+bool Quorvis::RequestFilesFromHolders()
+{
+    m_FileRequestsBusy = true;
+    bool holderAccepted = false;
+    while (!holderAccepted)
+    {
+        std::unique_ptr<GetFileRequest> request;
+        {
+            ScopedLock lock(m_FileRequestsMutex);
+            request = m_FileRequests.TakeFirst();
+        }
+        if (!request)
+            break;
+        bool answered = false;
+        const QVClientList::Position holder = m_Clients.FindById(request->m_HolderId);
+        if (holder != m_Clients.End())
+        {
+            const KNIPAddr address = (*holder)->m_Address;
+            SendMessage(address, QVTag::FileRequest,
+                        {std::to_string(request->m_RequesterId), std::to_string(request->m_Value)});
+            std::vector<std::string> answer;
+            answered = WaitForReply(QVTag::FileRequestAnswer, address, kAnswerWaitSeconds, answer);
+            holderAccepted = answered && !answer.empty() && ProtocolNumber(answer[0]) != 0;
+        }
+        if (holderAccepted)
+        {
+            m_AnsweringHolderId = request->m_HolderId;
+            m_AnsweringRequesterId = request->m_RequesterId;
+        }
+        const std::string outcome = holderAccepted ? " has accepted request to send a file to client ID "
+                                    : answered     ? " has rejected request to send a file to client ID "
+                                                   : " has failed to receive request to send a file to client ID ";
+        const QVClientList::Position requester = m_Clients.FindById(request->m_RequesterId);
+        if (requester != m_Clients.End())
+        {
+            const KNIPAddr address = (*requester)->m_Address;
+            LogLine("Client ID " + std::to_string(request->m_HolderId) + outcome + std::to_string(request->m_RequesterId),
+                    address, kLogEvent);
+            if (!holderAccepted)
+                SendMessage(address, QVTag::FileRequestRejected, {std::to_string(request->m_HolderId)});
+        }
+    }
+    m_FileRequestsBusy = false;
+    return !m_FileRequests.IsEmpty();
+}
+
+void Quorvis::HandleStopRequestedFiles(const KNIPAddr& sender)
+{
+    LogLine("Client has asked server to stop sending it requested files", sender, kLogEvent);
+    size_t count = m_FileRequests.Count();
+    {
+        ScopedLock lock(m_FileRequestsMutex);
+        m_FileRequests.Clear();
+        if (m_FileRequestsBusy)
+            ++count;
+    }
+    SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
+}

@@ -1,0 +1,148 @@
+// Classroom cases that wait out the server's real answer time-outs.
+#include "Protocol/QVMessageTags.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawTcpLink.h"
+#include "TestSupport/RawUdpPeer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+using TestSupport::Datagram;
+using TestSupport::QuorvisServerRunner;
+using TestSupport::RawTcpStream;
+using TestSupport::RawUdpPeer;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const int kReplyWaitMs = 5000;
+// Longer than the server's 5-second wait for an answer.
+const int kRetryWaitMs = 15000;
+const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
+
+class ClassroomSlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Server.SetValue("Password", kDigest);
+        ASSERT_TRUE(m_Server.Start()) << m_Server.Stdout() << m_Server.Stderr();
+    }
+
+    Strings Ask(RawUdpPeer& peer, const Strings& message, const std::string& answerTag)
+    {
+        EXPECT_TRUE(peer.Send(message, m_Server.Endpoint()));
+        Datagram answer;
+        if (!peer.ReceiveTag(answerTag, answer, kReplyWaitMs))
+            return {};
+        return answer.Strings();
+    }
+
+    std::string Join(RawUdpPeer& peer, const std::string& uid)
+    {
+        const Strings reply = Ask(peer, {QVTag::SessionStart, "7.1", "Marovant", uid, "5000", "7", "NOID", "C", "U",
+                                         "0", "5000"},
+                                  QVTag::SessionReply);
+        return reply.size() == 2 ? reply[1] : std::string();
+    }
+
+    QuorvisServerRunner m_Server{QUORVIS_BINARY};
+};
+
+TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequestIsDeclined)
+{
+    RawUdpPeer teacher, student;
+    const std::string teacherId = Join(teacher, "T");
+    ASSERT_EQ(Ask(teacher, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
+    const std::string studentId = Join(student, "S");
+
+    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "f", "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(link->SendFrame("data"));
+    Datagram first, second;
+    ASSERT_TRUE(student.ReceiveTag(QVTag::StreamsComing, first, kRetryWaitMs));
+    // Silence: the same offer comes once more.
+    ASSERT_TRUE(student.ReceiveTag(QVTag::StreamsComing, second, kRetryWaitMs));
+    EXPECT_EQ(first.Strings(), second.Strings());
+    student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint());
+    std::unique_ptr<RawTcpStream> down = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(down);
+    std::string payload;
+    EXPECT_TRUE(down->ReceiveFrame(payload, kRetryWaitMs));
+    EXPECT_EQ(payload, "data");
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
+        "Client has failed to accept request to receive file stream(s). Trying again...", kReplyWaitMs));
+
+    // A holder that never answers counts as declined.
+    EXPECT_EQ(Ask(teacher, {QVTag::RequestFiles, "1", studentId, "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    Datagram rejected;
+    ASSERT_TRUE(teacher.ReceiveTag(QVTag::FileRequestRejected, rejected, kRetryWaitMs));
+    EXPECT_EQ(rejected.Strings(), (Strings{QVTag::FileRequestRejected, studentId}));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
+        "Client ID " + studentId + " has failed to receive request to send a file to client ID " + teacherId,
+        kReplyWaitMs));
+}
+
+} // namespace
+
+namespace {
+
+int CountEntriesNamed(const std::string& folder, const std::vector<std::string>& texts)
+{
+    int count = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    while (dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        for (const std::string& text : texts)
+            if (name.find(text) != std::string::npos)
+                ++count;
+        if (entry->d_type == DT_DIR)
+            count += CountEntriesNamed(folder + "/" + name, texts);
+    }
+    ::closedir(dir);
+    return count;
+}
+
+int CountMatches(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBehind)
+{
+    const std::string command =
+        "QV_FILE_TRANSFER_RUNS=4 " + std::string(QUORVIS_BINARY) + " -testfiletransfer 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, count);
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    // A short run: two runs push a file to the student, two pull one from it.
+    EXPECT_EQ(CountMatches(output, "**** Run "), 4) << output;
+    EXPECT_EQ(CountMatches(output, " received file transfer_score size: 10485760"), 2) << output;
+    EXPECT_EQ(CountMatches(output, " asked to send file file, size: 10485760"), 2) << output;
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client has confirmed receipt of 1 file stream(s)", kReplyWaitMs));
+    const char* root = std::getenv("TMPDIR");
+    EXPECT_EQ(CountEntriesNamed(root && *root ? root : "/tmp", {"QuorvisRelay", "transfer_score", "pulled_file"}), 0);
+}
+
+} // namespace
