@@ -49,21 +49,6 @@ std::string Join(const std::vector<std::string>& pieces, char separator)
     return text;
 }
 
-// Compares two digests without stopping at the first difference, so that the
-// time taken tells nothing about how much of a guess was right.
-bool DigestsEqual(const std::string& a, const std::string& b)
-{
-    unsigned char difference = a.size() == b.size() ? 0 : 1;
-    const size_t length = a.size() < b.size() ? b.size() : a.size();
-    for (size_t i = 0; i < length; ++i)
-    {
-        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-        difference |= static_cast<unsigned char>(x ^ y);
-    }
-    return difference == 0;
-}
-
 int Clamp(long long value, int lowest, int highest)
 {
     if (value < lowest)
@@ -206,9 +191,9 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
         }
         else
         {
-            const bool matches = stored.empty()
-                                     ? (pieces[0].empty() || DigestsEqual(pieces[0], MD5Hex(AnsiString("")).c_str()))
-                                     : m_Settings.IsTeacherPassword(pieces[0]);
+            // The digest of the empty password is no secret: a plain comparison will do.
+            const bool matches = stored.empty() ? (pieces[0].empty() || pieces[0] == MD5Hex(AnsiString("")).c_str())
+                                                : m_Settings.IsTeacherPassword(pieces[0]);
             if (!matches)
             {
                 LogText("Invalid password. Teacher password has not been changed", kLogEvent);

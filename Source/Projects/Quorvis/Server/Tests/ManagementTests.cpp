@@ -495,10 +495,8 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBo
 
     // Opening twice leaves one link; closing twice is harmless.
     m_Server->OpenStreamLink();
-    SimpleTCPSocket* firstLink = m_Server->GetStreamLink();
     m_Server->OpenStreamLink();
     EXPECT_NE(m_Server->GetStreamLink(), nullptr);
-    (void)firstLink;
     m_Server->CloseStreamLink();
     m_Server->CloseStreamLink();
     EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
@@ -517,6 +515,11 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBo
     EXPECT_TRUE(NothingComes(m_Manager));
     EXPECT_TRUE(LogHas("Error opening stream link"));
     ::close(squatter);
+
+    // The shutdown closes a link that is still open.
+    m_Server->OpenStreamLink();
+    m_Server->Shutdown();
+    EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
 }
 
 TEST_F(ManagementFixture, OpenRequestAcknowledgesOnceAndAcceptsTheManager)
