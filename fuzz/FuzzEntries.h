@@ -1,0 +1,37 @@
+#pragma once
+
+// One entry per fuzz target. The libFuzzer targets and the corpus replay test call
+// the same functions, so an input that once broke a reader stays a test of it.
+// Each returns 0; a broken invariant aborts with a message on standard error.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace FuzzEntries {
+
+// The framed-transfer reader of SimpleTCPSocket, fed through a real socket.
+// Input: one count byte n (low 3 bits; bit 7 also reads the plain bytes that follow
+// each frame), n piece-size bytes (0 means 4096, else the value), then the stream,
+// delivered in pieces of those sizes in turn (4096 when n is 0).
+int FramedTransfer(const uint8_t* data, size_t size);
+
+// The tree-node reader on bytes in memory (text forms, and the binary forms it
+// also recognises); a tree read is written out as text and must read back the same.
+int TreeNodeText(const uint8_t* data, size_t size);
+
+// The access-pattern parser and matcher of QuorvisSettings. Input: lines; the lines
+// up to the first empty one are patterns, the rest addresses.
+int AccessPattern(const uint8_t* data, size_t size);
+
+// Aborts with the message: an invariant of a reader does not hold.
+[[noreturn]] void Fail(const char* target, const char* message);
+
+} // namespace FuzzEntries
+
+namespace FuzzEntries {
+
+// For the fuzz programs: a private temporary environment (preferences, logs, home,
+// temporary folder) and the C.UTF-8 locale, as every test process has. Call once.
+void PrepareEnvironment();
+
+} // namespace FuzzEntries

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/seed-*).
+
+Seeds are real messages in their wire or file forms. Inputs found by fuzzing
+(crash-*, found-*) sit beside them and are kept as they are."""
+import hashlib
+import os
+import struct
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def frame(payload: bytes) -> bytes:
+    return b"MULT" + struct.pack(">I", len(payload)) + payload + b"EOM." + hashlib.md5(payload).digest()
+
+
+def framed_input(stream: bytes, pieces=(), read_plain=False) -> bytes:
+    mode = len(pieces) | (0x80 if read_plain else 0)
+    return bytes([mode]) + bytes(pieces) + stream
+
+
+def message(*strings: str) -> bytes:
+    # NUL-terminated strings, an empty argument as the byte 0x7F.
+    out = b""
+    for s in strings:
+        b = s.encode("utf-8")
+        out += (b if b else b"\x7f") + b"\0"
+    return out
+
+
+LOG = (b"2026-12-16 06:00:01 127.0.0.1:50000 Client joined\n"
+       b"2026-12-16 06:00:31 127.0.0.1:50000 Poll answered\n")
+
+SEEDS = {
+    "framed_transfer": {
+        "one-frame": framed_input(frame(b"hello")),
+        "empty-payload": framed_input(frame(b"")),
+        "log-transfer": framed_input(frame(LOG * 40), pieces=(0, 7)),
+        "two-frames-bytewise": framed_input(frame(b"first") + frame(b"second"), pieces=(1,)),
+        "frame-then-plain-bytes": framed_input(frame(b"file contents") + b"DONE", read_plain=True),
+        "trailer-split": framed_input(frame(b"abcdef"), pieces=(14, 3, 200)),
+        "file-list": framed_input(frame(b"score.mvt\0" + bytes(range(256)) * 20), pieces=(0, 0, 5)),
+        "bad-digest": framed_input(frame(b"hello")[:-1] + b"\0" + frame(b"next")),
+        "too-long": framed_input(b"MULT\xff\xff\xff\xff" + b"x" * 32),
+        "bad-magic": framed_input(b"MULX" + frame(b"after")),
+    },
+    "tree_node_text": {
+        "settings": b'Settings\n{\n\tPort "7312"\n\tTimeout "300"\n\tAccess\n\t{\n\t\tClient "127.0.0.1"\n\t\tManager "192.168.*.*"\n\t}\n}\n',
+        "quoted": b'Window "a""b"\n{\n\tX "3"\n\tRect "0 0 640 480"\n}\n',
+        "bare-list": b'R { A B { C "1" } } trailing { ignored',
+        "values-only": b'"v" { B "x" "y" }',
+        "utf16le": b"\xff\xfe" + 'Score "Étude"\n{\n\tTitle "ü"\n}\n'.encode("utf-16-le"),
+        "utf16be": b"\xfe\xff" + 'Score "x"\n{\n\tPart "1"\n}\n'.encode("utf-16-be"),
+        "unterminated": b'A {\n B "x',
+    },
+    "access_pattern": {
+        "typical": b"127.0.0.1\n192.168.*.*\n10.0.0.5:7312\n172.16.1.*(7312)\n\n127.0.0.1:50000\n192.168.1.20\n10.0.0.5\n",
+        "odd": b"*\n1.2.3.4.5\n300.1.1.1\n1.2.3.4:\n1.2.3.4(\n -1.+2.3.4\n\n 1.2.3.4\n99999999999.1\n",
+        "ports": b"127.0.0.2:1\n127.0.0.3(65535)\n127.0.0.4:65536\n\n127.0.0.2:1\n127.0.0.3:65535\n",
+    },
+}
+
+
+def main() -> int:
+    for target, seeds in SEEDS.items():
+        folder = os.path.join(ROOT, target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in seeds.items():
+            with open(os.path.join(folder, "seed-" + name), "wb") as f:
+                f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
