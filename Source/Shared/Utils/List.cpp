@@ -57,6 +57,13 @@ void List::FreeNode(ListNode* node)
     delete node;
 }
 
+void List::RemoveNode(ListNode* node)
+{
+    Unlink(node);
+    FreeNode(node);
+    --m_Count;
+}
+
 void List::FreeAllNodes()
 {
     ListNode* node = m_Front.next;
@@ -128,9 +135,7 @@ void List::Remove(void* item)
     ListNode* node = FindNode(item);
     if (node == nullptr)
         return;
-    Unlink(node);
-    FreeNode(node);
-    --m_Count;
+    RemoveNode(node);
 }
 
 void List::Delete(void* item)
@@ -138,9 +143,7 @@ void List::Delete(void* item)
     ListNode* node = FindNode(item);
     if (node == nullptr)
         return;
-    Unlink(node);
-    FreeNode(node);
-    --m_Count;
+    RemoveNode(node);
     DeleteItem(item);
 }
 
@@ -150,9 +153,7 @@ void List::DeleteAt(int64_t index)
     if (node == nullptr)
         return;
     void* item = node->data;
-    Unlink(node);
-    FreeNode(node);
-    --m_Count;
+    RemoveNode(node);
     DeleteItem(item);
 }
 

@@ -55,6 +55,7 @@ private:
     static void LinkBetween(ListNode* node, ListNode* prev, ListNode* next);
     static void Unlink(ListNode* node);
     static void FreeNode(ListNode* node);
+    void RemoveNode(ListNode* node); // unlinks, frees, counts; the item stays
     void ResetSentinels();
     void FreeAllNodes();
     ListNode* NodeAt(int64_t index) const;
