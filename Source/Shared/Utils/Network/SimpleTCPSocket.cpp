@@ -166,6 +166,21 @@ bool SimpleTCPSocket::ReadMore(int timeoutSeconds)
     return true;
 }
 
+bool SimpleTCPSocket::ReadMarkedPiece(const unsigned char* marker, size_t markerSize, size_t pieceSize,
+                                      int timeoutSeconds)
+{
+    for (;;)
+    {
+        const size_t have = std::min(Available(), markerSize);
+        if (have > 0 && std::memcmp(PendingData(), marker, have) != 0)
+            return false;
+        if (Available() >= pieceSize)
+            return true;
+        if (!ReadMore(timeoutSeconds))
+            return false;
+    }
+}
+
 int SimpleTCPSocket::FailFrame(std::vector<unsigned char>& payload)
 {
     // The stream is out of step now: what was read of it is worthless.
@@ -179,16 +194,8 @@ int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, i
     payload.clear();
 
     // The header, possibly over several reads; a wrong magic stops at once.
-    for (;;)
-    {
-        const size_t have = std::min(Available(), kMagicSize);
-        if (have > 0 && std::memcmp(PendingData(), kFrameMagic, have) != 0)
-            return FailFrame(payload);
-        if (Available() >= kFrameHeaderSize)
-            break;
-        if (!ReadMore(timeoutSeconds))
-            return FailFrame(payload);
-    }
+    if (!ReadMarkedPiece(kFrameMagic, kMagicSize, kFrameHeaderSize, timeoutSeconds))
+        return FailFrame(payload);
     const uint32_t n = ReadBigEndian32(PendingData() + kMagicSize);
     if (n > kMaxFramePayload)
         return FailFrame(payload); // refused before anything is allocated for it
@@ -205,16 +212,8 @@ int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, i
     }
 
     // The trailer may come in later reads than the payload's end.
-    for (;;)
-    {
-        const size_t have = std::min(Available(), kEndSize);
-        if (have > 0 && std::memcmp(PendingData(), kFrameEnd, have) != 0)
-            return FailFrame(payload);
-        if (Available() >= kFrameTrailerSize)
-            break;
-        if (!ReadMore(timeoutSeconds))
-            return FailFrame(payload);
-    }
+    if (!ReadMarkedPiece(kFrameEnd, kEndSize, kFrameTrailerSize, timeoutSeconds))
+        return FailFrame(payload);
     const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
     if (std::memcmp(PendingData() + kEndSize, digest.data(), kMD5DigestSize) != 0)
         return FailFrame(payload);

@@ -70,6 +70,9 @@ private:
     void DropPending();
     // Waits for and reads one more piece into the pending bytes; false on time-out.
     bool ReadMore(int timeoutSeconds);
+    // Reads until pieceSize bytes are pending that start with the marker; false on a
+    // wrong marker (seen as soon as its first bytes arrive) or a time-out.
+    bool ReadMarkedPiece(const unsigned char* marker, size_t markerSize, size_t pieceSize, int timeoutSeconds);
     int FailFrame(std::vector<unsigned char>& payload);
 
     bool m_Bound;
