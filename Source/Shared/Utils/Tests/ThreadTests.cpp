@@ -1,6 +1,8 @@
 #include "Utils/KelThread.h"
 #include "Utils/TimeServices.h"
 
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -10,22 +12,7 @@
 
 namespace
 {
-const int kLatchWaitSeconds = 10;
 const size_t kThreadNameBuffer = 64;
-
-// Bounded wait for a condition another thread makes true.
-template <typename Condition>
-bool WaitUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLatchWaitSeconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::string CurrentThreadName()
 {

@@ -2,6 +2,8 @@
 #include "Utils/TimerThreadCallback.h"
 #include "Utils/TimerThreadObject.h"
 
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -13,21 +15,7 @@
 
 namespace
 {
-const int kLatchWaitSeconds = 10;
 const int kLongPeriodMs = 60 * 60 * 1000; // never reached in a test
-
-template <typename Condition>
-bool WaitUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLatchWaitSeconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class Recorder : public TimerThreadCallback
 {
