@@ -63,6 +63,12 @@ bool FakeStreamRelay::EnsureListener()
     return true;
 }
 
+void FakeStreamRelay::OverlongNextRelay()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Overlong = true;
+}
+
 void FakeStreamRelay::OnSendFiles(const Datagram& d)
 {
     FakeClientEntry sender;
@@ -146,6 +152,11 @@ void FakeStreamRelay::OnStreamsReady(const Datagram& d)
     std::unique_ptr<RawTcpStream> link = m_Listener->Accept(kAcceptMs);
     if (!link || link->PeerIp() != d.from.ip)
         return;
+    if (m_Overlong) {
+        m_Overlong = false;
+        link->SendAll(std::string("MULT\x10\x00\x00\x01", 8));
+        return;
+    }
     for (size_t i = 0; i < relay.streams.size(); ++i) {
         std::string frame = PackFrame(relay.streams[i].payload);
         if (m_Corrupt && i + 1 == relay.streams.size())

@@ -40,6 +40,9 @@ public:
     std::vector<RelayedStream> Taken() const;
     // The next relay writes its last frame with a wrong digest.
     void CorruptNextRelay();
+    // The next relay writes, instead of its first frame, a frame header whose
+    // length is over the protocol's limit, and then closes the link.
+    void OverlongNextRelay();
 
 private:
     using Args = std::vector<std::string>;
@@ -73,6 +76,7 @@ private:
     std::deque<PendingRequest> m_Requests;
     bool m_RequestActive = false;
     bool m_Corrupt = false;
+    bool m_Overlong = false;
 };
 
 } // namespace TestSupport

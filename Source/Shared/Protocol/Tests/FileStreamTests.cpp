@@ -8,11 +8,13 @@
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/FakeStreamRelay.h"
 #include "TestSupport/RawTcpLink.h"
+#include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -154,6 +156,10 @@ TEST(FileStreamRecords, NamesFilesAndBuffers)
     ASSERT_TRUE(ReadFileIntoBuffer(score, buffer));
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "notes");
     EXPECT_FALSE(ReadFileIntoBuffer(missing, buffer));
+    // A file no frame can carry is not read (a sparse file: nothing is written).
+    const DiskFile huge = MakeFile("huge.mvs", "");
+    ASSERT_EQ(::truncate(huge.GetFileSystemPathUTF8().c_str(), SimpleTCPSocket::kMaxFramePayload + 1LL), 0);
+    EXPECT_FALSE(ReadFileIntoBuffer(huge, buffer));
 
     QVFileRequestReply reply;
     EXPECT_EQ(reply.GetFile(), nullptr);
@@ -220,18 +226,26 @@ TEST(FileStreams, UnkeptFilesAreDeletedAndNamesAreBaseNames)
 
 TEST(FileStreams, FailingStreamLeavesNothing)
 {
-    Classroom room;
-    ASSERT_TRUE(room.Start());
-    const size_t before = TemporaryFileCount();
-    room.relay.CorruptNextRelay();
-    const DiskFileList files{MakeFile("One.mvs", "1"), MakeFile("Two.mvs", "2")};
-    EXPECT_FALSE(room.teacher.SendFilesToClients({room.student.GetClientId()}, files, 0).IsError());
-    ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
-    Datagram receipt;
-    ASSERT_TRUE(room.server.WaitForMessage(QVTag::StreamReceipt, &receipt, kWaitMs));
-    EXPECT_EQ(receipt.Args(), (Strings{"0", "2"}));
-    EXPECT_TRUE(room.studentEvents.files.empty());
-    EXPECT_EQ(TemporaryFileCount(), before);
+    const std::vector<std::pair<const char*, std::function<void(Classroom&)>>> failures = {
+        {"wrong digest", [](Classroom& r) { r.relay.CorruptNextRelay(); }},
+        {"frame over the limit", [](Classroom& r) { r.relay.OverlongNextRelay(); }},
+        {"no callback", [](Classroom& r) { r.student.RemoveCallback(&r.studentEvents); }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.first);
+        Classroom room;
+        ASSERT_TRUE(room.Start());
+        const size_t before = TemporaryFileCount();
+        failure.second(room);
+        const DiskFileList files{MakeFile("One.mvs", "1"), MakeFile("Two.mvs", "2")};
+        EXPECT_FALSE(room.teacher.SendFilesToClients({room.student.GetClientId()}, files, 0).IsError());
+        ASSERT_TRUE(room.student.ProcessNextMessage(kRelaySeconds));
+        Datagram receipt;
+        ASSERT_TRUE(room.server.WaitForMessage(QVTag::StreamReceipt, &receipt, kWaitMs));
+        EXPECT_EQ(receipt.Args(), (Strings{"0", "2"}));
+        EXPECT_TRUE(room.studentEvents.files.empty());
+        EXPECT_EQ(TemporaryFileCount(), before);
+    }
 }
 
 TEST(FileStreams, MalformedAnnouncementsAreRefused)
