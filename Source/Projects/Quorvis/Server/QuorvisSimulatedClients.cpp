@@ -211,7 +211,8 @@ bool RunClientTest(const QVTestConnection& connection, bool oldProtocol, bool lo
             client->m_Client.ProcessNextMessage(0);
             SleepMilliseconds(pause);
         }
-        if (!loop)
+        // Without clients no notice can ever end the loop.
+        if (!loop || clients.empty())
             break;
         bool notice = false;
         for (auto& client : clients)

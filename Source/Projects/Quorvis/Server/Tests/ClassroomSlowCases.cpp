@@ -145,4 +145,30 @@ TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBe
     EXPECT_EQ(CountEntriesNamed(root && *root ? root : "/tmp", {"QuorvisRelay", "transfer_score", "pulled_file"}), 0);
 }
 
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(ClassroomSlowTest, StressClientsLoopUntilTheServerClosesThem)
+{
+    const std::string command = std::string(QUORVIS_BINARY) + " -stress 3 300 127.0.0.1:" +
+                                std::to_string(m_Server.Port()) + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Adding client id: 3", kRetryWaitMs));
+    // Closing the server sends every client its notice, which ends the rounds.
+    EXPECT_EQ(m_Server.Stop(), 0);
+    std::string output;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, count);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_TRUE(Has(output, "Unique ID: TestClient 2")) << output;
+    EXPECT_TRUE(Has(output, "SERVER MESSAGE: shutdown requested")) << output;
+    EXPECT_TRUE(Has(output, "clients exiting: ")) << output;
+}
+
 } // namespace
