@@ -1,5 +1,6 @@
 #include "Platform/PlatformAlert.h"
 
+#include "Platform/PlatformUnicode.h"
 #include "Platform/StandardError.h"
 
 #include <atomic>
@@ -134,21 +135,7 @@ bool WideToUtf8(const wchar_t* text, std::string& utf8)
         unsigned c = static_cast<unsigned>(*text);
         if (IsSurrogateOrTooLarge(c))
             return false;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUTF8CodePoint(c, utf8);
     }
     return true;
 }

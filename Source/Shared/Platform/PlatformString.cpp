@@ -1,5 +1,7 @@
 #include "Platform/PlatformString.h"
 
+#include "Platform/PlatformUnicode.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTextCodec>
@@ -133,28 +135,7 @@ bool EncodeCharacter(const char16_t* units, size_t unitCount, Encoding encoding,
     case kEncodingUTF8:
         if (loneSurrogate)
             return false;
-        if (c < 0x80) { out[0] = static_cast<uint8_t>(c); outCount = 1; }
-        else if (c < 0x800)
-        {
-            out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-            out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            outCount = 2;
-        }
-        else if (c < kFirstSupplementary)
-        {
-            out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-            out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            outCount = 3;
-        }
-        else
-        {
-            out[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
-            out[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-            out[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            out[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            outCount = 4;
-        }
+        outCount = EncodeUTF8CodePoint(c, out);
         return true;
     case kEncodingUnicode16:
         std::memcpy(out, units, unitCount * sizeof(char16_t));

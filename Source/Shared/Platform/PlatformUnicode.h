@@ -1,7 +1,9 @@
 #pragma once
 
-// Unicode normalisation of UTF-8 text (QtCore).
+// Unicode normalisation of UTF-8 text (QtCore), and the UTF-8 form of one code point.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Platform {
@@ -10,5 +12,12 @@ namespace Platform {
 std::string ComposeUTF8(const std::string& text);
 // Normalisation form D (decomposed).
 std::string DecomposeUTF8(const std::string& text);
+
+// The most bytes one code point takes in UTF-8.
+const size_t kMaxUTF8Bytes = 4;
+// Writes the code point as 1 to 4 UTF-8 bytes and returns how many. The caller keeps
+// it at most U+10FFFF; whether surrogates may pass is the caller's choice too.
+size_t EncodeUTF8CodePoint(char32_t c, uint8_t* out);
+void AppendUTF8CodePoint(char32_t c, std::string& out);
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "Utils/PreferenceText.h"
 
+#include "Platform/PlatformUnicode.h"
+
 #include <vector>
 
 namespace PreferenceText {
@@ -22,21 +24,7 @@ std::string ToUtf8(const Kel::String& text)
         char32_t c = static_cast<char32_t>(text[i]);
         if (!IsScalar(c))
             c = kReplacement;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        Platform::AppendUTF8CodePoint(c, out);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "Utils/TextEncodings.h"
 
+#include "Platform/PlatformUnicode.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,40 +48,13 @@ size_t CharCountOf(const ByteBuffer& buffer)
 
 bool EncodeUTF8(const wchar_t* chars, size_t count, ByteBuffer& out)
 {
-    uint8_t bytes[4];
+    uint8_t bytes[Platform::kMaxUTF8Bytes];
     for (size_t i = 0; chars != nullptr && i < count; ++i)
     {
         uint32_t c = static_cast<uint32_t>(chars[i]);
         if (c > kLastScalar) // negative values too: no character
             c = static_cast<uint32_t>(kUnencodable);
-        int32_t n;
-        if (c <= 0x7F)
-        {
-            bytes[0] = static_cast<uint8_t>(c);
-            n = 1;
-        }
-        else if (c <= 0x7FF)
-        {
-            bytes[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-            bytes[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            n = 2;
-        }
-        else if (c <= 0xFFFF)
-        {
-            bytes[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-            bytes[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            bytes[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            n = 3;
-        }
-        else
-        {
-            bytes[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
-            bytes[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-            bytes[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            bytes[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            n = 4;
-        }
-        out.Append(bytes, n);
+        out.Append(bytes, static_cast<int32_t>(Platform::EncodeUTF8CodePoint(c, bytes)));
     }
     return true;
 }

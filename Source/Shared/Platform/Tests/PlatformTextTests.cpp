@@ -1,5 +1,6 @@
 #include "Platform/PlatformCharacterSets.h"
 #include "Platform/PlatformString.h"
+#include "Platform/PlatformUnicode.h"
 #include "Platform/StandardError.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,26 @@ TEST(PlatformStringTest, CopiesAreIndependentAndReferencesCounted)
     EXPECT_EQ(GetCharacterAt(copy, 2), u'c');
     ReleaseString(s);
     ReleaseString(copy);
+}
+
+TEST(PlatformUnicodeTest, EncodesCodePointsAtEachLengthBoundary)
+{
+    const struct
+    {
+        char32_t c;
+        std::string utf8;
+    } cases[] = {
+        {0x0, std::string(1, '\0')}, {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},         {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& one : cases) {
+        std::string out = "x";
+        AppendUTF8CodePoint(one.c, out);
+        EXPECT_EQ("x" + one.utf8, out) << std::hex << static_cast<unsigned>(one.c);
+        uint8_t bytes[kMaxUTF8Bytes];
+        EXPECT_EQ(one.utf8.size(), EncodeUTF8CodePoint(one.c, bytes));
+    }
 }
 
 TEST(PlatformCharacterSetsTest, PredefinedSets)
