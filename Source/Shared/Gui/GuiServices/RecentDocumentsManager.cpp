@@ -163,6 +163,18 @@ typename List::value_type* FindIn(List& list, Pred pred)
     return nullptr;
 }
 
+// The entry at the index in list order; null outside the list.
+template <typename List>
+typename List::value_type* EntryAt(List& list, int index)
+{
+    if (index < 0)
+        return nullptr;
+    for (auto& entry : list)
+        if (index-- == 0)
+            return &entry;
+    return nullptr;
+}
+
 } // namespace
 
 RecentDocumentsManager::RecentDocumentsManager(RecentDocumentsFilter* filter)
@@ -435,38 +447,22 @@ Kel::String RecentDocumentsManager::FolderLine(const RecentFolder& folder) const
 
 int RecentDocumentsManager::GetDocumentCount()
 {
-    int count = 0;
-    for (auto it = m_Documents.begin(); it != m_Documents.end(); ++it)
-        ++count;
-    return count;
+    return static_cast<int>(m_Documents.size());
 }
 
 int RecentDocumentsManager::GetFolderCount()
 {
-    int count = 0;
-    for (auto it = m_Folders.begin(); it != m_Folders.end(); ++it)
-        ++count;
-    return count;
+    return static_cast<int>(m_Folders.size());
 }
 
 RecentDocument* RecentDocumentsManager::GetDocument(int index)
 {
-    if (index < 0)
-        return nullptr;
-    for (RecentDocument& document : m_Documents)
-        if (index-- == 0)
-            return &document;
-    return nullptr;
+    return EntryAt(m_Documents, index);
 }
 
 RecentFolder* RecentDocumentsManager::GetFolder(int index)
 {
-    if (index < 0)
-        return nullptr;
-    for (RecentFolder& folder : m_Folders)
-        if (index-- == 0)
-            return &folder;
-    return nullptr;
+    return EntryAt(m_Folders, index);
 }
 
 RecentDocument* RecentDocumentsManager::FindDocument(const DiskObject& object)
