@@ -72,6 +72,21 @@ std::map<CacheKey, bool>& BooleanCache()
     return cache;
 }
 
+// The first answer for each (category, key) pair is kept for the process's life.
+template <typename Value, typename Read>
+Value CachedCategoryValue(std::map<CacheKey, Value>& cache, int category, const Kel::String& key, Read read)
+{
+    CacheKey cacheKey(category, key.c_str());
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    auto it = cache.find(cacheKey);
+    if (it != cache.end())
+        return it->second;
+    std::unique_ptr<Preferences> store = OpenStore(CategoryKey(category), true);
+    Value value = read(*store->GetRootNode());
+    cache[cacheKey] = value;
+    return value;
+}
+
 std::vector<std::unique_ptr<char[]>>& ConsumedBlocks()
 {
     static std::vector<std::unique_ptr<char[]>> blocks;
@@ -118,28 +133,14 @@ void LoadDiagnosticsSettings()
 
 int GetCategoryInteger(int category, const Kel::String& key, int defaultValue)
 {
-    CacheKey cacheKey(category, key.c_str());
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    auto it = IntegerCache().find(cacheKey);
-    if (it != IntegerCache().end())
-        return it->second;
-    std::unique_ptr<Preferences> store = OpenStore(CategoryKey(category), true);
-    int value = store->GetRootNode()->GetChildInt(key, defaultValue);
-    IntegerCache()[cacheKey] = value;
-    return value;
+    return CachedCategoryValue(IntegerCache(), category, key,
+                               [&](const TreeNode& tree) { return tree.GetChildInt(key, defaultValue); });
 }
 
 bool GetCategoryBoolean(int category, const Kel::String& key, bool defaultValue)
 {
-    CacheKey cacheKey(category, key.c_str());
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    auto it = BooleanCache().find(cacheKey);
-    if (it != BooleanCache().end())
-        return it->second;
-    std::unique_ptr<Preferences> store = OpenStore(CategoryKey(category), true);
-    bool value = store->GetRootNode()->GetChildBool(key, defaultValue);
-    BooleanCache()[cacheKey] = value;
-    return value;
+    return CachedCategoryValue(BooleanCache(), category, key,
+                               [&](const TreeNode& tree) { return tree.GetChildBool(key, defaultValue); });
 }
 
 Kel::String GetCategoryString(int category, const Kel::String& key, const Kel::String& defaultValue)
