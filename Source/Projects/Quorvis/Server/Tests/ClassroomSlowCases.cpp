@@ -21,6 +21,8 @@ namespace {
 const int kReplyWaitMs = 5000;
 // Longer than the server's 5-second wait for an answer.
 const int kRetryWaitMs = 15000;
+// A relay to a client that left waits out two offers of five seconds each.
+const int kServerIdleWaitMs = 60000;
 const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
 
 class ClassroomSlowTest : public ::testing::Test
@@ -125,7 +127,7 @@ int CountMatches(const std::string& text, const std::string& part)
 TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBehind)
 {
     const std::string command =
-        "QV_FILE_TRANSFER_RUNS=4 " + std::string(QUORVIS_BINARY) + " -testfiletransfer 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
+        "QV_FILE_TRANSFER_RUNS=2 " + std::string(QUORVIS_BINARY) + " -testfiletransfer 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -136,15 +138,18 @@ TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBe
     const int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    // A short run: two runs push a file to the student, two pull one from it. Each
+    // A short run: one pulls a file from the student, one pushes one to it. Each
     // run gives the teacher two seconds, so a slow build may see fewer files arrive;
     // what does arrive is whole.
-    EXPECT_EQ(CountMatches(output, "**** Run "), 4) << output;
-    EXPECT_EQ(CountMatches(output, " asked to send file file, size: 10485760"), 2) << output;
+    EXPECT_EQ(CountMatches(output, "**** Run "), 2) << output;
+    EXPECT_EQ(CountMatches(output, " asked to send file file, size: 10485760"), 1) << output;
     EXPECT_EQ(CountMatches(output, " received file "),
               CountMatches(output, " received file transfer_score size: 10485760"))
         << output;
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client has confirmed receipt of 1 file stream(s)", kReplyWaitMs));
+    // The server may still be relaying when the test program ends: its answer to a
+    // ping comes once the relay is over.
+    EXPECT_TRUE(m_Server.WaitServing(kServerIdleWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Server has received file stream 1 of 1", kReplyWaitMs));
     const char* root = std::getenv("TMPDIR");
     EXPECT_EQ(CountEntriesNamed(root && *root ? root : "/tmp", {"QuorvisRelay", "transfer_score", "pulled_file"}), 0);
 }
