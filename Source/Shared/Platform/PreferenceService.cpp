@@ -284,16 +284,23 @@ void PreferenceService::LoadIfNeeded(DomainState& state, const std::string& path
     state.loaded = true;
 }
 
+PreferenceService::DomainState* PreferenceService::LoadedStateFor(const std::string& domain, PrefScope scope)
+{
+    std::string path;
+    DomainState* state = StateFor(domain, scope, path);
+    if (state)
+        LoadIfNeeded(*state, path);
+    return state;
+}
+
 bool PreferenceService::CopyValue(const std::string& key, const std::string& domain, PrefScope scope,
                                   PrefValue& out)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     out = PrefValue();
-    std::string path;
-    DomainState* state = StateFor(domain, scope, path);
+    DomainState* state = LoadedStateFor(domain, scope);
     if (!state)
         return false;
-    LoadIfNeeded(*state, path);
     const PrefValue* found = state->values.Find(key);
     if (!found)
         return false;
@@ -305,11 +312,9 @@ bool PreferenceService::CopyKeyList(const std::string& domain, PrefScope scope, 
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     keys.clear();
-    std::string path;
-    DomainState* state = StateFor(domain, scope, path);
+    DomainState* state = LoadedStateFor(domain, scope);
     if (!state)
         return false;
-    LoadIfNeeded(*state, path);
     for (const auto& entry : state->values.GetEntries())
         keys.push_back(entry.first);
     return true;
@@ -319,11 +324,9 @@ bool PreferenceService::SetValue(const std::string& key, const PrefValue& value,
                                  PrefScope scope)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    std::string path;
-    DomainState* state = StateFor(domain, scope, path);
+    DomainState* state = LoadedStateFor(domain, scope);
     if (!state)
         return false;
-    LoadIfNeeded(*state, path);
     if (value.IsNone())
         state->values.RemoveValue(key);
     else

@@ -82,6 +82,8 @@ private:
 
     DomainState* StateFor(const std::string& domain, PrefScope scope, std::string& path);
     void LoadIfNeeded(DomainState& state, const std::string& path);
+    // StateFor, read from its file on first use; null for an unusable domain.
+    DomainState* LoadedStateFor(const std::string& domain, PrefScope scope);
     void ReportLocked(const std::string& text);
 
     mutable std::mutex m_Mutex;
