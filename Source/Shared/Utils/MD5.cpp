@@ -230,14 +230,6 @@ void DigestOfStream(InStream& stream, unsigned char digest[kMD5DigestSize])
     MD5Final(digest, &context);
 }
 
-AnsiString HexOf(const unsigned char digest[kMD5DigestSize])
-{
-    char hex[kHexTextLength + 1];
-    for (size_t i = 0; i < kMD5DigestSize; ++i)
-        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return AnsiString(hex);
-}
-
 void DigestOfText(const AnsiString& text, unsigned char digest[kMD5DigestSize])
 {
     MD5Context context;
@@ -259,7 +251,7 @@ AnsiString MD5HexOfText(const AnsiString& text)
 {
     unsigned char digest[kMD5DigestSize];
     DigestOfText(text, digest);
-    return HexOf(digest);
+    return DigestToHex(digest);
 }
 
 AnsiString DigestToHex(const unsigned char digest[kMD5DigestSize])
@@ -272,9 +264,7 @@ AnsiString DigestToHex(const unsigned char digest[kMD5DigestSize])
 
 AnsiString MD5Hex(const AnsiString& text)
 {
-    unsigned char digest[kMD5DigestSize];
-    DigestOfText(text, digest);
-    return DigestToHex(digest);
+    return MD5HexOfText(text);
 }
 
 DigestBlock MD5DigestOfStream(InStream& stream)
@@ -288,5 +278,5 @@ AnsiString MD5HexOfStream(InStream& stream)
 {
     unsigned char digest[kMD5DigestSize];
     DigestOfStream(stream, digest);
-    return HexOf(digest);
+    return DigestToHex(digest);
 }
