@@ -29,6 +29,19 @@ def message(*strings: str) -> bytes:
     return out
 
 
+def datagrams(*records) -> bytes:
+    # Each record: sender index (0, 1: clients on 127.0.0.1; 2: manager 127.0.0.2;
+    # 3: an address on no list), then the datagram.
+    out = b""
+    for sender, data in records:
+        out += bytes([sender]) + struct.pack(">H", len(data)) + data
+    return out
+
+
+def session_start(number: int) -> bytes:
+    return message("SessionStart", "7.0.0", "1", "NOID", "5000", str(number), "NOID", "studio-pc", "ann", "0", "5000")
+
+
 LOG = (b"2026-12-16 06:00:01 127.0.0.1:50000 Client joined\n"
        b"2026-12-16 06:00:31 127.0.0.1:50000 Poll answered\n")
 
@@ -44,6 +57,25 @@ SEEDS = {
         "bad-digest": framed_input(frame(b"hello")[:-1] + b"\0" + frame(b"next")),
         "too-long": framed_input(b"MULT\xff\xff\xff\xff" + b"x" * 32),
         "bad-magic": framed_input(b"MULX" + frame(b"after")),
+    },
+    "datagram": {
+        "join-poll-exit": datagrams((0, session_start(1)), (0, message("PollAnswer", "1")), (0, message("Exit"))),
+        "status": datagrams((2, message("StatusRequest")), (0, message("StatusRequest", "1"))),
+        "two-clients-list": datagrams((0, session_start(1)), (1, session_start(2)), (0, message("ListClients")),
+                                      (0, message("PING")), (1, message("PING2", "x"))),
+        "teacher": datagrams((2, message("SetVariableRequest", "TEACHER_PASSWORD", "0123456789abcdef0123456789abcdef")),
+                             (0, session_start(1)), (1, session_start(2)),
+                             (0, message("TakeTeacherRole", "0123456789abcdef0123456789abcdef")),
+                             (0, message("StudentRequest", "1", "2", "1")), (0, message("NotifyClients", "hello")),
+                             (0, message("ScoreName", "etude.mvt")), (0, message("ReleaseTeacherRole"))),
+        "manage": datagrams((2, message("WarnClientsRequest", "closing soon", "127.0.0.1")),
+                            (2, message("CloseClientsRequest", "127.0.0.1(40001)")),
+                            (2, message("GetVariableRequest", "PORT")), (2, message("SetVariableRequest", "Timeout", "30")),
+                            (2, message("LogMarkRequest")), (2, message("LogCommentRequest", "note")),
+                            (2, message("StopServerRequest")), (2, message("StartServerRequest")),
+                            (2, message("RestartStateRequest"))),
+        "refused": datagrams((3, session_start(1)), (3, message("StatusRequest")), (0, b"\x7f\x7f\0"), (0, b"")),
+        "quit": datagrams((0, session_start(1)), (2, message("QuitServerRequest"))),
     },
     "tree_node_text": {
         "settings": b'Settings\n{\n\tPort "7312"\n\tTimeout "300"\n\tAccess\n\t{\n\t\tClient "127.0.0.1"\n\t\tManager "192.168.*.*"\n\t}\n}\n',

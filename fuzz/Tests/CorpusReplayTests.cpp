@@ -62,3 +62,8 @@ TEST(FuzzCorpusReplay, AccessPattern)
 {
     Replay("access_pattern", FuzzEntries::AccessPattern);
 }
+
+TEST(FuzzCorpusReplay, Datagram)
+{
+    Replay("datagram", FuzzEntries::Datagram);
+}
