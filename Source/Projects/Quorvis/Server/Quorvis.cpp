@@ -13,6 +13,8 @@
 #include "Utils/TimeServices.h"
 
 #include <cstdlib>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 // Stored ports outside 1..65534 fall back to the protocol's default port.
@@ -106,6 +108,15 @@ Error Quorvis::Initialise()
     try
     {
         m_UDPSocket.Reset(new SimpleUDPSocket(m_Port));
+        try
+        {
+            m_UDPSocket.Get()->GetSocket().SetOption(SO_RCVBUF, kReceiveBufferBytes);
+        }
+        catch (const KNException& e)
+        {
+            // The system's default buffer still works, only bursts overflow sooner.
+            LogText(std::string("Could not enlarge the receive buffer: ") + e.GetText(), kLogEvent);
+        }
     }
     catch (const KNException& e)
     {
@@ -131,8 +142,14 @@ void Quorvis::Step()
         HandleMessage(message);
     }
 
+    ReadWaitingDatagrams();
+}
+
+void Quorvis::ReadWaitingDatagrams()
+{
     int fruitless = 0;
-    while (m_UDPSocket.Get() && m_UDPSocket.Get()->WaitForData(0))
+    for (int handled = 0; handled < kMaxDatagramsPerRead && m_UDPSocket.Get() && m_UDPSocket.Get()->WaitForData(0);
+         ++handled)
     {
         QVMessage message;
         if (ReceiveMessage(message))
@@ -140,6 +157,17 @@ void Quorvis::Step()
         else if (++fruitless >= kMaxFruitlessReadsPerStep)
             break;
     }
+}
+
+bool Quorvis::WaitForDatagram(int milliseconds)
+{
+    SimpleUDPSocket* socket = m_UDPSocket.Get();
+    if (!socket)
+        return false;
+    pollfd entry = {socket->GetSocket().GetDescriptor(), POLLIN, 0};
+    // A signal ends the wait early; the caller looks at its flags and the clock.
+    // An error condition counts too: reading clears it.
+    return ::poll(&entry, 1, milliseconds) > 0;
 }
 
 std::string Quorvis::GetStatusText() const

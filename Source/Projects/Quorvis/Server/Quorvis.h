@@ -43,6 +43,11 @@ public:
     static constexpr int kLogPoll = 2;
     // The server's protocol: the lowest client version it accepts and the one it reports.
     static constexpr int kServerProtocol = 5000;
+    // Datagrams handled in one go before the loop looks at the clock again.
+    static constexpr int kMaxDatagramsPerRead = 256;
+    // The socket's receive buffer: room for a burst of thousands of session starts
+    // or poll answers arriving between two reads.
+    static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
     // The longest the server waits for a peer to connect to its stream link.
     static constexpr int kStreamLinkWaitSeconds = 30;
 
@@ -53,8 +58,14 @@ public:
 
     // No error, (18, 313) without access lists, (18, 314) when the socket cannot be bound.
     Error Initialise();
-    // Polls (when running), then the queued messages, then every waiting datagram.
+    // Polls (when running), then the queued messages, then the waiting datagrams
+    // (at most kMaxDatagramsPerRead).
     void Step();
+    // Waits up to the milliseconds for a datagram on the socket: true when one waits.
+    bool WaitForDatagram(int milliseconds);
+    // Handles the datagrams waiting now, at most kMaxDatagramsPerRead, so that a
+    // flood cannot hold off the polls and time-outs of the next step.
+    void ReadWaitingDatagrams();
     // Port, access lists and the heading of the log's columns.
     std::string GetStatusText() const;
     // Closes every client, the stream link and the datagram socket.

@@ -154,7 +154,14 @@ int QuorvisApp::RunServerLoop()
             if (m_QuitRequested)
                 break;
             server->Step();
-            SleepMilliseconds(kStepSleepMilliseconds);
+            // Datagrams are handled as they come; a step still runs every 50 ms.
+            const uint64_t nextStep = GetMillisecondClock() + kStepSleepMilliseconds;
+            for (uint64_t now = GetMillisecondClock(); now < nextStep && !m_QuitRequested && !m_ReloadRequested;
+                 now = GetMillisecondClock())
+            {
+                if (server->WaitForDatagram(static_cast<int>(nextStep - now)))
+                    server->ReadWaitingDatagrams();
+            }
         }
     }
     return exitCode;
