@@ -144,7 +144,7 @@ void QuorvisServerRunner::WriteSettings() const
     ::chmod(path.c_str(), 0600);
 }
 
-bool QuorvisServerRunner::Start(const std::vector<std::string>& arguments, bool waitServing)
+void QuorvisServerRunner::Launch(const std::vector<std::string>& arguments)
 {
     WriteSettings();
     std::vector<std::string> all = {m_Binary};
@@ -172,9 +172,21 @@ bool QuorvisServerRunner::Start(const std::vector<std::string>& arguments, bool 
     }
     m_Pid = pid;
     m_Reaped = false;
-    if (!WaitForStdout(kServerStartedText, kStartTimeoutMs))
-        return false;
-    return !waitServing || WaitServing();
+}
+
+bool QuorvisServerRunner::Start(const std::vector<std::string>& arguments, bool waitServing)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        Launch(arguments);
+        if (WaitForStdout(kServerStartedText, kStartTimeoutMs) && (!waitServing || WaitServing()))
+            return true;
+        // The server ended at once: when the port was ours to pick, another process
+        // may have bound it since; try a fresh one.
+        if (!m_PortPicked || attempt == kStartAttempts || IsRunning())
+            return false;
+        m_Port = FreeUdpPort();
+    }
 }
 
 bool QuorvisServerRunner::WaitServing(int timeoutMs)

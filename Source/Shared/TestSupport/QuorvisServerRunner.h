@@ -25,6 +25,8 @@ public:
     // Generous bounds for a loaded machine; waits end as soon as the thing happens.
     static constexpr int kStartTimeoutMs = 20000;
     static constexpr int kStopTimeoutMs = 20000;
+    // Starts on a picked port that another process took meanwhile are retried on a new one.
+    static constexpr int kStartAttempts = 4;
 
     // binary: the path of the Quorvis program. The port is a free UDP port on
     // 127.0.0.1 (never 7312).
@@ -35,7 +37,12 @@ public:
     QuorvisServerRunner& operator=(const QuorvisServerRunner&) = delete;
 
     uint16_t Port() const { return m_Port; }
-    void SetPort(uint16_t port) { m_Port = port; }
+    // A port set here is kept even when the server cannot bind it.
+    void SetPort(uint16_t port)
+    {
+        m_Port = port;
+        m_PortPicked = false;
+    }
     UdpEndpoint Endpoint() const { return UdpEndpoint{"127.0.0.1", m_Port}; }
 
     // Settings written into the machine store before the start ("Timeout",
@@ -49,7 +56,8 @@ public:
 
     // Starts the program with the arguments (standard output and error go to files)
     // and waits for kServerStartedText; with waitServing it then waits until the
-    // server answers "PING" on its port. False when it did not get there in time.
+    // server answers "PING" on its port (retrying on a fresh port when the picked
+    // one turned out busy). False when it did not get there in time.
     bool Start(const std::vector<std::string>& arguments = {}, bool waitServing = true);
     // Sends "PING" from a fresh peer until some answer comes.
     bool WaitServing(int timeoutMs = kStartTimeoutMs);
@@ -74,8 +82,12 @@ public:
     bool WaitForStdout(const std::string& text, int timeoutMs) const;
 
 private:
+    // Forks and executes the program once, on the current port.
+    void Launch(const std::vector<std::string>& arguments);
+
     std::string m_Binary;
     uint16_t m_Port;
+    bool m_PortPicked = true;
     pid_t m_Pid = -1;
     bool m_Reaped = true;
     int m_ExitCode = -1;

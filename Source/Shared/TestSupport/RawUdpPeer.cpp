@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -234,8 +236,43 @@ int RawUdpPeer::Drain()
     return count;
 }
 
+namespace {
+// Ports handed to servers come from below the kernel's ephemeral range: a port
+// picked from inside it could go to another test's client socket before the
+// server binds it, which under a parallel test run happens often enough to matter.
+constexpr uint16_t kLowestServerPort = 10000;
+constexpr uint16_t kDefaultEphemeralStart = 32768;
+constexpr int kServerPortTries = 256;
+
+uint16_t EphemeralRangeStart()
+{
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    unsigned first = 0;
+    if (range >> first && first > kLowestServerPort + 1 && first <= 65535)
+        return static_cast<uint16_t>(first);
+    return kDefaultEphemeralStart;
+}
+
+bool UdpPortFree(const std::string& ip, uint16_t port)
+{
+    try {
+        RawUdpPeer probe(ip, port);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+} // namespace
+
 uint16_t FreeUdpPort(const std::string& ip)
 {
+    static thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    std::uniform_int_distribution<unsigned> pick(kLowestServerPort, EphemeralRangeStart() - 1u);
+    for (int attempt = 0; attempt < kServerPortTries; ++attempt) {
+        const uint16_t port = static_cast<uint16_t>(pick(random));
+        if (UdpPortFree(ip, port))
+            return port;
+    }
     RawUdpPeer probe(ip, 0);
     return probe.Port();
 }
