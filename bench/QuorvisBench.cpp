@@ -29,6 +29,10 @@ using Clock = std::chrono::steady_clock;
 const uint32_t kLoopback = 0x7F000001;     // 127.0.0.1: the server, the echo loop, manager, probe
 const uint32_t kClientBase = 0x7F000002;   // 127.0.0.2 ... the simulated clients' sources
 const uint32_t kBurstSource = 0x7F000020;  // 127.0.0.32: the burst's source
+// The simulated clients bind ports above the system's ephemeral range, so that the
+// thousands they hold never take a port another program on this machine picks.
+const uint16_t kClientFirstPort = 61000;
+const uint16_t kBurstFirstPort = 62000;
 const int kLatencySamples = 500;
 const int kInFlight = 16;
 const double kThroughputSeconds = 3.0;
@@ -92,7 +96,7 @@ sockaddr_in Address(uint32_t ip, uint16_t port)
     return a;
 }
 
-int Socket(uint32_t ip)
+int Socket(uint32_t ip, uint16_t port = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -100,7 +104,7 @@ int Socket(uint32_t ip)
         std::perror("socket");
         std::exit(1);
     }
-    const sockaddr_in a = Address(ip, 0);
+    const sockaddr_in a = Address(ip, port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0)
     {
         std::perror("bind");
@@ -271,11 +275,12 @@ public:
         ::close(m_Epoll);
     }
 
-    void Add(int count, uint32_t firstSource, int perSource)
+    void Add(int count, uint32_t firstSource, int perSource, uint16_t firstPort)
     {
         for (int i = 0; i < count; ++i)
         {
-            const int fd = Socket(firstSource + static_cast<uint32_t>(i / perSource));
+            const int fd = Socket(firstSource + static_cast<uint32_t>(i / perSource),
+                                  static_cast<uint16_t>(firstPort + i % perSource));
             epoll_event e = {};
             e.events = EPOLLIN;
             e.data.u32 = static_cast<uint32_t>(m_Fds.size());
@@ -433,7 +438,7 @@ int main(int argc, char** argv)
     // A burst of session starts, all sent at once, no retries.
     {
         Clients burst(serverAddress);
-        burst.Add(kBurstClients, kBurstSource, kBurstClients);
+        burst.Add(kBurstClients, kBurstSource, kBurstClients, kBurstFirstPort);
         const Clock::time_point start = Clock::now();
         burst.SetClock(start);
         for (size_t i = 0; i < burst.Count(); ++i)
@@ -449,7 +454,7 @@ int main(int argc, char** argv)
 
     // 10,000 clients join, then answer polls for a minute.
     Clients clients(serverAddress);
-    clients.Add(kIdleClients, kClientBase, kClientsPerSource);
+    clients.Add(kIdleClients, kClientBase, kClientsPerSource, kClientFirstPort);
     const Clock::time_point joinStart = Clock::now();
     clients.SetClock(joinStart);
     for (int round = 0; round < kJoinRounds && clients.JoinedCount() < kIdleClients; ++round)
@@ -513,6 +518,7 @@ int main(int argc, char** argv)
     double floodStatusSeconds = -1;
     bool statusAsked = false;
     const Clock::time_point floodStart = Clock::now();
+    const double floodCpuBefore = CpuSeconds(pid);
     Clock::time_point lastAnswer = floodStart;
     Clock::time_point statusStart;
     while (flooding)
@@ -542,6 +548,15 @@ int main(int argc, char** argv)
     longestGap = std::max(longestGap, Since(lastAnswer));
     flood.join();
     const double floodSeconds = Since(floodStart);
+    const double floodCpu = (CpuSeconds(pid) - floodCpuBefore) / floodSeconds;
+    // A status answer late enough to come after the flood still counts, with its time.
+    while (statusAsked && floodStatusSeconds < 0 && Since(statusStart) < kStatusAfterSeconds + kFloodSeconds)
+    {
+        const std::string reply = Receive(manager, 0.05);
+        const std::vector<std::string> s = Strings(reply.data(), reply.size());
+        if (!s.empty() && s[0] == "StatusHeader")
+            floodStatusSeconds = Since(statusStart);
+    }
     clients.Pump(3.0);
     // Drain what is left of the status reply before the last count.
     while (!Receive(manager, 0.2).empty())
@@ -553,6 +568,7 @@ int main(int argc, char** argv)
     std::printf("%-44s %12d (server lists %d)\n", "flood: clients wrongly dropped",
                 clients.ClosedCount() - droppedBefore, listedAfter);
     std::printf("%-44s %12.0f\n", "flood: longest gap between answers (ms)", longestGap * 1000);
+    std::printf("%-44s %12.0f%%\n", "flood: server CPU, share of one core", 100 * floodCpu);
     if (floodStatusSeconds < 0)
         std::printf("%-44s %12s\n", "flood: status request answered in (s)", "no answer");
     else

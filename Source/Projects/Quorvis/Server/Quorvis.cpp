@@ -148,14 +148,21 @@ void Quorvis::Step()
 void Quorvis::ReadWaitingDatagrams()
 {
     int fruitless = 0;
-    for (int handled = 0; handled < kMaxDatagramsPerRead && m_UDPSocket.Get() && m_UDPSocket.Get()->WaitForData(0);
-         ++handled)
+    QVMessage message;
+    for (int handled = 0; handled < kMaxDatagramsPerRead; ++handled)
     {
-        QVMessage message;
-        if (ReceiveMessage(message))
-            fruitless = 0;
-        else if (++fruitless >= kMaxFruitlessReadsPerStep)
+        const int length = ReadDatagram(message);
+        if (length == kNothingWaiting)
             break;
+        if (length > 0)
+        {
+            fruitless = 0;
+            HandleMessage(message);
+        }
+        else if (++fruitless >= kMaxFruitlessReadsPerStep)
+        {
+            break;
+        }
     }
 }
 

@@ -48,6 +48,8 @@ public:
     // The socket's receive buffer: room for a burst of thousands of session starts
     // or poll answers arriving between two reads.
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+    // The largest UDP payload over IPv4.
+    static constexpr size_t kMaxReceivedDatagram = 65507;
     // The longest the server waits for a peer to connect to its stream link.
     static constexpr int kStreamLinkWaitSeconds = 30;
 
@@ -74,7 +76,9 @@ public:
     // Whole seconds since the object was made.
     int GetServerTime() const;
 
-    // Message intake.
+    // Message intake. ReadDatagram looks once without waiting: the datagram's length,
+    // 0 for a datagram that gave no message, kNothingWaiting when none waits.
+    static constexpr int kNothingWaiting = -1;
     int ReadDatagram(QVMessage& out);
     bool ReceiveMessage(QVMessage& out);
     // The access gate: client dispatch, then management dispatch, by the sender's address.
@@ -192,4 +196,7 @@ public:
 
 private:
     TOwnedPtr<Preferences> m_OwnSettingsStore;
+    // The bytes of the datagram being read (the protocol's largest and then some,
+    // so that a longer one is read whole and refused by the parser, never cut).
+    unsigned char m_ReceiveBuffer[kMaxReceivedDatagram];
 };

@@ -6,6 +6,11 @@
 #include "Utils/Network/SimpleUDPSocket.h"
 #include "Utils/TimeServices.h"
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
 // A reply wait sleeps the time-out times this many milliseconds between looks.
 const unsigned kReplyWaitSleepFactorMs = 50;
@@ -25,26 +30,21 @@ int Quorvis::ReadDatagram(QVMessage& out)
 {
     SimpleUDPSocket* socket = m_UDPSocket.Get();
     if (!socket)
+        return kNothingWaiting;
+    // One look without waiting, into the server's own buffer: nothing is allocated
+    // for the bytes of a datagram.
+    sockaddr_in from = {};
+    socklen_t fromSize = sizeof(from);
+    const ssize_t length = ::recvfrom(socket->GetSocket().GetDescriptor(), m_ReceiveBuffer, sizeof(m_ReceiveBuffer),
+                                      MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (length < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? kNothingWaiting : 0;
+    if (length == 0 || from.sin_family != AF_INET)
         return 0;
-    std::vector<unsigned char> bytes;
-    KNIPAddr sender;
-    int length = 0;
-    try
-    {
-        length = socket->ReceiveBytes(bytes, &sender, 0);
-    }
-    catch (const KNException&)
-    {
+    out.SetSender(KNIPAddr(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)));
+    if (out.ReadDatagram(m_ReceiveBuffer, static_cast<size_t>(length)) <= 0)
         return 0;
-    }
-    if (length <= 0 || bytes.empty())
-        return 0;
-    QVMessage message;
-    message.SetSender(sender);
-    if (message.ReadDatagram(bytes.data(), bytes.size()) <= 0)
-        return 0;
-    out = message;
-    return static_cast<int>(bytes.size());
+    return static_cast<int>(length);
 }
 
 bool Quorvis::ReceiveMessage(QVMessage& out)
