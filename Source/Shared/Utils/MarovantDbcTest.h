@@ -28,7 +28,6 @@ public:
 
 private:
     int m_Value;
-    int m_Reserved = 0;
 };
 
 } // namespace MarovantDbcTest

@@ -16,7 +16,6 @@ const wchar_t* const DIAGNOSTICS_PRODUCT = L"MarovantDiagnostics";
 namespace {
 
 const char* const kDataKey = "Data";
-const char* const kUnnamedPrefix = "Unnamed_Node";
 const wchar_t* const kUnnamedMarker = L"Unnamed_Node";
 const char* const kUnnamedFormat = "Unnamed_Node%.8d";
 const size_t kUnnamedKeySize = 32;
