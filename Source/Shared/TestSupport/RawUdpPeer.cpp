@@ -236,6 +236,22 @@ int RawUdpPeer::Drain()
     return count;
 }
 
+std::vector<std::string> RawUdpPeer::Ask(const std::vector<std::string>& message, const UdpEndpoint& to,
+                                         const std::string& answerTag, int timeoutMs)
+{
+    Datagram answer;
+    if (!Send(message, to) || !ReceiveTag(answerTag, answer, timeoutMs))
+        return {};
+    return answer.Strings();
+}
+
+std::vector<std::string> SessionStartMessage(const std::string& uid, int clientId, int protocol)
+{
+    const std::string lowestServerProtocol = std::to_string(QVProtocol::kProtocolVersion);
+    return {QVTag::SessionStart, "7.1",    "Marovant", uid, std::to_string(protocol), "7", "NOID", "Computer",
+            "User",              std::to_string(clientId), lowestServerProtocol};
+}
+
 namespace {
 // Ports handed to servers come from below the kernel's ephemeral range: a port
 // picked from inside it could go to another test's client socket before the

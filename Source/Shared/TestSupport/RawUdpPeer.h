@@ -75,12 +75,19 @@ public:
     std::vector<std::string> ReceiveStrings(int timeoutMs, UdpEndpoint* from = nullptr);
     // Drops every datagram already waiting; returns how many.
     int Drain();
+    // Sends the message and returns the strings of the first answer with answerTag;
+    // empty when none came within timeoutMs.
+    std::vector<std::string> Ask(const std::vector<std::string>& message, const UdpEndpoint& to,
+                                 const std::string& answerTag, int timeoutMs);
 
 private:
     int m_Fd = -1;
     std::string m_Ip;
     uint16_t m_Port = 0;
 };
+
+// A program copy's session start in the server's ten-argument form.
+std::vector<std::string> SessionStartMessage(const std::string& uid, int clientId = 0, int protocol = 5000);
 
 // A UDP port on ip that was free a moment ago (never 7312).
 uint16_t FreeUdpPort(const std::string& ip = "127.0.0.1");

@@ -20,6 +20,7 @@ using TestSupport::Datagram;
 using TestSupport::QuorvisServerRunner;
 using TestSupport::RawTcpStream;
 using TestSupport::RawUdpPeer;
+using TestSupport::SessionStartMessage;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -32,10 +33,6 @@ const int kClientWaitSeconds = 5;
 const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
 const char kWrongDigest[] = "00000000000000000000000000000000";
 
-Strings Start(const std::string& uid)
-{
-    return {QVTag::SessionStart, "7.1", "Marovant", uid, "5000", "7", "NOID", "Computer", "User", "0", "5000"};
-}
 
 bool Silent(RawUdpPeer& peer, const std::string& tag)
 {
@@ -111,17 +108,13 @@ protected:
 
     Strings Ask(RawUdpPeer& peer, const Strings& message, const std::string& answerTag)
     {
-        EXPECT_TRUE(peer.Send(message, m_Server.Endpoint()));
-        Datagram answer;
-        if (!peer.ReceiveTag(answerTag, answer, kReplyWaitMs))
-            return {};
-        return answer.Strings();
+        return peer.Ask(message, m_Server.Endpoint(), answerTag, kReplyWaitMs);
     }
 
     // Admits the peer; its client id.
     std::string Join(RawUdpPeer& peer, const std::string& uid)
     {
-        const Strings reply = Ask(peer, Start(uid), QVTag::SessionReply);
+        const Strings reply = Ask(peer, SessionStartMessage(uid), QVTag::SessionReply);
         return reply.size() == 2 ? reply[1] : std::string();
     }
 

@@ -14,6 +14,7 @@ using TestSupport::Datagram;
 using TestSupport::QuorvisServerRunner;
 using TestSupport::RawTcpStream;
 using TestSupport::RawUdpPeer;
+using TestSupport::SessionStartMessage;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -36,18 +37,12 @@ protected:
 
     Strings Ask(RawUdpPeer& peer, const Strings& message, const std::string& answerTag)
     {
-        EXPECT_TRUE(peer.Send(message, m_Server.Endpoint()));
-        Datagram answer;
-        if (!peer.ReceiveTag(answerTag, answer, kReplyWaitMs))
-            return {};
-        return answer.Strings();
+        return peer.Ask(message, m_Server.Endpoint(), answerTag, kReplyWaitMs);
     }
 
     std::string Join(RawUdpPeer& peer, const std::string& uid)
     {
-        const Strings reply = Ask(peer, {QVTag::SessionStart, "7.1", "Marovant", uid, "5000", "7", "NOID", "C", "U",
-                                         "0", "5000"},
-                                  QVTag::SessionReply);
+        const Strings reply = Ask(peer, SessionStartMessage(uid), QVTag::SessionReply);
         return reply.size() == 2 ? reply[1] : std::string();
     }
 

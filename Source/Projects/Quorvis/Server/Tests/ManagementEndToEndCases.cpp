@@ -13,6 +13,7 @@ using ManagementTest::RunProgram;
 using TestSupport::Datagram;
 using TestSupport::QuorvisServerRunner;
 using TestSupport::RawUdpPeer;
+using TestSupport::SessionStartMessage;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -20,10 +21,6 @@ namespace {
 const int kReplyWaitMs = 5000;
 const char kVersionLine[] = "7.1.0 build 54 For use with Marovant 7 only\n";
 
-Strings Start(const std::string& uid)
-{
-    return {QVTag::SessionStart, "7.1", "Marovant", uid, "5000", "7", "NOID", "Computer", "User", "0", "5000"};
-}
 
 class ManagementEndToEndTest : public ::testing::Test
 {
@@ -39,7 +36,7 @@ protected:
     // A raw program copy admitted by the server.
     void Join(RawUdpPeer& peer, const std::string& uid)
     {
-        ASSERT_TRUE(peer.Send(Start(uid), m_Server.Endpoint()));
+        ASSERT_TRUE(peer.Send(SessionStartMessage(uid), m_Server.Endpoint()));
         Datagram reply;
         ASSERT_TRUE(peer.ReceiveTag(QVTag::SessionReply, reply, kReplyWaitMs));
     }

@@ -10,6 +10,7 @@
 using TestSupport::Datagram;
 using TestSupport::QuorvisServerRunner;
 using TestSupport::RawUdpPeer;
+using TestSupport::SessionStartMessage;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -17,11 +18,6 @@ namespace {
 const int kReplyWaitMs = 5000;
 const int kSilenceWaitMs = 500;
 
-Strings Start(const std::string& uid, int clientId = 0, int protocol = 5000)
-{
-    return {QVTag::SessionStart, "7.1", "Marovant", uid, std::to_string(protocol), "7", "NOID",
-            "Computer", "User", std::to_string(clientId), "5000"};
-}
 
 bool Silent(RawUdpPeer& peer)
 {
@@ -40,11 +36,7 @@ protected:
     // Sends the message and returns the strings of the first answer with the tag.
     Strings Ask(RawUdpPeer& peer, const Strings& message, const std::string& answerTag)
     {
-        EXPECT_TRUE(peer.Send(message, m_Server.Endpoint()));
-        Datagram answer;
-        if (!peer.ReceiveTag(answerTag, answer, kReplyWaitMs))
-            return {};
-        return answer.Strings();
+        return peer.Ask(message, m_Server.Endpoint(), answerTag, kReplyWaitMs);
     }
 
     void StartServer(const Strings& arguments = {})
@@ -59,14 +51,14 @@ TEST_F(ServerEndToEndTest, ClientsJoinRejoinAreRefusedAndLeaveThenSigtermEndsWit
 {
     StartServer();
     RawUdpPeer first, rejoin, old;
-    EXPECT_EQ(Ask(first, Start("UID-1"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
+    EXPECT_EQ(Ask(first, SessionStartMessage("UID-1"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
     // The first step after the admission polls the new client with the server time.
     Datagram poll;
     ASSERT_TRUE(first.ReceiveTag(QVTag::Poll, poll, kReplyWaitMs));
     EXPECT_EQ(poll.Args().size(), 1u);
 
-    EXPECT_EQ(Ask(rejoin, Start("NOID", 1), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
-    EXPECT_EQ(Ask(old, Start("NOID", 0, 4000), QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice, "5000"}));
+    EXPECT_EQ(Ask(rejoin, SessionStartMessage("NOID", 1), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
+    EXPECT_EQ(Ask(old, SessionStartMessage("NOID", 0, 4000), QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice, "5000"}));
     EXPECT_EQ(Ask(old, {QVTag::Ping2}, QVTag::Ping2), (Strings{QVTag::Ping2, "5000", "5000"}));
     EXPECT_EQ(Ask(rejoin, {QVTag::Exit, "Marovant", "7.1"}, QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice}));
     // The entry is gone: a poll answer from that address is a stranger's.
@@ -94,7 +86,7 @@ TEST_F(ServerEndToEndTest, AccessListsRefuseOtherSendersWithoutAnswer)
     RawUdpPeer local, other("127.0.0.2");
     EXPECT_EQ(Ask(local, {QVTag::Ping}, QVTag::Ping), (Strings{QVTag::Ping, "5000", "5000"}));
     ASSERT_TRUE(other.Send({QVTag::Ping}, m_Server.Endpoint()));
-    ASSERT_TRUE(other.Send(Start("NOID"), m_Server.Endpoint()));
+    ASSERT_TRUE(other.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
     EXPECT_TRUE(Silent(other));
     EXPECT_TRUE(LogHas(other.Endpoint().Text() + " : Access control ignored client message"));
     // The manager list still admits only 127.0.0.1.
@@ -120,7 +112,7 @@ TEST_F(ServerEndToEndTest, BadInputLeavesTheServerAndItsClientsAlone)
     m_Server.SetValue("Verbosity", "2");
     StartServer();
     RawUdpPeer client, attacker;
-    ASSERT_EQ(Ask(client, Start("UID-1"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
+    ASSERT_EQ(Ask(client, SessionStartMessage("UID-1"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
 
     Strings manyArguments = {QVTag::SessionStart};
     manyArguments.insert(manyArguments.end(), 1500, "9");
@@ -153,7 +145,7 @@ TEST_F(ServerEndToEndTest, HangupWithDaemonFlagReloadsTheServer)
 {
     StartServer({"-D"});
     RawUdpPeer before, after;
-    ASSERT_EQ(Ask(before, Start("UID-1"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
+    ASSERT_EQ(Ask(before, SessionStartMessage("UID-1"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
     ASSERT_TRUE(LogHas("Adding client id: 1"));
 
     // The new server reads the settings again.
@@ -166,7 +158,7 @@ TEST_F(ServerEndToEndTest, HangupWithDaemonFlagReloadsTheServer)
     EXPECT_TRUE(m_Server.WaitForStdout("Received Hangup signal - reloading", kReplyWaitMs));
     ASSERT_TRUE(m_Server.WaitServing());
     // A new generation: ids start at 1 again and the log was emptied.
-    EXPECT_EQ(Ask(after, Start("UID-2"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
+    EXPECT_EQ(Ask(after, SessionStartMessage("UID-2"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
     EXPECT_TRUE(LogHas("New client uid: UID-2 at this address"));
     EXPECT_TRUE(LogHas("  : Clients Allowed: 127.0.0.1, 127.0.0.3"));
     for (const std::string& line : QuorvisServerRunner::LogLines())

@@ -11,6 +11,7 @@
 using TestSupport::Datagram;
 using TestSupport::QuorvisServerRunner;
 using TestSupport::RawUdpPeer;
+using TestSupport::SessionStartMessage;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -22,10 +23,6 @@ const int kTimeoutSeconds = 3;
 const int kAnswerForSeconds = 3 * kTimeoutSeconds;
 const int kAnswerIntervalMs = 500;
 
-Strings Start(const std::string& uid)
-{
-    return {QVTag::SessionStart, "7.1", "Marovant", uid, "5000", "7", "NOID", "Computer", "User", "0", "5000"};
-}
 
 TEST(ServerSlowTest, AnsweringClientStaysAndSilentClientIsDroppedWithAClosingNotice)
 {
@@ -35,9 +32,9 @@ TEST(ServerSlowTest, AnsweringClientStaysAndSilentClientIsDroppedWithAClosingNot
 
     RawUdpPeer answering, silent;
     Datagram reply;
-    ASSERT_TRUE(answering.Send(Start("UID-A"), server.Endpoint()));
+    ASSERT_TRUE(answering.Send(SessionStartMessage("UID-A"), server.Endpoint()));
     ASSERT_TRUE(answering.ReceiveTag(QVTag::SessionReply, reply, kReplyWaitMs));
-    ASSERT_TRUE(silent.Send(Start("UID-S"), server.Endpoint()));
+    ASSERT_TRUE(silent.Send(SessionStartMessage("UID-S"), server.Endpoint()));
     ASSERT_TRUE(silent.ReceiveTag(QVTag::SessionReply, reply, kReplyWaitMs));
     EXPECT_EQ(reply.Args(), (Strings{"2"}));
 
