@@ -6,13 +6,13 @@
 namespace {
 // The diagnostics areas the server's code belongs to: its own, the notation
 // program's, "other" and the utilities.
-const int kDiagnosticsAreas[] = {13, 9, 11, 0};
+const SourceArea kDiagnosticsAreas[] = {AREA_QUORVIS, AREA_MAROVANT, AREA_OTHER, AREA_UTILS};
 } // namespace
 
 int main(int argc, char** argv)
 {
     LoadDiagnosticsSettings();
-    for (const int area : kDiagnosticsAreas)
+    for (const SourceArea area : kDiagnosticsAreas)
         GetDebugSettings().EnableArea(area);
     int result = 0;
     {
