@@ -1,6 +1,7 @@
 // The classroom against the real Quorvis program: the teacher role, lists,
 // freezing and the file relay, spoken by raw UDP peers and raw TCP streams, and
 // by the project's own client session; and the simulated clients of the command line.
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
 #include "Protocol/QVMessageTags.h"
@@ -96,26 +97,14 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-class ClassroomTest : public ::testing::Test
+class ClassroomTest : public QuorvisProgramTest
 {
 protected:
     void StartServer(const std::string& digest = kDigest)
     {
         if (!digest.empty())
             m_Server.SetValue("Password", digest);
-        ASSERT_TRUE(m_Server.Start()) << m_Server.Stdout() << m_Server.Stderr();
-    }
-
-    Strings Ask(RawUdpPeer& peer, const Strings& message, const std::string& answerTag)
-    {
-        return peer.Ask(message, m_Server.Endpoint(), answerTag, kReplyWaitMs);
-    }
-
-    // Admits the peer; its client id.
-    std::string Join(RawUdpPeer& peer, const std::string& uid)
-    {
-        const Strings reply = Ask(peer, SessionStartMessage(uid), QVTag::SessionReply);
-        return reply.size() == 2 ? reply[1] : std::string();
+        QuorvisProgramTest::StartServer();
     }
 
     std::string JoinTeacher(RawUdpPeer& peer, const std::string& uid)
@@ -145,8 +134,6 @@ protected:
     }
 
     QVServerAddress Address() const { return QVServerAddress("127.0.0.1", m_Server.Port()); }
-
-    QuorvisServerRunner m_Server{QUORVIS_BINARY};
 };
 
 TEST_F(ClassroomTest, TeacherRoleIsGrantedOnlyForTheStoredDigestAndReleased)

@@ -1,4 +1,5 @@
 // Classroom cases that wait out the server's real answer time-outs.
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawTcpLink.h"
@@ -26,27 +27,14 @@ const int kRetryWaitMs = 15000;
 const int kServerIdleWaitMs = 60000;
 const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
 
-class ClassroomSlowTest : public ::testing::Test
+class ClassroomSlowTest : public QuorvisProgramTest
 {
 protected:
     void SetUp() override
     {
         m_Server.SetValue("Password", kDigest);
-        ASSERT_TRUE(m_Server.Start()) << m_Server.Stdout() << m_Server.Stderr();
+        StartServer();
     }
-
-    Strings Ask(RawUdpPeer& peer, const Strings& message, const std::string& answerTag)
-    {
-        return peer.Ask(message, m_Server.Endpoint(), answerTag, kReplyWaitMs);
-    }
-
-    std::string Join(RawUdpPeer& peer, const std::string& uid)
-    {
-        const Strings reply = Ask(peer, SessionStartMessage(uid), QVTag::SessionReply);
-        return reply.size() == 2 ? reply[1] : std::string();
-    }
-
-    QuorvisServerRunner m_Server{QUORVIS_BINARY};
 };
 
 TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequestIsDeclined)

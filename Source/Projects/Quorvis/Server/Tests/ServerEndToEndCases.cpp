@@ -1,5 +1,6 @@
 // The real Quorvis program in the test's temporary environment, on a free port
 // written into its machine store, spoken to by raw UDP peers.
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
@@ -30,22 +31,7 @@ bool LogHas(const std::string& text)
     return QuorvisServerRunner::WaitForLogLine(text, kReplyWaitMs);
 }
 
-class ServerEndToEndTest : public ::testing::Test
-{
-protected:
-    // Sends the message and returns the strings of the first answer with the tag.
-    Strings Ask(RawUdpPeer& peer, const Strings& message, const std::string& answerTag)
-    {
-        return peer.Ask(message, m_Server.Endpoint(), answerTag, kReplyWaitMs);
-    }
-
-    void StartServer(const Strings& arguments = {})
-    {
-        ASSERT_TRUE(m_Server.Start(arguments)) << m_Server.Stdout() << m_Server.Stderr();
-    }
-
-    QuorvisServerRunner m_Server{QUORVIS_BINARY};
-};
+using ServerEndToEndTest = QuorvisProgramTest;
 
 TEST_F(ServerEndToEndTest, ClientsJoinRejoinAreRefusedAndLeaveThenSigtermEndsWithZero)
 {
