@@ -1,5 +1,7 @@
 #include "Protocol/QuorvisManagerClient.h"
 
+#include "Protocol/QVServerVariables.h"
+
 #include "Gui/GuiServices/DiskFile.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
@@ -320,17 +322,17 @@ bool QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, 
                                               bool& wrongPassword)
 {
     Error result =
-        SetVariable(QVManagement::kTeacherPassword, currentDigest + QVManagement::kPasswordSeparator + newDigest);
+        SetVariable(VariableName(VARIABLE_TEACHER_PASSWORD), currentDigest + QVManagement::kPasswordSeparator + newDigest);
     wrongPassword = result.GetCode() == PROTOCOL_WRONG_PASSWORD;
     return !result.IsError();
 }
 
 bool QuorvisManagerClient::SetIdentifyReconnectingClients(bool on)
 {
-    return !SetVariable(QVManagement::kIdentifyReconnectingClients, on ? "1" : "0").IsError();
+    return !SetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), on ? "1" : "0").IsError();
 }
 
-bool QuorvisManagerClient::SetListVariable(const char* name, const std::vector<std::wstring>& patterns)
+bool QuorvisManagerClient::SetListVariable(const std::string& name, const std::vector<std::wstring>& patterns)
 {
     const std::wstring joined = StringUtils::Join(patterns.begin(), patterns.end(), std::wstring(L","));
     return !SetVariable(name, StringFromWString(joined, StringUtils::kCodePageWindows1252)).IsError();
@@ -338,38 +340,38 @@ bool QuorvisManagerClient::SetListVariable(const char* name, const std::vector<s
 
 bool QuorvisManagerClient::SetManagerAccessList(const std::vector<std::wstring>& patterns, bool blocked)
 {
-    return SetListVariable(blocked ? QVManagement::kBlockedManagers : QVManagement::kAllowedManagers, patterns);
+    return SetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_MANAGERS : VARIABLE_ALLOWED_MANAGERS), patterns);
 }
 
 bool QuorvisManagerClient::SetClientAccessList(const std::vector<std::wstring>& patterns, bool blocked)
 {
-    return SetListVariable(blocked ? QVManagement::kBlockedClients : QVManagement::kAllowedClients, patterns);
+    return SetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_CLIENTS : VARIABLE_ALLOWED_CLIENTS), patterns);
 }
 
 bool QuorvisManagerClient::SetPort(int port)
 {
-    return !SetVariable(QVManagement::kPort, std::to_string(std::max(port, QVManagement::kMinPortOrTimeout))).IsError();
+    return !SetVariable(VariableName(VARIABLE_PORT), std::to_string(std::max(port, QVManagement::kMinPortOrTimeout))).IsError();
 }
 
 bool QuorvisManagerClient::SetTimeout(int seconds)
 {
-    return !SetVariable(QVManagement::kTimeout, std::to_string(std::max(seconds, QVManagement::kMinPortOrTimeout)))
+    return !SetVariable(VariableName(VARIABLE_TIMEOUT), std::to_string(std::max(seconds, QVManagement::kMinPortOrTimeout)))
                 .IsError();
 }
 
 bool QuorvisManagerClient::SetVerbosity(int verbosity)
 {
     const int clamped = std::clamp(verbosity, QVManagement::kMinVerbosity, QVManagement::kMaxVerbosity);
-    return !SetVariable(QVManagement::kVerbosity, std::to_string(clamped)).IsError();
+    return !SetVariable(VariableName(VARIABLE_VERBOSITY), std::to_string(clamped)).IsError();
 }
 
 bool QuorvisManagerClient::GetIdentifyReconnectingClients()
 {
     std::string value;
-    return !GetVariable(QVManagement::kIdentifyReconnectingClients, value).IsError() && ProtocolNumber(value) != 0;
+    return !GetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), value).IsError() && ProtocolNumber(value) != 0;
 }
 
-void QuorvisManagerClient::GetListVariable(const char* name, std::vector<std::wstring>& patterns)
+void QuorvisManagerClient::GetListVariable(const std::string& name, std::vector<std::wstring>& patterns)
 {
     std::string value;
     if (GetVariable(name, value).IsError())
@@ -383,15 +385,15 @@ void QuorvisManagerClient::GetListVariable(const char* name, std::vector<std::ws
 
 void QuorvisManagerClient::GetManagerAccessList(bool blocked, std::vector<std::wstring>& patterns)
 {
-    GetListVariable(blocked ? QVManagement::kBlockedManagers : QVManagement::kAllowedManagers, patterns);
+    GetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_MANAGERS : VARIABLE_ALLOWED_MANAGERS), patterns);
 }
 
 void QuorvisManagerClient::GetClientAccessList(bool blocked, std::vector<std::wstring>& patterns)
 {
-    GetListVariable(blocked ? QVManagement::kBlockedClients : QVManagement::kAllowedClients, patterns);
+    GetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_CLIENTS : VARIABLE_ALLOWED_CLIENTS), patterns);
 }
 
-int QuorvisManagerClient::GetNumberVariable(const char* name)
+int QuorvisManagerClient::GetNumberVariable(const std::string& name)
 {
     std::string value;
     if (GetVariable(name, value).IsError())
@@ -401,17 +403,17 @@ int QuorvisManagerClient::GetNumberVariable(const char* name)
 
 int QuorvisManagerClient::GetPort()
 {
-    return GetNumberVariable(QVManagement::kPort);
+    return GetNumberVariable(VariableName(VARIABLE_PORT));
 }
 
 int QuorvisManagerClient::GetTimeout()
 {
-    return GetNumberVariable(QVManagement::kTimeout);
+    return GetNumberVariable(VariableName(VARIABLE_TIMEOUT));
 }
 
 int QuorvisManagerClient::GetVerbosity()
 {
-    return GetNumberVariable(QVManagement::kVerbosity);
+    return GetNumberVariable(VariableName(VARIABLE_VERBOSITY));
 }
 
 Error QuorvisManagerClient::LogStatus()

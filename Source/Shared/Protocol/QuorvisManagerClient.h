@@ -26,16 +26,6 @@ inline constexpr int kAfterAcknowledgementSeconds = 1;
 // The text a warning without one of its own carries.
 inline constexpr char kDefaultWarning[] =
     "Warning, this Marovant network is shutting down now. Please save immediately";
-// Variable names on the wire.
-inline constexpr char kTeacherPassword[] = "TEACHER_PASSWORD";
-inline constexpr char kIdentifyReconnectingClients[] = "IDENTIFY_RECONNECTING_CLIENTS";
-inline constexpr char kAllowedManagers[] = "ALLOWED_MANAGERS";
-inline constexpr char kBlockedManagers[] = "BLOCKED_MANAGERS";
-inline constexpr char kAllowedClients[] = "ALLOWED_CLIENTS";
-inline constexpr char kBlockedClients[] = "BLOCKED_CLIENTS";
-inline constexpr char kPort[] = "PORT";
-inline constexpr char kTimeout[] = "TIMEOUT";
-inline constexpr char kVerbosity[] = "VERBOSITY";
 inline constexpr int kMinVerbosity = 0;
 inline constexpr int kMaxVerbosity = 4;
 // Port and time-out values below this are sent as it.
@@ -114,9 +104,9 @@ private:
     // Drops every reply of the tags already queued or waiting on the socket, so
     // a late reply to an earlier request is never taken for this one's.
     void DrainStaleReplies(const std::vector<std::string>& tags);
-    bool SetListVariable(const char* name, const std::vector<std::wstring>& patterns);
-    void GetListVariable(const char* name, std::vector<std::wstring>& patterns);
-    int GetNumberVariable(const char* name);
+    bool SetListVariable(const std::string& name, const std::vector<std::wstring>& patterns);
+    void GetListVariable(const std::string& name, std::vector<std::wstring>& patterns);
+    int GetNumberVariable(const std::string& name);
 
     TryMutex m_ClientMutex;
 };
