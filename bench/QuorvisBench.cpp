@@ -26,9 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const uint32_t kLoopback = 0x7F000001;     // 127.0.0.1: the server, the echo loop, manager, probe
-const uint32_t kClientBase = 0x7F000002;   // 127.0.0.2 ... the simulated clients' sources
-const uint32_t kBurstSource = 0x7F000020;  // 127.0.0.32: the burst's source
+const uint32_t kLoopback = 0x7F000001;    // 127.0.0.1: the server, the echo loop, manager, probe
+const uint32_t kClientBase = 0x7F000002;  // 127.0.0.2 ... the simulated clients' sources
+const uint32_t kBurstSource = 0x7F000020; // 127.0.0.32: the burst's source
 // The simulated clients bind ports above the system's ephemeral range, so that the
 // thousands they hold never take a port another program on this machine picks.
 const uint16_t kClientFirstPort = 61000;
@@ -44,9 +44,9 @@ const int kClientTimeoutSeconds = 30;
 const double kIdleSeconds = 60.0;
 const int kBurstClients = 2000;
 const double kBurstWaitSeconds = 10.0;
-const int kFloodRate = 100000;     // datagrams per second
+const int kFloodRate = 100000; // datagrams per second
 const double kFloodSeconds = 5.0;
-const int kFloodSlotMs = 10;       // the flood is paced in slots this long
+const int kFloodSlotMs = 10; // the flood is paced in slots this long
 const int kProbeIntervalMs = 10;
 const double kStatusAfterSeconds = 2.0;
 const double kReplyWaitSeconds = 1.0;
@@ -365,7 +365,8 @@ void RaiseDescriptorLimit()
     ::setrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < static_cast<rlim_t>(kIdleClients + kBurstClients + 100))
     {
-        std::fprintf(stderr, "bench: the descriptor limit %lu is too low\n", static_cast<unsigned long>(limit.rlim_cur));
+        std::fprintf(stderr, "bench: the descriptor limit %lu is too low\n",
+                     static_cast<unsigned long>(limit.rlim_cur));
         std::exit(1);
     }
 }

@@ -87,33 +87,43 @@ bool IsValidUtf8(const std::string& text)
 {
     size_t i = 0;
     const size_t n = text.size();
-    while (i < n) {
+    while (i < n)
+    {
         unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
+        if (lead < 0x80)
+        {
             ++i;
             continue;
         }
         size_t extra;
         unsigned codePoint;
         unsigned minimum;
-        if ((lead & 0xE0) == 0xC0) {
+        if ((lead & 0xE0) == 0xC0)
+        {
             extra = 1;
             codePoint = lead & 0x1F;
             minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
+        }
+        else if ((lead & 0xF0) == 0xE0)
+        {
             extra = 2;
             codePoint = lead & 0x0F;
             minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
+        }
+        else if ((lead & 0xF8) == 0xF0)
+        {
             extra = 3;
             codePoint = lead & 0x07;
             minimum = 0x10000;
-        } else {
+        }
+        else
+        {
             return false;
         }
         if (n - i <= extra)
             return false;
-        for (size_t k = 1; k <= extra; ++k) {
+        for (size_t k = 1; k <= extra; ++k)
+        {
             unsigned char next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80)
                 return false;
@@ -131,7 +141,8 @@ bool WideToUtf8(const wchar_t* text, std::string& utf8)
     utf8.clear();
     if (!text)
         return true;
-    for (; *text; ++text) {
+    for (; *text; ++text)
+    {
         unsigned c = static_cast<unsigned>(*text);
         if (IsSurrogateOrTooLarge(c))
             return false;
@@ -157,7 +168,8 @@ std::string WideToUtf8Lossy(const wchar_t* text)
         return utf8;
     wchar_t one[2] = {0, 0};
     std::string piece;
-    for (; *text; ++text) {
+    for (; *text; ++text)
+    {
         one[0] = *text;
         if (WideToUtf8(one, piece))
             utf8 += piece;
@@ -174,10 +186,16 @@ std::wstring Utf8ToWideLossy(const char* text)
         return wide;
     const std::string bytes(text);
     size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < bytes.size())
+    {
         unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + length > bytes.size() || !IsValidUtf8(bytes.substr(i, length))) {
+        size_t length = lead < 0x80             ? 1
+                        : (lead & 0xE0) == 0xC0 ? 2
+                        : (lead & 0xF0) == 0xE0 ? 3
+                        : (lead & 0xF8) == 0xF0 ? 4
+                                                : 0;
+        if (length == 0 || i + length > bytes.size() || !IsValidUtf8(bytes.substr(i, length)))
+        {
             wide += kReplacementCharacter;
             ++i;
             continue;

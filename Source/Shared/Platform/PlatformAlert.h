@@ -5,7 +5,12 @@
 namespace Platform {
 
 // The answer to an assertion alert.
-enum class AssertionAnswer { SUPPRESS, DEBUG, CONTINUE };
+enum class AssertionAnswer
+{
+    SUPPRESS,
+    DEBUG,
+    CONTINUE
+};
 
 // Shows the foundation library's alerts. The default presenter writes them to
 // standard error and returns at once; a GUI installs one that shows a message box,

@@ -40,17 +40,13 @@ bool IsCharacterMember(CharacterSet set, char16_t unit)
     const QChar::Category category = QChar::category(static_cast<uint>(unit));
     switch (set)
     {
-    case CharacterSet::WHITESPACE:
-        return unit == kTab || IsSpaceCategory(category);
-    case CharacterSet::WHITESPACE_AND_NEWLINE:
-        return (unit >= kFirstLineControl && unit <= kLastLineControl) || unit == kNextLine ||
-               IsSeparatorCategory(category);
-    case CharacterSet::DECIMAL_DIGIT:
-        return category == QChar::Number_DecimalDigit;
-    case CharacterSet::LETTER:
-        return IsLetterOrMarkCategory(category);
-    case CharacterSet::ALPHANUMERIC:
-        return IsLetterOrMarkCategory(category) || IsNumberCategory(category);
+        case CharacterSet::WHITESPACE: return unit == kTab || IsSpaceCategory(category);
+        case CharacterSet::WHITESPACE_AND_NEWLINE:
+            return (unit >= kFirstLineControl && unit <= kLastLineControl) || unit == kNextLine ||
+                   IsSeparatorCategory(category);
+        case CharacterSet::DECIMAL_DIGIT: return category == QChar::Number_DecimalDigit;
+        case CharacterSet::LETTER: return IsLetterOrMarkCategory(category);
+        case CharacterSet::ALPHANUMERIC: return IsLetterOrMarkCategory(category) || IsNumberCategory(category);
     }
     return false;
 }

@@ -31,7 +31,8 @@ bool GetUserGroups(const std::string& userName, gid_t primaryGroup, int maxGroup
         return false;
     groups.assign(static_cast<size_t>(maxGroups), 0);
     int count = maxGroups;
-    if (getgrouplist(userName.c_str(), primaryGroup, groups.data(), &count) == -1) {
+    if (getgrouplist(userName.c_str(), primaryGroup, groups.data(), &count) == -1)
+    {
         groups.clear();
         return false;
     }

@@ -6,14 +6,13 @@
 namespace Platform {
 
 // message: a length-prefixed string (first byte the length, then the characters).
-typedef void (*DebugAssertOutputHandler)(const char* component, const char* assertion,
-                                         const unsigned char* message, const char* file, long line,
-                                         const void* value);
+typedef void (*DebugAssertOutputHandler)(const char* component, const char* assertion, const unsigned char* message,
+                                         const char* file, long line, const void* value);
 
 void InstallDebugAssertOutputHandler(DebugAssertOutputHandler handler);
 DebugAssertOutputHandler GetDebugAssertOutputHandler();
 // Hands an assertion to the installed handler, if any.
-void ReportDebugAssert(const char* component, const char* assertion, const unsigned char* message,
-                       const char* file, long line, const void* value);
+void ReportDebugAssert(const char* component, const char* assertion, const unsigned char* message, const char* file,
+                       long line, const void* value);
 
 } // namespace Platform

@@ -34,9 +34,12 @@ bool OpenWithDefaultApplication(const std::string& path)
         int status = 0;
         ::waitpid(child, &status, 0);
     };
-    try {
+    try
+    {
         std::thread(reap).detach();
-    } catch (const std::system_error&) {
+    }
+    catch (const std::system_error&)
+    {
         reap();
     }
     return true;
@@ -64,8 +67,9 @@ std::string FormatDateTime(int64_t seconds)
 {
     const QLocale locale = QLocale::system();
     const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    return (locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + locale.toString(time.time(), QStringLiteral("HH:mm:ss"))).toStdString();
+    return (locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+            locale.toString(time.time(), QStringLiteral("HH:mm:ss")))
+        .toStdString();
 }
 
 } // namespace Platform

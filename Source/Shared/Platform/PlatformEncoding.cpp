@@ -16,9 +16,9 @@ Encoding EncodingForWindowsCodePage(uint32_t codePage)
 {
     switch (codePage)
     {
-    case kWindowsCodePageLatin1: return kEncodingWindowsLatin1;
-    case kWindowsCodePageJapanese: return kEncodingDOSJapanese;
-    default: return kEncodingInvalid;
+        case kWindowsCodePageLatin1: return kEncodingWindowsLatin1;
+        case kWindowsCodePageJapanese: return kEncodingDOSJapanese;
+        default: return kEncodingInvalid;
     }
 }
 
@@ -26,16 +26,14 @@ bool IsEncodingSupported(Encoding encoding)
 {
     switch (encoding)
     {
-    case kEncodingMacRoman:
-    case kEncodingMacJapanese:
-    case kEncodingUnicode16:
-    case kEncodingDOSJapanese:
-    case kEncodingWindowsLatin1:
-    case kEncodingUTF8:
-    case kEncodingUTF32LE:
-        return true;
-    default:
-        return false;
+        case kEncodingMacRoman:
+        case kEncodingMacJapanese:
+        case kEncodingUnicode16:
+        case kEncodingDOSJapanese:
+        case kEncodingWindowsLatin1:
+        case kEncodingUTF8:
+        case kEncodingUTF32LE: return true;
+        default: return false;
     }
 }
 

@@ -10,9 +10,9 @@ namespace Platform {
 using Encoding = uint32_t;
 
 constexpr Encoding kEncodingMacRoman = 0;
-constexpr Encoding kEncodingMacJapanese = 1;       // served by Shift_JIS here
-constexpr Encoding kEncodingUnicode16 = 0x100;     // UTF-16 in host order
-constexpr Encoding kEncodingDOSJapanese = 0x0421;  // Windows code page 932
+constexpr Encoding kEncodingMacJapanese = 1;        // served by Shift_JIS here
+constexpr Encoding kEncodingUnicode16 = 0x100;      // UTF-16 in host order
+constexpr Encoding kEncodingDOSJapanese = 0x0421;   // Windows code page 932
 constexpr Encoding kEncodingWindowsLatin1 = 0x0500; // Windows code page 1252
 constexpr Encoding kEncodingUTF8 = 0x08000100;
 constexpr Encoding kEncodingUTF32LE = 0x1C000100;

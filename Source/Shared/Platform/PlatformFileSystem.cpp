@@ -25,11 +25,21 @@ class FileDescriptor
 {
 public:
     explicit FileDescriptor(int fd) : m_Fd(fd) {}
-    ~FileDescriptor() { if (m_Fd >= 0) ::close(m_Fd); }
+    ~FileDescriptor()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return m_Fd; }
-    int Release() { int fd = m_Fd; m_Fd = -1; return fd; }
+    int Release()
+    {
+        int fd = m_Fd;
+        m_Fd = -1;
+        return fd;
+    }
+
 private:
     int m_Fd;
 };
@@ -37,21 +47,25 @@ private:
 bool ListOpenFolder(int folderFd, std::vector<FolderEntry>& entries)
 {
     DIR* dir = ::fdopendir(folderFd);
-    if (!dir) {
+    if (!dir)
+    {
         ::close(folderFd);
         return false;
     }
-    while (struct dirent* entry = ::readdir(dir)) {
+    while (struct dirent* entry = ::readdir(dir))
+    {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
         bool isFolder = false;
-        if (entry->d_type == DT_DIR) {
+        if (entry->d_type == DT_DIR)
+        {
             isFolder = true;
-        } else if (entry->d_type == DT_UNKNOWN) {
+        }
+        else if (entry->d_type == DT_UNKNOWN)
+        {
             struct stat info;
-            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISDIR(info.st_mode);
+            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         }
         entries.push_back(FolderEntry{name, isFolder});
     }
@@ -69,16 +83,19 @@ bool RemoveFolderContents(int folderFd)
     if (!ListOpenFolder(listFd, entries))
         return false;
     bool ok = true;
-    for (const FolderEntry& entry : entries) {
+    for (const FolderEntry& entry : entries)
+    {
         struct stat info;
-        if (::fstatat(folderFd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folderFd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
             ok = false;
             continue;
         }
-        if (S_ISDIR(info.st_mode)) {
-            int childFd = ::openat(folderFd, entry.name.c_str(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (childFd < 0) {
+        if (S_ISDIR(info.st_mode))
+        {
+            int childFd = ::openat(folderFd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0)
+            {
                 ok = false;
                 continue;
             }
@@ -87,7 +104,9 @@ bool RemoveFolderContents(int folderFd)
                 ok = false;
             if (::unlinkat(folderFd, entry.name.c_str(), AT_REMOVEDIR) != 0)
                 ok = false;
-        } else if (::unlinkat(folderFd, entry.name.c_str(), 0) != 0) {
+        }
+        else if (::unlinkat(folderFd, entry.name.c_str(), 0) != 0)
+        {
             ok = false;
         }
     }
@@ -99,29 +118,32 @@ bool CopyFileContents(const std::string& source, const struct stat& info, const 
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.Get() < 0)
         return false;
-    FileDescriptor out(::open(destination.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    FileDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               info.st_mode & kPermissionBits));
     if (out.Get() < 0)
         return false;
     std::vector<char> buffer(kCopyBufferSize);
     bool ok = true;
-    for (;;) {
+    for (;;)
+    {
         ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
+        if (got < 0)
+        {
             ok = false;
             break;
         }
         if (got == 0)
             break;
         ssize_t done = 0;
-        while (done < got) {
+        while (done < got)
+        {
             ssize_t wrote = ::write(out.Get(), buffer.data() + done, static_cast<size_t>(got - done));
             if (wrote < 0 && errno == EINTR)
                 continue;
-            if (wrote <= 0) {
+            if (wrote <= 0)
+            {
                 ok = false;
                 break;
             }
@@ -130,7 +152,8 @@ bool CopyFileContents(const std::string& source, const struct stat& info, const 
         if (!ok)
             break;
     }
-    if (ok) {
+    if (ok)
+    {
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
         ::futimens(out.Get(), times);
     }
@@ -196,10 +219,12 @@ bool CreateFolders(const std::string& path, unsigned mode)
     if (path.empty() || path[0] != '/')
         return false;
     size_t position = 1;
-    for (;;) {
+    for (;;)
+    {
         size_t slash = path.find('/', position);
         const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty() && prefix.back() != '/') {
+        if (!prefix.empty() && prefix.back() != '/')
+        {
             if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST)
                 return false;
             if (GetItemKind(prefix) != ItemKind::FOLDER)
@@ -219,10 +244,11 @@ bool CopyItem(const std::string& source, const std::string& destination)
     struct stat existing;
     if (::lstat(destination.c_str(), &existing) == 0)
         return false;
-    if (S_ISLNK(info.st_mode)) {
+    if (S_ISLNK(info.st_mode))
+    {
         std::string target;
-        return ReadSymbolicLink(source, static_cast<size_t>(info.st_size) + 1, target)
-            && ::symlink(target.c_str(), destination.c_str()) == 0;
+        return ReadSymbolicLink(source, static_cast<size_t>(info.st_size) + 1, target) &&
+               ::symlink(target.c_str(), destination.c_str()) == 0;
     }
     if (S_ISREG(info.st_mode))
         return CopyFileContents(source, info, destination);

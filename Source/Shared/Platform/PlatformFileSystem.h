@@ -9,7 +9,12 @@
 
 namespace Platform {
 
-enum class ItemKind { NONE, FILE, FOLDER };
+enum class ItemKind
+{
+    NONE,
+    FILE,
+    FOLDER
+};
 
 // What is at the path, symbolic links followed (a dangling link is NONE).
 ItemKind GetItemKind(const std::string& path);

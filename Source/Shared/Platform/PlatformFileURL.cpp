@@ -16,15 +16,27 @@ bool IsPathCharacter(unsigned char c, bool slashAllowed)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
-    switch (c) {
-    case '-': case '.': case '_': case '~':
-    case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=': case ':': case '@':
-        return true;
-    case '/':
-        return slashAllowed;
-    default:
-        return false;
+    switch (c)
+    {
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case ':':
+        case '@': return true;
+        case '/': return slashAllowed;
+        default: return false;
     }
 }
 
@@ -32,10 +44,14 @@ std::string Escape(const std::string& text, bool slashAllowed)
 {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (IsPathCharacter(c, slashAllowed)) {
+    for (unsigned char c : text)
+    {
+        if (IsPathCharacter(c, slashAllowed))
+        {
             out += static_cast<char>(c);
-        } else {
+        }
+        else
+        {
             out += '%';
             out += kHexDigits[c >> 4];
             out += kHexDigits[c & 0x0F];
@@ -66,8 +82,10 @@ bool DecodeEscapes(const std::string& text, std::string& out)
 {
     std::string decoded;
     decoded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '%')
+        {
             decoded += text[i];
             continue;
         }
@@ -91,7 +109,8 @@ std::string StandardisePath(const std::string& path)
     const bool absolute = path[0] == '/';
     std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= path.size()) {
+    while (start <= path.size())
+    {
         size_t end = path.find('/', start);
         if (end == std::string::npos)
             end = path.size();
@@ -99,8 +118,10 @@ std::string StandardisePath(const std::string& path)
         start = end + 1;
         if (part.empty() || part == ".")
             continue;
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") {
+        if (part == "..")
+        {
+            if (!parts.empty() && parts.back() != "..")
+            {
                 parts.pop_back();
                 continue;
             }
@@ -110,7 +131,8 @@ std::string StandardisePath(const std::string& path)
         parts.push_back(part);
     }
     std::string out = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i) {
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
         if (i > 0)
             out += '/';
         out += parts[i];
@@ -130,7 +152,8 @@ std::string PathToFileURL(const std::string& path, bool folder)
     if (path.empty() || path.find('\0') != std::string::npos)
         return std::string();
     std::string absolute = path;
-    if (absolute[0] != '/') {
+    if (absolute[0] != '/')
+    {
         const std::string current = GetCurrentFolder();
         if (current.empty())
             return std::string();

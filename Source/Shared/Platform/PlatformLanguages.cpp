@@ -21,7 +21,8 @@ std::vector<std::string> SplitList(const std::string& text)
 {
     std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size())
+    {
         size_t end = text.find(kListSeparator, start);
         if (end == std::string::npos)
             end = text.size();
@@ -44,9 +45,11 @@ std::string LocaleLanguage(const std::string& locale)
 std::vector<std::string> LocaleLanguages()
 {
     const char* language = std::getenv("LANGUAGE");
-    if (language && *language) {
+    if (language && *language)
+    {
         std::vector<std::string> result;
-        for (const std::string& part : SplitList(language)) {
+        for (const std::string& part : SplitList(language))
+        {
             std::string name = LocaleLanguage(part);
             if (!name.empty())
                 result.push_back(name);
@@ -54,9 +57,11 @@ std::vector<std::string> LocaleLanguages()
         if (!result.empty())
             return result;
     }
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    {
         const char* value = std::getenv(variable);
-        if (value && *value) {
+        if (value && *value)
+        {
             std::string name = LocaleLanguage(value);
             if (name.empty())
                 return {};
@@ -72,8 +77,7 @@ std::vector<std::string> GetPreferredLanguages(const std::string& domain)
 {
     PreferenceService& service = PreferenceService::GetInstance();
     PrefValue value;
-    if (service.CopyValue(kPreferredLanguagesKey, DomainOrCurrent(domain), PrefScope::USER, value) &&
-        value.IsString())
+    if (service.CopyValue(kPreferredLanguagesKey, DomainOrCurrent(domain), PrefScope::USER, value) && value.IsString())
         return SplitList(value.GetString());
     return LocaleLanguages();
 }
@@ -81,7 +85,8 @@ std::vector<std::string> GetPreferredLanguages(const std::string& domain)
 bool SetPreferredLanguages(const std::string& domain, const std::vector<std::string>& languages)
 {
     std::string joined;
-    for (const std::string& language : languages) {
+    for (const std::string& language : languages)
+    {
         if (!joined.empty())
             joined += kListSeparator;
         joined += language;

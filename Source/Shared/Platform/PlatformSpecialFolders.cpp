@@ -88,8 +88,8 @@ std::string GetPrivateTemporaryFolder()
     if (base.empty())
         base = "/tmp";
     const uid_t user = ::geteuid();
-    const std::string folder = (base == "/" ? base : base + "/")
-        + kTemporaryFolderPrefix + std::to_string(static_cast<unsigned long>(user));
+    const std::string folder =
+        (base == "/" ? base : base + "/") + kTemporaryFolderPrefix + std::to_string(static_cast<unsigned long>(user));
     if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
         return std::string();
     struct stat info;

@@ -28,9 +28,18 @@ constexpr char16_t kLowSurrogateFirst = 0xDC00;
 constexpr char16_t kSurrogateLast = 0xDFFF;
 constexpr size_t kMaxBytesPerCharacter = 4;
 
-bool IsHighSurrogate(char16_t u) { return u >= kHighSurrogateFirst && u < kLowSurrogateFirst; }
-bool IsLowSurrogate(char16_t u) { return u >= kLowSurrogateFirst && u <= kSurrogateLast; }
-bool IsSurrogate(char32_t c) { return c >= kHighSurrogateFirst && c <= kSurrogateLast; }
+bool IsHighSurrogate(char16_t u)
+{
+    return u >= kHighSurrogateFirst && u < kLowSurrogateFirst;
+}
+bool IsLowSurrogate(char16_t u)
+{
+    return u >= kLowSurrogateFirst && u <= kSurrogateLast;
+}
+bool IsSurrogate(char32_t c)
+{
+    return c >= kHighSurrogateFirst && c <= kSurrogateLast;
+}
 
 StringRef Wrap(QString text)
 {
@@ -39,22 +48,28 @@ StringRef Wrap(QString text)
     return ref;
 }
 
-const QChar* AsQChars(const char16_t* units) { return reinterpret_cast<const QChar*>(units); }
+const QChar* AsQChars(const char16_t* units)
+{
+    return reinterpret_cast<const QChar*>(units);
+}
 
 // The codec behind an 8-bit or multi-byte encoding; null for the ones done here by hand.
 QTextCodec* CodecFor(Encoding encoding)
 {
     switch (encoding)
     {
-    case kEncodingWindowsLatin1: return QTextCodec::codecForName("windows-1252");
-    case kEncodingMacRoman: return QTextCodec::codecForName("macintosh");
-    case kEncodingDOSJapanese:
-    case kEncodingMacJapanese: return QTextCodec::codecForName("Shift_JIS");
-    default: return nullptr;
+        case kEncodingWindowsLatin1: return QTextCodec::codecForName("windows-1252");
+        case kEncodingMacRoman: return QTextCodec::codecForName("macintosh");
+        case kEncodingDOSJapanese:
+        case kEncodingMacJapanese: return QTextCodec::codecForName("Shift_JIS");
+        default: return nullptr;
     }
 }
 
-bool IsShiftJISLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsShiftJISLead(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Strict UTF-8: no overlong forms, surrogates, values above U+10FFFF or cut sequences.
 bool DecodeStrictUTF8(const uint8_t* bytes, size_t count, QString& out)
@@ -67,11 +82,32 @@ bool DecodeStrictUTF8(const uint8_t* bytes, size_t count, QString& out)
         char32_t c;
         size_t extra;
         char32_t minimum;
-        if (lead < 0x80) { c = lead; extra = 0; minimum = 0; }
-        else if (lead >= 0xC2 && lead <= 0xDF) { c = lead & 0x1F; extra = 1; minimum = 0x80; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { c = lead & 0x0F; extra = 2; minimum = 0x800; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { c = lead & 0x07; extra = 3; minimum = kFirstSupplementary; }
-        else return false;
+        if (lead < 0x80)
+        {
+            c = lead;
+            extra = 0;
+            minimum = 0;
+        }
+        else if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            c = lead & 0x1F;
+            extra = 1;
+            minimum = 0x80;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            c = lead & 0x0F;
+            extra = 2;
+            minimum = 0x800;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            c = lead & 0x07;
+            extra = 3;
+            minimum = kFirstSupplementary;
+        }
+        else
+            return false;
         if (count - i - 1 < extra)
             return false;
         for (size_t k = 1; k <= extra; ++k)
@@ -123,8 +159,8 @@ bool DecodeWithCodec(QTextCodec* codec, Encoding encoding, const uint8_t* bytes,
 
 // The bytes of one character (one unit, or a surrogate pair) in the encoding;
 // false when the encoding cannot hold it.
-bool EncodeCharacter(const char16_t* units, size_t unitCount, Encoding encoding, QTextCodec* codec,
-                     uint8_t* out, size_t& outCount)
+bool EncodeCharacter(const char16_t* units, size_t unitCount, Encoding encoding, QTextCodec* codec, uint8_t* out,
+                     size_t& outCount)
 {
     char32_t c = units[0];
     if (unitCount == 2)
@@ -132,36 +168,39 @@ bool EncodeCharacter(const char16_t* units, size_t unitCount, Encoding encoding,
     const bool loneSurrogate = unitCount == 1 && IsSurrogate(c);
     switch (encoding)
     {
-    case kEncodingUTF8:
-        if (loneSurrogate)
-            return false;
-        outCount = EncodeUTF8CodePoint(c, out);
-        return true;
-    case kEncodingUnicode16:
-        std::memcpy(out, units, unitCount * sizeof(char16_t));
-        outCount = unitCount * sizeof(char16_t);
-        return true;
-    case kEncodingUTF32LE:
-        if (loneSurrogate)
-            return false;
-        for (size_t k = 0; k < 4; ++k)
-            out[k] = static_cast<uint8_t>((c >> (8 * k)) & 0xFF);
-        outCount = 4;
-        return true;
-    default:
-    {
-        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        const QByteArray bytes = codec->fromUnicode(AsQChars(units), static_cast<int>(unitCount), &state);
-        if (state.invalidChars > 0 || bytes.isEmpty() || static_cast<size_t>(bytes.size()) > kMaxBytesPerCharacter)
-            return false;
-        std::memcpy(out, bytes.constData(), static_cast<size_t>(bytes.size()));
-        outCount = static_cast<size_t>(bytes.size());
-        return true;
-    }
+        case kEncodingUTF8:
+            if (loneSurrogate)
+                return false;
+            outCount = EncodeUTF8CodePoint(c, out);
+            return true;
+        case kEncodingUnicode16:
+            std::memcpy(out, units, unitCount * sizeof(char16_t));
+            outCount = unitCount * sizeof(char16_t);
+            return true;
+        case kEncodingUTF32LE:
+            if (loneSurrogate)
+                return false;
+            for (size_t k = 0; k < 4; ++k)
+                out[k] = static_cast<uint8_t>((c >> (8 * k)) & 0xFF);
+            outCount = 4;
+            return true;
+        default:
+        {
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            const QByteArray bytes = codec->fromUnicode(AsQChars(units), static_cast<int>(unitCount), &state);
+            if (state.invalidChars > 0 || bytes.isEmpty() || static_cast<size_t>(bytes.size()) > kMaxBytesPerCharacter)
+                return false;
+            std::memcpy(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+            outCount = static_cast<size_t>(bytes.size());
+            return true;
+        }
     }
 }
 
-int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+int Sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
 
 } // namespace
 
@@ -199,39 +238,39 @@ StringRef CreateStringFromBytes(const uint8_t* bytes, size_t count, Encoding enc
     QString text;
     switch (encoding)
     {
-    case kEncodingUTF8:
-        if (!DecodeStrictUTF8(bytes, count, text))
-            return nullptr;
-        break;
-    case kEncodingUnicode16:
-        if (count % sizeof(char16_t) != 0)
-            return nullptr;
-        text.resize(static_cast<int>(count / sizeof(char16_t)));
-        if (count != 0)
-            std::memcpy(text.data(), bytes, count);
-        break;
-    case kEncodingUTF32LE:
-    {
-        if (count % sizeof(char32_t) != 0)
-            return nullptr;
-        std::vector<char32_t> chars(count / sizeof(char32_t));
-        for (size_t i = 0; i < chars.size(); ++i)
-        {
-            const uint8_t* p = bytes + i * 4;
-            chars[i] = static_cast<char32_t>(p[0]) | (static_cast<char32_t>(p[1]) << 8) |
-                       (static_cast<char32_t>(p[2]) << 16) | (static_cast<char32_t>(p[3]) << 24);
-            if (chars[i] > kLastScalar || IsSurrogate(chars[i]))
+        case kEncodingUTF8:
+            if (!DecodeStrictUTF8(bytes, count, text))
                 return nullptr;
+            break;
+        case kEncodingUnicode16:
+            if (count % sizeof(char16_t) != 0)
+                return nullptr;
+            text.resize(static_cast<int>(count / sizeof(char16_t)));
+            if (count != 0)
+                std::memcpy(text.data(), bytes, count);
+            break;
+        case kEncodingUTF32LE:
+        {
+            if (count % sizeof(char32_t) != 0)
+                return nullptr;
+            std::vector<char32_t> chars(count / sizeof(char32_t));
+            for (size_t i = 0; i < chars.size(); ++i)
+            {
+                const uint8_t* p = bytes + i * 4;
+                chars[i] = static_cast<char32_t>(p[0]) | (static_cast<char32_t>(p[1]) << 8) |
+                           (static_cast<char32_t>(p[2]) << 16) | (static_cast<char32_t>(p[3]) << 24);
+                if (chars[i] > kLastScalar || IsSurrogate(chars[i]))
+                    return nullptr;
+            }
+            return CreateStringFromUTF32(chars.data(), chars.size());
         }
-        return CreateStringFromUTF32(chars.data(), chars.size());
-    }
-    default:
-    {
-        QTextCodec* codec = CodecFor(encoding);
-        if (codec == nullptr || !DecodeWithCodec(codec, encoding, bytes, count, text))
-            return nullptr;
-        break;
-    }
+        default:
+        {
+            QTextCodec* codec = CodecFor(encoding);
+            if (codec == nullptr || !DecodeWithCodec(codec, encoding, bytes, count, text))
+                return nullptr;
+            break;
+        }
     }
     return Wrap(std::move(text));
 }
@@ -284,8 +323,8 @@ void AppendCharacters(StringRef string, const char16_t* units, size_t count)
         string->text.append(AsQChars(units), static_cast<int>(count));
 }
 
-size_t GetBytes(StringRef string, size_t start, size_t count, Encoding encoding, uint8_t lossByte,
-                uint8_t* buffer, size_t maxBytes, size_t* usedBytes)
+size_t GetBytes(StringRef string, size_t start, size_t count, Encoding encoding, uint8_t lossByte, uint8_t* buffer,
+                size_t maxBytes, size_t* usedBytes)
 {
     size_t used = 0;
     size_t converted = 0;

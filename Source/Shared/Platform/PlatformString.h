@@ -42,8 +42,8 @@ void AppendCharacters(StringRef string, const char16_t* units, size_t count);
 // bytes needed. Otherwise writes whole characters only, at most maxBytes, and
 // *usedBytes = the bytes written. Returns the number of units converted; 0 for an
 // unsupported encoding.
-size_t GetBytes(StringRef string, size_t start, size_t count, Encoding encoding, uint8_t lossByte,
-                uint8_t* buffer, size_t maxBytes, size_t* usedBytes);
+size_t GetBytes(StringRef string, size_t start, size_t count, Encoding encoding, uint8_t lossByte, uint8_t* buffer,
+                size_t maxBytes, size_t* usedBytes);
 
 // -1, 0 or 1. Literal: UTF-16 unit by unit, a proper prefix first. With ignoreCase
 // the units are compared case-folded.

@@ -16,16 +16,19 @@ std::string DecomposeUTF8(const std::string& text)
 
 size_t EncodeUTF8CodePoint(char32_t c, uint8_t* out)
 {
-    if (c < 0x80) {
+    if (c < 0x80)
+    {
         out[0] = static_cast<uint8_t>(c);
         return 1;
     }
-    if (c < 0x800) {
+    if (c < 0x800)
+    {
         out[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
         out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
         return 2;
     }
-    if (c < 0x10000) {
+    if (c < 0x10000)
+    {
         out[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
         out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
         out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));

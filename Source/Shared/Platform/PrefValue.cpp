@@ -104,13 +104,14 @@ bool PrefValue::operator==(const PrefValue& other) const
 {
     if (m_Type != other.m_Type)
         return false;
-    switch (m_Type) {
-    case Type::NONE: return true;
-    case Type::STRING: return m_Text == other.m_Text;
-    case Type::INTEGER: return m_Integer == other.m_Integer;
-    case Type::REAL: return m_Real == other.m_Real;
-    case Type::BOOL: return m_Bool == other.m_Bool;
-    case Type::DICTIONARY: return GetEntries() == other.GetEntries();
+    switch (m_Type)
+    {
+        case Type::NONE: return true;
+        case Type::STRING: return m_Text == other.m_Text;
+        case Type::INTEGER: return m_Integer == other.m_Integer;
+        case Type::REAL: return m_Real == other.m_Real;
+        case Type::BOOL: return m_Bool == other.m_Bool;
+        case Type::DICTIONARY: return GetEntries() == other.GetEntries();
     }
     return false;
 }

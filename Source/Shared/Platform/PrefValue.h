@@ -13,7 +13,15 @@ namespace Platform {
 class PrefValue
 {
 public:
-    enum class Type { NONE, STRING, INTEGER, REAL, BOOL, DICTIONARY };
+    enum class Type
+    {
+        NONE,
+        STRING,
+        INTEGER,
+        REAL,
+        BOOL,
+        DICTIONARY
+    };
     using Entries = std::map<std::string, PrefValue>;
 
     PrefValue() = default;

@@ -40,7 +40,13 @@ const mode_t kFolderMode = 0700;
 // Integers beyond this cannot be told apart from real numbers in a JSON double.
 const double kMaxExactInteger = 9007199254740992.0; // 2^53
 
-enum class ReadOutcome { OK, MISSING, UNREADABLE, INVALID };
+enum class ReadOutcome
+{
+    OK,
+    MISSING,
+    UNREADABLE,
+    INVALID
+};
 
 std::string SystemErrorText(int error)
 {
@@ -49,49 +55,47 @@ std::string SystemErrorText(int error)
 
 PrefValue FromJson(const QJsonValue& json)
 {
-    switch (json.type()) {
-    case QJsonValue::String:
-        return PrefValue::MakeString(json.toString().toUtf8().toStdString());
-    case QJsonValue::Bool:
-        return PrefValue::MakeBool(json.toBool());
-    case QJsonValue::Double: {
-        double d = json.toDouble();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= kMaxExactInteger)
-            return PrefValue::MakeInteger(static_cast<int64_t>(d));
-        return PrefValue::MakeReal(d);
-    }
-    case QJsonValue::Object: {
-        PrefValue dict = PrefValue::MakeDictionary();
-        const QJsonObject object = json.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            dict.SetValue(it.key().toUtf8().toStdString(), FromJson(it.value()));
-        return dict;
-    }
-    default:
-        return PrefValue(); // null, arrays: not kinds of this store
+    switch (json.type())
+    {
+        case QJsonValue::String: return PrefValue::MakeString(json.toString().toUtf8().toStdString());
+        case QJsonValue::Bool: return PrefValue::MakeBool(json.toBool());
+        case QJsonValue::Double:
+        {
+            double d = json.toDouble();
+            if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= kMaxExactInteger)
+                return PrefValue::MakeInteger(static_cast<int64_t>(d));
+            return PrefValue::MakeReal(d);
+        }
+        case QJsonValue::Object:
+        {
+            PrefValue dict = PrefValue::MakeDictionary();
+            const QJsonObject object = json.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                dict.SetValue(it.key().toUtf8().toStdString(), FromJson(it.value()));
+            return dict;
+        }
+        default: return PrefValue(); // null, arrays: not kinds of this store
     }
 }
 
 QJsonValue ToJson(const PrefValue& value)
 {
-    switch (value.GetType()) {
-    case PrefValue::Type::STRING:
-        return QJsonValue(QString::fromUtf8(value.GetString().data(), static_cast<int>(value.GetString().size())));
-    case PrefValue::Type::INTEGER:
-        return QJsonValue(static_cast<qint64>(value.GetInteger()));
-    case PrefValue::Type::REAL:
-        return std::isfinite(value.GetReal()) ? QJsonValue(value.GetReal()) : QJsonValue();
-    case PrefValue::Type::BOOL:
-        return QJsonValue(value.GetBool());
-    case PrefValue::Type::DICTIONARY: {
-        QJsonObject object;
-        for (const auto& entry : value.GetEntries())
-            object.insert(QString::fromUtf8(entry.first.data(), static_cast<int>(entry.first.size())),
-                          ToJson(entry.second));
-        return object;
-    }
-    case PrefValue::Type::NONE:
-        break;
+    switch (value.GetType())
+    {
+        case PrefValue::Type::STRING:
+            return QJsonValue(QString::fromUtf8(value.GetString().data(), static_cast<int>(value.GetString().size())));
+        case PrefValue::Type::INTEGER: return QJsonValue(static_cast<qint64>(value.GetInteger()));
+        case PrefValue::Type::REAL: return std::isfinite(value.GetReal()) ? QJsonValue(value.GetReal()) : QJsonValue();
+        case PrefValue::Type::BOOL: return QJsonValue(value.GetBool());
+        case PrefValue::Type::DICTIONARY:
+        {
+            QJsonObject object;
+            for (const auto& entry : value.GetEntries())
+                object.insert(QString::fromUtf8(entry.first.data(), static_cast<int>(entry.first.size())),
+                              ToJson(entry.second));
+            return object;
+        }
+        case PrefValue::Type::NONE: break;
     }
     return QJsonValue();
 }
@@ -100,28 +104,33 @@ ReadOutcome ReadPreferenceFile(const std::string& path, PrefValue& dictionary, s
 {
     dictionary = PrefValue::MakeDictionary();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         if (errno == ENOENT)
             return ReadOutcome::MISSING;
         error = path + ": cannot open: " + SystemErrorText(errno);
         return ReadOutcome::UNREADABLE;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
         error = path + ": not a regular file";
         ::close(fd);
         return ReadOutcome::UNREADABLE;
     }
-    if (info.st_size > kMaxFileBytes) {
+    if (info.st_size > kMaxFileBytes)
+    {
         error = path + ": file too large";
         ::close(fd);
         return ReadOutcome::INVALID;
     }
     QByteArray bytes;
     char buffer[8192];
-    for (;;) {
+    for (;;)
+    {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
+        if (n < 0)
+        {
             if (errno == EINTR)
                 continue;
             error = path + ": cannot read: " + SystemErrorText(errno);
@@ -131,7 +140,8 @@ ReadOutcome ReadPreferenceFile(const std::string& path, PrefValue& dictionary, s
         if (n == 0)
             break;
         bytes.append(buffer, static_cast<int>(n));
-        if (bytes.size() > kMaxFileBytes) {
+        if (bytes.size() > kMaxFileBytes)
+        {
             error = path + ": file too large";
             ::close(fd);
             return ReadOutcome::INVALID;
@@ -140,11 +150,13 @@ ReadOutcome ReadPreferenceFile(const std::string& path, PrefValue& dictionary, s
     ::close(fd);
     QJsonParseError parseError;
     QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
+    if (parseError.error != QJsonParseError::NoError)
+    {
         error = path + ": not valid JSON: " + parseError.errorString().toStdString();
         return ReadOutcome::INVALID;
     }
-    if (!document.isObject()) {
+    if (!document.isObject())
+    {
         error = path + ": does not hold a JSON object";
         return ReadOutcome::INVALID;
     }
@@ -157,7 +169,8 @@ bool MakeFolders(const std::string& folder, std::string& error)
 {
     std::string path;
     size_t start = 0;
-    while (start <= folder.size()) {
+    while (start <= folder.size())
+    {
         size_t slash = folder.find('/', start);
         if (slash == std::string::npos)
             slash = folder.size();
@@ -165,13 +178,15 @@ bool MakeFolders(const std::string& folder, std::string& error)
         start = slash + 1;
         if (path.empty())
             continue;
-        if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+        if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST)
+        {
             error = path + ": cannot create folder: " + SystemErrorText(errno);
             return false;
         }
     }
     struct stat info;
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    {
         error = folder + ": not a folder";
         return false;
     }
@@ -180,9 +195,11 @@ bool MakeFolders(const std::string& folder, std::string& error)
 
 bool WriteAll(int fd, const char* data, size_t size)
 {
-    while (size > 0) {
+    while (size > 0)
+    {
         ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
+        if (n < 0)
+        {
             if (errno == EINTR)
                 continue;
             return false;
@@ -195,7 +212,8 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 void ApplyChanges(PrefValue& dictionary, const std::map<std::string, PrefValue>& changes)
 {
-    for (const auto& change : changes) {
+    for (const auto& change : changes)
+    {
         if (change.second.IsNone())
             dictionary.RemoveValue(change.first);
         else
@@ -228,9 +246,10 @@ bool PreferenceService::IsValidDomain(const std::string& domain)
 {
     if (domain.empty() || domain.size() > kMaxDomainLength || domain == "." || domain == "..")
         return false;
-    for (char c : domain) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '_' || c == '-';
+    for (char c : domain)
+    {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                  c == '-';
         if (!ok)
             return false;
     }
@@ -260,10 +279,11 @@ std::string PreferenceService::GetCurrentApplicationDomain() const
 }
 
 PreferenceService::DomainState* PreferenceService::StateFor(const std::string& domain, PrefScope scope,
-                                                          std::string& path)
+                                                            std::string& path)
 {
     path = GetDomainFile(domain, scope);
-    if (path.empty()) {
+    if (path.empty())
+    {
         ReportLocked("unusable preference domain \"" + domain + "\"");
         return nullptr;
     }
@@ -293,8 +313,7 @@ PreferenceService::DomainState* PreferenceService::LoadedStateFor(const std::str
     return state;
 }
 
-bool PreferenceService::CopyValue(const std::string& key, const std::string& domain, PrefScope scope,
-                                  PrefValue& out)
+bool PreferenceService::CopyValue(const std::string& key, const std::string& domain, PrefScope scope, PrefValue& out)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     out = PrefValue();
@@ -349,7 +368,8 @@ bool PreferenceService::Synchronize(const std::string& domain, PrefScope scope)
     if (outcome == ReadOutcome::UNREADABLE || outcome == ReadOutcome::INVALID)
         ReportLocked(error);
 
-    if (state->pending.empty()) {
+    if (state->pending.empty())
+    {
         state->values = stored;
         state->loaded = true;
         return outcome == ReadOutcome::OK || outcome == ReadOutcome::MISSING;
@@ -360,18 +380,21 @@ bool PreferenceService::Synchronize(const std::string& domain, PrefScope scope)
     state->values = stored;
     state->loaded = true;
 
-    if (outcome == ReadOutcome::UNREADABLE) {
+    if (outcome == ReadOutcome::UNREADABLE)
+    {
         // Writing now would drop the values we could not read.
         ReportLocked(path + ": changes not saved");
         return false;
     }
-    if (outcome == ReadOutcome::INVALID) {
+    if (outcome == ReadOutcome::INVALID)
+    {
         // Keep the damaged file for inspection rather than losing it silently.
         std::string aside = path + kBadFileSuffix;
         if (std::rename(path.c_str(), aside.c_str()) == 0)
             ReportLocked(path + ": damaged file moved to " + aside);
     }
-    if (!WriteFileAtomically(path, stored, error)) {
+    if (!WriteFileAtomically(path, stored, error))
+    {
         ReportLocked(error);
         return false;
     }
@@ -418,8 +441,7 @@ bool PreferenceService::ReadFile(const std::string& path, PrefValue& dictionary,
     return outcome == ReadOutcome::OK || outcome == ReadOutcome::MISSING;
 }
 
-bool PreferenceService::WriteFileAtomically(const std::string& path, const PrefValue& dictionary,
-                                            std::string& error)
+bool PreferenceService::WriteFileAtomically(const std::string& path, const PrefValue& dictionary, std::string& error)
 {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -433,35 +455,42 @@ bool PreferenceService::WriteFileAtomically(const std::string& path, const PrefV
 
     std::string temp = path + kTempSuffix;
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    if (fd < 0)
+    {
         error = path + ": cannot create temporary file: " + SystemErrorText(errno);
         return false;
     }
     bool ok = ::fchmod(fd, kFileMode) == 0;
     int failure = errno;
-    if (ok) {
+    if (ok)
+    {
         ok = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
         failure = errno;
     }
-    if (ok) {
+    if (ok)
+    {
         ok = ::fsync(fd) == 0;
         failure = errno;
     }
-    if (::close(fd) != 0 && ok) {
+    if (::close(fd) != 0 && ok)
+    {
         ok = false;
         failure = errno;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
+    {
         ok = false;
         failure = errno;
     }
-    if (!ok) {
+    if (!ok)
+    {
         ::unlink(temp.c_str());
         error = path + ": cannot write: " + SystemErrorText(failure);
         return false;
     }
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
+    if (dirFd >= 0)
+    {
         ::fsync(dirFd);
         ::close(dirFd);
     }

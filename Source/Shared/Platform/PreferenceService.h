@@ -11,7 +11,11 @@
 namespace Platform {
 
 // Per user (this user, any host) or per machine (any user, this host).
-enum class PrefScope { USER, MACHINE };
+enum class PrefScope
+{
+    USER,
+    MACHINE
+};
 
 // The preference store of this system: one JSON file per (scope, domain), holding
 // one object whose members are the domain's top-level keys.

@@ -12,15 +12,19 @@ GetFileRequestList::~GetFileRequestList()
 void GetFileRequestList::Add(int32_t requesterId, int32_t value, const std::vector<int32_t>& holderIds)
 {
     ScopedLock lock(m_Mutex);
-    for (int32_t holder : holderIds) {
+    for (int32_t holder : holderIds)
+    {
         bool updated = false;
-        for (const std::unique_ptr<GetFileRequest>& entry : m_Entries) {
-            if (entry->m_RequesterId == requesterId && entry->m_HolderId == holder) {
+        for (const std::unique_ptr<GetFileRequest>& entry : m_Entries)
+        {
+            if (entry->m_RequesterId == requesterId && entry->m_HolderId == holder)
+            {
                 entry->m_Value = value;
                 updated = true;
             }
         }
-        if (!updated) {
+        if (!updated)
+        {
             auto entry = std::make_unique<GetFileRequest>();
             entry->m_RequesterId = requesterId;
             entry->m_Value = value;

@@ -1,7 +1,6 @@
 #include "Protocol/QVFileRequestReply.h"
 
-QVFileRequestReply::QVFileRequestReply()
-    : m_DeleteAfterSending(false)
+QVFileRequestReply::QVFileRequestReply() : m_DeleteAfterSending(false)
 {
 }
 

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-QVFileStream::QVFileStream(const DiskObject& file, const Kel::String& name)
-    : m_File(DiskFile::FromURLText(file.GetURLText()))
-    , m_Name(name.IsEmpty() ? file.GetNameWithoutExtension() : name)
+QVFileStream::QVFileStream(const DiskObject& file, const Kel::String& name) :
+    m_File(DiskFile::FromURLText(file.GetURLText())),
+    m_Name(name.IsEmpty() ? file.GetNameWithoutExtension() : name)
 {
 }
 
@@ -32,7 +32,8 @@ bool ReadFileIntoBuffer(const DiskFile& file, std::vector<unsigned char>& buffer
         !in.seekg(0, std::ios::beg))
         return false;
     buffer.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(buffer.data()), size)) {
+    if (size > 0 && !in.read(reinterpret_cast<char*>(buffer.data()), size))
+    {
         buffer.clear();
         return false;
     }

@@ -45,9 +45,9 @@ size_t QVMessageQueue::RemoveTag(const std::string& tag)
 {
     ScopedLock lock(m_Mutex);
     size_t before = m_Messages.size();
-    m_Messages.erase(std::remove_if(m_Messages.begin(), m_Messages.end(),
-                                    [&](const QVMessage& m) { return m.GetTag() == tag; }),
-                     m_Messages.end());
+    m_Messages.erase(
+        std::remove_if(m_Messages.begin(), m_Messages.end(), [&](const QVMessage& m) { return m.GetTag() == tag; }),
+        m_Messages.end());
     return before - m_Messages.size();
 }
 

@@ -3,17 +3,15 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
 
-QVServerAddress::QVServerAddress()
-    : m_Host(QVProtocol::kDefaultHost)
-    , m_Port(QVProtocol::kDefaultPort)
+QVServerAddress::QVServerAddress() : m_Host(QVProtocol::kDefaultHost), m_Port(QVProtocol::kDefaultPort)
 {
 }
 
-QVServerAddress::QVServerAddress(const std::string& text)
-    : QVServerAddress()
+QVServerAddress::QVServerAddress(const std::string& text) : QVServerAddress()
 {
     size_t colon = text.find(':');
-    if (colon == std::string::npos) {
+    if (colon == std::string::npos)
+    {
         m_Host = text;
         return;
     }
@@ -21,8 +19,6 @@ QVServerAddress::QVServerAddress(const std::string& text)
     m_Port = ProtocolInt(text.substr(colon + 1));
 }
 
-QVServerAddress::QVServerAddress(const std::string& host, int port)
-    : m_Host(host)
-    , m_Port(port)
+QVServerAddress::QVServerAddress(const std::string& host, int port) : m_Host(host), m_Port(port)
 {
 }

@@ -59,12 +59,12 @@ void ReadWideText(const std::vector<std::string>& arguments, size_t index, Kel::
 
 } // namespace
 
-QVStatusClientInfo::QVStatusClientInfo()
-    : m_Id(0)
-    , m_ConnectedSeconds(0)
-    , m_NextPoll(0)
-    , m_LastResponse(0)
-    , m_Teacher(false)
+QVStatusClientInfo::QVStatusClientInfo() :
+    m_Id(0),
+    m_ConnectedSeconds(0),
+    m_NextPoll(0),
+    m_LastResponse(0),
+    m_Teacher(false)
 {
 }
 
@@ -84,13 +84,13 @@ void QVStatusClientInfo::ReadRecord(const std::vector<std::string>& arguments)
     ReadWideText(arguments, RECORD_USER_NAME, m_UserName);
 }
 
-QVServerStatus::QVServerStatus()
-    : m_Valid(0)
-    , m_State(0)
-    , m_Uptime(0)
-    , m_ReservedNumber(0)
-    , m_ClientCount(0)
-    , m_Protocol(0)
+QVServerStatus::QVServerStatus() :
+    m_Valid(0),
+    m_State(0),
+    m_Uptime(0),
+    m_ReservedNumber(0),
+    m_ClientCount(0),
+    m_Protocol(0)
 {
 }
 

@@ -4,11 +4,21 @@ namespace {
 
 // Rows 0 to 3 and 13 to 14 are reserved and match no name.
 const char* const kVariableNames[VARIABLE_NOT_FOUND] = {
-    nullptr,           nullptr,           nullptr,
-    nullptr,           "ALLOWED_CLIENTS", "BLOCKED_CLIENTS",
-    "ALLOWED_MANAGERS", "BLOCKED_MANAGERS", "PORT",
-    "TIMEOUT",         "VERBOSITY",       "IDENTIFY_RECONNECTING_CLIENTS",
-    "TEACHER_PASSWORD", nullptr,           nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "ALLOWED_CLIENTS",
+    "BLOCKED_CLIENTS",
+    "ALLOWED_MANAGERS",
+    "BLOCKED_MANAGERS",
+    "PORT",
+    "TIMEOUT",
+    "VERBOSITY",
+    "IDENTIFY_RECONNECTING_CLIENTS",
+    "TEACHER_PASSWORD",
+    nullptr,
+    nullptr,
 };
 
 const char* const kStateNames[SERVER_STATE_NOT_FOUND] = {"STOPPED", "CONFIGURING", "RUNNING"};

@@ -22,38 +22,35 @@ int NoticeForReason(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
         return NOTICE_SESSION_CLOSED;
-    switch (ProtocolInt(arguments[0])) {
-    case QVProtocol::kReasonOtherProtocol:
-    case QVProtocol::kReasonNoClientId:
-        return NOTICE_PROTOCOL_MISMATCH;
-    case QVProtocol::kReasonNotRunning:
-        return NOTICE_SERVER_NOT_RUNNING;
-    default:
-        return NOTICE_SESSION_CLOSED;
+    switch (ProtocolInt(arguments[0]))
+    {
+        case QVProtocol::kReasonOtherProtocol:
+        case QVProtocol::kReasonNoClientId: return NOTICE_PROTOCOL_MISMATCH;
+        case QVProtocol::kReasonNotRunning: return NOTICE_SERVER_NOT_RUNNING;
+        default: return NOTICE_SESSION_CLOSED;
     }
 }
 
 } // namespace
 
-QuorvisClient::QuorvisClient(QuorvisClientCallback* callback, const QVServerAddress& server,
-                             const std::string& feature, const std::string& version, const std::string& uniqueId,
-                             int protocolVersion)
-    : QuorvisClientBase(server)
-    , m_Feature(feature)
-    , m_Version(version)
-    , m_ClientId(0)
-    , m_ClientNumber(static_cast<uint32_t>(GetMillisecondClock() % QVProtocol::kClientNumberModulus))
-    , m_UniqueId(uniqueId)
-    , m_ProtocolVersion(protocolVersion)
-    , m_TeacherFlag(0)
-    , m_Frozen(false)
+QuorvisClient::QuorvisClient(QuorvisClientCallback* callback, const QVServerAddress& server, const std::string& feature,
+                             const std::string& version, const std::string& uniqueId, int protocolVersion) :
+    QuorvisClientBase(server),
+    m_Feature(feature),
+    m_Version(version),
+    m_ClientId(0),
+    m_ClientNumber(static_cast<uint32_t>(GetMillisecondClock() % QVProtocol::kClientNumberModulus)),
+    m_UniqueId(uniqueId),
+    m_ProtocolVersion(protocolVersion),
+    m_TeacherFlag(0),
+    m_Frozen(false)
 {
     AddCallback(callback);
 }
 
-QuorvisClient::QuorvisClient(QuorvisClientCallback* callback, const QVServerAddress& server,
-                             const std::string& version, const std::string& uniqueId, int protocolVersion)
-    : QuorvisClient(callback, server, QVProtocol::kDefaultFeature, version, uniqueId, protocolVersion)
+QuorvisClient::QuorvisClient(QuorvisClientCallback* callback, const QVServerAddress& server, const std::string& version,
+                             const std::string& uniqueId, int protocolVersion) :
+    QuorvisClient(callback, server, QVProtocol::kDefaultFeature, version, uniqueId, protocolVersion)
 {
 }
 
@@ -94,13 +91,15 @@ std::vector<std::string> QuorvisClient::BuildSessionStart() const
 {
     const int p = m_ProtocolVersion;
     std::vector<std::string> arguments{m_Version, m_Feature};
-    if (p >= QVProtocol::kProtocolWithIds) {
+    if (p >= QVProtocol::kProtocolWithIds)
+    {
         arguments.push_back(m_UniqueId.empty() ? std::string(QVProtocol::kNoId) : m_UniqueId);
         arguments.push_back(std::to_string(p));
         arguments.push_back(std::to_string(m_ClientNumber));
         arguments.push_back(m_MachineId.empty() ? std::string(QVProtocol::kNoId) : m_MachineId);
     }
-    if (p >= QVProtocol::kProtocolWithNames) {
+    if (p >= QVProtocol::kProtocolWithNames)
+    {
         arguments.push_back(m_ComputerName);
         arguments.push_back(CurrentUserNameUTF8());
         arguments.push_back(std::to_string(static_cast<uint32_t>(m_ClientId)));
@@ -112,10 +111,13 @@ std::vector<std::string> QuorvisClient::BuildSessionStart() const
 
 Error QuorvisClient::SendAlive()
 {
-    try {
+    try
+    {
         if (Connect() && SendMessage(QVTag::SessionStart, BuildSessionStart()) > 0)
             return kNoError;
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
     }
     return ProtocolError(PROTOCOL_NOT_CONNECTED);
 }
@@ -130,31 +132,38 @@ bool QuorvisClient::ProcessNextMessage(int timeoutSeconds)
     const std::string& tag = message.GetTag();
     const std::vector<std::string>& args = message.GetArguments();
 
-    if (tag == QVTag::Poll) {
+    if (tag == QVTag::Poll)
+    {
         AnswerPoll(args);
         return true;
     }
-    if (tag == QVTag::SessionReply) {
+    if (tag == QVTag::SessionReply)
+    {
         HandleSessionReply(message);
         return true;
     }
-    if (tag == QVTag::Warning) {
-        if (!args.empty()) {
+    if (tag == QVTag::Warning)
+    {
+        if (!args.empty())
+        {
             AnsiString text(args[0]);
             for (QuorvisClientCallback* callback : GetCallbacks())
                 callback->OnWarning(text);
         }
         return true;
     }
-    if (tag == QVTag::DuplicateIdRefusal) {
+    if (tag == QVTag::DuplicateIdRefusal)
+    {
         HandleClosing(NOTICE_DUPLICATE_ID);
         return true;
     }
-    if (tag == QVTag::ClosingNotice) {
+    if (tag == QVTag::ClosingNotice)
+    {
         HandleClosing(NoticeForReason(args));
         return true;
     }
-    if (tag == QVTag::TeacherGranted || tag == QVTag::TeacherRefused) {
+    if (tag == QVTag::TeacherGranted || tag == QVTag::TeacherRefused)
+    {
         bool granted = tag == QVTag::TeacherGranted;
         ScopedLock lock(m_CallbackMutex);
         m_TeacherFlag = granted ? 1 : 0;
@@ -168,15 +177,18 @@ bool QuorvisClient::ProcessNextMessage(int timeoutSeconds)
         return HandleStreamsComing(message);
     if (tag == QVTag::FileRequest)
         return HandleFileRequestMessage(message);
-    if (tag == QVTag::FileRequestRejected) {
-        if (!args.empty()) {
+    if (tag == QVTag::FileRequestRejected)
+    {
+        if (!args.empty())
+        {
             int32_t holder = ProtocolInt(args[0]);
             for (QuorvisClientCallback* callback : GetCallbacks())
                 callback->OnFileRequestRejected(holder);
         }
         return true;
     }
-    if (tag == QVTag::Notice) {
+    if (tag == QVTag::Notice)
+    {
         for (QuorvisClientCallback* callback : GetCallbacks())
             callback->OnNotified();
         return true;
@@ -188,7 +200,8 @@ void QuorvisClient::HandleSessionReply(const QVMessage& message)
 {
     bool accepted = false;
     ReadSessionReply(message.GetArguments(), accepted);
-    if (!accepted) {
+    if (!accepted)
+    {
         HandleClosing(NOTICE_REPLY_REFUSED);
         return;
     }
@@ -200,7 +213,8 @@ void QuorvisClient::HandleSessionReply(const QVMessage& message)
 void QuorvisClient::HandleClosing(int noticeCode)
 {
     ScopedLock lock(m_CallbackMutex);
-    for (QuorvisClientCallback* callback : m_Callbacks) {
+    for (QuorvisClientCallback* callback : m_Callbacks)
+    {
         callback->OnUnfrozen(0);
         callback->OnServerNotice(noticeCode);
     }
@@ -210,11 +224,13 @@ Error QuorvisClient::ReadSessionReply(const std::vector<std::string>& arguments,
 {
     accepted = false;
     const int p = m_ProtocolVersion;
-    if (p == QVProtocol::kMissingProtocolVersion) {
+    if (p == QVProtocol::kMissingProtocolVersion)
+    {
         accepted = true;
         return kNoError;
     }
-    if (p >= QVProtocol::kProtocolWithIds) {
+    if (p >= QVProtocol::kProtocolWithIds)
+    {
         if (arguments.empty())
             return ProtocolError(PROTOCOL_NO_CLIENT_ID);
         m_ClientId = ProtocolInt(arguments[0]);
@@ -232,14 +248,16 @@ Error QuorvisClient::CheckSessionReply(bool& accepted, int32_t& clientId, Error&
     if (!GetNextMessage(message))
         return kNoError;
     const std::string& tag = message.GetTag();
-    if (tag == QVTag::SessionReply) {
+    if (tag == QVTag::SessionReply)
+    {
         Error result = ReadSessionReply(message.GetArguments(), accepted);
         clientId = m_ClientId;
         return result;
     }
     if (tag == QVTag::DuplicateIdRefusal)
         return ProtocolError(PROTOCOL_DUPLICATE_ID);
-    if (tag == QVTag::ClosingNotice) {
+    if (tag == QVTag::ClosingNotice)
+    {
         if (message.GetArgumentCount() > 0)
             serverError = ProtocolError(ProtocolInt(message.GetArgument(0)));
         return ProtocolError(PROTOCOL_SESSION_CLOSED);
@@ -258,28 +276,35 @@ void QuorvisClient::AnswerPoll(const std::vector<std::string>& pollArguments)
 
 Error QuorvisClient::SendExit()
 {
-    try {
+    try
+    {
         if (Connect() && SendMessage(QVTag::Exit, {m_Version}) > 0)
             return kNoError;
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
     }
     return ProtocolError(PROTOCOL_NOT_CONNECTED);
 }
 
 Error QuorvisClient::Ping()
 {
-    try {
+    try
+    {
         if (!Connect())
             return ProtocolError(PROTOCOL_NOT_CONNECTED);
         Error result = ProtocolError(PROTOCOL_NO_EXPECTED_REPLY);
-        for (int attempt = 0; attempt < QVProtocol::kPingTries; ++attempt) {
+        for (int attempt = 0; attempt < QVProtocol::kPingTries; ++attempt)
+        {
             std::vector<std::string> reply;
             result = SendRequest(QVTag::Ping, {}, QVTag::Ping, reply, QVProtocol::kPingWaitSeconds);
             if (!result.IsError())
                 break;
         }
         return result;
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
         return ProtocolError(PROTOCOL_NOT_CONNECTED);
     }
 }
@@ -301,7 +326,8 @@ bool QuorvisClient::HandleFreezeNotice(const QVMessage& message)
         m_FreezeMessage = text;
         callbacks = m_Callbacks;
     }
-    for (QuorvisClientCallback* callback : callbacks) {
+    for (QuorvisClientCallback* callback : callbacks)
+    {
         if (freeze)
             callback->OnFrozen(teacherId, text);
         else

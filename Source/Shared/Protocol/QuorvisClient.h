@@ -104,16 +104,14 @@ public:
     Error SendFileToClients(const std::vector<int32_t>& clientIds, const DiskFile& file, int32_t value,
                             const Kel::String& displayName);
     // The answer to a file request: one stream to the requester.
-    Error SendRequestedFile(int32_t requesterId, const DiskFile& file, int32_t value,
-                            const Kel::String& displayName);
+    Error SendRequestedFile(int32_t requesterId, const DiskFile& file, int32_t value, const Kel::String& displayName);
     // Asks the holders for a file; they answer through the server later.
     Error RequestFilesFromClients(const std::vector<int32_t>& clientIds, int32_t value);
     // Cancels the pending file requests; count is how many the server dropped.
     Error StopRequestedFiles(unsigned long& count);
 
     // File streams: a StreamsComing or a FileRequest read by ProcessNextMessage.
-    Error ReceiveFileStreams(int32_t senderId, const std::vector<Kel::String>& names, int32_t value,
-                             bool requested);
+    Error ReceiveFileStreams(int32_t senderId, const std::vector<Kel::String>& names, int32_t value, bool requested);
     void HandleFileRequest(int32_t requesterId, int32_t value);
 
 private:

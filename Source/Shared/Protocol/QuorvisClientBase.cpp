@@ -12,9 +12,9 @@ namespace {
 constexpr unsigned kMaxReadsPerLook = QVProtocol::kMaxQueuedMessages;
 } // namespace
 
-QuorvisClientBase::QuorvisClientBase(const QVServerAddress& server)
-    : m_ServerHost(server.GetHost())
-    , m_ServerPort(server.GetPort())
+QuorvisClientBase::QuorvisClientBase(const QVServerAddress& server) :
+    m_ServerHost(server.GetHost()),
+    m_ServerPort(server.GetPort())
 {
 }
 
@@ -25,11 +25,15 @@ QuorvisClientBase::~QuorvisClientBase()
 
 bool QuorvisClientBase::Connect()
 {
-    if (!m_Socket.GetObject()) {
-        try {
+    if (!m_Socket.GetObject())
+    {
+        try
+        {
             m_Socket.ResetObject(new QuorvisClientSocket(QVServerAddress(m_ServerHost, m_ServerPort)));
             m_Socket.GetObject()->DeleteStreamSocket();
-        } catch (const KNException&) {
+        }
+        catch (const KNException&)
+        {
             // A host that cannot be resolved or a socket that cannot be made:
             // not connected.
         }
@@ -39,7 +43,8 @@ bool QuorvisClientBase::Connect()
 
 bool QuorvisClientBase::Disconnect()
 {
-    if (QuorvisClientSocket* socket = m_Socket.GetObject()) {
+    if (QuorvisClientSocket* socket = m_Socket.GetObject())
+    {
         socket->GetDatagramSocket().GetSocket().Close();
         m_Socket.DeleteObject();
     }
@@ -65,10 +70,13 @@ int QuorvisClientBase::SendMessage(const std::string& tag, const std::vector<std
     // A cut message could change its meaning (a shortened list or selector).
     if (!FitsInDatagram(length))
         return 0;
-    try {
+    try
+    {
         QuorvisClientSocket* socket = m_Socket.GetObject();
         socket->GetDatagramSocket().SendBytes(buffer, &socket->GetServerAddress());
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         return 0;
     }
     return static_cast<int>(length);
@@ -79,7 +87,8 @@ int QuorvisClientBase::ReceiveMessage(QVMessage& message)
     QuorvisClientSocket* socket = m_Socket.GetObject();
     if (!socket)
         return 0;
-    try {
+    try
+    {
         SimpleUDPSocket& udp = socket->GetDatagramSocket();
         if (!udp.WaitForData(0))
             return 0;
@@ -93,14 +102,17 @@ int QuorvisClientBase::ReceiveMessage(QVMessage& message)
         if (bytes.empty())
             return 0;
         return static_cast<int>(message.ReadDatagram(bytes.data(), bytes.size()));
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         return 0;
     }
 }
 
 bool QuorvisClientBase::GetNextMessage(QVMessage& message)
 {
-    if (m_Queue.HasMessages()) {
+    if (m_Queue.HasMessages())
+    {
         message = m_Queue.Front();
         m_Queue.PopFront();
         return true;
@@ -114,9 +126,12 @@ bool QuorvisClientBase::HasPendingMessage(int timeoutSeconds)
         return true;
     if (!Connect())
         return false;
-    try {
+    try
+    {
         return m_Socket.GetObject()->GetDatagramSocket().WaitForData(timeoutSeconds);
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         return false;
     }
 }
@@ -124,18 +139,20 @@ bool QuorvisClientBase::HasPendingMessage(int timeoutSeconds)
 bool QuorvisClientBase::WaitForReply(const std::string& replyTag, unsigned seconds,
                                      std::vector<std::string>* replyArguments)
 {
-    const uint64_t attempts =
-        (static_cast<uint64_t>(seconds) * 1000 + QVProtocol::kReplyAttemptMilliseconds - 1) /
-        QVProtocol::kReplyAttemptMilliseconds;
-    for (uint64_t attempt = 0; attempt < attempts; ++attempt) {
+    const uint64_t attempts = (static_cast<uint64_t>(seconds) * 1000 + QVProtocol::kReplyAttemptMilliseconds - 1) /
+                              QVProtocol::kReplyAttemptMilliseconds;
+    for (uint64_t attempt = 0; attempt < attempts; ++attempt)
+    {
         if (attempt > 0)
             SleepMilliseconds(QVProtocol::kReplyAttemptMilliseconds);
         // Every datagram waiting at this look is read; the others are queued.
-        for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read) {
+        for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read)
+        {
             QVMessage message;
             if (ReceiveMessage(message) <= 0)
                 continue;
-            if (message.GetTag() == replyTag) {
+            if (message.GetTag() == replyTag)
+            {
                 if (replyArguments)
                     *replyArguments = message.GetArguments();
                 return true;
@@ -147,8 +164,7 @@ bool QuorvisClientBase::WaitForReply(const std::string& replyTag, unsigned secon
 }
 
 Error QuorvisClientBase::SendRequest(const std::string& tag, const std::vector<std::string>& arguments,
-                                     const std::string& replyTag, std::vector<std::string>& replyArguments,
-                                     int seconds)
+                                     const std::string& replyTag, std::vector<std::string>& replyArguments, int seconds)
 {
     if (!Connect())
         return Error(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
@@ -163,7 +179,8 @@ Error QuorvisClientBase::SendRequest(const std::string& tag, const std::vector<s
 void QuorvisClientBase::DropStaleReplies(const std::string& replyTag)
 {
     m_Queue.RemoveTag(replyTag);
-    for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read) {
+    for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read)
+    {
         QVMessage message;
         if (ReceiveMessage(message) > 0 && message.GetTag() != replyTag)
             m_Queue.PushBack(message);
@@ -175,9 +192,12 @@ bool QuorvisClientBase::HasDatagramWaiting()
     QuorvisClientSocket* socket = m_Socket.GetObject();
     if (!socket)
         return false;
-    try {
+    try
+    {
         return socket->GetDatagramSocket().WaitForData(0);
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         return false;
     }
 }

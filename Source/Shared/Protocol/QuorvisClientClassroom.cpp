@@ -34,8 +34,8 @@ Error QuorvisClient::ReleaseTeacherPrivilege()
     if (!Connect())
         return ProtocolError(PROTOCOL_NOT_CONNECTED);
     std::vector<std::string> reply;
-    Error result = SendRequest(QVTag::ReleaseTeacherRole, {}, QVTag::ReleaseTeacherReply, reply,
-                               QVProtocol::kReplyWaitSeconds);
+    Error result =
+        SendRequest(QVTag::ReleaseTeacherRole, {}, QVTag::ReleaseTeacherReply, reply, QVProtocol::kReplyWaitSeconds);
     if (!result.IsError() && !reply.empty() && ProtocolNumber(reply[0]) != 0)
         m_TeacherFlag = 0;
     return kNoError;
@@ -51,12 +51,14 @@ Error QuorvisClient::GetClientList(bool students, bool teachers, std::vector<QVC
     if (sent.IsError())
         return ProtocolError(PROTOCOL_NOT_SENT);
     const size_t fields = QVProtocol::kClientListRecordFields;
-    if (reply.size() % fields != 0) {
+    if (reply.size() % fields != 0)
+    {
         if (reply.size() == 1 && reply[0] == QVProtocol::kClientListRefused)
             return ProtocolError(PROTOCOL_REQUEST_NOT_ACCEPTED);
         return ProtocolError(PROTOCOL_NOT_SENT);
     }
-    for (size_t i = 0; i < reply.size(); i += fields) {
+    for (size_t i = 0; i < reply.size(); i += fields)
+    {
         QVClassroomClient entry;
         entry.clientId = ProtocolInt(reply[i]);
         entry.computerName = FromUTF8(reply[i + 1]);
@@ -77,8 +79,8 @@ Error QuorvisClient::StudentRequest(int32_t clientId, bool freeze, const Kel::St
     if (freeze && !message.IsEmpty())
         arguments.push_back(ToUTF8(message));
     std::vector<std::string> reply;
-    Error sent = SendRequest(QVTag::StudentRequest, arguments, QVTag::StudentRequestReply, reply,
-                             QVProtocol::kReplyWaitSeconds);
+    Error sent =
+        SendRequest(QVTag::StudentRequest, arguments, QVTag::StudentRequestReply, reply, QVProtocol::kReplyWaitSeconds);
     if (!sent.IsError() && !reply.empty() && ProtocolNumber(reply[0]) != 0)
         return kNoError;
     return ProtocolError(PROTOCOL_NOT_SENT);
@@ -97,7 +99,8 @@ Error QuorvisClient::UnfreezeClient(int32_t clientId)
 Error QuorvisClient::FreezeClients(const std::vector<int32_t>& clientIds, const Kel::String& message)
 {
     Error result = kNoError;
-    for (int32_t id : clientIds) {
+    for (int32_t id : clientIds)
+    {
         Error e = FreezeClient(id, message);
         if (e.IsError())
             result = e;
@@ -108,7 +111,8 @@ Error QuorvisClient::FreezeClients(const std::vector<int32_t>& clientIds, const 
 Error QuorvisClient::UnfreezeClients(const std::vector<int32_t>& clientIds)
 {
     Error result = kNoError;
-    for (int32_t id : clientIds) {
+    for (int32_t id : clientIds)
+    {
         Error e = UnfreezeClient(id);
         if (e.IsError())
             result = e;

@@ -60,12 +60,14 @@ Kel::String BaseNameOf(const Kel::String& name)
 // folder, created exclusively. False (and nothing left) on any failure.
 bool WriteReceivedFile(const DiskFolder& folder, const std::vector<unsigned char>& bytes, DiskFile& file)
 {
-    for (int attempt = 0; attempt < kMaxReceivedNameTries; ++attempt) {
+    for (int attempt = 0; attempt < kMaxReceivedNameTries; ++attempt)
+    {
         DiskFile candidate = DiskFile::MakeUnique(folder, Kel::String(), Kel::String(), true);
         const AnsiString path = candidate.GetFileSystemPathUTF8();
         if (!candidate.IsSet() || !Platform::CreateFileExclusively(std::string(path.c_str(), path.GetLength())))
             continue;
-        if (candidate.WriteBytes(bytes.data(), static_cast<unsigned>(bytes.size()))) {
+        if (candidate.WriteBytes(bytes.data(), static_cast<unsigned>(bytes.size())))
+        {
             file = candidate;
             return true;
         }
@@ -114,27 +116,34 @@ Error QuorvisClient::SendFileStreams(const std::vector<int32_t>& clientIds, cons
     const Error sent = SendRequest(QVTag::SendFiles, arguments, QVTag::TransferReply, reply, kTransferReplySeconds);
     if (sent.IsError())
         return ProtocolError(sent.GetCode() == PROTOCOL_NO_EXPECTED_REPLY ? PROTOCOL_REQUEST_NOT_ACCEPTED
-                                                                           : PROTOCOL_NOT_SENT);
+                                                                          : PROTOCOL_NOT_SENT);
     const bool accepted = !reply.empty() && ProtocolNumber(reply[0]) != 0;
     EnsureStreamSocket();
     SimpleTCPSocket* link = StreamSocketOf(*this);
     if (!accepted || !link)
         return ProtocolError(PROTOCOL_NOT_SENT);
-    try {
+    try
+    {
         ConnectStreamLink(*this, *link);
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         link->Close();
         return ProtocolError(PROTOCOL_NOT_SENT);
     }
-    try {
-        for (const QVFileStream& stream : streams) {
+    try
+    {
+        for (const QVFileStream& stream : streams)
+        {
             // A file gone or unreadable since it was listed goes as an empty payload.
             std::vector<unsigned char> buffer;
             if (!ReadFileIntoBuffer(stream.GetFile(), buffer))
                 buffer.clear();
             link->SendFramedMessage(buffer);
         }
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         link->Close();
         throw;
     }
@@ -142,8 +151,7 @@ Error QuorvisClient::SendFileStreams(const std::vector<int32_t>& clientIds, cons
     return kNoError;
 }
 
-Error QuorvisClient::SendFilesToClients(const std::vector<int32_t>& clientIds, const DiskFileList& files,
-                                        int32_t value)
+Error QuorvisClient::SendFilesToClients(const std::vector<int32_t>& clientIds, const DiskFileList& files, int32_t value)
 {
     QVFileStreamList streams;
     for (const DiskFile& file : files)
@@ -176,8 +184,7 @@ Error QuorvisClient::RequestFilesFromClients(const std::vector<int32_t>& clientI
         arguments.push_back(std::to_string(id));
     arguments.push_back(std::to_string(value));
     std::vector<std::string> reply;
-    const Error sent =
-        SendRequest(QVTag::RequestFiles, arguments, QVTag::TransferReply, reply, kTransferReplySeconds);
+    const Error sent = SendRequest(QVTag::RequestFiles, arguments, QVTag::TransferReply, reply, kTransferReplySeconds);
     if (sent.GetCode() == PROTOCOL_NO_EXPECTED_REPLY)
         return ProtocolError(PROTOCOL_REQUEST_NOT_ACCEPTED);
     if (!sent.IsError() && !reply.empty() && ProtocolNumber(reply[0]) != 0)
@@ -207,17 +214,22 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
     SendMessage(QVTag::StreamsReady, {ready ? "1" : "0"});
     if (!ready)
         return kNoError;
-    try {
+    try
+    {
         ConnectStreamLink(*this, *link);
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         link->Close();
         return ProtocolError(PROTOCOL_NOT_SENT);
     }
 
     ReceivedFiles files;
     bool allReceived = true;
-    try {
-        for (size_t i = 0; i < names.size() && allReceived; ++i) {
+    try
+    {
+        for (size_t i = 0; i < names.size() && allReceived; ++i)
+        {
             std::vector<unsigned char> payload;
             const int length = link->ReceiveFramedMessage(payload, kStreamFrameSeconds);
             bool folderExists = false;
@@ -230,7 +242,9 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
             else
                 allReceived = false;
         }
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         link->Close();
         throw;
     }
@@ -239,11 +253,13 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
     if (!allReceived)
         return kNoError;
 
-    for (size_t i = 0; i < files.Count(); ++i) {
+    for (size_t i = 0; i < files.Count(); ++i)
+    {
         // A callback may remove itself: the list is copied for every stream.
         const Kel::String name = BaseNameOf(names[i]);
         bool kept = false;
-        for (QuorvisClientCallback* callback : GetCallbacks()) {
+        for (QuorvisClientCallback* callback : GetCallbacks())
+        {
             const bool keeps = requested ? callback->OnRequestedFileReceived(files.At(i), name, senderId, value)
                                          : callback->OnFileReceived(files.At(i), name, senderId, value);
             kept = keeps || kept;

@@ -2,8 +2,8 @@
 
 #include "Utils/Network/SimpleTCPSocket.h"
 
-QuorvisClientSocket::QuorvisClientSocket(const QVServerAddress& server)
-    : m_ServerAddress(server.GetHost().c_str(), server.GetPort())
+QuorvisClientSocket::QuorvisClientSocket(const QVServerAddress& server) :
+    m_ServerAddress(server.GetHost().c_str(), server.GetPort())
 {
 }
 

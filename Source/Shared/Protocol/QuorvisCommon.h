@@ -2,5 +2,4 @@
 
 // The common base of the protocol's client classes and of the server class.
 class QuorvisCommon
-{
-};
+{};

@@ -27,7 +27,8 @@ std::vector<std::string> QuorvisClient::DiscoverServers(const std::string& addre
     // Polls are counted, not timed; each reads at most one datagram.
     const uint64_t polls = (static_cast<uint64_t>(seconds) * 1000 + QVProtocol::kDiscoveryPollMilliseconds - 1) /
                            QVProtocol::kDiscoveryPollMilliseconds;
-    for (uint64_t poll = 0; poll < polls; ++poll) {
+    for (uint64_t poll = 0; poll < polls; ++poll)
+    {
         if (poll > 0)
             SleepMilliseconds(QVProtocol::kDiscoveryPollMilliseconds);
         if (!socket.WaitForData(0))

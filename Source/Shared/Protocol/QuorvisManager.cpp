@@ -2,8 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 
-QuorvisManager::QuorvisManager()
-    : m_Flags{false, false, false, false}
+QuorvisManager::QuorvisManager() : m_Flags{false, false, false, false}
 {
 }
 
@@ -23,7 +22,8 @@ bool QuorvisManager::Connect(const QVServerAddress& address)
 bool QuorvisManager::Disconnect()
 {
     boost::mutex::scoped_lock clientLock(m_ClientMutex);
-    if (QuorvisManagerClient* client = m_Client.GetObject()) {
+    if (QuorvisManagerClient* client = m_Client.GetObject())
+    {
         client->Disconnect();
         m_Client.DeleteObject();
     }

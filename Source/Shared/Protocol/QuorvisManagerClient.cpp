@@ -11,9 +11,9 @@
 #include "Utils/AnsiString.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
+#include "Utils/PlatformStrings.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ScopedLock.h"
-#include "Utils/PlatformStrings.h"
 #include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
@@ -56,8 +56,7 @@ constexpr size_t kTimeSpanCapacity = 20;
 
 } // namespace
 
-QuorvisManagerClient::QuorvisManagerClient(const QVServerAddress& server)
-    : QuorvisClientBase(server)
+QuorvisManagerClient::QuorvisManagerClient(const QVServerAddress& server) : QuorvisClientBase(server)
 {
 }
 
@@ -80,15 +79,19 @@ void QuorvisManagerClient::DrainStaleReplies(const std::vector<std::string>& tag
     QuorvisClientSocket* socket = GetClientSocket();
     if (!socket)
         return;
-    try {
-        for (unsigned read = 0; read < kMaxDrainReads && socket->GetDatagramSocket().WaitForData(0); ++read) {
+    try
+    {
+        for (unsigned read = 0; read < kMaxDrainReads && socket->GetDatagramSocket().WaitForData(0); ++read)
+        {
             QVMessage message;
             if (ReceiveMessage(message) <= 0)
                 continue;
             if (std::find(tags.begin(), tags.end(), message.GetTag()) == tags.end())
                 GetMessageQueue().PushBack(message);
         }
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         // Nothing more to drain.
     }
 }
@@ -97,7 +100,8 @@ Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& argu
 {
     ScopedLock lock(m_ClientMutex);
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    try {
+    try
+    {
         DrainStaleReplies({QVTag::Acknowledgement});
         if (SendMessage(QVTag::SetVariableRequest, arguments) <= 0)
             return result;
@@ -105,7 +109,9 @@ Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& argu
         std::vector<std::string> reply;
         if (WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &reply) && !reply.empty())
             result = ResultOfCode(ProtocolInt(reply[0]));
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
     }
     return result;
 }
@@ -114,18 +120,22 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
 {
     ScopedLock lock(m_ClientMutex);
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    try {
+    try
+    {
         DrainStaleReplies({QVTag::VariableValue});
         if (SendMessage(QVTag::GetVariableRequest, arguments) <= 0)
             return result;
         result = ProtocolError(PROTOCOL_NO_REPLY);
         std::vector<std::string> reply;
         if (WaitForReply(QVTag::VariableValue, QVManagement::kReplySeconds, &reply) && reply.size() >= 2 &&
-            ProtocolInt(reply[0]) == 1) {
+            ProtocolInt(reply[0]) == 1)
+        {
             value = reply[1];
             result = kNoError;
         }
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
     }
     return result;
 }
@@ -133,10 +143,13 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
 Error QuorvisManagerClient::SendCommand(const char* tag)
 {
     ScopedLock lock(m_ClientMutex);
-    try {
+    try
+    {
         if (SendMessage(tag, {}) > 0)
             return kNoError;
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
     }
     return ProtocolError(PROTOCOL_NOT_SENT);
 }
@@ -172,7 +185,8 @@ Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vect
     if (!HasPendingMessage(QVManagement::kReplySeconds))
         return result;
     QVMessage message;
-    while (GetNextMessage(message)) {
+    while (GetNextMessage(message))
+    {
         if (!result.IsError())
             break; // one look past the acknowledgement; what it found is dropped
         if (message.GetTag() == QVTag::Acknowledgement)
@@ -202,7 +216,8 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
 {
     ScopedLock lock(m_ClientMutex);
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    try {
+    try
+    {
         DrainStaleReplies({QVTag::Acknowledgement});
         std::vector<std::string> reply;
         if (SendMessage(tag, arguments) <= 0 ||
@@ -215,11 +230,14 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
             result.SetMessage(FromUTF8(reply[1]));
         if (reply.size() > 2)
             result.SetDetail(FromUTF8(reply[2]));
-        if (extra) {
+        if (extra)
+        {
             const size_t skipped = std::min<size_t>(reply.size(), 3);
             extra->assign(reply.begin() + static_cast<std::ptrdiff_t>(skipped), reply.end());
         }
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
     }
     return result;
 }
@@ -231,7 +249,8 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
     if (!Connect())
         return ProtocolError(PROTOCOL_NOT_CONNECTED);
     SimpleTCPSocket* stream = nullptr;
-    try {
+    try
+    {
         DrainStaleReplies({QVTag::Acknowledgement});
         SendMessage(QVTag::OpenStreamLinkRequest, {});
         if (!WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, nullptr))
@@ -248,14 +267,19 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
         SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
         std::vector<unsigned char> payload;
         const int length = stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds);
-        if (length > 0) {
+        if (length > 0)
+        {
             AnsiString text(reinterpret_cast<const char*>(payload.data()), static_cast<ptrdiff_t>(payload.size()));
             DiskFile::ResolvePath(Kel::String(filePath)).WriteLines(text);
             result = kNoError;
-        } else if (length == 0) {
+        }
+        else if (length == 0)
+        {
             result = kNoError;
         }
-    } catch (const KNException&) {
+    }
+    catch (const KNException&)
+    {
         // A failed link is closed too, so the next download starts afresh.
     }
     if (stream)
@@ -268,32 +292,42 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
     ScopedLock lock(m_ClientMutex);
     Error result = kNoError;
     status.Clear();
-    if (Connect()) {
+    if (Connect())
+    {
         DrainStaleReplies({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
         SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText});
-        if (HasPendingMessage(timeoutSeconds)) {
+        if (HasPendingMessage(timeoutSeconds))
+        {
             QVMessage message;
-            while (HasPendingMessage(timeoutSeconds) && GetNextMessage(message)) {
+            while (HasPendingMessage(timeoutSeconds) && GetNextMessage(message))
+            {
                 const std::string& tag = message.GetTag();
-                if (tag == QVTag::StatusHeader) {
+                if (tag == QVTag::StatusHeader)
+                {
                     status.ReadHeader(message.GetArguments());
                     status.m_Valid = 1;
-                } else if (tag == QVTag::StatusClientRecord) {
+                }
+                else if (tag == QVTag::StatusClientRecord)
+                {
                     QVStatusClientInfo client;
                     client.ReadRecord(message.GetArguments());
                     status.m_Clients.push_back(client);
-                } else if (tag == QVTag::Acknowledgement) {
+                }
+                else if (tag == QVTag::Acknowledgement)
+                {
                     break;
                 }
                 // A ClosingNotice and anything else: ignored.
             }
         }
     }
-    if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0) {
+    if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0)
+    {
         result = ProtocolError(PROTOCOL_VERSION_MISMATCH);
         status.m_Valid = 0;
     }
-    if (status.m_State == 0) {
+    if (status.m_State == 0)
+    {
         // A stopped server reads as unreachable, like one that did not answer.
         result = ProtocolError(PROTOCOL_NOT_CONNECTED);
         status.m_Valid = 0;
@@ -321,8 +355,8 @@ Error QuorvisManagerClient::GetVariable(const std::string& name, std::string& va
 bool QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest,
                                               bool& wrongPassword)
 {
-    Error result =
-        SetVariable(VariableName(VARIABLE_TEACHER_PASSWORD), currentDigest + QVManagement::kPasswordSeparator + newDigest);
+    Error result = SetVariable(VariableName(VARIABLE_TEACHER_PASSWORD),
+                               currentDigest + QVManagement::kPasswordSeparator + newDigest);
     wrongPassword = result.GetCode() == PROTOCOL_WRONG_PASSWORD;
     return !result.IsError();
 }
@@ -350,12 +384,14 @@ bool QuorvisManagerClient::SetClientAccessList(const std::vector<std::wstring>& 
 
 bool QuorvisManagerClient::SetPort(int port)
 {
-    return !SetVariable(VariableName(VARIABLE_PORT), std::to_string(std::max(port, QVManagement::kMinPortOrTimeout))).IsError();
+    return !SetVariable(VariableName(VARIABLE_PORT), std::to_string(std::max(port, QVManagement::kMinPortOrTimeout)))
+                .IsError();
 }
 
 bool QuorvisManagerClient::SetTimeout(int seconds)
 {
-    return !SetVariable(VariableName(VARIABLE_TIMEOUT), std::to_string(std::max(seconds, QVManagement::kMinPortOrTimeout)))
+    return !SetVariable(VariableName(VARIABLE_TIMEOUT),
+                        std::to_string(std::max(seconds, QVManagement::kMinPortOrTimeout)))
                 .IsError();
 }
 
@@ -368,7 +404,8 @@ bool QuorvisManagerClient::SetVerbosity(int verbosity)
 bool QuorvisManagerClient::GetIdentifyReconnectingClients()
 {
     std::string value;
-    return !GetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), value).IsError() && ProtocolNumber(value) != 0;
+    return !GetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), value).IsError() &&
+           ProtocolNumber(value) != 0;
 }
 
 void QuorvisManagerClient::GetListVariable(const std::string& name, std::vector<std::wstring>& patterns)
@@ -445,9 +482,12 @@ Kel::String FormatTimeSpan(int seconds)
     const long long days = s / kSecondsPerDay;
     const long long hours = s / kSecondsPerHour - days * kHoursPerDay;
     wchar_t buffer[kTimeSpanCapacity];
-    if (days != 0) {
+    if (days != 0)
+    {
         std::swprintf(buffer, kTimeSpanCapacity, L"%ls%lld days %lld h", prefix, days, hours);
-    } else {
+    }
+    else
+    {
         const long long minutes = s / kSecondsPerMinute - (s / kSecondsPerHour) * kMinutesPerHour;
         std::swprintf(buffer, kTimeSpanCapacity, L"%ls%lld:%02lld:%02lld", prefix, hours, minutes,
                       s % kSecondsPerMinute);

@@ -21,8 +21,10 @@ int ReadDottedNumbers(const std::string& text, long long numbers[kAddressParts])
 {
     size_t pos = 0;
     int count = 0;
-    while (count < kAddressParts) {
-        if (count > 0) {
+    while (count < kAddressParts)
+    {
+        if (count > 0)
+        {
             if (pos >= text.size() || text[pos] != '.')
                 break;
             ++pos;
@@ -30,14 +32,16 @@ int ReadDottedNumbers(const std::string& text, long long numbers[kAddressParts])
         while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
             ++pos;
         bool negative = false;
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        {
             negative = text[pos] == '-';
             ++pos;
         }
         if (pos >= text.size() || !std::isdigit(static_cast<unsigned char>(text[pos])))
             break;
         long long value = 0;
-        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
+        {
             if (value <= INT_MAX)
                 value = value * 10 + (text[pos] - '0');
             ++pos;
@@ -57,7 +61,8 @@ bool AllDigits(const std::string& s, size_t maxDigits)
 std::string JoinList(const std::vector<std::string>& list, const char* separator)
 {
     std::string text;
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = 0; i < list.size(); ++i)
+    {
         if (i)
             text += separator;
         text += list[i];
@@ -67,11 +72,11 @@ std::string JoinList(const std::vector<std::string>& list, const char* separator
 
 } // namespace
 
-QuorvisSettings::QuorvisSettings()
-    : m_Port(kDefaultPort)
-    , m_Timeout(kDefaultTimeout)
-    , m_Verbosity(kDefaultVerbosity)
-    , m_IdentifyReconnectingClients(false)
+QuorvisSettings::QuorvisSettings() :
+    m_Port(kDefaultPort),
+    m_Timeout(kDefaultTimeout),
+    m_Verbosity(kDefaultVerbosity),
+    m_IdentifyReconnectingClients(false)
 {
 }
 
@@ -111,17 +116,13 @@ QuorvisSettings::AccessList* QuorvisSettings::GetAccessList(int kind)
 
 const QuorvisSettings::AccessList* QuorvisSettings::GetAccessList(int kind) const
 {
-    switch (kind) {
-    case ALLOW_MANAGE:
-        return &m_ManagerAllow;
-    case ALLOW_CLIENT:
-        return &m_ClientAllow;
-    case BLOCK_MANAGE:
-        return &m_ManagerBlock;
-    case BLOCK_CLIENT:
-        return &m_ClientBlock;
-    default:
-        return nullptr;
+    switch (kind)
+    {
+        case ALLOW_MANAGE: return &m_ManagerAllow;
+        case ALLOW_CLIENT: return &m_ClientAllow;
+        case BLOCK_MANAGE: return &m_ManagerBlock;
+        case BLOCK_CLIENT: return &m_ClientBlock;
+        default: return nullptr;
     }
 }
 
@@ -134,13 +135,18 @@ bool QuorvisSettings::CanAccess(const std::string& address, int kind) const
 {
     const AccessList* allow = nullptr;
     const AccessList* block = nullptr;
-    if (kind == ALLOW_MANAGE) {
+    if (kind == ALLOW_MANAGE)
+    {
         allow = &m_ManagerAllow;
         block = &m_ManagerBlock;
-    } else if (kind == ALLOW_CLIENT) {
+    }
+    else if (kind == ALLOW_CLIENT)
+    {
         allow = &m_ClientAllow;
         block = &m_ClientBlock;
-    } else {
+    }
+    else
+    {
         return false;
     }
     auto matches = [&](const std::string& pattern) {
@@ -205,8 +211,9 @@ std::string QuorvisSettings::GetAccessListText(int kind) const
 
 std::string QuorvisSettings::GetAccessListsText() const
 {
-    return "Clients Allowed: " + GetAccessListText(ALLOW_CLIENT) + "\n" + "Managers Allowed: " +
-           GetAccessListText(ALLOW_MANAGE) + "\n" + "Clients Blocked: " + GetAccessListText(BLOCK_CLIENT) + "\n" +
+    return "Clients Allowed: " + GetAccessListText(ALLOW_CLIENT) + "\n" +
+           "Managers Allowed: " + GetAccessListText(ALLOW_MANAGE) + "\n" +
+           "Clients Blocked: " + GetAccessListText(BLOCK_CLIENT) + "\n" +
            "Managers Blocked: " + GetAccessListText(BLOCK_MANAGE) + "\n";
 }
 
@@ -215,7 +222,8 @@ int QuorvisSettings::CompareAddressPattern(const std::string& pattern, const std
     long long p[kAddressParts] = {};
     long long a[kAddressParts] = {};
     int n = std::min(ReadDottedNumbers(pattern, p), ReadDottedNumbers(address, a));
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         long long difference = p[i] - a[i];
         if (difference != 0)
             return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, difference)));
@@ -229,12 +237,15 @@ bool QuorvisSettings::IsValidAddressPattern(const std::string& pattern)
     std::string port;
     size_t colon = pattern.find(':');
     size_t paren = pattern.find('(');
-    if (colon != std::string::npos) {
+    if (colon != std::string::npos)
+    {
         address = pattern.substr(0, colon);
         port = pattern.substr(colon + 1);
         if (port.empty())
             return false;
-    } else if (paren != std::string::npos) {
+    }
+    else if (paren != std::string::npos)
+    {
         if (pattern.back() != ')')
             return false;
         address = pattern.substr(0, paren);
@@ -246,7 +257,8 @@ bool QuorvisSettings::IsValidAddressPattern(const std::string& pattern)
         return false;
     int parts = 0;
     size_t start = 0;
-    for (;;) {
+    for (;;)
+    {
         size_t dot = address.find('.', start);
         std::string part = address.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (++parts > kAddressParts)
@@ -262,9 +274,9 @@ bool QuorvisSettings::IsValidAddressPattern(const std::string& pattern)
 
 bool QuorvisSettings::IsValidPasswordDigest(const std::string& digest)
 {
-    return digest.size() == QVProtocol::kPasswordDigestLength &&
-           std::all_of(digest.begin(), digest.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return digest.size() == QVProtocol::kPasswordDigestLength && std::all_of(digest.begin(), digest.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 bool QuorvisSettings::IsTeacherPassword(const std::string& digest) const

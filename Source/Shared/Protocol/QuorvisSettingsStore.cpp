@@ -62,11 +62,15 @@ bool ReadList(const TreeNode* root, const wchar_t* key, std::vector<std::string>
     const TreeNode* node = root ? root->FindChild(Kel::String(key)) : nullptr;
     if (!HasChildren(node))
         return false;
-    for (size_t i = 0; i < node->GetChildCount(); ++i) {
+    for (size_t i = 0; i < node->GetChildCount(); ++i)
+    {
         std::string pattern = ToUTF8(node->GetChildAt(i)->GetValue());
-        if (QuorvisSettings::IsValidAddressPattern(pattern)) {
+        if (QuorvisSettings::IsValidAddressPattern(pattern))
+        {
             list.push_back(pattern);
-        } else {
+        }
+        else
+        {
             std::wstring line = L"QuorvisSettings: ignoring the stored access pattern \"" + Printable(pattern) +
                                 L"\" of " + key + L"\n";
             WriteToErrorStream(line.c_str());
@@ -112,7 +116,8 @@ void QuorvisSettings::Load(Preferences& store)
     const bool managerAccessRead = ReadList(root, kManagerAccessKey, m_ManagerAllow);
     ReadList(root, kManagerBlockKey, m_ManagerBlock);
 
-    if (m_ClientAllow.empty() || !clientAccessRead) {
+    if (m_ClientAllow.empty() || !clientAccessRead)
+    {
         m_ClientAllow.push_back(kLocalHost);
         m_ClientAllow.push_back(kEveryAddress);
     }
@@ -121,16 +126,19 @@ void QuorvisSettings::Load(Preferences& store)
         m_ManagerAllow.push_back(kLocalHost);
 
     // A stored time-out of 0 or less would drop every client at once.
-    if (const Kel::String* value = ReadValue(root, kTimeoutKey)) {
+    if (const Kel::String* value = ReadValue(root, kTimeoutKey))
+    {
         long long seconds = ProtocolNumber(ToUTF8(*value));
         m_Timeout = seconds > 0 && seconds <= INT32_MAX ? static_cast<int>(seconds) : kDefaultTimeout;
     }
-    if (const Kel::String* value = ReadValue(root, kVerbosityKey)) {
+    if (const Kel::String* value = ReadValue(root, kVerbosityKey))
+    {
         std::string text = ToUTF8(*value);
         if (AllDigits(text))
             m_Verbosity = std::max(ProtocolInt(text), 0);
     }
-    if (const Kel::String* value = ReadValue(root, kPortKey)) {
+    if (const Kel::String* value = ReadValue(root, kPortKey))
+    {
         long long port = ProtocolNumber(ToUTF8(*value));
         m_Port = port >= kMinPort && port <= kMaxPort ? static_cast<int>(port) : kDefaultPort;
     }
@@ -146,17 +154,19 @@ void QuorvisSettings::Load(Preferences& store)
 bool QuorvisSettings::Save(Preferences& store) const
 {
     TreeNode* root = store.GetRootNode();
-    for (const ListKey& list : kListKeys) {
+    for (const ListKey& list : kListKeys)
+    {
         TreeNode* node = root->FindChild(Kel::String(list.key));
-        if (!node) {
+        if (!node)
+        {
             node = new TreeNode(Kel::String(list.key));
             root->AddChild(node);
         }
         node->DeleteChildren();
         const AccessList& entries = *GetAccessList(list.kind);
         for (size_t i = 0; i < entries.size(); ++i)
-            node->AddChild(new TreeNode(Kel::String(kEntryLabel) + Decimal(static_cast<long long>(i)),
-                                        FromUTF8(entries[i])));
+            node->AddChild(
+                new TreeNode(Kel::String(kEntryLabel) + Decimal(static_cast<long long>(i)), FromUTF8(entries[i])));
     }
     WriteValue(root, kTimeoutKey, Decimal(m_Timeout));
     WriteValue(root, kVerbosityKey, Decimal(m_Verbosity));

@@ -13,10 +13,14 @@ long SerialiseMessage(std::vector<unsigned char>& buffer, const std::vector<std:
         total += static_cast<long>(s.empty() ? 1 : s.size()) + 1;
     buffer.assign(static_cast<size_t>(total), 0);
     size_t pos = 0;
-    for (const auto& s : strings) {
-        if (s.empty()) {
+    for (const auto& s : strings)
+    {
+        if (s.empty())
+        {
             buffer[pos++] = QVProtocol::kEmptyArgumentByte;
-        } else {
+        }
+        else
+        {
             std::memcpy(&buffer[pos], s.data(), s.size());
             pos += s.size();
         }
@@ -55,7 +59,8 @@ long ReadDatagramMessage(const unsigned char* bytes, size_t length, std::string&
     tag = stringAt(0);
     arguments.clear();
     size_t pos = tag.size() + 1;
-    while (pos < limit) {
+    while (pos < limit)
+    {
         std::string s = stringAt(pos);
         if (s.empty())
             break;

@@ -20,15 +20,22 @@ constexpr size_t kLogRuleLength = 69;
 constexpr int kCodeBadRequest = 301;
 constexpr int kCodeWrongPassword = 320;
 
-const char* const kVariableNames[] = {"ALLOWED_CLIENTS", "BLOCKED_CLIENTS", "ALLOWED_MANAGERS",
-                                      "BLOCKED_MANAGERS", "PORT", "TIMEOUT", "VERBOSITY",
-                                      "IDENTIFY_RECONNECTING_CLIENTS", "TEACHER_PASSWORD"};
+const char* const kVariableNames[] = {"ALLOWED_CLIENTS",
+                                      "BLOCKED_CLIENTS",
+                                      "ALLOWED_MANAGERS",
+                                      "BLOCKED_MANAGERS",
+                                      "PORT",
+                                      "TIMEOUT",
+                                      "VERBOSITY",
+                                      "IDENTIFY_RECONNECTING_CLIENTS",
+                                      "TEACHER_PASSWORD"};
 
 std::vector<std::string> SplitDroppingEmpty(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size())
+    {
         size_t end = text.find(separator, start);
         if (end == std::string::npos)
             end = text.size();
@@ -46,14 +53,20 @@ int Clamp(long long value, int low, int high)
 
 } // namespace
 
-FakeManagement::FakeManagement(FakeQuorvisServer& server)
-    : m_Server(server)
-    , m_State(kStateRunning)
-    , m_VersionText("Quorvis 1.0")
+FakeManagement::FakeManagement(FakeQuorvisServer& server) :
+    m_Server(server),
+    m_State(kStateRunning),
+    m_VersionText("Quorvis 1.0")
 {
-    m_Variables = {{"ALLOWED_CLIENTS", "*"}, {"BLOCKED_CLIENTS", ""}, {"ALLOWED_MANAGERS", "127.0.0.1"},
-                   {"BLOCKED_MANAGERS", ""}, {"PORT", std::to_string(server.Port())}, {"TIMEOUT", "300"},
-                   {"VERBOSITY", "1"}, {"IDENTIFY_RECONNECTING_CLIENTS", "0"}, {"TEACHER_PASSWORD", ""}};
+    m_Variables = {{"ALLOWED_CLIENTS", "*"},
+                   {"BLOCKED_CLIENTS", ""},
+                   {"ALLOWED_MANAGERS", "127.0.0.1"},
+                   {"BLOCKED_MANAGERS", ""},
+                   {"PORT", std::to_string(server.Port())},
+                   {"TIMEOUT", "300"},
+                   {"VERBOSITY", "1"},
+                   {"IDENTIFY_RECONNECTING_CLIENTS", "0"},
+                   {"TEACHER_PASSWORD", ""}};
     Install(QVTag::StatusRequest, &FakeManagement::OnStatus);
     Install(QVTag::SetVariableRequest, &FakeManagement::OnSetVariable);
     Install(QVTag::GetVariableRequest, &FakeManagement::OnGetVariable);
@@ -156,9 +169,9 @@ void FakeManagement::OnStatus(const Datagram& d, const Args&)
     std::vector<FakeClientEntry> clients = m_Server.Clients();
     const int now = m_Server.SecondsSinceStart();
     auto serverTime = [&](std::chrono::steady_clock::time_point t) {
-        return now - static_cast<int>(
-                         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t)
-                             .count());
+        return now -
+               static_cast<int>(
+                   std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t).count());
     };
     int state;
     std::string version;
@@ -167,14 +180,15 @@ void FakeManagement::OnStatus(const Datagram& d, const Args&)
         state = m_State;
         version = m_VersionText;
     }
-    m_Server.SendTo(d.from, {QVTag::StatusHeader, std::to_string(now), "0", std::to_string(clients.size()), "",
-                             version, QVProtocol::kProtocolVersionText, std::to_string(state)});
-    for (const FakeClientEntry& c : clients) {
+    m_Server.SendTo(d.from, {QVTag::StatusHeader, std::to_string(now), "0", std::to_string(clients.size()), "", version,
+                             QVProtocol::kProtocolVersionText, std::to_string(state)});
+    for (const FakeClientEntry& c : clients)
+    {
         auto orNoId = [](const std::string& s) { return s.empty() ? std::string(QVProtocol::kNoId) : s; };
-        m_Server.SendTo(d.from, {QVTag::StatusClientRecord, std::to_string(c.id), orNoId(c.uid), c.address.Text(),
-                                 "0", std::to_string(serverTime(c.nextPoll)), std::to_string(serverTime(c.lastHeard)),
-                                 orNoId(c.machineId), c.teacher ? "1" : "0", orNoId(c.computerName),
-                                 orNoId(c.userName)});
+        m_Server.SendTo(d.from,
+                        {QVTag::StatusClientRecord, std::to_string(c.id), orNoId(c.uid), c.address.Text(), "0",
+                         std::to_string(serverTime(c.nextPoll)), std::to_string(serverTime(c.lastHeard)),
+                         orNoId(c.machineId), c.teacher ? "1" : "0", orNoId(c.computerName), orNoId(c.userName)});
     }
     Acknowledge(d);
 }
@@ -189,11 +203,14 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
     std::string newDigest;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        const bool known = std::find(std::begin(kVariableNames), std::end(kVariableNames), name) !=
-                           std::end(kVariableNames);
-        if (!known) {
+        const bool known =
+            std::find(std::begin(kVariableNames), std::end(kVariableNames), name) != std::end(kVariableNames);
+        if (!known)
+        {
             code = kCodeBadRequest;
-        } else if (name == "TEACHER_PASSWORD") {
+        }
+        else if (name == "TEACHER_PASSWORD")
+        {
             std::vector<std::string> parts = SplitDroppingEmpty(value, ':');
             std::string stored = m_Variables[name];
             if (parts.size() != 2)
@@ -202,16 +219,26 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
                 code = kCodeWrongPassword;
             else
                 newDigest = m_Variables[name] = parts.back();
-        } else if (name == "TIMEOUT") {
+        }
+        else if (name == "TIMEOUT")
+        {
             m_Variables[name] = std::to_string(Clamp(ProtocolNumber(value), kMinTimeout, kMaxTimeout));
-        } else if (name == "VERBOSITY") {
+        }
+        else if (name == "VERBOSITY")
+        {
             m_Variables[name] = std::to_string(Clamp(ProtocolNumber(value), 0, kMaxVerbosity));
-        } else if (name == "IDENTIFY_RECONNECTING_CLIENTS") {
+        }
+        else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+        {
             m_Variables[name] = ProtocolNumber(value) != 0 ? "1" : "0";
-        } else if (name == "PORT") {
+        }
+        else if (name == "PORT")
+        {
             if (ProtocolNumber(value) != 0)
                 m_Variables[name] = std::to_string(ProtocolNumber(value));
-        } else {
+        }
+        else
+        {
             std::vector<std::string> parts = SplitDroppingEmpty(value, ',');
             std::string joined;
             for (const std::string& p : parts)
@@ -245,9 +272,11 @@ std::vector<FakeClientEntry> FakeManagement::Select(const Args& selectors) const
     static const std::regex withPort(R"((\d+\.\d+\.\d+\.\d+):(\d+))");
     static const std::regex quad(R"(\d+\.\d+\.\d+\.\d+)");
     std::vector<FakeClientEntry> named;
-    for (const FakeClientEntry& c : clients) {
+    for (const FakeClientEntry& c : clients)
+    {
         bool match = false;
-        for (const std::string& s : selectors) {
+        for (const std::string& s : selectors)
+        {
             std::smatch m;
             if (std::regex_search(s, m, withPort))
                 match = match || (m[1] == c.address.ip && ProtocolNumber(m[2]) == c.address.port);
@@ -269,7 +298,8 @@ std::string FakeManagement::RecordText(const FakeClientEntry& c) const
 
 void FakeManagement::OnClose(const Datagram& d, const Args& args)
 {
-    for (const FakeClientEntry& c : Select(args)) {
+    for (const FakeClientEntry& c : Select(args))
+    {
         m_Server.SendTo(d.from, {QVTag::StatusClientRecord, RecordText(c)});
         m_Server.SendTo(c.address, {QVTag::ClosingNotice});
     }
@@ -281,7 +311,8 @@ void FakeManagement::OnWarn(const Datagram& d, const Args& args)
     if (args.empty())
         return;
     Args selectors(args.begin() + 1, args.end());
-    for (const FakeClientEntry& c : Select(selectors)) {
+    for (const FakeClientEntry& c : Select(selectors))
+    {
         m_Server.SendTo(d.from, {QVTag::StatusClientRecord, RecordText(c)});
         m_Server.SendTo(c.address, {QVTag::Warning, args[0]});
     }
@@ -332,9 +363,12 @@ void FakeManagement::OnOpenStreamLink(const Datagram& d, const Args&)
     if (HasStreamLink())
         return;
     std::unique_ptr<RawTcpListener> listener;
-    try {
+    try
+    {
         listener = std::make_unique<RawTcpListener>(m_Server.Endpoint().ip, m_Server.Port());
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
         return;
     }
     Acknowledge(d);
@@ -351,7 +385,8 @@ void FakeManagement::OnSendLog(const Datagram&, const Args& args)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Link)
         return;
-    if (m_HasForcedPayload) {
+    if (m_HasForcedPayload)
+    {
         m_HasForcedPayload = false;
         m_Link->SendFrame(m_ForcedPayload);
         m_Link.reset();
@@ -387,6 +422,8 @@ void FakeManagement::OnStop(const Datagram&, const Args&)
         SetState(kStateConfiguring);
 }
 
-void FakeManagement::OnIgnored(const Datagram&, const Args&) {}
+void FakeManagement::OnIgnored(const Datagram&, const Args&)
+{
+}
 
 } // namespace TestSupport

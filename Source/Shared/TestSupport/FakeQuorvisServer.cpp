@@ -35,7 +35,8 @@ bool IsDigits(const std::string& s)
 
 bool IsLowerHexDigest(const std::string& s)
 {
-    return s.size() == QVProtocol::kPasswordDigestLength && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return s.size() == QVProtocol::kPasswordDigestLength &&
+           s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // "a.b.c.d" or "a.b.c.d:port" (a close or warn selector naming an address).
@@ -43,7 +44,8 @@ bool IsDottedQuad(const std::string& s)
 {
     int parts = 0;
     size_t start = 0;
-    for (;;) {
+    for (;;)
+    {
         size_t dot = s.find('.', start);
         if (!IsDigits(s.substr(start, dot == std::string::npos ? std::string::npos : dot - start)))
             return false;
@@ -59,12 +61,12 @@ bool IsDottedQuad(const std::string& s)
 static bool IsManagerTag(const std::string& tag)
 {
     static const char* const kTags[] = {
-        QVTag::StatusRequest,      QVTag::CloseClientsRequest,   QVTag::WarnClientsRequest,
-        QVTag::SendLogRequest,     QVTag::LogMarkRequest,        QVTag::LogCommentRequest,
-        QVTag::LogStatusRequest,   QVTag::ReopenLogRequest,      QVTag::RestartStateRequest,
+        QVTag::StatusRequest,         QVTag::CloseClientsRequest,    QVTag::WarnClientsRequest,
+        QVTag::SendLogRequest,        QVTag::LogMarkRequest,         QVTag::LogCommentRequest,
+        QVTag::LogStatusRequest,      QVTag::ReopenLogRequest,       QVTag::RestartStateRequest,
         QVTag::OpenStreamLinkRequest, QVTag::CloseStreamLinkRequest, QVTag::StartServerRequest,
-        QVTag::StopServerRequest,  QVTag::RestartServerRequest,  QVTag::QuitServerRequest,
-        QVTag::GetVariableRequest, QVTag::SetVariableRequest,
+        QVTag::StopServerRequest,     QVTag::RestartServerRequest,   QVTag::QuitServerRequest,
+        QVTag::GetVariableRequest,    QVTag::SetVariableRequest,
     };
     for (const char* t : kTags)
         if (tag == t)
@@ -77,10 +79,10 @@ long long ProtocolNumber(const std::string& text)
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-FakeQuorvisServer::FakeQuorvisServer(const std::string& ip, uint16_t port)
-    : m_Peer(ip, port, false)
-    , m_Start(std::chrono::steady_clock::now())
-    , m_PingAnswer{QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}
+FakeQuorvisServer::FakeQuorvisServer(const std::string& ip, uint16_t port) :
+    m_Peer(ip, port, false),
+    m_Start(std::chrono::steady_clock::now()),
+    m_PingAnswer{QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}
 {
     m_Variables = {{"ALLOWED_CLIENTS", "127.0.0.1,*.*.*.*"},
                    {"BLOCKED_CLIENTS", ""},
@@ -253,10 +255,13 @@ bool FakeQuorvisServer::WaitForMessage(const std::string& tag, Datagram* out, in
 {
     std::unique_lock<std::recursive_mutex> lock(m_Mutex);
     auto deadline = Now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
+    for (;;)
+    {
         size_t seen = 0;
-        for (const auto& d : m_Received) {
-            if (d.Tag() == tag && ++seen == count) {
+        for (const auto& d : m_Received)
+        {
+            if (d.Tag() == tag && ++seen == count)
+            {
                 if (out)
                     *out = d;
                 return true;
@@ -276,8 +281,10 @@ std::vector<FakeClientEntry> FakeQuorvisServer::Clients() const
 bool FakeQuorvisServer::FindClient(int clientId, FakeClientEntry& out) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    for (const auto& c : m_Clients) {
-        if (c.id == clientId) {
+    for (const auto& c : m_Clients)
+    {
+        if (c.id == clientId)
+        {
             out = c;
             return true;
         }
@@ -288,8 +295,7 @@ bool FakeQuorvisServer::FindClient(int clientId, FakeClientEntry& out) const
 bool FakeQuorvisServer::WaitForClientCount(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::recursive_mutex> lock(m_Mutex);
-    return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_Clients.size() == count; });
+    return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_Clients.size() == count; });
 }
 
 int FakeQuorvisServer::SecondsSinceStart() const
@@ -299,9 +305,11 @@ int FakeQuorvisServer::SecondsSinceStart() const
 
 void FakeQuorvisServer::Run()
 {
-    while (!m_Stop) {
+    while (!m_Stop)
+    {
         Datagram d;
-        if (m_Peer.Receive(d, kServeSliceMs)) {
+        if (m_Peer.Receive(d, kServeSliceMs))
+        {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
             m_Received.push_back(d);
             Handle(d);
@@ -341,7 +349,8 @@ void FakeQuorvisServer::Handle(const Datagram& d)
     std::vector<std::string> args(strings.begin() + 1, strings.end());
 
     auto script = m_Scripts.find(tag);
-    if (script != m_Scripts.end()) {
+    if (script != m_Scripts.end())
+    {
         Handler handler = script->second; // the handler may unscript itself
         handler(*this, d);
         return;
@@ -354,16 +363,20 @@ void FakeQuorvisServer::Handle(const Datagram& d)
 void FakeQuorvisServer::HandleDefault(const Datagram& d, const std::string& tag, const std::vector<std::string>& args)
 {
     const UdpEndpoint& from = d.from;
-    if (m_State != RUNNING) {
+    if (m_State != RUNNING)
+    {
         SendTo(from, {QVTag::ClosingNotice, std::to_string(QVProtocol::kReasonNotRunning)});
         return;
     }
-    if (tag == QVTag::Ping || tag == QVTag::Ping2) {
+    if (tag == QVTag::Ping || tag == QVTag::Ping2)
+    {
         std::vector<std::string> answer{tag};
         answer.insert(answer.end(), m_PingAnswer.begin(), m_PingAnswer.end());
         SendTo(from, answer);
-        if (tag == QVTag::Ping2) {
-            for (const auto& extra : m_ExtraPing2Answers) {
+        if (tag == QVTag::Ping2)
+        {
+            for (const auto& extra : m_ExtraPing2Answers)
+            {
                 std::vector<std::string> m{QVTag::Ping2};
                 m.insert(m.end(), extra.begin(), extra.end());
                 SendTo(from, m);
@@ -371,13 +384,17 @@ void FakeQuorvisServer::HandleDefault(const Datagram& d, const std::string& tag,
         }
         return;
     }
-    if (tag == QVTag::SessionStart) {
+    if (tag == QVTag::SessionStart)
+    {
         HandleSessionStart(from, args);
         return;
     }
-    if (tag == QVTag::Exit) {
-        for (auto it = m_Clients.begin(); it != m_Clients.end(); ++it) {
-            if (it->address == from) {
+    if (tag == QVTag::Exit)
+    {
+        for (auto it = m_Clients.begin(); it != m_Clients.end(); ++it)
+        {
+            if (it->address == from)
+            {
                 m_Clients.erase(it);
                 break;
             }
@@ -386,32 +403,40 @@ void FakeQuorvisServer::HandleDefault(const Datagram& d, const std::string& tag,
         return;
     }
     FakeClientEntry* c = FindByAddress(from);
-    if (tag == QVTag::PollAnswer) {
-        if (!c) {
+    if (tag == QVTag::PollAnswer)
+    {
+        if (!c)
+        {
             SendTo(from, {QVTag::ClosingNotice});
             return;
         }
         c->lastHeard = Now();
         return;
     }
-    if (tag == QVTag::TakeTeacherRole) {
+    if (tag == QVTag::TakeTeacherRole)
+    {
         // No built-in password: an empty digest refuses everyone.
-        if (c && !m_PasswordDigest.empty() && Arg(args, 0) == m_PasswordDigest) {
+        if (c && !m_PasswordDigest.empty() && Arg(args, 0) == m_PasswordDigest)
+        {
             c->teacher = true;
             SendTo(from, {QVTag::TeacherGranted});
-        } else {
+        }
+        else
+        {
             SendTo(from, {QVTag::TeacherRefused});
         }
         return;
     }
-    if (tag == QVTag::ReleaseTeacherRole) {
+    if (tag == QVTag::ReleaseTeacherRole)
+    {
         bool was = c && c->teacher;
         if (c)
             c->teacher = false;
         SendTo(from, {QVTag::ReleaseTeacherReply, was ? "1" : "0"});
         return;
     }
-    if (tag == QVTag::StopRequestedFiles) {
+    if (tag == QVTag::StopRequestedFiles)
+    {
         SendTo(from, {QVTag::StopRequestedFilesReply, "0"});
         return;
     }
@@ -421,16 +446,21 @@ void FakeQuorvisServer::HandleDefault(const Datagram& d, const std::string& tag,
         HandleListClients(*c, args);
     else if (tag == QVTag::StudentRequest)
         HandleStudentRequest(*c, args);
-    else if (tag == QVTag::ScoreName) {
+    else if (tag == QVTag::ScoreName)
+    {
         std::string name = Arg(args, 0);
         c->scoreName = name == QVProtocol::kNoScoreName ? std::string() : name;
-    } else if (tag == QVTag::NotifyClients) {
-        for (const auto& a : args) {
+    }
+    else if (tag == QVTag::NotifyClients)
+    {
+        for (const auto& a : args)
+        {
             long long id = ProtocolNumber(a);
             if (id > 0)
                 SendToClient(static_cast<int>(id), {QVTag::Notice});
         }
-    } else if (tag == QVTag::SendFiles)
+    }
+    else if (tag == QVTag::SendFiles)
         HandleSendFiles(*c, args);
     else if (tag == QVTag::RequestFiles)
         HandleRequestFiles(*c, args);
@@ -451,30 +481,36 @@ void FakeQuorvisServer::HandleSessionStart(const UdpEndpoint& from, const std::v
     int heldId = static_cast<int>(ProtocolNumber(Arg(args, 8)));
     long long lowestServer = ProtocolNumber(Arg(args, 9));
 
-    if (e.protocol < QVProtocol::kProtocolVersion || lowestServer > QVProtocol::kProtocolVersion) {
+    if (e.protocol < QVProtocol::kProtocolVersion || lowestServer > QVProtocol::kProtocolVersion)
+    {
         SendTo(from, {QVTag::ClosingNotice, QVProtocol::kProtocolVersionText});
         return;
     }
     FakeClientEntry* existing = nullptr;
-    if (m_IdentifyReconnecting && !e.machineId.empty()) {
+    if (m_IdentifyReconnecting && !e.machineId.empty())
+    {
         for (auto& c : m_Clients)
-            if (c.machineId == e.machineId) {
+            if (c.machineId == e.machineId)
+            {
                 existing = &c;
                 break;
             }
     }
     if (!existing && heldId != 0)
         existing = FindById(heldId);
-    if (existing) {
+    if (existing)
+    {
         existing->address = from;
         existing->clientNumber = e.clientNumber;
         existing->lastHeard = Now();
         SendTo(from, {QVTag::SessionReply, std::to_string(existing->id)});
         return;
     }
-    if (!e.uid.empty()) {
+    if (!e.uid.empty())
+    {
         for (const auto& c : m_Clients)
-            if (c.uid == e.uid) {
+            if (c.uid == e.uid)
+            {
                 SendTo(from, {QVTag::DuplicateIdRefusal});
                 return;
             }
@@ -489,14 +525,16 @@ void FakeQuorvisServer::HandleSessionStart(const UdpEndpoint& from, const std::v
 
 void FakeQuorvisServer::HandleListClients(FakeClientEntry& c, const std::vector<std::string>& args)
 {
-    if (!c.teacher) {
+    if (!c.teacher)
+    {
         SendTo(c.address, {QVTag::ClientList});
         return;
     }
     bool students = ProtocolNumber(Arg(args, 0, "1")) != 0;
     bool teachers = ProtocolNumber(Arg(args, 1, "0")) != 0;
     std::vector<std::string> reply{QVTag::ClientList};
-    for (const auto& e : m_Clients) {
+    for (const auto& e : m_Clients)
+    {
         if (e.teacher ? !teachers : !students)
             continue;
         reply.insert(reply.end(), {std::to_string(e.id), e.computerName, e.teacher ? "1" : "0", e.frozen ? "1" : "0",
@@ -508,11 +546,13 @@ void FakeQuorvisServer::HandleListClients(FakeClientEntry& c, const std::vector<
 void FakeQuorvisServer::HandleStudentRequest(FakeClientEntry& c, const std::vector<std::string>& args)
 {
     bool done = false;
-    if (c.teacher && args.size() >= 2) {
+    if (c.teacher && args.size() >= 2)
+    {
         FakeClientEntry* student = FindById(static_cast<int>(ProtocolNumber(args[0])));
         bool freeze = ProtocolNumber(args[1]) != 0;
-        if (student && SendTo(student->address, {QVTag::FreezeNotice, freeze ? "1" : "0", std::to_string(c.id),
-                                                 Arg(args, 2)})) {
+        if (student &&
+            SendTo(student->address, {QVTag::FreezeNotice, freeze ? "1" : "0", std::to_string(c.id), Arg(args, 2)}))
+        {
             student->frozen = freeze;
             done = true;
         }
@@ -525,12 +565,15 @@ void FakeQuorvisServer::HandleSendFiles(FakeClientEntry& c, const std::vector<st
     // count, ids, value, count of names, names, requested flag: exactly these.
     bool valid = false;
     bool requested = false;
-    if (!args.empty()) {
+    if (!args.empty())
+    {
         long long ids = ProtocolNumber(args[0]);
-        if (ids >= 0 && static_cast<unsigned long long>(ids) + 2 < args.size()) {
+        if (ids >= 0 && static_cast<unsigned long long>(ids) + 2 < args.size())
+        {
             size_t namesAt = static_cast<size_t>(ids) + 2;
             long long names = ProtocolNumber(args[namesAt]);
-            if (names >= 0 && namesAt + 1 + static_cast<unsigned long long>(names) + 1 == args.size()) {
+            if (names >= 0 && namesAt + 1 + static_cast<unsigned long long>(names) + 1 == args.size())
+            {
                 valid = true;
                 requested = ProtocolNumber(args.back()) != 0;
             }
@@ -550,59 +593,85 @@ void FakeQuorvisServer::HandleRequestFiles(FakeClientEntry& c, const std::vector
     SendTo(c.address, {QVTag::TransferReply, c.teacher && any ? "1" : "0"});
 }
 
-bool FakeQuorvisServer::HandleManager(const Datagram& d, const std::string& tag,
-                                      const std::vector<std::string>& args)
+bool FakeQuorvisServer::HandleManager(const Datagram& d, const std::string& tag, const std::vector<std::string>& args)
 {
     if (!IsManagerTag(tag))
         return false;
     const UdpEndpoint& from = d.from;
     const std::vector<std::string> ack{QVTag::Acknowledgement};
-    if (tag == QVTag::StatusRequest) {
+    if (tag == QVTag::StatusRequest)
+    {
         SendTo(from, {QVTag::StatusHeader, std::to_string(SecondsSinceStart()), "0", std::to_string(m_Clients.size()),
                       "", QVProtocol::kDefaultVersion, QVProtocol::kProtocolVersionText, std::to_string(m_State)});
         auto now = Now();
-        for (const auto& c : m_Clients) {
-            int lastAnswer = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::seconds>(c.lastHeard - m_Start).count());
+        for (const auto& c : m_Clients)
+        {
+            int lastAnswer =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(c.lastHeard - m_Start).count());
             SendTo(from, {QVTag::StatusClientRecord, std::to_string(c.id), EmptyToNoId(c.uid), c.address.Text(),
                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - c.lastHeard).count()),
                           "-1", std::to_string(lastAnswer), EmptyToNoId(c.machineId), c.teacher ? "1" : "0",
                           EmptyToNoId(c.computerName), EmptyToNoId(c.userName)});
         }
         SendTo(from, ack);
-    } else if (tag == QVTag::GetVariableRequest) {
+    }
+    else if (tag == QVTag::GetVariableRequest)
+    {
         if (args.empty())
             return true;
-        static const char* const kNames[] = {"ALLOWED_CLIENTS", "BLOCKED_CLIENTS", "ALLOWED_MANAGERS",
-                                             "BLOCKED_MANAGERS", "PORT", "TIMEOUT", "VERBOSITY",
-                                             "IDENTIFY_RECONNECTING_CLIENTS", "TEACHER_PASSWORD"};
+        static const char* const kNames[] = {"ALLOWED_CLIENTS",
+                                             "BLOCKED_CLIENTS",
+                                             "ALLOWED_MANAGERS",
+                                             "BLOCKED_MANAGERS",
+                                             "PORT",
+                                             "TIMEOUT",
+                                             "VERBOSITY",
+                                             "IDENTIFY_RECONNECTING_CLIENTS",
+                                             "TEACHER_PASSWORD"};
         bool known = false;
         for (const char* n : kNames)
             known = known || args[0] == n;
         SendTo(from, {QVTag::VariableValue, known ? "1" : "0", known ? GetVariable(args[0]) : std::string()});
-    } else if (tag == QVTag::SetVariableRequest) {
+    }
+    else if (tag == QVTag::SetVariableRequest)
+    {
         HandleSetVariable(from, args);
-    } else if (tag == QVTag::CloseClientsRequest) {
+    }
+    else if (tag == QVTag::CloseClientsRequest)
+    {
         HandleCloseOrWarn(from, args, false, std::string());
-    } else if (tag == QVTag::WarnClientsRequest) {
+    }
+    else if (tag == QVTag::WarnClientsRequest)
+    {
         std::vector<std::string> selectors(args.begin() + (args.empty() ? 0 : 1), args.end());
         HandleCloseOrWarn(from, selectors, true, Arg(args, 0));
-    } else if (tag == QVTag::LogStatusRequest || tag == QVTag::ReopenLogRequest || tag == QVTag::LogMarkRequest ||
-               tag == QVTag::LogCommentRequest) {
+    }
+    else if (tag == QVTag::LogStatusRequest || tag == QVTag::ReopenLogRequest || tag == QVTag::LogMarkRequest ||
+             tag == QVTag::LogCommentRequest)
+    {
         SendTo(from, ack);
-    } else if (tag == QVTag::StartServerRequest) {
+    }
+    else if (tag == QVTag::StartServerRequest)
+    {
         if (m_State == CONFIGURING)
             m_State = RUNNING;
-    } else if (tag == QVTag::StopServerRequest) {
-        if (m_State == RUNNING) {
+    }
+    else if (tag == QVTag::StopServerRequest)
+    {
+        if (m_State == RUNNING)
+        {
             CloseAllClients();
             m_State = CONFIGURING;
         }
-    } else if (tag == QVTag::RestartStateRequest) {
+    }
+    else if (tag == QVTag::RestartStateRequest)
+    {
         if (m_State == RUNNING)
             CloseAllClients();
         m_State = RUNNING;
-    } else if (tag == QVTag::QuitServerRequest || tag == QVTag::RestartServerRequest) {
+    }
+    else if (tag == QVTag::QuitServerRequest || tag == QVTag::RestartServerRequest)
+    {
         CloseAllClients();
         (tag == QVTag::QuitServerRequest ? m_QuitRequested : m_RestartRequested) = true;
     }
@@ -620,39 +689,54 @@ void FakeQuorvisServer::HandleSetVariable(const UdpEndpoint& from, const std::ve
     const int kUnknownOrMalformed = 301;
     const int kWrongPassword = 320;
     if (name == "ALLOWED_CLIENTS" || name == "BLOCKED_CLIENTS" || name == "ALLOWED_MANAGERS" ||
-        name == "BLOCKED_MANAGERS") {
+        name == "BLOCKED_MANAGERS")
+    {
         m_Variables[name] = value;
-    } else if (name == "PORT") {
+    }
+    else if (name == "PORT")
+    {
         long long port = ProtocolNumber(value);
         if (port < 1 || port > 65535)
             return answer(kUnknownOrMalformed);
         m_Variables[name] = std::to_string(port);
-    } else if (name == "TIMEOUT") {
+    }
+    else if (name == "TIMEOUT")
+    {
         m_Variables[name] = std::to_string(std::min(600LL, std::max(30LL, ProtocolNumber(value))));
-    } else if (name == "VERBOSITY") {
+    }
+    else if (name == "VERBOSITY")
+    {
         m_Variables[name] = std::to_string(std::min(4LL, std::max(0LL, ProtocolNumber(value))));
-    } else if (name == "IDENTIFY_RECONNECTING_CLIENTS") {
+    }
+    else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+    {
         m_IdentifyReconnecting = ProtocolNumber(value) != 0;
-    } else if (name == "TEACHER_PASSWORD") {
+    }
+    else if (name == "TEACHER_PASSWORD")
+    {
         size_t colon = value.find(':');
         if (colon == std::string::npos || !IsLowerHexDigest(value.substr(colon + 1)))
             return answer(kUnknownOrMalformed);
         if (value.substr(0, colon) != m_PasswordDigest)
             return answer(kWrongPassword);
         m_PasswordDigest = value.substr(colon + 1);
-    } else {
+    }
+    else
+    {
         return answer(kUnknownOrMalformed);
     }
     answer(0);
 }
 
-void FakeQuorvisServer::HandleCloseOrWarn(const UdpEndpoint& from, const std::vector<std::string>& selectors,
-                                          bool warn, const std::string& text)
+void FakeQuorvisServer::HandleCloseOrWarn(const UdpEndpoint& from, const std::vector<std::string>& selectors, bool warn,
+                                          const std::string& text)
 {
     std::vector<int> named;
-    for (const auto& c : m_Clients) {
+    for (const auto& c : m_Clients)
+    {
         bool match = selectors.empty();
-        for (const auto& sel : selectors) {
+        for (const auto& sel : selectors)
+        {
             size_t colon = sel.find(':');
             if (colon != std::string::npos && IsDottedQuad(sel.substr(0, colon)))
                 match = match || (sel.substr(0, colon) == c.address.ip &&
@@ -665,12 +749,16 @@ void FakeQuorvisServer::HandleCloseOrWarn(const UdpEndpoint& from, const std::ve
         if (match)
             named.push_back(c.id);
     }
-    for (int id : named) {
+    for (int id : named)
+    {
         FakeClientEntry* c = FindById(id);
         SendTo(from, {QVTag::StatusClientRecord, "Client:" + c->address.Text() + " (-1,-1)\n"});
-        if (warn) {
+        if (warn)
+        {
             SendTo(c->address, {QVTag::Warning, text});
-        } else {
+        }
+        else
+        {
             SendTo(c->address, {QVTag::ClosingNotice});
             m_Clients.erase(m_Clients.begin() + (c - m_Clients.data()));
         }
@@ -692,14 +780,17 @@ void FakeQuorvisServer::PollTick()
     if (m_State != RUNNING || (m_PollIntervalMs <= 0 && m_TimeoutMs <= 0))
         return;
     auto now = Now();
-    for (auto it = m_Clients.begin(); it != m_Clients.end();) {
-        if (m_TimeoutMs > 0 && now - it->lastHeard > std::chrono::milliseconds(m_TimeoutMs)) {
+    for (auto it = m_Clients.begin(); it != m_Clients.end();)
+    {
+        if (m_TimeoutMs > 0 && now - it->lastHeard > std::chrono::milliseconds(m_TimeoutMs))
+        {
             SendTo(it->address, {QVTag::ClosingNotice});
             it = m_Clients.erase(it);
             m_Changed.notify_all();
             continue;
         }
-        if (m_PollIntervalMs > 0 && now >= it->nextPoll) {
+        if (m_PollIntervalMs > 0 && now >= it->nextPoll)
+        {
             SendTo(it->address, {QVTag::Poll, std::to_string(SecondsSinceStart())});
             it->nextPoll = now + std::chrono::milliseconds(m_PollIntervalMs);
         }

@@ -10,8 +10,7 @@ constexpr int kFrameMs = 10000;
 const char* const kTags[] = {QVTag::SendFiles, QVTag::StreamsReady, QVTag::RequestFiles, QVTag::FileRequestAnswer};
 } // namespace
 
-FakeStreamRelay::FakeStreamRelay(FakeQuorvisServer& server)
-    : m_Server(server)
+FakeStreamRelay::FakeStreamRelay(FakeQuorvisServer& server) : m_Server(server)
 {
     // Listening from the start keeps the port number ours for the whole test.
     EnsureListener();
@@ -42,8 +41,10 @@ void FakeStreamRelay::CorruptNextRelay()
 
 bool FakeStreamRelay::FindSender(const UdpEndpoint& from, FakeClientEntry& out) const
 {
-    for (const FakeClientEntry& c : m_Server.Clients()) {
-        if (c.address == from) {
+    for (const FakeClientEntry& c : m_Server.Clients())
+    {
+        if (c.address == from)
+        {
             out = c;
             return true;
         }
@@ -55,9 +56,12 @@ bool FakeStreamRelay::EnsureListener()
 {
     if (m_Listener)
         return true;
-    try {
+    try
+    {
         m_Listener = std::make_unique<RawTcpListener>(m_Server.Endpoint().ip, m_Server.Port());
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
         return false;
     }
     return true;
@@ -81,12 +85,15 @@ void FakeStreamRelay::OnSendFiles(const Datagram& d)
     std::string value;
     bool valid = false;
     bool requested = false;
-    if (!args.empty()) {
+    if (!args.empty())
+    {
         long long ids = ProtocolNumber(args[0]);
-        if (ids >= 0 && static_cast<unsigned long long>(ids) + 2 < args.size()) {
+        if (ids >= 0 && static_cast<unsigned long long>(ids) + 2 < args.size())
+        {
             const size_t namesAt = static_cast<size_t>(ids) + 2;
             long long count = ProtocolNumber(args[namesAt]);
-            if (count >= 0 && namesAt + 1 + static_cast<unsigned long long>(count) + 1 == args.size()) {
+            if (count >= 0 && namesAt + 1 + static_cast<unsigned long long>(count) + 1 == args.size())
+            {
                 valid = true;
                 for (size_t i = 1; i <= static_cast<size_t>(ids); ++i)
                     recipients.push_back(static_cast<int>(ProtocolNumber(args[i])));
@@ -106,8 +113,10 @@ void FakeStreamRelay::OnSendFiles(const Datagram& d)
     relay.value = value;
     relay.requested = requested;
     std::unique_ptr<RawTcpStream> link = m_Listener->Accept(kAcceptMs);
-    if (link && link->PeerIp() == d.from.ip) {
-        for (const std::string& name : names) {
+    if (link && link->PeerIp() == d.from.ip)
+    {
+        for (const std::string& name : names)
+        {
             RelayedStream stream{name, std::string()};
             const bool ok = link->ReceiveFrame(stream.payload, kFrameMs);
             m_Taken.push_back(stream);
@@ -120,16 +129,17 @@ void FakeStreamRelay::OnSendFiles(const Datagram& d)
     link.reset();
     if (relay.streams.empty())
         return;
-    for (int id : recipients) {
-        Args coming{QVTag::StreamsComing, std::to_string(sender.id), value,
-                    std::to_string(relay.streams.size())};
+    for (int id : recipients)
+    {
+        Args coming{QVTag::StreamsComing, std::to_string(sender.id), value, std::to_string(relay.streams.size())};
         for (const RelayedStream& s : relay.streams)
             coming.push_back(s.name);
         coming.push_back(requested ? "1" : "0");
         if (m_Server.SendToClient(id, coming))
             m_Pending[id] = relay;
     }
-    if (requested) {
+    if (requested)
+    {
         m_RequestActive = false;
         SendNextRequest();
     }
@@ -152,12 +162,14 @@ void FakeStreamRelay::OnStreamsReady(const Datagram& d)
     std::unique_ptr<RawTcpStream> link = m_Listener->Accept(kAcceptMs);
     if (!link || link->PeerIp() != d.from.ip)
         return;
-    if (m_Overlong) {
+    if (m_Overlong)
+    {
         m_Overlong = false;
         link->SendAll(std::string("MULT\x10\x00\x00\x01", 8));
         return;
     }
-    for (size_t i = 0; i < relay.streams.size(); ++i) {
+    for (size_t i = 0; i < relay.streams.size(); ++i)
+    {
         std::string frame = PackFrame(relay.streams[i].payload);
         if (m_Corrupt && i + 1 == relay.streams.size())
             frame.back() = static_cast<char>(frame.back() ^ 0x5A);
@@ -175,16 +187,19 @@ void FakeStreamRelay::OnRequestFiles(const Datagram& d)
     if (args.empty() || ProtocolNumber(args[0]) < 1)
         return;
     const long long count = ProtocolNumber(args[0]);
-    if (static_cast<unsigned long long>(count) + 2 > args.size()) {
+    if (static_cast<unsigned long long>(count) + 2 > args.size())
+    {
         m_Server.SendTo(d.from, {QVTag::TransferReply, "0"});
         return;
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
     const std::string value = args[static_cast<size_t>(count) + 1];
     bool any = false;
-    for (size_t i = 1; i <= static_cast<size_t>(count); ++i) {
+    for (size_t i = 1; i <= static_cast<size_t>(count); ++i)
+    {
         const int holder = static_cast<int>(ProtocolNumber(args[i]));
-        if (holder > 0 && requester.teacher) {
+        if (holder > 0 && requester.teacher)
+        {
             m_Requests.push_back(PendingRequest{requester.id, value, holder});
             any = true;
         }
@@ -196,9 +211,11 @@ void FakeStreamRelay::OnRequestFiles(const Datagram& d)
 
 void FakeStreamRelay::SendNextRequest()
 {
-    while (!m_Requests.empty()) {
+    while (!m_Requests.empty())
+    {
         const PendingRequest& r = m_Requests.front();
-        if (m_Server.SendToClient(r.holderId, {QVTag::FileRequest, std::to_string(r.requesterId), r.value})) {
+        if (m_Server.SendToClient(r.holderId, {QVTag::FileRequest, std::to_string(r.requesterId), r.value}))
+        {
             m_RequestActive = true;
             return;
         }

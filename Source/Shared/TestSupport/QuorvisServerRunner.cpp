@@ -113,8 +113,8 @@ std::string QuorvisServerRunner::MachineStorePath()
 
 std::string QuorvisServerRunner::LogPath()
 {
-    return EnvOr("QV_LOG_DIR", EnvOr("XDG_STATE_HOME", EnvOr("HOME", "") + "/.local/state")) + "/" +
-           kCompanyFolder + "/" + kLogFileName;
+    return EnvOr("QV_LOG_DIR", EnvOr("XDG_STATE_HOME", EnvOr("HOME", "") + "/.local/state")) + "/" + kCompanyFolder +
+           "/" + kLogFileName;
 }
 
 void QuorvisServerRunner::WriteSettings() const

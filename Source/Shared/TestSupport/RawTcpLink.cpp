@@ -26,10 +26,9 @@ constexpr int kFreePortTries = 32;
 constexpr uint32_t kMaxFramePayload = 256u * 1024u * 1024u;
 
 // MD5 (RFC 1321), written plainly.
-constexpr uint32_t kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+constexpr uint32_t kShift[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                                 14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                                 4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
@@ -57,7 +56,8 @@ bool WaitReadable(int fd, int timeoutMs)
 {
     pollfd p{fd, POLLIN, 0};
     int r;
-    do {
+    do
+    {
         r = ::poll(&p, 1, timeoutMs);
     } while (r < 0 && errno == EINTR);
     return r > 0;
@@ -75,25 +75,35 @@ std::string Md5Digest(const std::string& bytes)
         message.push_back('\0');
     for (int i = 0; i < 8; ++i)
         message.push_back(static_cast<char>((bitLength >> (8 * i)) & 0xFF));
-    for (size_t block = 0; block < message.size(); block += 64) {
+    for (size_t block = 0; block < message.size(); block += 64)
+    {
         uint32_t m[16];
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 16; ++i)
+        {
             const unsigned char* p = reinterpret_cast<const unsigned char*>(message.data() + block + 4 * i);
             m[i] = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
         }
         uint32_t a = a0, b = b0, c = c0, d = d0;
-        for (uint32_t i = 0; i < 64; ++i) {
+        for (uint32_t i = 0; i < 64; ++i)
+        {
             uint32_t f, g;
-            if (i < 16) {
+            if (i < 16)
+            {
                 f = (b & c) | (~b & d);
                 g = i;
-            } else if (i < 32) {
+            }
+            else if (i < 32)
+            {
                 f = (d & b) | (~d & c);
                 g = (5 * i + 1) % 16;
-            } else if (i < 48) {
+            }
+            else if (i < 48)
+            {
                 f = b ^ c ^ d;
                 g = (3 * i + 5) % 16;
-            } else {
+            }
+            else
+            {
                 f = c ^ (b | ~d);
                 g = (7 * i) % 16;
             }
@@ -117,12 +127,16 @@ std::string Md5Digest(const std::string& bytes)
 
 uint16_t FreeUdpAndTcpPort(const std::string& ip)
 {
-    for (int attempt = 0; attempt < kFreePortTries; ++attempt) {
+    for (int attempt = 0; attempt < kFreePortTries; ++attempt)
+    {
         const uint16_t port = FreeUdpPort(ip);
-        try {
+        try
+        {
             RawTcpListener probe(ip, port);
             return port;
-        } catch (const std::runtime_error&) {
+        }
+        catch (const std::runtime_error&)
+        {
         }
     }
     throw std::runtime_error("FreeUdpAndTcpPort: no port free for both");
@@ -148,7 +162,8 @@ std::unique_ptr<RawTcpStream> RawTcpStream::Connect(const std::string& ip, uint1
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     ::inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    {
         ::close(fd);
         return nullptr;
     }
@@ -158,7 +173,8 @@ std::unique_ptr<RawTcpStream> RawTcpStream::Connect(const std::string& ip, uint1
 bool RawTcpStream::SendAll(const std::string& bytes)
 {
     size_t done = 0;
-    while (m_Fd >= 0 && done < bytes.size()) {
+    while (m_Fd >= 0 && done < bytes.size())
+    {
         ssize_t n = ::send(m_Fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
@@ -173,7 +189,8 @@ bool RawTcpStream::ReceiveExactly(size_t count, std::string& out, int timeoutMs)
 {
     out.clear();
     char buffer[4096];
-    while (m_Fd >= 0 && out.size() < count) {
+    while (m_Fd >= 0 && out.size() < count)
+    {
         if (!WaitReadable(m_Fd, timeoutMs))
             return false;
         ssize_t n = ::recv(m_Fd, buffer, std::min(sizeof buffer, count - out.size()), 0);
@@ -205,7 +222,8 @@ bool RawTcpStream::ReceiveFrame(std::string& payload, int timeoutMs)
 bool RawTcpStream::WaitForClose(int timeoutMs)
 {
     char buffer[256];
-    while (m_Fd >= 0) {
+    while (m_Fd >= 0)
+    {
         if (!WaitReadable(m_Fd, timeoutMs))
             return false;
         ssize_t n = ::recv(m_Fd, buffer, sizeof buffer, 0);
@@ -246,7 +264,8 @@ RawTcpListener::RawTcpListener(const std::string& ip, uint16_t port)
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     if (::inet_pton(AF_INET, ip.c_str(), &a.sin_addr) != 1 ||
-        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_Fd, kListenBacklog) != 0) {
+        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_Fd, kListenBacklog) != 0)
+    {
         ::close(m_Fd);
         throw std::runtime_error("RawTcpListener: cannot listen on " + ip + ":" + std::to_string(port));
     }

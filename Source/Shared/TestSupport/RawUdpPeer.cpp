@@ -41,9 +41,8 @@ UdpEndpoint FromAddress(const sockaddr_in& a)
 
 int ElapsedMs(std::chrono::steady_clock::time_point start)
 {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 } // namespace
@@ -57,9 +56,11 @@ std::vector<std::string> Datagram::Pieces() const
 {
     std::vector<std::string> pieces;
     size_t pos = 0;
-    while (pos < bytes.size()) {
+    while (pos < bytes.size())
+    {
         size_t nul = bytes.find('\0', pos);
-        if (nul == std::string::npos) {
+        if (nul == std::string::npos)
+        {
             pieces.push_back(bytes.substr(pos));
             break;
         }
@@ -74,7 +75,8 @@ std::vector<std::string> ReadMessage(const std::string& bytes)
     std::vector<std::string> strings;
     const size_t end = std::min(bytes.size(), static_cast<size_t>(QVProtocol::kMaxDatagramBytes));
     size_t pos = 0;
-    while (pos < end) {
+    while (pos < end)
+    {
         size_t nul = bytes.find('\0', pos);
         size_t stop = (nul == std::string::npos || nul > end) ? end : nul;
         std::string s = bytes.substr(pos, stop - pos);
@@ -110,7 +112,8 @@ std::vector<std::string> Datagram::Args() const
 std::string PackMessage(const std::vector<std::string>& strings)
 {
     std::string out;
-    for (const auto& s : strings) {
+    for (const auto& s : strings)
+    {
         if (s.empty())
             out.push_back(static_cast<char>(QVProtocol::kEmptyArgumentByte));
         else
@@ -123,31 +126,33 @@ std::string PackMessage(const std::vector<std::string>& strings)
 std::string PackRaw(const std::vector<std::string>& strings)
 {
     std::string out;
-    for (const auto& s : strings) {
+    for (const auto& s : strings)
+    {
         out += s;
         out.push_back('\0');
     }
     return out;
 }
 
-RawUdpPeer::RawUdpPeer(const std::string& ip, uint16_t port, bool broadcast)
-    : m_Ip(ip)
+RawUdpPeer::RawUdpPeer(const std::string& ip, uint16_t port, bool broadcast) : m_Ip(ip)
 {
-    for (int attempt = 0; attempt < kBindTries; ++attempt) {
+    for (int attempt = 0; attempt < kBindTries; ++attempt)
+    {
         m_Fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (m_Fd < 0)
             throw std::runtime_error(std::string("RawUdpPeer: socket: ") + std::strerror(errno));
-        if (broadcast) {
+        if (broadcast)
+        {
             int one = 1;
             ::setsockopt(m_Fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
         }
         sockaddr_in a = MakeAddress(ip, port);
-        if (::bind(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (::bind(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        {
             int err = errno;
             ::close(m_Fd);
             m_Fd = -1;
-            throw std::runtime_error("RawUdpPeer: bind " + ip + ":" + std::to_string(port) + ": " +
-                                     std::strerror(err));
+            throw std::runtime_error("RawUdpPeer: bind " + ip + ":" + std::to_string(port) + ": " + std::strerror(err));
         }
         sockaddr_in bound{};
         socklen_t len = sizeof bound;
@@ -183,7 +188,8 @@ bool RawUdpPeer::Receive(Datagram& out, int timeoutMs)
 {
     pollfd p{m_Fd, POLLIN, 0};
     int r;
-    do {
+    do
+    {
         r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
     } while (r < 0 && errno == EINTR);
     if (r <= 0)
@@ -203,14 +209,16 @@ bool RawUdpPeer::Receive(Datagram& out, int timeoutMs)
 bool RawUdpPeer::ReceiveTag(const std::string& tag, Datagram& out, int timeoutMs)
 {
     auto start = std::chrono::steady_clock::now();
-    for (;;) {
+    for (;;)
+    {
         int left = timeoutMs - ElapsedMs(start);
         if (left < 0)
             return false;
         Datagram d;
         if (!Receive(d, left))
             return false;
-        if (d.Tag() == tag) {
+        if (d.Tag() == tag)
+        {
             out = std::move(d);
             return true;
         }
@@ -248,8 +256,17 @@ std::vector<std::string> RawUdpPeer::Ask(const std::vector<std::string>& message
 std::vector<std::string> SessionStartMessage(const std::string& uid, int clientId, int protocol)
 {
     const std::string lowestServerProtocol = std::to_string(QVProtocol::kProtocolVersion);
-    return {QVTag::SessionStart, "7.1",    "Marovant", uid, std::to_string(protocol), "7", "NOID", "Computer",
-            "User",              std::to_string(clientId), lowestServerProtocol};
+    return {QVTag::SessionStart,
+            "7.1",
+            "Marovant",
+            uid,
+            std::to_string(protocol),
+            "7",
+            "NOID",
+            "Computer",
+            "User",
+            std::to_string(clientId),
+            lowestServerProtocol};
 }
 
 namespace {
@@ -271,10 +288,13 @@ uint16_t EphemeralRangeStart()
 
 bool UdpPortFree(const std::string& ip, uint16_t port)
 {
-    try {
+    try
+    {
         RawUdpPeer probe(ip, port);
         return true;
-    } catch (const std::runtime_error&) {
+    }
+    catch (const std::runtime_error&)
+    {
         return false;
     }
 }
@@ -284,7 +304,8 @@ uint16_t FreeUdpPort(const std::string& ip)
 {
     static thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     std::uniform_int_distribution<unsigned> pick(kLowestServerPort, EphemeralRangeStart() - 1u);
-    for (int attempt = 0; attempt < kServerPortTries; ++attempt) {
+    for (int attempt = 0; attempt < kServerPortTries; ++attempt)
+    {
         const uint16_t port = static_cast<uint16_t>(pick(random));
         if (UdpPortFree(ip, port))
             return port;

@@ -23,9 +23,9 @@ std::string CaptureFolder()
 
 } // namespace
 
-StandardErrorCapture::StandardErrorCapture()
-    : m_Path(CaptureFolder() + "/stderr-capture-" + std::to_string(::getpid()) + "-" +
-             std::to_string(++g_CaptureNumber) + ".txt")
+StandardErrorCapture::StandardErrorCapture() :
+    m_Path(CaptureFolder() + "/stderr-capture-" + std::to_string(::getpid()) + "-" + std::to_string(++g_CaptureNumber) +
+           ".txt")
 {
     std::fflush(stderr);
     std::cerr.flush();

@@ -20,9 +20,9 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 }
 } // namespace
 
-const char* const TempEnv::kVariables[] = {
-    "QV_PREFS_DIR", "QV_LOG_DIR", "HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
-    "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR", "TMPDIR", nullptr};
+const char* const TempEnv::kVariables[] = {"QV_PREFS_DIR",      "QV_LOG_DIR",    "HOME",           "XDG_CONFIG_HOME",
+                                           "XDG_STATE_HOME",    "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                                           "XDG_DOCUMENTS_DIR", "TMPDIR",        nullptr};
 
 TempEnv::TempEnv()
 {
@@ -55,7 +55,8 @@ std::string TempEnv::MakeFolder(const std::string& relative) const
     std::string path = m_Root;
     std::stringstream parts(relative);
     std::string part;
-    while (std::getline(parts, part, '/')) {
+    while (std::getline(parts, part, '/'))
+    {
         if (part.empty())
             continue;
         path += "/" + part;
@@ -67,11 +68,14 @@ std::string TempEnv::MakeFolder(const std::string& relative) const
 void RemoveTree(const std::string& path)
 {
     // Make read-only folders left by tests removable first.
-    ::nftw(path.c_str(), [](const char* p, const struct stat* st, int type, struct FTW*) {
-        if (type == FTW_D || type == FTW_DNR)
-            ::chmod(p, (st->st_mode & 07777) | S_IRWXU);
-        return 0;
-    }, kMaxOpenDescriptors, FTW_PHYS);
+    ::nftw(
+        path.c_str(),
+        [](const char* p, const struct stat* st, int type, struct FTW*) {
+            if (type == FTW_D || type == FTW_DNR)
+                ::chmod(p, (st->st_mode & 07777) | S_IRWXU);
+            return 0;
+        },
+        kMaxOpenDescriptors, FTW_PHYS);
     ::nftw(path.c_str(), RemoveEntry, kMaxOpenDescriptors, FTW_DEPTH | FTW_PHYS);
 }
 

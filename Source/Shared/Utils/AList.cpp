@@ -16,14 +16,22 @@ size_t GrowCapacity(size_t capacity, size_t growBy)
     return next;
 }
 
-AList::AList() : m_Items(nullptr), m_Capacity(0), m_Count(0), m_GrowBy(kDefaultGrowBy) {}
-
-AList::AList(size_t capacity, size_t growBy)
-    : m_Items(capacity > 0 ? new void*[capacity] : nullptr), m_Capacity(capacity), m_Count(0), m_GrowBy(growBy)
+AList::AList() : m_Items(nullptr), m_Capacity(0), m_Count(0), m_GrowBy(kDefaultGrowBy)
 {
 }
 
-AList::~AList() { delete[] m_Items; }
+AList::AList(size_t capacity, size_t growBy) :
+    m_Items(capacity > 0 ? new void*[capacity] : nullptr),
+    m_Capacity(capacity),
+    m_Count(0),
+    m_GrowBy(growBy)
+{
+}
+
+AList::~AList()
+{
+    delete[] m_Items;
+}
 
 void AList::Reserve(size_t capacity)
 {
@@ -36,7 +44,10 @@ void AList::Reserve(size_t capacity)
     m_Capacity = capacity;
 }
 
-void AList::Grow() { Reserve(GrowCapacity(m_Capacity, m_GrowBy)); }
+void AList::Grow()
+{
+    Reserve(GrowCapacity(m_Capacity, m_GrowBy));
+}
 
 void AList::Append(void* item)
 {

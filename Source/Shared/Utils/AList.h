@@ -22,7 +22,7 @@ public:
     virtual void DeleteItem(void* item) = 0;
 
     void Append(void* item);
-    void InsertAt(void* item, size_t index);    // index > count: nothing
+    void InsertAt(void* item, size_t index); // index > count: nothing
     void Prepend(void* item) { InsertAt(item, 0); }
     void* GetAt(size_t index) const { return m_Items[index]; } // no range check
     size_t GetCount() const { return m_Count; }
@@ -30,17 +30,17 @@ public:
     size_t GetGrowBy() const { return m_GrowBy; }
     void** GetItems() const { return m_Items; }
     void** GetEnd() const { return m_Items + m_Count; }
-    int IndexOf(const void* item) const;        // -1 when absent
+    int IndexOf(const void* item) const; // -1 when absent
     bool Contains(const void* item) const { return IndexOf(item) >= 0; }
 
-    void Remove(void* item);                    // first occurrence; not deleted
-    void Delete(void* item);                    // first occurrence, deleted
-    void DeleteAt(size_t index);                // index >= count: nothing
-    void Empty() { m_Count = 0; }               // array and entries kept
-    void RemoveAll();                           // frees the array; entries not deleted
-    void DeleteAll();                           // deletes every entry, frees the array
+    void Remove(void* item);      // first occurrence; not deleted
+    void Delete(void* item);      // first occurrence, deleted
+    void DeleteAt(size_t index);  // index >= count: nothing
+    void Empty() { m_Count = 0; } // array and entries kept
+    void RemoveAll();             // frees the array; entries not deleted
+    void DeleteAll();             // deletes every entry, frees the array
     void Reserve(size_t capacity);
-    void TakeOver(AList& other);                // DeleteAll, then takes the other's array
+    void TakeOver(AList& other); // DeleteAll, then takes the other's array
 
 protected:
     void Grow();

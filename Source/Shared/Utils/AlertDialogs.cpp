@@ -24,14 +24,11 @@ bool ShowAssertionDialog(const char* utf8Text)
     const std::string text = utf8Text ? utf8Text : "";
     if (!Platform::IsValidUtf8(text))
         return false;
-    switch (Platform::GetAlertPresenter().AskAssertion(kAssertionTitle, text)) {
-    case Platform::AssertionAnswer::SUPPRESS:
-        return true;
-    case Platform::AssertionAnswer::DEBUG:
-        Platform::BreakIntoDebugger();
-        return false;
-    case Platform::AssertionAnswer::CONTINUE:
-        break;
+    switch (Platform::GetAlertPresenter().AskAssertion(kAssertionTitle, text))
+    {
+        case Platform::AssertionAnswer::SUPPRESS: return true;
+        case Platform::AssertionAnswer::DEBUG: Platform::BreakIntoDebugger(); return false;
+        case Platform::AssertionAnswer::CONTINUE: break;
     }
     return false;
 }

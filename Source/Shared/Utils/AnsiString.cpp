@@ -17,10 +17,22 @@ void AnsiString::Take(Rep* owned)
     FreeRep(old);
 }
 
-AnsiString::AnsiString() { Init(nullptr, 0); }
-AnsiString::AnsiString(const char* text) { Init(text, -1); }
-AnsiString::AnsiString(const char* text, ptrdiff_t count) { Init(text, count); }
-AnsiString::AnsiString(const std::string& text) { Init(text.data(), static_cast<ptrdiff_t>(text.size())); }
+AnsiString::AnsiString()
+{
+    Init(nullptr, 0);
+}
+AnsiString::AnsiString(const char* text)
+{
+    Init(text, -1);
+}
+AnsiString::AnsiString(const char* text, ptrdiff_t count)
+{
+    Init(text, count);
+}
+AnsiString::AnsiString(const std::string& text)
+{
+    Init(text.data(), static_cast<ptrdiff_t>(text.size()));
+}
 
 AnsiString::AnsiString(const unsigned char* lengthPrefixed)
 {
@@ -30,9 +42,14 @@ AnsiString::AnsiString(const unsigned char* lengthPrefixed)
         Init(reinterpret_cast<const char*>(lengthPrefixed + 1), lengthPrefixed[0]);
 }
 
-AnsiString::AnsiString(char c, size_t count) : m_Rep(Kel::StringOps::Repeat(c, count)) {}
+AnsiString::AnsiString(char c, size_t count) : m_Rep(Kel::StringOps::Repeat(c, count))
+{
+}
 
-AnsiString::AnsiString(const AnsiString& other) : m_Rep(other.m_Rep) { m_Rep->AddRef(); }
+AnsiString::AnsiString(const AnsiString& other) : m_Rep(other.m_Rep)
+{
+    m_Rep->AddRef();
+}
 
 AnsiString::AnsiString(AnsiString&& other) noexcept : m_Rep(other.m_Rep)
 {
@@ -41,7 +58,10 @@ AnsiString::AnsiString(AnsiString&& other) noexcept : m_Rep(other.m_Rep)
     other.m_Rep->AddRef();
 }
 
-AnsiString::~AnsiString() { FreeRep(m_Rep); }
+AnsiString::~AnsiString()
+{
+    FreeRep(m_Rep);
+}
 
 AnsiString& AnsiString::operator=(const AnsiString& other)
 {
@@ -56,7 +76,10 @@ AnsiString& AnsiString::operator=(AnsiString&& other) noexcept
     return *this;
 }
 
-AnsiString AnsiString::AdoptBuffer(char* buffer) { return AnsiString(Rep::Adopt(buffer)); }
+AnsiString AnsiString::AdoptBuffer(char* buffer)
+{
+    return AnsiString(Rep::Adopt(buffer));
+}
 
 const AnsiString& AnsiString::GetEmptyString()
 {
@@ -75,7 +98,10 @@ AnsiString& AnsiString::operator+=(const char* text)
     return *this += AnsiString(text);
 }
 
-int AnsiString::Find(char c) const { return Kel::StringOps::Find(m_Rep, c, 0); }
+int AnsiString::Find(char c) const
+{
+    return Kel::StringOps::Find(m_Rep, c, 0);
+}
 
 int AnsiString::Find(char c, size_t start) const
 {
@@ -89,14 +115,20 @@ int AnsiString::Find(const AnsiString& text) const
     return Kel::StringOps::FindText(m_Rep, text.m_Rep->data, text.GetLength());
 }
 
-int AnsiString::ReverseFind(char c) const { return Kel::StringOps::ReverseFind(m_Rep, c); }
+int AnsiString::ReverseFind(char c) const
+{
+    return Kel::StringOps::ReverseFind(m_Rep, c);
+}
 
 AnsiString AnsiString::SubString(size_t start, size_t count) const
 {
     return AnsiString(Kel::StringOps::SubString(m_Rep, start, count));
 }
 
-bool AnsiString::operator!=(const AnsiString& other) const { return !Kel::StringOps::Equal(m_Rep, other.m_Rep); }
+bool AnsiString::operator!=(const AnsiString& other) const
+{
+    return !Kel::StringOps::Equal(m_Rep, other.m_Rep);
+}
 
 AnsiString operator+(const AnsiString& left, const AnsiString& right)
 {

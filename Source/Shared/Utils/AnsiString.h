@@ -19,7 +19,7 @@ public:
     AnsiString(const char* text, ptrdiff_t count); // count -1: up to the NUL; cut at a NUL
     AnsiString(const std::string& text);
     explicit AnsiString(const unsigned char* lengthPrefixed); // first byte = length, then the bytes
-    AnsiString(char c, size_t count);              // count copies of c
+    AnsiString(char c, size_t count);                         // count copies of c
     AnsiString(const AnsiString& other);
     AnsiString(AnsiString&& other) noexcept;
     ~AnsiString();
@@ -43,8 +43,8 @@ public:
 
     // Searches return an index, or -1. Searching for NUL finds the terminator.
     int Find(char c) const;
-    int Find(char c, size_t start) const;         // -1 when start >= length
-    int Find(const AnsiString& text) const;       // the empty text is found at 0
+    int Find(char c, size_t start) const;   // -1 when start >= length
+    int Find(const AnsiString& text) const; // the empty text is found at 0
     int ReverseFind(char c) const;
 
     // start >= length gives the empty string; count is clipped to the end.
@@ -56,7 +56,7 @@ public:
     uint32_t GetHash() const { return m_Rep->GetHash(); }
 
     // Conversions, case and ordering (defined in StringConversions.cpp).
-    AnsiString(const wchar_t* text, int codePage); // text in a code page (-1: UTF-8); '?' for what it cannot hold
+    AnsiString(const wchar_t* text, int codePage);    // text in a code page (-1: UTF-8); '?' for what it cannot hold
     void ToPascalString(unsigned char* str255) const; // at most 255 bytes after the length byte
     static AnsiString FromInt(int value);
     static AnsiString FromUInt(unsigned int value);

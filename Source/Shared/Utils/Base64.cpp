@@ -41,11 +41,13 @@ Kel::String HexDump(const std::vector<uint8_t>& bytes)
 {
     std::string out;
     char cell[16];
-    for (size_t start = 0; start < bytes.size(); start += kDumpLineBytes) {
+    for (size_t start = 0; start < bytes.size(); start += kDumpLineBytes)
+    {
         size_t end = std::min(bytes.size(), start + kDumpLineBytes);
         std::snprintf(cell, sizeof cell, "%08x ", static_cast<unsigned>(start));
         out += cell;
-        for (size_t i = start; i < end; ++i) {
+        for (size_t i = start; i < end; ++i)
+        {
             std::snprintf(cell, sizeof cell, "%02x", bytes[i]);
             out += cell;
             if (i + 1 < end)
@@ -54,7 +56,8 @@ Kel::String HexDump(const std::vector<uint8_t>& bytes)
         out += '\n';
 
         out += "         ";
-        for (size_t i = start; i < end; ++i) {
+        for (size_t i = start; i < end; ++i)
+        {
             bool last = i + 1 == end;
             uint8_t b = bytes[i];
             if (b == 0x00)
@@ -65,11 +68,14 @@ Kel::String HexDump(const std::vector<uint8_t>& bytes)
                 out += "\\b ";
             else if (b == 0x20)
                 out += "   ";
-            else if (b > 0x20 && b < 0x7F) {
+            else if (b > 0x20 && b < 0x7F)
+            {
                 out += static_cast<char>(b);
                 if (!last)
                     out += "  ";
-            } else {
+            }
+            else
+            {
                 std::snprintf(cell, sizeof cell, "%03o", b);
                 out += cell;
             }
@@ -86,7 +92,8 @@ Kel::String Base64Encode(const std::vector<uint8_t>& bytes)
     std::string out;
     out.reserve((bytes.size() + kGroupBytes - 1) / kGroupBytes * kGroupChars);
     size_t i = 0;
-    for (; i + kGroupBytes <= bytes.size(); i += kGroupBytes) {
+    for (; i + kGroupBytes <= bytes.size(); i += kGroupBytes)
+    {
         uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
         out += kBase64Alphabet[v >> 18];
         out += kBase64Alphabet[(v >> 12) & 63];
@@ -94,13 +101,16 @@ Kel::String Base64Encode(const std::vector<uint8_t>& bytes)
         out += kBase64Alphabet[v & 63];
     }
     size_t rest = bytes.size() - i;
-    if (rest == 1) {
+    if (rest == 1)
+    {
         uint8_t b0 = bytes[i];
         out += kBase64Alphabet[b0 >> 2];
         out += kBase64Alphabet[(b0 & 3) << 4];
         out += kPad;
         out += kPad;
-    } else if (rest == 2) {
+    }
+    else if (rest == 2)
+    {
         uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8);
         out += kBase64Alphabet[v >> 18];
         out += kBase64Alphabet[(v >> 12) & 63];
@@ -121,7 +131,8 @@ bool Base64Decode(const Kel::String& text, std::vector<uint8_t>& out)
         if ((text[i] & 0xFF) == static_cast<wchar_t>(kPad))
             ++pads;
 
-    for (size_t g = 0; g < groups; ++g) {
+    for (size_t g = 0; g < groups; ++g)
+    {
         uint32_t v = 0;
         for (size_t k = 0; k < kGroupChars; ++k)
             v = (v << 6) | DigitValue(text[g * kGroupChars + k]);

@@ -3,9 +3,14 @@
 #include "Utils/KelThread.h"
 #include "Utils/TimerThreadCallback.h"
 
-BoostThreadTimerImpl::BoostThreadTimerImpl(TimerThreadObject* owner, TimerThreadCallback* callback, int periodMs)
-    : m_Owner(owner), m_Callback(callback), m_PeriodMs(periodMs), m_ThreadId(), m_StopRequested(false),
-      m_Start(Clock::now()), m_Started(false)
+BoostThreadTimerImpl::BoostThreadTimerImpl(TimerThreadObject* owner, TimerThreadCallback* callback, int periodMs) :
+    m_Owner(owner),
+    m_Callback(callback),
+    m_PeriodMs(periodMs),
+    m_ThreadId(),
+    m_StopRequested(false),
+    m_Start(Clock::now()),
+    m_Started(false)
 {
 }
 

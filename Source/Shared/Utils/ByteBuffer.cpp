@@ -25,15 +25,19 @@ ByteBuffer::ByteBuffer() : m_Capacity(kDefaultCapacity), m_Length(0), m_Data(new
 {
 }
 
-ByteBuffer::ByteBuffer(const void* bytes, int32_t count)
-    : m_Capacity(std::max<int32_t>(count, 0)), m_Length(m_Capacity), m_Data(new uint8_t[m_Capacity == 0 ? 1 : m_Capacity])
+ByteBuffer::ByteBuffer(const void* bytes, int32_t count) :
+    m_Capacity(std::max<int32_t>(count, 0)),
+    m_Length(m_Capacity),
+    m_Data(new uint8_t[m_Capacity == 0 ? 1 : m_Capacity])
 {
     if (m_Length != 0)
         std::memcpy(m_Data, bytes, static_cast<size_t>(m_Length));
 }
 
-ByteBuffer::ByteBuffer(const ByteBuffer& other)
-    : m_Capacity(other.m_Capacity), m_Length(other.m_Length), m_Data(new uint8_t[m_Capacity == 0 ? 1 : m_Capacity])
+ByteBuffer::ByteBuffer(const ByteBuffer& other) :
+    m_Capacity(other.m_Capacity),
+    m_Length(other.m_Length),
+    m_Data(new uint8_t[m_Capacity == 0 ? 1 : m_Capacity])
 {
     if (m_Length != 0)
         std::memcpy(m_Data, other.m_Data, static_cast<size_t>(m_Length));

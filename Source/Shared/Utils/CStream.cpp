@@ -1,8 +1,17 @@
 #include "Utils/CStream.h"
 
-bool CStream::IsGood() const { return m_Ios != nullptr && m_Ios->good(); }
-bool CStream::IsEof() const { return m_Ios == nullptr || m_Ios->eof(); }
-bool CStream::IsBad() const { return m_Ios == nullptr || m_Ios->bad(); }
+bool CStream::IsGood() const
+{
+    return m_Ios != nullptr && m_Ios->good();
+}
+bool CStream::IsEof() const
+{
+    return m_Ios == nullptr || m_Ios->eof();
+}
+bool CStream::IsBad() const
+{
+    return m_Ios == nullptr || m_Ios->bad();
+}
 
 void CStream::Clear(int state)
 {

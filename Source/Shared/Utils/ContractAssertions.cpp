@@ -1,5 +1,5 @@
-#include "Utils/AssertionFailure.h"
 #include "Utils/ContractAssertions.h"
+#include "Utils/AssertionFailure.h"
 #include "Utils/DiagnosticOutput.h"
 #include "Utils/MarovantDbcTest.h"
 
@@ -35,7 +35,8 @@ void AssertionFailure::Format()
     text += " at \n";
     text += m_File.c_str();
     text += ":" + std::to_string(m_Line);
-    if (!m_Note.IsEmpty()) {
+    if (!m_Note.IsEmpty())
+    {
         text += " ";
         text += m_Note.c_str();
     }
@@ -109,8 +110,7 @@ void WriteAssertionLog(const AssertionCounts& counts)
     for (const auto& entry : counts)
         entries.emplace_back(entry.second.count, entry.first);
     // equal counts keep the order of their texts
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::string report;
     for (const auto& entry : entries)
         report += std::to_string(entry.first) + ": " + entry.second + kAssertionLogSeparator;
@@ -122,7 +122,9 @@ namespace MarovantDbcTest {
 
 Animal::~Animal() = default;
 Human::~Human() = default;
-Pellimor::Pellimor() : m_Value(0) {}
+Pellimor::Pellimor() : m_Value(0)
+{
+}
 Pellimor::~Pellimor() = default;
 
 bool Pellimor::SetValue(int value)

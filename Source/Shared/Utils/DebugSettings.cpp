@@ -51,7 +51,8 @@ const DiagnosticOptionRow DiagnosticOptionTable[] = {
     {"DebugScoreSize", "Debug Score Size", 7, false, nullptr},
     {"DebugRemoveFromColumn", "Debug Remove From Column", 5, false, nullptr},
     {"TestDuplicateInstruments", "Test Duplicate Instruments", 7, false, nullptr},
-    {"SaveIdeaScoreWhenCreated", "Saves a copy of a newly-created Idea as a score in My Documents", 7, false, "TEST IDEA SCORE.kel"},
+    {"SaveIdeaScoreWhenCreated", "Saves a copy of a newly-created Idea as a score in My Documents", 7, false,
+     "TEST IDEA SCORE.kel"},
     {"TestBarSpacing", "Test Bar Spacing", 5, false, nullptr},
     {"CheckStaveTypeFinder", "Check Stave Type Finder", 5, true, nullptr},
     {"CreateDataForParts", "Create Data For Parts", 5, false, nullptr},
@@ -107,8 +108,8 @@ using StringUtils::StringFromLatin1;
 namespace {
 
 const int kDefaultDebugLevel = 2;
-const char* const kAreaNames[] = {"utils", "midi", "play", "gui", "draw", "music", "renotate",
-                                  "score", "marovant", "tavel", "other", "printer", "Quorvis", "Ondrel", ""};
+const char* const kAreaNames[] = {"utils",    "midi",  "play",  "gui",     "draw",    "music",  "renotate", "score",
+                                  "marovant", "tavel", "other", "printer", "Quorvis", "Ondrel", ""};
 
 const wchar_t kUseDebugLog[] = L"UseDebugLog";
 const wchar_t kDebugLevel[] = L"DebugLevel";
@@ -126,13 +127,13 @@ std::string LowerAscii(const char* text)
 
 } // namespace
 
-DebugSettings::DebugSettings()
-    : UseDebugLog(true), DebugLevel(kDefaultDebugLevel)
+DebugSettings::DebugSettings() : UseDebugLog(true), DebugLevel(kDefaultDebugLevel)
 {
     for (int area = 0; area < SOURCE_AREA_COUNT; ++area)
         Libraries.insert(area);
     Options.reserve(DIAGNOSTIC_OPTION_COUNT);
-    for (size_t i = 0; i < DIAGNOSTIC_OPTION_COUNT; ++i) {
+    for (size_t i = 0; i < DIAGNOSTIC_OPTION_COUNT; ++i)
+    {
         const DiagnosticOptionRow& row = DiagnosticOptionTable[i];
         DiagnosticOption option;
         option.name = StringFromLatin1(row.name);
@@ -177,7 +178,8 @@ int DebugSettings::SourceAreaOfPath(const AnsiString& path)
         return list;
     }();
     const std::string lower = LowerAscii(path.c_str());
-    if (lower.find("shared") == std::string::npos) {
+    if (lower.find("shared") == std::string::npos)
+    {
         if (lower.find("marovant") != std::string::npos)
             return AREA_MAROVANT;
         if (lower.find("tavel") != std::string::npos)
@@ -256,7 +258,8 @@ void ReadDebugSettings(const TreeNode& tree, DebugSettings& settings)
 {
     settings.UseDebugLog = tree.GetChildBool(Kel::String(kUseDebugLog), true);
     settings.DebugLevel = tree.GetChildInt(Kel::String(kDebugLevel), kDefaultDebugLevel);
-    for (DiagnosticOption& option : settings.Options) {
+    for (DiagnosticOption& option : settings.Options)
+    {
         const TreeNode* child = tree.FindChild(option.name);
         if (!child)
             continue;
@@ -264,7 +267,8 @@ void ReadDebugSettings(const TreeNode& tree, DebugSettings& settings)
         // An option child without ExData clears the data.
         option.data = child->GetChildValue(Kel::String(kExData), Kel::String());
     }
-    if (const TreeNode* libraries = tree.FindChild(Kel::String(kLibraries))) {
+    if (const TreeNode* libraries = tree.FindChild(Kel::String(kLibraries)))
+    {
         settings.ClearAreas();
         for (int area = 0; area < SOURCE_AREA_COUNT; ++area)
             if (libraries->GetChildBool(StringFromLatin1(kAreaNames[area]), false))
@@ -277,7 +281,8 @@ void WriteDebugSettings(TreeNode& tree, const DebugSettings& settings)
     tree.DeleteChildren();
     tree.AddChild(new TreeNode(Kel::String(kUseDebugLog), settings.UseDebugLog));
     tree.AddChild(new TreeNode(Kel::String(kDebugLevel), settings.DebugLevel));
-    for (const DiagnosticOption& option : settings.Options) {
+    for (const DiagnosticOption& option : settings.Options)
+    {
         TreeNode* node = new TreeNode(option.name);
         tree.AddChild(node);
         node->AddChild(new TreeNode(Kel::String(kValue), option.value));

@@ -27,7 +27,8 @@ Kel::String DefaultErrorTranslator::Translate(const Error& error)
         text += L" (" + std::wstring(name.c_str()) + L")";
     text += L"\n";
     text += error.GetMessage().c_str();
-    if (!error.GetDetail().IsEmpty()) {
+    if (!error.GetDetail().IsEmpty())
+    {
         text += L"\n";
         text += error.GetDetail().c_str();
     }

@@ -71,7 +71,8 @@ void IntToWideText(int value, wchar_t* buffer)
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     wchar_t digits[16];
     int count = 0;
-    do {
+    do
+    {
         digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);

@@ -7,8 +7,8 @@
 namespace {
 
 const char* const kCategoryNames[LOG_CATEGORY_COUNT] = {
-    "Miscellaneous", "FloatingPoint", "Unicode",       "RichEdit",   "WindowsOptions", "FontHandling",
-    "StartupLog",    "MemoryLogging", "MidiDevices",   "ScoreFiles", "OtherLogging",
+    "Miscellaneous", "FloatingPoint", "Unicode",     "RichEdit",   "WindowsOptions", "FontHandling",
+    "StartupLog",    "MemoryLogging", "MidiDevices", "ScoreFiles", "OtherLogging",
 };
 
 const int kSlotCount = 3;

@@ -201,7 +201,8 @@ uint64_t VirtualMemoryKB()
 void ConsumeMemory(uint64_t kilobytes)
 {
     uint64_t blocks = kilobytes / kConsumeBlockKB;
-    for (uint64_t i = 0; i < blocks; ++i) {
+    for (uint64_t i = 0; i < blocks; ++i)
+    {
         std::unique_ptr<char[]> block(new char[kConsumeBlockBytes]());
         block[0] = 1;
         ConsumedBlocks().push_back(std::move(block));

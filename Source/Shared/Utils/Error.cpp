@@ -34,10 +34,16 @@ int32_t KeyOf(int32_t category, int32_t code)
 
 const Error kNoError;
 
-Error::Error() : m_Category(0), m_Code(0), m_Reported(false) {}
+Error::Error() : m_Category(0), m_Code(0), m_Reported(false)
+{
+}
 
-Error::Error(int32_t category, int32_t code, const Kel::String& message, const Kel::String& detail)
-    : m_Category(category), m_Code(code), m_Message(message), m_Detail(detail), m_Reported(false)
+Error::Error(int32_t category, int32_t code, const Kel::String& message, const Kel::String& detail) :
+    m_Category(category),
+    m_Code(code),
+    m_Message(message),
+    m_Detail(detail),
+    m_Reported(false)
 {
 }
 

@@ -21,7 +21,9 @@ bool ErrorTranslator::HandlesDisplay()
     return false;
 }
 
-void ErrorTranslator::Display(const Error&) {}
+void ErrorTranslator::Display(const Error&)
+{
+}
 
 void ErrorTranslator::SetTranslator(ErrorTranslator* translator)
 {

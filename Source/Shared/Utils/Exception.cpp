@@ -47,7 +47,8 @@ Exception::~Exception() = default;
 
 const char* Exception::what() const noexcept
 {
-    try {
+    try
+    {
         const std::string text = AnsiString(m_Message.c_str(), kSystemCodePage).c_str();
         size_t length = std::min(text.size(), kExceptionWhatCapacity - 1);
         // never cut a character in two
@@ -56,7 +57,9 @@ const char* Exception::what() const noexcept
                 --length;
         std::memcpy(m_WhatText, text.data(), length);
         m_WhatText[length] = 0;
-    } catch (...) {
+    }
+    catch (...)
+    {
         std::strcpy(m_WhatText, kUnhandledException);
     }
     return m_WhatText;

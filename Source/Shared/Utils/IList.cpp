@@ -1,8 +1,12 @@
 #include "Utils/IList.h"
 
-IList::IList() : m_Last(&m_Head), m_Count(0) {}
+IList::IList() : m_Last(&m_Head), m_Count(0)
+{
+}
 
-IList::~IList() {}
+IList::~IList()
+{
+}
 
 void IList::Append(IListElement* element)
 {

@@ -18,8 +18,7 @@ public:
 
 // The list's built-in head.
 class IListHeadElement : public IListElement
-{
-};
+{};
 
 // A null element is ignored by Append, Prepend, InsertAt, Remove and Delete.
 class IList
@@ -31,19 +30,19 @@ public:
     IList(const IList&) = delete;
     IList& operator=(const IList&) = delete;
 
-    void Append(IListElement* element);          // element->next must be null
+    void Append(IListElement* element); // element->next must be null
     void Prepend(IListElement* element);
     void InsertAt(IListElement* element, size_t index); // index past the end appends
-    void Remove(IListElement* element);          // unlinks; absent: nothing
-    void Delete(IListElement* element);          // Remove, then destroys it
-    void RemoveAll();                            // unlinks everything; elements survive
-    void DeleteAll();                            // destroys every element, first to last
+    void Remove(IListElement* element);                 // unlinks; absent: nothing
+    void Delete(IListElement* element);                 // Remove, then destroys it
+    void RemoveAll();                                   // unlinks everything; elements survive
+    void DeleteAll();                                   // destroys every element, first to last
 
-    IListElement* GetAt(size_t index) const;     // null past the end
+    IListElement* GetAt(size_t index) const; // null past the end
     bool Contains(const IListElement* element) const;
     size_t IndexOf(const IListElement* element) const; // the element count when absent
-    size_t CountElements() const;                // by walking the chain
-    void TakeOver(IList& other);                 // DeleteAll, then takes the other's chain
+    size_t CountElements() const;                      // by walking the chain
+    void TakeOver(IList& other);                       // DeleteAll, then takes the other's chain
 
     size_t GetCount() const { return m_Count; }
     bool IsEmpty() const { return m_Count == 0; }

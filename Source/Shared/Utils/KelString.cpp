@@ -17,13 +17,30 @@ void String::Take(Rep* owned)
     FreeRep(old);
 }
 
-String::String() { Init(nullptr, 0); }
-String::String(const wchar_t* text) { Init(text, -1); }
-String::String(const wchar_t* text, ptrdiff_t count) { Init(text, count); }
-String::String(const std::wstring& text) { Init(text.data(), static_cast<ptrdiff_t>(text.size())); }
-String::String(wchar_t c, size_t count) : m_Rep(StringOps::Repeat(c, count)) {}
+String::String()
+{
+    Init(nullptr, 0);
+}
+String::String(const wchar_t* text)
+{
+    Init(text, -1);
+}
+String::String(const wchar_t* text, ptrdiff_t count)
+{
+    Init(text, count);
+}
+String::String(const std::wstring& text)
+{
+    Init(text.data(), static_cast<ptrdiff_t>(text.size()));
+}
+String::String(wchar_t c, size_t count) : m_Rep(StringOps::Repeat(c, count))
+{
+}
 
-String::String(const String& other) : m_Rep(other.m_Rep) { m_Rep->AddRef(); }
+String::String(const String& other) : m_Rep(other.m_Rep)
+{
+    m_Rep->AddRef();
+}
 
 String::String(String&& other) noexcept : m_Rep(other.m_Rep)
 {
@@ -32,7 +49,10 @@ String::String(String&& other) noexcept : m_Rep(other.m_Rep)
     other.m_Rep->AddRef();
 }
 
-String::~String() { FreeRep(m_Rep); }
+String::~String()
+{
+    FreeRep(m_Rep);
+}
 
 String& String::operator=(const String& other)
 {
@@ -47,7 +67,10 @@ String& String::operator=(String&& other) noexcept
     return *this;
 }
 
-String String::AdoptBuffer(wchar_t* buffer) { return String(Rep::Adopt(buffer)); }
+String String::AdoptBuffer(wchar_t* buffer)
+{
+    return String(Rep::Adopt(buffer));
+}
 
 const String& String::GetEmptyString()
 {
@@ -72,7 +95,10 @@ String& String::operator+=(wchar_t c)
     return *this;
 }
 
-int String::Find(wchar_t c) const { return StringOps::Find(m_Rep, c, 0); }
+int String::Find(wchar_t c) const
+{
+    return StringOps::Find(m_Rep, c, 0);
+}
 
 int String::Find(wchar_t c, size_t start) const
 {
@@ -86,16 +112,25 @@ int String::Find(const String& text) const
     return StringOps::FindText(m_Rep, text.m_Rep->data, text.GetLength());
 }
 
-int String::ReverseFind(wchar_t c) const { return StringOps::ReverseFind(m_Rep, c); }
+int String::ReverseFind(wchar_t c) const
+{
+    return StringOps::ReverseFind(m_Rep, c);
+}
 
 String String::SubString(size_t start, size_t count) const
 {
     return String(StringOps::SubString(m_Rep, start, count));
 }
 
-bool String::operator!=(const String& other) const { return !StringOps::Equal(m_Rep, other.m_Rep); }
+bool String::operator!=(const String& other) const
+{
+    return !StringOps::Equal(m_Rep, other.m_Rep);
+}
 
-String String::RemoveAll(wchar_t c) const { return String(StringOps::RemoveAll(m_Rep, c)); }
+String String::RemoveAll(wchar_t c) const
+{
+    return String(StringOps::RemoveAll(m_Rep, c));
+}
 
 String String::ReplaceChar(wchar_t from, wchar_t to) const
 {

@@ -24,7 +24,7 @@ public:
     String(const wchar_t* text);                  // null allowed: empty
     String(const wchar_t* text, ptrdiff_t count); // count -1: up to the NUL; cut at a NUL
     String(const std::wstring& text);
-    String(wchar_t c, size_t count);              // count copies of c
+    String(wchar_t c, size_t count); // count copies of c
     String(const String& other);
     String(String&& other) noexcept;
     ~String();
@@ -56,8 +56,8 @@ public:
 
     // Searches return an index, or -1. Searching for NUL finds the terminator.
     int Find(wchar_t c) const;
-    int Find(wchar_t c, size_t start) const;      // -1 when start >= length
-    int Find(const String& text) const;           // the empty text is found at 0
+    int Find(wchar_t c, size_t start) const;          // -1 when start >= length
+    int Find(const String& text) const;               // the empty text is found at 0
     int Find(const String& text, size_t start) const; // -1 when start >= length (StringSplit.cpp)
     int ReverseFind(wchar_t c) const;
 
@@ -74,7 +74,7 @@ public:
 
     // Conversions, case, ordering and trimming (defined in StringConversions.cpp).
     // codePage: -1 the system encoding (UTF-8), 0 Windows-1252, 1 Mac Roman, 2 Windows-932, 3 Mac Japanese.
-    String(const char* bytes, int codePage);      // null or invalid bytes: empty
+    String(const char* bytes, int codePage);                         // null or invalid bytes: empty
     void AssignBytes(const void* bytes, size_t count, int codePage); // null or count 0: unchanged
     void AssignPascalString(const unsigned char* lengthPrefixed);
     void ToPascalString(unsigned char* str255) const; // at most 254 bytes after the length byte, then a NUL

@@ -7,7 +7,6 @@
 namespace Kel {
 
 class StringList : public TVAList<String>
-{
-};
+{};
 
 } // namespace Kel

@@ -24,7 +24,10 @@ List::~List()
     MarkFreed(&m_Back);
 }
 
-int List::Compare(void*, void*) { return 0; }
+int List::Compare(void*, void*)
+{
+    return 0;
+}
 
 void List::ResetSentinels()
 {
@@ -157,7 +160,10 @@ void List::DeleteAt(int64_t index)
     DeleteItem(item);
 }
 
-void List::RemoveAll() { FreeAllNodes(); }
+void List::RemoveAll()
+{
+    FreeAllNodes();
+}
 
 void List::DeleteAll()
 {

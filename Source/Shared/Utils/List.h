@@ -33,20 +33,20 @@ public:
 
     void Append(void* item);
     void Prepend(void* item);
-    void InsertAt(void* item, int64_t index);    // 0 = first; past the end appends
-    void* GetAt(int64_t index) const;           // null out of range
-    int64_t IndexOf(const void* item) const;    // -1 when absent
+    void InsertAt(void* item, int64_t index); // 0 = first; past the end appends
+    void* GetAt(int64_t index) const;         // null out of range
+    int64_t IndexOf(const void* item) const;  // -1 when absent
     bool Contains(const void* item) const { return FindNode(item) != nullptr; }
     ListNode* FindNode(const void* item) const;
     size_t GetCount() const { return m_Count; }
     bool IsEmpty() const { return m_Count == 0; }
 
-    void Remove(void* item);                    // first node holding it; the element survives
-    void Delete(void* item);                    // Remove, then DeleteItem
-    void DeleteAt(int64_t index);               // out of range: nothing
+    void Remove(void* item);      // first node holding it; the element survives
+    void Delete(void* item);      // Remove, then DeleteItem
+    void DeleteAt(int64_t index); // out of range: nothing
     void RemoveAll();
-    void DeleteAll();                           // first to last
-    void Sort();                                // by Compare; not stable
+    void DeleteAll(); // first to last
+    void Sort();      // by Compare; not stable
 
     const ListNode* GetFront() const { return &m_Front; }
     const ListNode* GetBack() const { return &m_Back; }

@@ -43,14 +43,18 @@ void WriteNarrowToErrorStream(const std::string& text)
 
 } // namespace
 
-Logger::Logger(bool showCategory, bool showFile, bool showLine)
-    : m_ShowCategory(showCategory), m_ShowFile(showFile), m_ShowLine(showLine)
+Logger::Logger(bool showCategory, bool showFile, bool showLine) :
+    m_ShowCategory(showCategory),
+    m_ShowFile(showFile),
+    m_ShowLine(showLine)
 {
 }
 
 Logger::~Logger() = default;
 
-void Logger::Reserved2() {}
+void Logger::Reserved2()
+{
+}
 
 void Logger::SetDisplay(bool showCategory, bool showFile, bool showLine)
 {
@@ -61,7 +65,9 @@ void Logger::SetDisplay(bool showCategory, bool showFile, bool showLine)
 
 // Standard error
 
-CErrLogger::CErrLogger() : Logger(false, true, true) {}
+CErrLogger::CErrLogger() : Logger(false, true, true)
+{
+}
 
 void CErrLogger::Log(const char* category, const char* file, uint32_t line, const wchar_t* message)
 {
@@ -104,7 +110,8 @@ void FileLogger::Log(const char* category, const char* file, uint32_t line, cons
     std::string text;
     if (m_ShowCategory && category && *category)
         text += std::string(category) + " : ";
-    if (m_ShowFile && file && *file) {
+    if (m_ShowFile && file && *file)
+    {
         text += file;
         if (m_ShowLine)
             text += ":" + std::to_string(line);
@@ -135,12 +142,15 @@ void FileLogger::Close()
 
 // Debug stream
 
-DebugStreamLogger::DebugStreamLogger() : Logger(true, true, true) {}
+DebugStreamLogger::DebugStreamLogger() : Logger(true, true, true)
+{
+}
 
 void DebugStreamLogger::Log(const char*, const char* file, uint32_t line, const wchar_t* message)
 {
     std::wstring text;
-    if (file) {
+    if (file)
+    {
         std::string path = file;
         const size_t source = path.find(kSourceFolder);
         if (source != std::string::npos)
@@ -177,7 +187,9 @@ void DebugStreamLogger::WriteLine(const wchar_t* text)
 
 // Composite
 
-CompositeLogger::CompositeLogger() : Logger(true, true, true) {}
+CompositeLogger::CompositeLogger() : Logger(true, true, true)
+{
+}
 
 CompositeLogger::~CompositeLogger()
 {

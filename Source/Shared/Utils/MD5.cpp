@@ -14,11 +14,26 @@ const uint32_t kInitialState[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x1032
 const size_t kBitCountOffset = 56; // where the bit count goes in the last block
 const unsigned char kPadding[kMD5BlockSize] = {0x80};
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & z) | (y & ~z); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
-inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t F(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & y) | (~x & z);
+}
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & z) | (y & ~z);
+}
+inline uint32_t H(uint32_t x, uint32_t y, uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline uint32_t I(uint32_t x, uint32_t y, uint32_t z)
+{
+    return y ^ (x | ~z);
+}
+inline uint32_t RotateLeft(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 template <uint32_t (*Fn)(uint32_t, uint32_t, uint32_t)>
 inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s, uint32_t ac)
@@ -29,7 +44,8 @@ inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, in
 
 void Encode(unsigned char* output, const uint32_t* input, size_t length)
 {
-    for (size_t i = 0, j = 0; j < length; ++i, j += 4) {
+    for (size_t i = 0, j = 0; j < length; ++i, j += 4)
+    {
         output[j] = static_cast<unsigned char>(input[i] & 0xff);
         output[j + 1] = static_cast<unsigned char>((input[i] >> 8) & 0xff);
         output[j + 2] = static_cast<unsigned char>((input[i] >> 16) & 0xff);
@@ -62,7 +78,8 @@ void MD5Update(MD5Context* context, const unsigned char* input, size_t length)
 
     const size_t partLength = kMD5BlockSize - index;
     size_t i = 0;
-    if (length >= partLength) {
+    if (length >= partLength)
+    {
         std::memcpy(&context->buffer[index], input, partLength);
         MD5Transform(context->state, context->buffer);
         for (i = partLength; i + kMD5BlockSize - 1 < length; i += kMD5BlockSize)
@@ -78,8 +95,8 @@ void MD5Final(unsigned char digest[kMD5DigestSize], MD5Context* context)
     unsigned char bits[8];
     Encode(bits, context->bitCount, sizeof(bits));
     const size_t index = (context->bitCount[0] >> 3) & 0x3F;
-    const size_t padLength = (index < kBitCountOffset) ? (kBitCountOffset - index)
-                                                       : (kMD5BlockSize + kBitCountOffset - index);
+    const size_t padLength =
+        (index < kBitCountOffset) ? (kBitCountOffset - index) : (kMD5BlockSize + kBitCountOffset - index);
     MD5Update(context, kPadding, padLength);
     MD5Update(context, bits, sizeof(bits));
     Encode(digest, context->state, kMD5DigestSize);
@@ -182,10 +199,13 @@ std::vector<unsigned char> MD5Digest(const void* bytes, size_t length)
     return digest;
 }
 
-DigestBlock::DigestBlock() : m_Data(nullptr), m_Size(0) {}
+DigestBlock::DigestBlock() : m_Data(nullptr), m_Size(0)
+{
+}
 
-DigestBlock::DigestBlock(const unsigned char digest[kMD5DigestSize])
-    : m_Data(static_cast<unsigned char*>(std::malloc(kMD5DigestSize))), m_Size(kMD5DigestSize)
+DigestBlock::DigestBlock(const unsigned char digest[kMD5DigestSize]) :
+    m_Data(static_cast<unsigned char*>(std::malloc(kMD5DigestSize))),
+    m_Size(kMD5DigestSize)
 {
     if (!m_Data)
         throw std::bad_alloc();
@@ -220,7 +240,8 @@ void DigestOfStream(InStream& stream, unsigned char digest[kMD5DigestSize])
     MD5Context context;
     MD5Init(&context);
     unsigned char block[kStreamReadBlock];
-    while (!stream.IsEof()) {
+    while (!stream.IsEof())
+    {
         stream.Read(block, kStreamReadBlock);
         const int64_t delivered = stream.GetLastReadCount();
         if (delivered <= 0)

@@ -2,8 +2,8 @@
 
 #include "Platform/PreferenceService.h"
 #include "Utils/PreferenceText.h"
-#include "Utils/StringSplit.h"
 #include "Utils/StringConversions.h"
+#include "Utils/StringSplit.h"
 
 #include <algorithm>
 
@@ -32,9 +32,11 @@ RegistryValue FindValue(MacRegistryAccessor& accessor, const RegistryKey& key, c
 {
     MacRegistryAccessor::ValueMap values;
     found = false;
-    if (accessor.ReadKey(key, values, nullptr)) {
+    if (accessor.ReadKey(key, values, nullptr))
+    {
         auto it = values.find(PreferenceText::ToUtf8(name));
-        if (it != values.end()) {
+        if (it != values.end())
+        {
             found = true;
             return it->second;
         }
@@ -54,23 +56,18 @@ bool MacRegistryAccessor::ClassifyValue(const std::string& name, const Platform:
                                         std::vector<std::string>* subKeys)
 {
     using Type = Platform::PrefValue::Type;
-    switch (value.GetType()) {
-    case Type::STRING:
-        values[name] = RegistryValue(PreferenceText::FromUtf8(value.GetString()));
-        break;
-    case Type::INTEGER:
-        values[name] = value.FitsInt32() ? RegistryValue(static_cast<int>(value.GetInteger())) : RegistryValue();
-        break;
-    case Type::BOOL:
-        values[name] = RegistryValue(value.GetBool());
-        break;
-    case Type::DICTIONARY:
-        if (subKeys)
-            subKeys->push_back(name);
-        return true;
-    default:
-        values[name] = RegistryValue();
-        break;
+    switch (value.GetType())
+    {
+        case Type::STRING: values[name] = RegistryValue(PreferenceText::FromUtf8(value.GetString())); break;
+        case Type::INTEGER:
+            values[name] = value.FitsInt32() ? RegistryValue(static_cast<int>(value.GetInteger())) : RegistryValue();
+            break;
+        case Type::BOOL: values[name] = RegistryValue(value.GetBool()); break;
+        case Type::DICTIONARY:
+            if (subKeys)
+                subKeys->push_back(name);
+            return true;
+        default: values[name] = RegistryValue(); break;
     }
     return true;
 }
@@ -81,7 +78,8 @@ bool MacRegistryAccessor::ReadKey(const RegistryKey& key, ValueMap& values, std:
     const std::string domain = DomainOf(key);
     const Platform::PrefScope scope = key.userScope ? Platform::PrefScope::USER : Platform::PrefScope::MACHINE;
 
-    if (!key.path.IsEmpty()) {
+    if (!key.path.IsEmpty())
+    {
         std::vector<std::string> parts = PathParts(key.path);
         if (parts.empty())
             return false;
@@ -89,7 +87,8 @@ bool MacRegistryAccessor::ReadKey(const RegistryKey& key, ValueMap& values, std:
         if (!service.CopyValue(parts[0], domain, scope, value))
             return false;
         const Platform::PrefValue* current = &value;
-        for (size_t i = 1; i < parts.size(); ++i) {
+        for (size_t i = 1; i < parts.size(); ++i)
+        {
             if (!current->IsDictionary())
                 return false;
             current = current->Find(parts[i]);
@@ -106,7 +105,8 @@ bool MacRegistryAccessor::ReadKey(const RegistryKey& key, ValueMap& values, std:
     std::vector<std::string> names;
     if (!service.CopyKeyList(domain, scope, names))
         return false;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         Platform::PrefValue value;
         if (service.CopyValue(name, domain, scope, value))
             ClassifyValue(name, value, values, subKeys);
@@ -140,9 +140,8 @@ Kel::StringList MacRegistryAccessor::GetValueNames(const RegistryKey& key)
     std::vector<Kel::String> sorted;
     for (const auto& entry : values)
         sorted.push_back(PreferenceText::FromUtf8(entry.first));
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Kel::String& a, const Kel::String& b) {
-        return CompareText(a.c_str(), b.c_str()) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Kel::String& a, const Kel::String& b) { return CompareText(a.c_str(), b.c_str()) < 0; });
     for (const Kel::String& name : sorted)
         names.Append(name);
     return names;
@@ -174,7 +173,8 @@ bool MacRegistryAccessor::Write(const RegistryKey& key, const Kel::String* name,
     const std::string domain = DomainOf(key);
     const Platform::PrefScope scope = Platform::PrefScope::MACHINE; // writes ignore the key's scope
     std::vector<std::string> parts = PathParts(key.path);
-    if (parts.empty()) {
+    if (parts.empty())
+    {
         if (!name)
             return true; // nothing to store
         if (!service.SetValue(PreferenceText::ToUtf8(*name),
@@ -186,7 +186,8 @@ bool MacRegistryAccessor::Write(const RegistryKey& key, const Kel::String* name,
     Platform::PrefValue chain = Platform::PrefValue::MakeDictionary();
     if (name)
         chain.AddValue(PreferenceText::ToUtf8(*name), Platform::PrefValue::MakeString(PreferenceText::ToUtf8(*text)));
-    for (size_t i = parts.size(); i-- > 1;) {
+    for (size_t i = parts.size(); i-- > 1;)
+    {
         Platform::PrefValue outer = Platform::PrefValue::MakeDictionary();
         outer.AddValue(parts[i], chain);
         chain = outer;

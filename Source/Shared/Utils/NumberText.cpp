@@ -62,7 +62,8 @@ unsigned HexDigit(wchar_t c)
 unsigned HexOf(const wchar_t* text, size_t length)
 {
     unsigned value = 0;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < length; ++i)
+    {
         value += HexDigit(text[i]);
         if (i + 1 < length)
             value <<= 4;
@@ -91,34 +92,27 @@ bool Matches(RegExp& pattern, const Kel::String& text)
 
 Kel::String NumberToText(int n, NumberStyle style)
 {
-    switch (style) {
-    case NUMBER_STYLE_DECIMAL:
-        return Kel::String::FromInt(n);
-    case NUMBER_STYLE_UPPER_ROMAN:
-        return RomanFromNumber(n).ToUpper();
-    case NUMBER_STYLE_LOWER_ROMAN:
-        return RomanFromNumber(n);
-    case NUMBER_STYLE_LOWER_LETTERS:
-    case NUMBER_STYLE_UPPER_LETTERS:
-        return LettersFromNumber(n, style);
-    default:
-        return Kel::String();
+    switch (style)
+    {
+        case NUMBER_STYLE_DECIMAL: return Kel::String::FromInt(n);
+        case NUMBER_STYLE_UPPER_ROMAN: return RomanFromNumber(n).ToUpper();
+        case NUMBER_STYLE_LOWER_ROMAN: return RomanFromNumber(n);
+        case NUMBER_STYLE_LOWER_LETTERS:
+        case NUMBER_STYLE_UPPER_LETTERS: return LettersFromNumber(n, style);
+        default: return Kel::String();
     }
 }
 
 unsigned int NumberFromText(const Kel::String& text, NumberStyle style)
 {
-    switch (style) {
-    case NUMBER_STYLE_DECIMAL:
-        return static_cast<unsigned int>(std::wcstol(text.c_str(), nullptr, 10));
-    case NUMBER_STYLE_UPPER_ROMAN:
-    case NUMBER_STYLE_LOWER_ROMAN:
-        return NumberFromRoman(text);
-    case NUMBER_STYLE_LOWER_LETTERS:
-    case NUMBER_STYLE_UPPER_LETTERS:
-        return NumberFromLetters(text);
-    default:
-        return kNoNumber;
+    switch (style)
+    {
+        case NUMBER_STYLE_DECIMAL: return static_cast<unsigned int>(std::wcstol(text.c_str(), nullptr, 10));
+        case NUMBER_STYLE_UPPER_ROMAN:
+        case NUMBER_STYLE_LOWER_ROMAN: return NumberFromRoman(text);
+        case NUMBER_STYLE_LOWER_LETTERS:
+        case NUMBER_STYLE_UPPER_LETTERS: return NumberFromLetters(text);
+        default: return kNoNumber;
     }
 }
 
@@ -128,35 +122,48 @@ Kel::String RomanFromNumber(int n)
     std::wstring out;
     if (n <= 0)
         return Kel::String();
-    while (n >= 1000) {
+    while (n >= 1000)
+    {
         out += L'm';
         n -= 1000;
     }
-    if (n >= 900) {
+    if (n >= 900)
+    {
         out += L"cm";
         n -= 900;
-    } else if (n >= 500) {
+    }
+    else if (n >= 500)
+    {
         out += L'd';
         n -= 500;
-    } else if (n >= 400) {
+    }
+    else if (n >= 400)
+    {
         out += L"cd";
         n -= 400;
     }
-    while (n >= 100) {
+    while (n >= 100)
+    {
         out += L'c';
         n -= 100;
     }
-    if (n >= 90) {
+    if (n >= 90)
+    {
         out += L"xc";
         n -= 90;
-    } else if (n >= 50) {
+    }
+    else if (n >= 50)
+    {
         out += L'l';
         n -= 50;
-    } else if (n >= 40) {
+    }
+    else if (n >= 40)
+    {
         out += L"xl";
         n -= 40;
     }
-    while (n >= 10) {
+    while (n >= 10)
+    {
         out += L'x';
         n -= 10;
     }
@@ -174,35 +181,47 @@ unsigned int NumberFromRoman(const Kel::String& source)
     auto current = [&]() { return at < length ? text[at] : L'\0'; };
     auto next = [&]() { return at + 1 < length ? text[at + 1] : L'\0'; };
 
-    for (const RomanPlace& place : kRomanPlaces) {
-        while (current() == place.carry) {
+    for (const RomanPlace& place : kRomanPlaces)
+    {
+        while (current() == place.carry)
+        {
             value += place.carryValue;
             ++at;
         }
-        if (current() == place.five) {
+        if (current() == place.five)
+        {
             value += 5 * place.unit;
             ++at;
         }
-        if (current() == place.one) {
-            if (next() == place.ten) {
+        if (current() == place.one)
+        {
+            if (next() == place.ten)
+            {
                 value += 9 * place.unit;
                 at += 2;
-            } else if (next() == place.five) {
+            }
+            else if (next() == place.five)
+            {
                 value += 4 * place.unit;
                 at += 2;
-            } else {
-                while (current() == place.one) {
+            }
+            else
+            {
+                while (current() == place.one)
+                {
                     value += place.unit;
                     ++at;
                 }
             }
         }
-        if (current() == place.five) {
+        if (current() == place.five)
+        {
             value += 5 * place.unit;
             ++at;
         }
     }
-    while (current() == L'i') {
+    while (current() == L'i')
+    {
         value += 1;
         ++at;
     }
@@ -228,7 +247,10 @@ unsigned int NumberFromLetters(const Kel::String& text)
     return static_cast<unsigned int>(LetterPosition(text[0]) + kAlphabetLength * (length - 1));
 }
 
-int LetterIndex(char c) { return LetterPosition(static_cast<unsigned char>(c)); }
+int LetterIndex(char c)
+{
+    return LetterPosition(static_cast<unsigned char>(c));
+}
 
 unsigned int HexValue(const Kel::String& text)
 {
@@ -239,7 +261,10 @@ unsigned int HexValue(const Kel::String& text)
     return HexOf(text.c_str() + start, text.GetLength() - start);
 }
 
-unsigned int HexDigitsValue(const Kel::String& text) { return HexOf(text.c_str(), text.GetLength()); }
+unsigned int HexDigitsValue(const Kel::String& text)
+{
+    return HexOf(text.c_str(), text.GetLength());
+}
 
 int NumberFromHexOrDecimal(Kel::String text)
 {
@@ -253,7 +278,8 @@ Kel::String HexText(unsigned int value, bool withPrefix)
 {
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
     std::wstring digits;
-    while (value > 15) {
+    while (value > 15)
+    {
         digits.insert(digits.begin(), kDigits[value % 16]);
         value /= 16;
     }
@@ -288,7 +314,8 @@ Kel::String FourCharCodeText(const wchar_t chars[4], wchar_t pad)
 {
     std::wstring out;
     bool ended = false;
-    for (size_t i = 0; i < kFourCharCodeLength; ++i) {
+    for (size_t i = 0; i < kFourCharCodeLength; ++i)
+    {
         if (chars[i] == L'\0')
             ended = true;
         out += ended ? pad : chars[i];
@@ -299,7 +326,8 @@ Kel::String FourCharCodeText(const wchar_t chars[4], wchar_t pad)
 uint32_t FourCharCodeFromText(const Kel::String& text, char pad)
 {
     uint32_t code = 0;
-    for (size_t i = 0; i < kFourCharCodeLength; ++i) {
+    for (size_t i = 0; i < kFourCharCodeLength; ++i)
+    {
         wchar_t one[2] = {i < text.GetLength() ? text[i] : static_cast<wchar_t>(static_cast<unsigned char>(pad)), 0};
         AnsiString byte(one, kMacRoman);
         code = (code << 8) | static_cast<uint8_t>(byte.IsEmpty() ? pad : byte[0]);

@@ -25,13 +25,13 @@ const unsigned int kNoNumber = 0xFFFFFFFFu;
 Kel::String NumberToText(int n, NumberStyle style);
 unsigned int NumberFromText(const Kel::String& text, NumberStyle style);
 
-Kel::String RomanFromNumber(int n);                 // lower case; n <= 0 gives ""
+Kel::String RomanFromNumber(int n); // lower case; n <= 0 gives ""
 unsigned int NumberFromRoman(const Kel::String& text);
 Kel::String LettersFromNumber(int n, NumberStyle style);
 unsigned int NumberFromLetters(const Kel::String& text);
-int LetterIndex(char c);                            // 1..26 for a letter, else 0
+int LetterIndex(char c); // 1..26 for a letter, else 0
 
-unsigned int HexValue(const Kel::String& text);     // the digits after the first "0x", else all
+unsigned int HexValue(const Kel::String& text); // the digits after the first "0x", else all
 unsigned int HexDigitsValue(const Kel::String& text);
 int NumberFromHexOrDecimal(Kel::String text);
 Kel::String HexText(unsigned int value, bool withPrefix);

@@ -4,7 +4,9 @@
 
 #include <vector>
 
-OutFileStream::OutFileStream() {}
+OutFileStream::OutFileStream()
+{
+}
 
 OutFileStream::OutFileStream(const wchar_t* path, int openMode)
 {

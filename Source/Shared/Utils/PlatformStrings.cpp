@@ -36,7 +36,10 @@ Kel::String StringFromUnits(const char16_t* units, size_t count)
     return Kel::String::FromRep(rep);
 }
 
-size_t WideLength(const wchar_t* text) { return text != nullptr ? std::wcslen(text) : 0; }
+size_t WideLength(const wchar_t* text)
+{
+    return text != nullptr ? std::wcslen(text) : 0;
+}
 
 } // namespace
 
@@ -75,8 +78,7 @@ Platform::StringRef ToPlatformString(const wchar_t* text)
 Platform::StringRef ToPlatformString(const char* text)
 {
     const size_t count = text != nullptr ? std::strlen(text) : 0;
-    return Platform::CreateStringFromBytes(reinterpret_cast<const uint8_t*>(text), count,
-                                           Platform::SystemEncoding());
+    return Platform::CreateStringFromBytes(reinterpret_cast<const uint8_t*>(text), count, Platform::SystemEncoding());
 }
 
 Platform::StringRef ToMutablePlatformString(const Kel::String& text)
@@ -130,11 +132,11 @@ Platform::Encoding CodePageToEncoding(int codePage)
         return Platform::SystemEncoding();
     switch (codePage)
     {
-    case kCodePageWindows1252: return Platform::EncodingForWindowsCodePage(kWindowsLatin1CodePage);
-    case kCodePageMacRoman: return Platform::kEncodingMacRoman;
-    case kCodePageWindows932: return Platform::EncodingForWindowsCodePage(kWindowsJapaneseCodePage);
-    case kCodePageMacJapanese: return Platform::kEncodingMacJapanese;
-    default: return Platform::kEncodingInvalid;
+        case kCodePageWindows1252: return Platform::EncodingForWindowsCodePage(kWindowsLatin1CodePage);
+        case kCodePageMacRoman: return Platform::kEncodingMacRoman;
+        case kCodePageWindows932: return Platform::EncodingForWindowsCodePage(kWindowsJapaneseCodePage);
+        case kCodePageMacJapanese: return Platform::kEncodingMacJapanese;
+        default: return Platform::kEncodingInvalid;
     }
 }
 
@@ -233,7 +235,8 @@ std::vector<uint8_t> EncodeToBytes(const Kel::String& text, size_t* lengthOut, i
     std::vector<uint8_t> bytes;
     if (text.IsEmpty())
         return bytes;
-    const Platform::Encoding resolved = encoding == -1 ? Platform::kEncodingUTF8 : static_cast<Platform::Encoding>(encoding);
+    const Platform::Encoding resolved =
+        encoding == -1 ? Platform::kEncodingUTF8 : static_cast<Platform::Encoding>(encoding);
     const std::u16string units = ToUTF16Units(text.c_str(), text.GetLength());
     HeldString string(Platform::CreateString(units.data(), units.size()));
     size_t needed = 0;
@@ -387,9 +390,21 @@ bool WideTextEquals(const wchar_t* left, const wchar_t* right)
     return std::wcscmp(left != nullptr ? left : L"", right != nullptr ? right : L"") == 0;
 }
 
-void ToStr255(const Kel::String& text, unsigned char* str255) { text.ToPascalString(str255); }
-void ToStr255(const AnsiString& text, unsigned char* str255) { text.ToPascalString(str255); }
-void ToStr255(const char* text, unsigned char* str255) { AnsiString(text).ToPascalString(str255); }
-void ToStr255(const std::string& text, unsigned char* str255) { AnsiString(text).ToPascalString(str255); }
+void ToStr255(const Kel::String& text, unsigned char* str255)
+{
+    text.ToPascalString(str255);
+}
+void ToStr255(const AnsiString& text, unsigned char* str255)
+{
+    text.ToPascalString(str255);
+}
+void ToStr255(const char* text, unsigned char* str255)
+{
+    AnsiString(text).ToPascalString(str255);
+}
+void ToStr255(const std::string& text, unsigned char* str255)
+{
+    AnsiString(text).ToPascalString(str255);
+}
 
 } // namespace StringUtils

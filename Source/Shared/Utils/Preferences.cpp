@@ -1,8 +1,8 @@
 #include "Utils/Preferences.h"
 
 #include "Platform/PreferenceService.h"
-#include "Utils/PreferenceText.h"
 #include "Utils/MacRegistryAccessor.h"
+#include "Utils/PreferenceText.h"
 
 #include <cstdio>
 #include <map>
@@ -41,7 +41,8 @@ Platform::PrefValue TreeNodeToDictionary(const TreeNode* node)
         return dictionary;
     dictionary.AddValue(kDataKey, Platform::PrefValue::MakeString(PreferenceText::ToUtf8(node->GetValue())));
     int counter = 0;
-    for (size_t i = 0; i < node->GetChildCount(); ++i) {
+    for (size_t i = 0; i < node->GetChildCount(); ++i)
+    {
         const TreeNode* child = node->GetChildAt(i);
         if (!child)
             continue;
@@ -64,23 +65,34 @@ TreeNode* DictionaryToTreeNode(const Platform::PrefValue& dictionary, const Kel:
     if (label.Find(Kel::String(kUnnamedMarker)) < 0)
         node.Get()->SetLabel(label);
     // Entries come in byte order of their UTF-8 keys, which is the code-point order.
-    for (const auto& entry : dictionary.GetEntries()) {
+    for (const auto& entry : dictionary.GetEntries())
+    {
         const Platform::PrefValue& value = entry.second;
-        if (entry.first == kDataKey && value.IsString()) {
+        if (entry.first == kDataKey && value.IsString())
+        {
             node.Get()->SetValue(PreferenceText::FromUtf8(value.GetString()));
-        } else if (value.IsDictionary()) {
+        }
+        else if (value.IsDictionary())
+        {
             node.Get()->AddChild(DictionaryToTreeNode(value, PreferenceText::FromUtf8(entry.first), unexpected));
-        } else if (unexpected) {
+        }
+        else if (unexpected)
+        {
             ++*unexpected;
         }
     }
     return node.Release();
 }
 
-Preferences::Preferences(const Kel::String& company, const Kel::String& product, const Kel::String& key,
-                         bool userScope, const Kel::String& applicationId)
-    : m_Company(company), m_Product(product), m_Key(key), m_UserScope(userScope), m_ApplicationId(applicationId),
-      m_Root(new TreeNode()), m_Loaded(false)
+Preferences::Preferences(const Kel::String& company, const Kel::String& product, const Kel::String& key, bool userScope,
+                         const Kel::String& applicationId) :
+    m_Company(company),
+    m_Product(product),
+    m_Key(key),
+    m_UserScope(userScope),
+    m_ApplicationId(applicationId),
+    m_Root(new TreeNode()),
+    m_Loaded(false)
 {
     Load();
 }
@@ -106,12 +118,16 @@ void Preferences::Load()
     service.Synchronize(domain, scope);
     Platform::PrefValue value;
     m_Loaded = false;
-    if (service.CopyValue(key, domain, scope, value)) {
+    if (service.CopyValue(key, domain, scope, value))
+    {
         int unexpected = 0;
-        if (TreeNode* tree = DictionaryToTreeNode(value, Kel::String(), &unexpected)) {
+        if (TreeNode* tree = DictionaryToTreeNode(value, Kel::String(), &unexpected))
+        {
             m_Root.Reset(tree);
             m_Loaded = true;
-        } else {
+        }
+        else
+        {
             service.ReportError(domain + ": the value of \"" + key + "\" is not a dictionary; read as nothing stored");
         }
         if (unexpected > 0)

@@ -16,19 +16,22 @@ const int kServerSelector = 4;
 
 bool PreferencesProvider::GetSelectorRow(int selector, Kel::String& product, Kel::String& applicationId)
 {
-    if (selector >= 0 && selector < kNotationSelectorCount) {
+    if (selector >= 0 && selector < kNotationSelectorCount)
+    {
         const Kel::String version(kNotationVersions[selector]);
         product = StringUtils::ReplaceAll(Kel::String(kProductFormat), Kel::String(kPlaceholder), version);
         applicationId = StringUtils::ReplaceAll(Kel::String(PreferenceDomains::MAKER_PREFIX) + kNotationIdFormat,
                                                 Kel::String(kPlaceholder), version);
         return true;
     }
-    if (selector == kLegacyServerSelector) {
+    if (selector == kLegacyServerSelector)
+    {
         product = Kel::String(L"Marovant 6 Quorvis");
         applicationId = Kel::String(PreferenceDomains::LEGACY_PREFIX) + L".Quorvis6";
         return true;
     }
-    if (selector == kServerSelector) {
+    if (selector == kServerSelector)
+    {
         product = Kel::String(L"Marovant 7 Quorvis");
         applicationId = Kel::String(PreferenceDomains::MAKER_PREFIX) + L".Quorvis7";
         return true;
@@ -42,6 +45,5 @@ std::shared_ptr<Preferences> PreferencesProvider::GetPreferences(int selector, b
     Kel::String applicationId;
     if (!GetSelectorRow(selector, product, applicationId))
         return std::shared_ptr<Preferences>();
-    return std::make_shared<Preferences>(Kel::String(kCompany), product, Kel::String(kKey), userScope,
-                                         applicationId);
+    return std::make_shared<Preferences>(Kel::String(kCompany), product, Kel::String(kKey), userScope, applicationId);
 }

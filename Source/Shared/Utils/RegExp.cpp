@@ -11,18 +11,17 @@ AnsiString Narrow(const Kel::String& text, int codePage)
 }
 } // namespace
 
-RegExp::RegExp(const AnsiString& pattern, bool caseSensitive)
-    : m_Wrapper(new RegExpWrapper(pattern, caseSensitive))
+RegExp::RegExp(const AnsiString& pattern, bool caseSensitive) : m_Wrapper(new RegExpWrapper(pattern, caseSensitive))
 {
 }
 
-RegExp::RegExp(const Kel::String& pattern, bool caseSensitive, int codePage)
-    : m_Wrapper(new RegExpWrapper(Narrow(pattern, codePage), caseSensitive))
+RegExp::RegExp(const Kel::String& pattern, bool caseSensitive, int codePage) :
+    m_Wrapper(new RegExpWrapper(Narrow(pattern, codePage), caseSensitive))
 {
 }
 
-RegExp::RegExp(const RegExp& other)
-    : m_Wrapper(other.m_Wrapper.Get() ? new RegExpWrapper(*other.m_Wrapper.Get()) : nullptr)
+RegExp::RegExp(const RegExp& other) :
+    m_Wrapper(other.m_Wrapper.Get() ? new RegExpWrapper(*other.m_Wrapper.Get()) : nullptr)
 {
 }
 
@@ -59,10 +58,11 @@ bool RegExp::GetMatches(const AnsiString& text, int count, std::vector<AnsiStrin
     boost::cmatch results;
     if (!wrapper->Search(text, results))
         return false;
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count; ++i)
+    {
         if (static_cast<size_t>(i) < results.size() && results[i].matched)
-            out.push_back(text.SubString(static_cast<size_t>(results.position(i)),
-                                         static_cast<size_t>(results.length(i))));
+            out.push_back(
+                text.SubString(static_cast<size_t>(results.position(i)), static_cast<size_t>(results.length(i))));
         else
             out.push_back(AnsiString());
     }
@@ -75,7 +75,8 @@ bool RegExp::GetMatchRange(const AnsiString& text, int& start, int& end, int ind
     boost::cmatch results;
     if (!wrapper || !wrapper->Search(text, results))
         return false;
-    if (index < 0 || static_cast<size_t>(index) >= results.size() || !results[index].matched) {
+    if (index < 0 || static_cast<size_t>(index) >= results.size() || !results[index].matched)
+    {
         start = -1;
         end = -1;
         return true;

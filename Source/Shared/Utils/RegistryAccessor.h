@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Utils/KelString.h"
-#include "Utils/RegistryKey.h"
 #include "Utils/KelStringList.h"
+#include "Utils/RegistryKey.h"
 
 class RegistryAccessor
 {

@@ -21,7 +21,8 @@ RegistryKey RegistryKey::MakeParentKey(const RegistryKey& key)
     if (parts.empty())
         return key;
     Kel::String path;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    {
         if (i > 0)
             path += L'/';
         path += parts[i];
@@ -29,13 +30,15 @@ RegistryKey RegistryKey::MakeParentKey(const RegistryKey& key)
     return RegistryKey(0, key.userScope, key.domain, path, 0);
 }
 
-RegistryValue::RegistryValue()
-    : intValue(0), boolValue(false), type(RegistryValueType::NONE)
+RegistryValue::RegistryValue() : intValue(0), boolValue(false), type(RegistryValueType::NONE)
 {
 }
 
-RegistryValue::RegistryValue(const Kel::String& text)
-    : text(text), intValue(0), boolValue(false), type(RegistryValueType::STRING)
+RegistryValue::RegistryValue(const Kel::String& text) :
+    text(text),
+    intValue(0),
+    boolValue(false),
+    type(RegistryValueType::STRING)
 {
     intValue = static_cast<int>(static_cast<unsigned long>(std::wcstol(text.c_str(), nullptr, 10)));
     // Lower-cased equals "true": only ASCII letters fold to these four.
@@ -45,15 +48,17 @@ RegistryValue::RegistryValue(const Kel::String& text)
                 std::towlower(static_cast<wint_t>(t[3])) == L'e';
 }
 
-RegistryValue::RegistryValue(int value)
-    : intValue(value), boolValue(value != 0), type(RegistryValueType::INT)
+RegistryValue::RegistryValue(int value) : intValue(value), boolValue(value != 0), type(RegistryValueType::INT)
 {
     wchar_t buffer[16];
     std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%d", value);
     text = Kel::String(buffer);
 }
 
-RegistryValue::RegistryValue(bool value)
-    : text(value ? L"true" : L"false"), intValue(value ? 1 : 0), boolValue(value), type(RegistryValueType::BOOL)
+RegistryValue::RegistryValue(bool value) :
+    text(value ? L"true" : L"false"),
+    intValue(value ? 1 : 0),
+    boolValue(value),
+    type(RegistryValueType::BOOL)
 {
 }

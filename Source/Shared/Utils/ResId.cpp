@@ -50,16 +50,32 @@ ResFileRef& ActiveResourceFile()
     return active;
 }
 
-void UseResFile(ResFileRef file) { ActiveResourceFile() = file; }
-ResFileRef CurResFile() { return ActiveResourceFile(); }
+void UseResFile(ResFileRef file)
+{
+    ActiveResourceFile() = file;
+}
+ResFileRef CurResFile()
+{
+    return ActiveResourceFile();
+}
 
 } // namespace
 
-ResId::ResId() : m_Id(0), m_ResourceFile(State().currentFile) {}
-ResId::ResId(int id) : m_Id(id), m_ResourceFile(State().currentFile) {}
-ResId::ResId(ResFileRef file, int id) : m_Id(id), m_ResourceFile(file) {}
-ResId::ResId(const Kel::String& name) : m_Name(name), m_Id(0), m_ResourceFile(State().currentFile) {}
-ResId::ResId(ResFileRef file, const Kel::String& name) : m_Name(name), m_Id(0), m_ResourceFile(file) {}
+ResId::ResId() : m_Id(0), m_ResourceFile(State().currentFile)
+{
+}
+ResId::ResId(int id) : m_Id(id), m_ResourceFile(State().currentFile)
+{
+}
+ResId::ResId(ResFileRef file, int id) : m_Id(id), m_ResourceFile(file)
+{
+}
+ResId::ResId(const Kel::String& name) : m_Name(name), m_Id(0), m_ResourceFile(State().currentFile)
+{
+}
+ResId::ResId(ResFileRef file, const Kel::String& name) : m_Name(name), m_Id(0), m_ResourceFile(file)
+{
+}
 
 bool ResId::operator<(const ResId& other) const
 {
@@ -68,10 +84,22 @@ bool ResId::operator<(const ResId& other) const
     return CompareText(m_Name.c_str(), other.m_Name.c_str()) < 0;
 }
 
-void SetResIdStringProvider(ResIdStringProvider* provider) { State().stringProvider = provider; }
-ResIdStringProvider* GetResIdStringProvider() { return State().stringProvider; }
-void SetResIdDataProvider(ResIdDataProvider* provider) { State().dataProvider = provider; }
-ResIdDataProvider* GetResIdDataProvider() { return State().dataProvider; }
+void SetResIdStringProvider(ResIdStringProvider* provider)
+{
+    State().stringProvider = provider;
+}
+ResIdStringProvider* GetResIdStringProvider()
+{
+    return State().stringProvider;
+}
+void SetResIdDataProvider(ResIdDataProvider* provider)
+{
+    State().dataProvider = provider;
+}
+ResIdDataProvider* GetResIdDataProvider()
+{
+    return State().dataProvider;
+}
 
 Kel::String LoadResIdString(const ResId& id)
 {
@@ -119,8 +147,14 @@ Kel::String SubstituteArgument(const Kel::String& text, int n, const Kel::String
     return StringUtils::ReplaceAll(text, Kel::String(L"%") + Kel::String(std::to_wstring(n)), argument);
 }
 
-void SetApplicationName(const Kel::String& name) { ApplicationName() = name; }
-Kel::String GetApplicationName() { return ApplicationName(); }
+void SetApplicationName(const Kel::String& name)
+{
+    ApplicationName() = name;
+}
+Kel::String GetApplicationName()
+{
+    return ApplicationName();
+}
 
 Kel::String ReplaceAppName(const Kel::String& text)
 {
@@ -134,8 +168,14 @@ AnsiString ReplaceAppName(const AnsiString& text)
     return StringUtils::ReplaceAll(text, marker, name);
 }
 
-void SetUseBundleIdentifier(bool use) { State().useBundleIdentifier = use; }
-void SetBundleIdentifier(const Kel::String& identifier) { BundleIdentifier() = identifier; }
+void SetUseBundleIdentifier(bool use)
+{
+    State().useBundleIdentifier = use;
+}
+void SetBundleIdentifier(const Kel::String& identifier)
+{
+    BundleIdentifier() = identifier;
+}
 
 Kel::String LoadBundleString(const ResId& id)
 {
@@ -150,9 +190,15 @@ void SetCurrentResourceFile(ResFileRef file)
     UseResFile(file);
 }
 
-ResFileRef GetCurrentResourceFile() { return State().currentFile; }
+ResFileRef GetCurrentResourceFile()
+{
+    return State().currentFile;
+}
 
-void SetResourceFileSwitching(bool on) { State().switching = on; }
+void SetResourceFileSwitching(bool on)
+{
+    State().switching = on;
+}
 
 void SwitchToResourceFile(const ResId& id)
 {
@@ -186,12 +232,17 @@ Kel::String SubstituteArguments(const Kel::String& text, const std::vector<Kel::
     std::wstring out;
     const wchar_t* chars = text.c_str();
     const size_t length = text.GetLength();
-    for (size_t at = 0; at < length;) {
+    for (size_t at = 0; at < length;)
+    {
         bool replaced = false;
-        if (chars[at] == kArgumentMarker) {
-            for (size_t i = 0; i < markers.size(); ++i) {
+        if (chars[at] == kArgumentMarker)
+        {
+            for (size_t i = 0; i < markers.size(); ++i)
+            {
                 const std::wstring& digits = markers[i];
-                if (length - at - 1 >= digits.size() && digits.compare(0, digits.size(), chars + at + 1, digits.size()) == 0) {
+                if (length - at - 1 >= digits.size() &&
+                    digits.compare(0, digits.size(), chars + at + 1, digits.size()) == 0)
+                {
                     out.append(arguments[i].c_str(), arguments[i].GetLength());
                     at += 1 + digits.size();
                     replaced = true;
@@ -209,20 +260,22 @@ Kel::String SubstituteArguments(const Kel::String& text, const std::vector<Kel::
 
 namespace Kel {
 
-String::String(const ResId& id) : String(String::AdoptBuffer(NewResIdWideText(id))) {}
-
-String::String(const ResId& id, const String& argument1)
-    : String(SubstituteArguments(String(id), std::vector<String>{argument1}))
+String::String(const ResId& id) : String(String::AdoptBuffer(NewResIdWideText(id)))
 {
 }
 
-String::String(const ResId& id, const String& argument1, const String& argument2)
-    : String(SubstituteArguments(String(id), std::vector<String>{argument1, argument2}))
+String::String(const ResId& id, const String& argument1) :
+    String(SubstituteArguments(String(id), std::vector<String>{argument1}))
 {
 }
 
-String::String(const ResId& id, const std::vector<String>& arguments)
-    : String(SubstituteArguments(String(id), arguments))
+String::String(const ResId& id, const String& argument1, const String& argument2) :
+    String(SubstituteArguments(String(id), std::vector<String>{argument1, argument2}))
+{
+}
+
+String::String(const ResId& id, const std::vector<String>& arguments) :
+    String(SubstituteArguments(String(id), arguments))
 {
 }
 

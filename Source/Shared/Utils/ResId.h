@@ -15,8 +15,8 @@ typedef int64_t ResFileRef;
 typedef uint32_t ResType;
 constexpr ResType MakeResType(const char (&code)[5])
 {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+           uint32_t(uint8_t(code[3]));
 }
 
 class ResId
@@ -55,8 +55,7 @@ class ResIdDataProvider
 public:
     virtual ~ResIdDataProvider() {}
     // Sets data and length; the bytes may go to buffer instead, data staying null.
-    virtual bool GetData(const ResId& id, ResType type, const void*& data, int& length,
-                         ByteBuffer& buffer) = 0;
+    virtual bool GetData(const ResId& id, ResType type, const void*& data, int& length, ByteBuffer& buffer) = 0;
 };
 
 // Installed providers are not owned; null uninstalls.

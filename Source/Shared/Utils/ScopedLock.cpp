@@ -7,9 +7,12 @@
 ScopedLock::ScopedLock(TryMutex& mutex) : m_LockedMutex(mutex)
 {
     ScopedLockImp* imp = new ScopedLockImp(m_LockedMutex.GetImp());
-    try {
+    try
+    {
         imp->Lock();
-    } catch (...) {
+    }
+    catch (...)
+    {
         delete imp;
         throw;
     }

@@ -85,24 +85,63 @@ bool EncodePathArgument(const wchar_t* text, char* buffer, size_t size)
 
 } // namespace
 
-std::string StringFromInt(int value) { return FormatNarrow("%d", value); }
-std::string StringFromUInt(unsigned int value) { return FormatNarrow("%u", value); }
-std::string StringFromInt64(int64_t value) { return FormatNarrow("%lld", static_cast<long long>(value)); }
-std::string StringFromUInt64(uint64_t value) { return FormatNarrow("%llu", static_cast<unsigned long long>(value)); }
-std::wstring WStringFromInt(int value) { return FormatWide(L"%d", value); }
-std::wstring WStringFromUInt(unsigned int value) { return FormatWide(L"%u", value); }
-std::wstring WStringFromInt64(int64_t value) { return FormatWide(L"%lld", static_cast<long long>(value)); }
+std::string StringFromInt(int value)
+{
+    return FormatNarrow("%d", value);
+}
+std::string StringFromUInt(unsigned int value)
+{
+    return FormatNarrow("%u", value);
+}
+std::string StringFromInt64(int64_t value)
+{
+    return FormatNarrow("%lld", static_cast<long long>(value));
+}
+std::string StringFromUInt64(uint64_t value)
+{
+    return FormatNarrow("%llu", static_cast<unsigned long long>(value));
+}
+std::wstring WStringFromInt(int value)
+{
+    return FormatWide(L"%d", value);
+}
+std::wstring WStringFromUInt(unsigned int value)
+{
+    return FormatWide(L"%u", value);
+}
+std::wstring WStringFromInt64(int64_t value)
+{
+    return FormatWide(L"%lld", static_cast<long long>(value));
+}
 std::wstring WStringFromUInt64(uint64_t value)
 {
     return FormatWide(L"%llu", static_cast<unsigned long long>(value));
 }
 
-int IntFromString(const char* text) { return text != nullptr ? std::atoi(text) : 0; }
-int64_t Int64FromString(const char* text) { return text != nullptr ? std::atoll(text) : 0; }
-uint64_t UInt64FromString(const char* text) { return text != nullptr ? std::strtoull(text, nullptr, 10) : 0; }
-long LongFromString(const wchar_t* text) { return text != nullptr ? std::wcstol(text, nullptr, 10) : 0; }
-int64_t Int64FromString(const wchar_t* text) { return text != nullptr ? std::wcstoll(text, nullptr, 10) : 0; }
-uint64_t UInt64FromString(const wchar_t* text) { return text != nullptr ? std::wcstoull(text, nullptr, 10) : 0; }
+int IntFromString(const char* text)
+{
+    return text != nullptr ? std::atoi(text) : 0;
+}
+int64_t Int64FromString(const char* text)
+{
+    return text != nullptr ? std::atoll(text) : 0;
+}
+uint64_t UInt64FromString(const char* text)
+{
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
+}
+long LongFromString(const wchar_t* text)
+{
+    return text != nullptr ? std::wcstol(text, nullptr, 10) : 0;
+}
+int64_t Int64FromString(const wchar_t* text)
+{
+    return text != nullptr ? std::wcstoll(text, nullptr, 10) : 0;
+}
+uint64_t UInt64FromString(const wchar_t* text)
+{
+    return text != nullptr ? std::wcstoull(text, nullptr, 10) : 0;
+}
 
 size_t FindFirstOf(const std::string& text, const std::string& set, size_t start)
 {
@@ -136,8 +175,7 @@ void Tokenize(const std::string& text, const std::string& delimiters, std::vecto
     TokenizeImpl(text, delimiters, out, dropEmpty);
 }
 
-void Tokenize(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out,
-              bool dropEmpty)
+void Tokenize(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out, bool dropEmpty)
 {
     TokenizeImpl(text, delimiters, out, dropEmpty);
 }

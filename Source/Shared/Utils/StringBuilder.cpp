@@ -8,8 +8,7 @@ namespace {
 const int kDefaultCapacity = 100;
 }
 
-StringBuilder::StringBuilder(int capacity)
-    : m_Length(0)
+StringBuilder::StringBuilder(int capacity) : m_Length(0)
 {
     m_Characters.reserve(static_cast<size_t>(capacity > 0 ? capacity : kDefaultCapacity));
 }

@@ -28,7 +28,10 @@ bool InSet(CharacterSet set, wchar_t c)
     return c >= 0 && c <= kLastBMP && Platform::IsCharacterMember(set, static_cast<char16_t>(c));
 }
 
-bool IsASCII(char c) { return static_cast<unsigned char>(c) < static_cast<unsigned char>(kFirstNonASCII); }
+bool IsASCII(char c)
+{
+    return static_cast<unsigned char>(c) < static_cast<unsigned char>(kFirstNonASCII);
+}
 
 bool InSet(CharacterSet set, char c)
 {
@@ -74,7 +77,9 @@ private:
 class UTF8Units
 {
 public:
-    explicit UTF8Units(const char* text) : m_Text(reinterpret_cast<const unsigned char*>(text != nullptr ? text : "")) {}
+    explicit UTF8Units(const char* text) : m_Text(reinterpret_cast<const unsigned char*>(text != nullptr ? text : ""))
+    {
+    }
     char32_t Next()
     {
         if (m_Pending != 0)
@@ -89,11 +94,31 @@ public:
         size_t extra = 0;
         char32_t c = 0;
         char32_t minimum = 0;
-        if (lead < 0x80) { ++m_Text; return lead; }
-        if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; c = lead & 0x1F; minimum = 0x80; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; c = lead & 0x0F; minimum = 0x800; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; c = lead & 0x07; minimum = 0x10000; }
-        else return Escape(lead);
+        if (lead < 0x80)
+        {
+            ++m_Text;
+            return lead;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            extra = 1;
+            c = lead & 0x1F;
+            minimum = 0x80;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            extra = 2;
+            c = lead & 0x0F;
+            minimum = 0x800;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            extra = 3;
+            c = lead & 0x07;
+            minimum = 0x10000;
+        }
+        else
+            return Escape(lead);
         for (size_t k = 1; k <= extra; ++k)
         {
             if ((m_Text[k] & 0xC0) != 0x80)
@@ -174,8 +199,8 @@ char MapByteCase(char c, bool upper)
         Platform::LowercaseString(string.ref);
     uint8_t out[4] = {};
     size_t used = 0;
-    Platform::GetBytes(string.ref, 0, Platform::GetLength(string.ref), Platform::SystemEncoding(), '?', out,
-                       sizeof out, &used);
+    Platform::GetBytes(string.ref, 0, Platform::GetLength(string.ref), Platform::SystemEncoding(), '?', out, sizeof out,
+                       &used);
     return used != 0 ? static_cast<char>(out[0]) : 0;
 }
 
@@ -186,7 +211,10 @@ int CompareNoCaseRefs(const wchar_t* left, size_t leftLength, const wchar_t* rig
     return Platform::CompareStrings(a.ref, b.ref, true);
 }
 
-bool IsTrimmed(wchar_t c) { return InSet(CharacterSet::WHITESPACE_AND_NEWLINE, c); }
+bool IsTrimmed(wchar_t c)
+{
+    return InSet(CharacterSet::WHITESPACE_AND_NEWLINE, c);
+}
 
 // The C library's formatting of a value into a narrow text, whatever its length.
 template <typename... Args>
@@ -223,24 +251,54 @@ Kel::String Widen(const std::string& ascii)
     return Kel::String(std::wstring(ascii.begin(), ascii.end()));
 }
 
-int LowBits(long value) { return static_cast<int>(static_cast<unsigned long>(value) & 0xFFFFFFFFul); }
+int LowBits(long value)
+{
+    return static_cast<int>(static_cast<unsigned long>(value) & 0xFFFFFFFFul);
+}
 
 } // namespace
 
 // Character classes ---------------------------------------------------------
 
-bool IsWhitespace(wchar_t c) { return InSet(CharacterSet::WHITESPACE_AND_NEWLINE, c); }
-bool IsLetter(wchar_t c) { return InSet(CharacterSet::LETTER, c); }
-bool IsDigit(wchar_t c) { return InSet(CharacterSet::DECIMAL_DIGIT, c); }
-bool IsLetterOrDigit(wchar_t c) { return IsLetter(c) || IsDigit(c); }
-bool IsWhitespace(char c) { return InSet(CharacterSet::WHITESPACE, c) || c == '\r' || c == '\n'; }
-bool IsLetter(char c) { return InSet(CharacterSet::LETTER, c); }
-bool IsAlphaNumeric(char c) { return InSet(CharacterSet::ALPHANUMERIC, c); }
-bool IsDigit(char c) { return InSet(CharacterSet::DECIMAL_DIGIT, c); }
+bool IsWhitespace(wchar_t c)
+{
+    return InSet(CharacterSet::WHITESPACE_AND_NEWLINE, c);
+}
+bool IsLetter(wchar_t c)
+{
+    return InSet(CharacterSet::LETTER, c);
+}
+bool IsDigit(wchar_t c)
+{
+    return InSet(CharacterSet::DECIMAL_DIGIT, c);
+}
+bool IsLetterOrDigit(wchar_t c)
+{
+    return IsLetter(c) || IsDigit(c);
+}
+bool IsWhitespace(char c)
+{
+    return InSet(CharacterSet::WHITESPACE, c) || c == '\r' || c == '\n';
+}
+bool IsLetter(char c)
+{
+    return InSet(CharacterSet::LETTER, c);
+}
+bool IsAlphaNumeric(char c)
+{
+    return InSet(CharacterSet::ALPHANUMERIC, c);
+}
+bool IsDigit(char c)
+{
+    return InSet(CharacterSet::DECIMAL_DIGIT, c);
+}
 
 bool IsEastAsianWide(wchar_t c)
 {
-    struct Range { wchar_t first, last; };
+    struct Range
+    {
+        wchar_t first, last;
+    };
     static const Range ranges[] = {
         {0x1100, 0x11FF}, {0x2E80, 0x2FDF}, {0x2FF0, 0x4DBF}, {0x4E00, 0xA4CF},
         {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF},
@@ -251,8 +309,14 @@ bool IsEastAsianWide(wchar_t c)
     return false;
 }
 
-wchar_t ToUpperChar(wchar_t c) { return MapCharCase(c, true); }
-wchar_t ToLowerChar(wchar_t c) { return MapCharCase(c, false); }
+wchar_t ToUpperChar(wchar_t c)
+{
+    return MapCharCase(c, true);
+}
+wchar_t ToLowerChar(wchar_t c)
+{
+    return MapCharCase(c, false);
+}
 
 int CompareText(const wchar_t* left, const wchar_t* right)
 {
@@ -319,16 +383,43 @@ void String::ToPascalString(unsigned char* str255) const
     StringUtils::EncodeToPascalString(*this, str255, StringUtils::kSystemCodePage);
 }
 
-String String::FromInt(int value) { return Widen(Format("%d", value)); }
-String String::FromUInt(unsigned int value) { return Widen(Format("%u", value)); }
-String String::FromInt64(int64_t value) { return Widen(Format("%lld", static_cast<long long>(value))); }
-String String::FromUInt64(uint64_t value) { return Widen(Format("%llu", static_cast<unsigned long long>(value))); }
-String String::FromDouble(int decimals, bool trim, double value) { return Widen(FormatDouble(decimals, trim, value)); }
+String String::FromInt(int value)
+{
+    return Widen(Format("%d", value));
+}
+String String::FromUInt(unsigned int value)
+{
+    return Widen(Format("%u", value));
+}
+String String::FromInt64(int64_t value)
+{
+    return Widen(Format("%lld", static_cast<long long>(value)));
+}
+String String::FromUInt64(uint64_t value)
+{
+    return Widen(Format("%llu", static_cast<unsigned long long>(value)));
+}
+String String::FromDouble(int decimals, bool trim, double value)
+{
+    return Widen(FormatDouble(decimals, trim, value));
+}
 
-int String::ToInt() const { return LowBits(std::wcstol(c_str(), nullptr, 10)); }
-long String::ToLong() const { return std::wcstol(c_str(), nullptr, 10); }
-int64_t String::ToInt64() const { return static_cast<int64_t>(std::wcstoll(c_str(), nullptr, 10)); }
-float String::ToFloat() const { return static_cast<float>(std::wcstod(c_str(), nullptr)); }
+int String::ToInt() const
+{
+    return LowBits(std::wcstol(c_str(), nullptr, 10));
+}
+long String::ToLong() const
+{
+    return std::wcstol(c_str(), nullptr, 10);
+}
+int64_t String::ToInt64() const
+{
+    return static_cast<int64_t>(std::wcstoll(c_str(), nullptr, 10));
+}
+float String::ToFloat() const
+{
+    return static_cast<float>(std::wcstod(c_str(), nullptr));
+}
 
 bool String::IsAllDigits() const
 {
@@ -346,15 +437,24 @@ bool String::ContainsEastAsianWide() const
     return false;
 }
 
-String String::ToUpper() const { return MapCase(*this, true); }
-String String::ToLower() const { return MapCase(*this, false); }
+String String::ToUpper() const
+{
+    return MapCase(*this, true);
+}
+String String::ToLower() const
+{
+    return MapCase(*this, false);
+}
 
 int String::CompareNoCase(const String& other) const
 {
     return CompareNoCaseRefs(c_str(), GetLength(), other.c_str(), other.GetLength());
 }
 
-bool String::EqualsNoCase(const String& other) const { return CompareNoCase(other) == 0; }
+bool String::EqualsNoCase(const String& other) const
+{
+    return CompareNoCase(other) == 0;
+}
 
 bool String::EqualsNoCase(const wchar_t* other) const
 {
@@ -412,9 +512,18 @@ void AnsiString::ToPascalString(unsigned char* str255) const
         std::memcpy(str255 + 1, c_str(), count);
 }
 
-AnsiString AnsiString::FromInt(int value) { return AnsiString(Format("%d", value)); }
-AnsiString AnsiString::FromUInt(unsigned int value) { return AnsiString(Format("%u", value)); }
-AnsiString AnsiString::FromInt64(int64_t value) { return AnsiString(Format("%lld", static_cast<long long>(value))); }
+AnsiString AnsiString::FromInt(int value)
+{
+    return AnsiString(Format("%d", value));
+}
+AnsiString AnsiString::FromUInt(unsigned int value)
+{
+    return AnsiString(Format("%u", value));
+}
+AnsiString AnsiString::FromInt64(int64_t value)
+{
+    return AnsiString(Format("%lld", static_cast<long long>(value)));
+}
 AnsiString AnsiString::FromUInt64(uint64_t value)
 {
     return AnsiString(Format("%llu", static_cast<unsigned long long>(value)));
@@ -424,9 +533,18 @@ AnsiString AnsiString::FromDouble(int decimals, bool trim, double value)
     return AnsiString(FormatDouble(decimals, trim, value));
 }
 
-int AnsiString::ToInt() const { return LowBits(std::strtol(c_str(), nullptr, 10)); }
-int64_t AnsiString::ToInt64() const { return static_cast<int64_t>(std::strtoll(c_str(), nullptr, 10)); }
-float AnsiString::ToFloat() const { return static_cast<float>(std::strtod(c_str(), nullptr)); }
+int AnsiString::ToInt() const
+{
+    return LowBits(std::strtol(c_str(), nullptr, 10));
+}
+int64_t AnsiString::ToInt64() const
+{
+    return static_cast<int64_t>(std::strtoll(c_str(), nullptr, 10));
+}
+float AnsiString::ToFloat() const
+{
+    return static_cast<float>(std::strtod(c_str(), nullptr));
+}
 
 bool AnsiString::IsAllDigits() const
 {
@@ -463,8 +581,14 @@ const ByteCaseTables& CaseTables()
 
 } // namespace
 
-char AnsiString::ToUpperChar(char c) { return CaseTables().upper[static_cast<unsigned char>(c)]; }
-char AnsiString::ToLowerChar(char c) { return CaseTables().lower[static_cast<unsigned char>(c)]; }
+char AnsiString::ToUpperChar(char c)
+{
+    return CaseTables().upper[static_cast<unsigned char>(c)];
+}
+char AnsiString::ToLowerChar(char c)
+{
+    return CaseTables().lower[static_cast<unsigned char>(c)];
+}
 
 AnsiString AnsiString::ToUpper() const
 {
@@ -482,8 +606,14 @@ int AnsiString::CompareNoCase(const AnsiString& other) const
     return CompareText(ToUpper().c_str(), other.ToUpper().c_str());
 }
 
-bool AnsiString::EqualsNoCase(const AnsiString& other) const { return CompareNoCase(other) == 0; }
-bool AnsiString::EqualsNoCase(const char* other) const { return CompareNoCase(AnsiString(other)) == 0; }
+bool AnsiString::EqualsNoCase(const AnsiString& other) const
+{
+    return CompareNoCase(other) == 0;
+}
+bool AnsiString::EqualsNoCase(const char* other) const
+{
+    return CompareNoCase(AnsiString(other)) == 0;
+}
 
 bool AnsiString::EqualsNoCaseAt(size_t start, size_t count, const AnsiString& other) const
 {

@@ -7,18 +7,18 @@
 #include "Utils/AnsiString.h"
 #include "Utils/KelString.h"
 
-bool IsWhitespace(wchar_t c);    // whitespace and newlines
-bool IsLetter(wchar_t c);        // letters and marks
-bool IsDigit(wchar_t c);         // any Unicode decimal digit
+bool IsWhitespace(wchar_t c); // whitespace and newlines
+bool IsLetter(wchar_t c);     // letters and marks
+bool IsDigit(wchar_t c);      // any Unicode decimal digit
 bool IsLetterOrDigit(wchar_t c);
 // Narrow tests for ASCII text; bytes 0x80-0xFF (parts of UTF-8 sequences) are in no class.
-bool IsWhitespace(char c);       // spaces and tab, CR, LF
+bool IsWhitespace(char c); // spaces and tab, CR, LF
 bool IsLetter(char c);
 bool IsAlphaNumeric(char c);
 bool IsDigit(char c);
 bool IsEastAsianWide(wchar_t c); // the wide (CJK, Hangul, full-width) blocks
 
-wchar_t ToUpperChar(wchar_t c);  // the first unit of the mapped text ('ß' gives 'S')
+wchar_t ToUpperChar(wchar_t c); // the first unit of the mapped text ('ß' gives 'S')
 wchar_t ToLowerChar(wchar_t c);
 
 // -1, 0 or 1. Literal order by UTF-16 units, a proper prefix first; the narrow form

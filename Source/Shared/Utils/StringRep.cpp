@@ -9,8 +9,14 @@ namespace Kel {
 namespace {
 
 // Narrow characters enter the hash as signed bytes so it is the same on every platform.
-inline int32_t HashValue(char c) { return static_cast<int32_t>(static_cast<signed char>(c)); }
-inline int32_t HashValue(wchar_t c) { return static_cast<int32_t>(c); }
+inline int32_t HashValue(char c)
+{
+    return static_cast<int32_t>(static_cast<signed char>(c));
+}
+inline int32_t HashValue(wchar_t c)
+{
+    return static_cast<int32_t>(c);
+}
 
 template <typename CharT>
 void CopyChars(CharT* to, const CharT* from, size_t count)
@@ -308,18 +314,17 @@ StringRep<CharT>* Repeat(CharT c, size_t count)
 
 } // namespace StringOps
 
-#define QV_INSTANTIATE_STRING_REP(CharT)                                                              \
-    template struct StringRep<CharT>;                                                                 \
-    template StringRep<CharT>* StringOps::Concat(StringRep<CharT>*, const CharT*, size_t);           \
-    template int StringOps::Find(const StringRep<CharT>*, CharT, size_t);                            \
-    template int StringOps::FindText(const StringRep<CharT>*, const CharT*, size_t);                 \
-    template int StringOps::ReverseFind(const StringRep<CharT>*, CharT);                             \
-    template StringRep<CharT>* StringOps::SubString(StringRep<CharT>*, size_t, size_t);              \
-    template bool StringOps::Equal(StringRep<CharT>*, StringRep<CharT>*);                            \
-    template StringRep<CharT>* StringOps::RemoveAll(StringRep<CharT>*, CharT);                       \
-    template StringRep<CharT>* StringOps::ReplaceChar(StringRep<CharT>*, CharT, CharT);              \
-    template StringRep<CharT>* StringOps::ReplaceAll(StringRep<CharT>*, StringRep<CharT>*,           \
-                                                     StringRep<CharT>*);                             \
+#define QV_INSTANTIATE_STRING_REP(CharT)                                                                               \
+    template struct StringRep<CharT>;                                                                                  \
+    template StringRep<CharT>* StringOps::Concat(StringRep<CharT>*, const CharT*, size_t);                             \
+    template int StringOps::Find(const StringRep<CharT>*, CharT, size_t);                                              \
+    template int StringOps::FindText(const StringRep<CharT>*, const CharT*, size_t);                                   \
+    template int StringOps::ReverseFind(const StringRep<CharT>*, CharT);                                               \
+    template StringRep<CharT>* StringOps::SubString(StringRep<CharT>*, size_t, size_t);                                \
+    template bool StringOps::Equal(StringRep<CharT>*, StringRep<CharT>*);                                              \
+    template StringRep<CharT>* StringOps::RemoveAll(StringRep<CharT>*, CharT);                                         \
+    template StringRep<CharT>* StringOps::ReplaceChar(StringRep<CharT>*, CharT, CharT);                                \
+    template StringRep<CharT>* StringOps::ReplaceAll(StringRep<CharT>*, StringRep<CharT>*, StringRep<CharT>*);         \
     template StringRep<CharT>* StringOps::Repeat(CharT, size_t);
 
 QV_INSTANTIATE_STRING_REP(char)

@@ -18,7 +18,8 @@ int FindFromImpl(const Str& text, const Str& search, size_t start)
         return -1;
     const auto* data = text.c_str();
     const auto* wanted = search.c_str();
-    for (size_t i = start; i + searchLength <= length; ++i) {
+    for (size_t i = start; i + searchLength <= length; ++i)
+    {
         size_t k = 0;
         while (k < searchLength && data[i + k] == wanted[k])
             ++k;
@@ -38,13 +39,15 @@ void SplitImpl(const Str textIn, const Str separator, std::vector<Str>& parts, b
     if (length == 0)
         return;
     size_t sepLength = separator.GetLength();
-    if (sepLength == 0) {
+    if (sepLength == 0)
+    {
         parts.push_back(text);
         return;
     }
     size_t start = 0;
     size_t end = 0;
-    do {
+    do
+    {
         int found = start < length ? FindFromImpl(text, separator, start) : -1;
         end = found < 0 ? length : static_cast<size_t>(found);
         if (end > start || !dropEmpty)
@@ -72,7 +75,8 @@ void TokenizeImpl(const Str textIn, const Str delimiters, std::vector<Str>& part
     if (length == 0)
         return;
     size_t start = 0;
-    for (;;) {
+    for (;;)
+    {
         size_t partLength = Span(text.c_str() + start, delimiters.c_str());
         if (partLength > 0 || !dropEmpty)
             parts.push_back(text.SubString(start, partLength));
@@ -101,8 +105,7 @@ void Tokenize(const AnsiString& text, const AnsiString& delimiters, std::vector<
     TokenizeImpl<AnsiString>(text, delimiters, parts, dropEmpty);
 }
 
-void Tokenize(const Kel::String& text, const Kel::String& delimiters, std::vector<Kel::String>& parts,
-              bool dropEmpty)
+void Tokenize(const Kel::String& text, const Kel::String& delimiters, std::vector<Kel::String>& parts, bool dropEmpty)
 {
     TokenizeImpl<Kel::String>(text, delimiters, parts, dropEmpty);
 }
@@ -112,8 +115,7 @@ void SplitAtAny(const AnsiString& text, const AnsiString& delimiters, std::vecto
     TokenizeImpl<AnsiString>(text, delimiters, parts, dropEmpty);
 }
 
-void SplitAtAny(const Kel::String& text, const Kel::String& delimiters, std::vector<Kel::String>& parts,
-                bool dropEmpty)
+void SplitAtAny(const Kel::String& text, const Kel::String& delimiters, std::vector<Kel::String>& parts, bool dropEmpty)
 {
     TokenizeImpl<Kel::String>(text, delimiters, parts, dropEmpty);
 }

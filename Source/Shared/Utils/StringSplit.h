@@ -17,8 +17,7 @@ void Split(const Kel::String& text, const Kel::String& separator, std::vector<Ke
 
 // Cut at every single character of the delimiter set (as strcspn / wcscspn).
 void Tokenize(const AnsiString& text, const AnsiString& delimiters, std::vector<AnsiString>& parts, bool dropEmpty);
-void Tokenize(const Kel::String& text, const Kel::String& delimiters, std::vector<Kel::String>& parts,
-              bool dropEmpty);
+void Tokenize(const Kel::String& text, const Kel::String& delimiters, std::vector<Kel::String>& parts, bool dropEmpty);
 // The same as Tokenize: the name the string utilities use.
 void SplitAtAny(const AnsiString& text, const AnsiString& delimiters, std::vector<AnsiString>& parts, bool dropEmpty);
 void SplitAtAny(const Kel::String& text, const Kel::String& delimiters, std::vector<Kel::String>& parts,

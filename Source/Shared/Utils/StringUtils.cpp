@@ -65,7 +65,8 @@ Kel::String UniqueName(const Kel::String& name, const std::vector<Kel::String>& 
     if (!ListContains(existing, name))
         return name;
     // At most existing.size() + 1 candidates can be taken.
-    for (size_t n = 2;; ++n) {
+    for (size_t n = 2;; ++n)
+    {
         Kel::String candidate = name + L" (" + Kel::String(std::to_wstring(n)) + L")";
         if (!ListContains(existing, candidate))
             return candidate;
@@ -81,7 +82,8 @@ bool NumberedNameLess(RegExp& pattern, const Kel::String& a, const Kel::String& 
 {
     AnsiString narrowA(a.c_str(), kSystemCodePage);
     AnsiString narrowB(b.c_str(), kSystemCodePage);
-    if (pattern.Search(narrowA) && pattern.Search(narrowB)) {
+    if (pattern.Search(narrowA) && pattern.Search(narrowB))
+    {
         AnsiString baseA = pattern.GetMatchText(narrowA, 1);
         AnsiString baseB = pattern.GetMatchText(narrowB, 1);
         int order = CompareText(baseA.c_str(), baseB.c_str());
@@ -135,16 +137,20 @@ void SplitQuotedWords(const Kel::String& textIn, std::vector<Kel::String>& words
     words.clear();
     const size_t n = text.GetLength();
     size_t i = 0;
-    while (i < n) {
+    while (i < n)
+    {
         size_t start;
         size_t end;
-        if (text[i] == L'"') {
+        if (text[i] == L'"')
+        {
             start = i + 1;
             end = start;
             while (end < n && text[end] != L'"')
                 ++end;
             i = end < n ? end + 1 : end;
-        } else {
+        }
+        else
+        {
             start = i;
             end = start;
             while (end < n && text[end] != L' ')
@@ -172,17 +178,24 @@ Kel::String TitleCase(const Kel::String& text, const Kel::String& separators)
     std::wstring result;
     result.reserve(text.GetLength());
     bool wordStart = true;
-    for (size_t i = 0; i < text.GetLength(); ++i) {
+    for (size_t i = 0; i < text.GetLength(); ++i)
+    {
         wchar_t c = text[i];
         bool wordCharacter = separators.IsEmpty() ? !IsWhitespace(c) : separators.Find(c) < 0;
-        if (wordStart) {
-            if (wordCharacter) {
+        if (wordStart)
+        {
+            if (wordCharacter)
+            {
                 result += ToUpperChar(c);
                 wordStart = false;
-            } else {
+            }
+            else
+            {
                 result += ToLowerChar(c);
             }
-        } else {
+        }
+        else
+        {
             result += ToLowerChar(c);
             if (!wordCharacter)
                 wordStart = true;
@@ -211,7 +224,8 @@ Kel::String ReplaceAllMatches(RegExp& pattern, const Kel::String& textIn, const 
 {
     Kel::String text = textIn;
     const size_t rounds = MAX_REPLACE_ROUNDS_PER_CHARACTER * textIn.GetLength() + MIN_REPLACE_ROUNDS;
-    for (size_t round = 0; round < rounds && text.GetLength() < MAX_REPLACE_LENGTH; ++round) {
+    for (size_t round = 0; round < rounds && text.GetLength() < MAX_REPLACE_LENGTH; ++round)
+    {
         int start = 0;
         int end = 0;
         if (!pattern.GetMatchRange(text, start, end, 0) || start < 0 || end <= start)
@@ -232,7 +246,8 @@ Kel::String ReplaceAllMatches(RegExp& pattern, const Kel::String& textIn, const 
 Kel::String SubstituteNumbered(const Kel::String& text, const std::vector<const wchar_t*>& texts)
 {
     Kel::String result = text;
-    for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
         Kel::String marker = Kel::String(L"%") + Kel::String(std::to_wstring(i + 1));
         result = ReplaceAll(result, marker, Kel::String(texts[i]));
     }
@@ -256,14 +271,16 @@ void FormatMessageV(Kel::String& out, int size, const wchar_t* format, va_list a
     std::wstring wideFormat = ReplaceAll(Kel::String(format), Kel::String(L"%s"), Kel::String(L"%ls")).c_str();
     // Format in full, then cut: what vswprintf leaves on overflow is not to be relied on.
     std::vector<wchar_t> buffer(kFormatStartSize, L'\0');
-    for (;;) {
+    for (;;)
+    {
         va_list copy;
         va_copy(copy, args);
         int n = std::vswprintf(buffer.data(), buffer.size(), wideFormat.c_str(), copy);
         va_end(copy);
         if (n >= 0)
             break;
-        if (buffer.size() >= kMaxFormatChars) {
+        if (buffer.size() >= kMaxFormatChars)
+        {
             buffer[0] = L'\0'; // a format the C library refuses, or output beyond reason
             break;
         }
@@ -291,17 +308,21 @@ std::vector<int> PageNumbersFromText(const Kel::String& text)
     std::vector<int> pages;
     std::vector<Kel::String> pieces;
     SplitAtAny(text, Kel::String(L", \n"), pieces, true);
-    for (const Kel::String& piece : pieces) {
+    for (const Kel::String& piece : pieces)
+    {
         if (pages.size() >= MAX_PAGE_NUMBERS)
             break;
         AnsiString narrow(piece.c_str(), kSystemCodePage);
         std::vector<AnsiString> bounds;
-        if (rangePattern.GetMatches(narrow, 2, bounds)) {
+        if (rangePattern.GetMatches(narrow, 2, bounds))
+        {
             int64_t first = ToIntClamped(bounds[0].c_str());
             int64_t last = ToIntClamped(bounds[1].c_str());
             for (int64_t page = first; page <= last && pages.size() < MAX_PAGE_NUMBERS; ++page)
                 pages.push_back(static_cast<int>(page));
-        } else if (numberPattern.Search(narrow)) {
+        }
+        else if (numberPattern.Search(narrow))
+        {
             pages.push_back(ToIntClamped(narrow.c_str()));
         }
     }
@@ -312,15 +333,16 @@ Kel::String PageRangeText(const std::vector<int>& numbers, const Kel::String& se
 {
     Kel::String text;
     size_t i = 0;
-    while (i < numbers.size()) {
+    while (i < numbers.size())
+    {
         size_t j = i;
-        while (j + 1 < numbers.size() &&
-               static_cast<int64_t>(numbers[j + 1]) == static_cast<int64_t>(numbers[j]) + 1)
+        while (j + 1 < numbers.size() && static_cast<int64_t>(numbers[j + 1]) == static_cast<int64_t>(numbers[j]) + 1)
             ++j;
         if (i > 0)
             text += separator;
         text += Kel::String(std::to_wstring(numbers[i]));
-        if (j > i) {
+        if (j > i)
+        {
             text += L'-';
             text += Kel::String(std::to_wstring(numbers[j]));
         }

@@ -11,21 +11,11 @@ struct VersionName
 };
 
 const VersionName kVersionNames[] = {
-    {400, "Windows 95"},
-    {410, "Windows 98"},
-    {490, "Windows ME"},
-    {351, "Windows NT 3.x"},
-    {400, "Windows NT 4"},
-    {500, "Windows 2000"},
-    {510, "Windows XP"},
-    {600, "Windows Vista"},
-    {700, "Windows 7"},
-    {100, "Mac OS X"},
-    {102, "Mac OS X Jaguar"},
-    {103, "Mac OS X Panther"},
-    {104, "Mac OS X Tiger"},
-    {105, "Mac OS X Leopard"},
-    {106, "Mac OS X Snow Leopard"},
+    {400, "Windows 95"},     {410, "Windows 98"},       {490, "Windows ME"},
+    {351, "Windows NT 3.x"}, {400, "Windows NT 4"},     {500, "Windows 2000"},
+    {510, "Windows XP"},     {600, "Windows Vista"},    {700, "Windows 7"},
+    {100, "Mac OS X"},       {102, "Mac OS X Jaguar"},  {103, "Mac OS X Panther"},
+    {104, "Mac OS X Tiger"}, {105, "Mac OS X Leopard"}, {106, "Mac OS X Snow Leopard"},
     {107, "Mac OS X Lion"},
 };
 
@@ -120,7 +110,19 @@ bool IsWindows()
     return m_PlatformCode == kWindowsPlatformCode;
 }
 
-bool IsWindows2000OrLater() { return IsWindowsAtLeast(kWindows2000Code); }
-bool IsWindowsXPOrLater() { return IsWindowsAtLeast(kWindowsXPCode); }
-bool IsWindowsVistaOrLater() { return IsWindowsAtLeast(kWindowsVistaCode); }
-bool IsWindows7OrLater() { return IsWindowsAtLeast(kWindows7Code); }
+bool IsWindows2000OrLater()
+{
+    return IsWindowsAtLeast(kWindows2000Code);
+}
+bool IsWindowsXPOrLater()
+{
+    return IsWindowsAtLeast(kWindowsXPCode);
+}
+bool IsWindowsVistaOrLater()
+{
+    return IsWindowsAtLeast(kWindowsVistaCode);
+}
+bool IsWindows7OrLater()
+{
+    return IsWindowsAtLeast(kWindows7Code);
+}

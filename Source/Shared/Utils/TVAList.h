@@ -13,11 +13,11 @@ class TVAList
 {
 public:
     TVAList() = default;
-    TVAList(const TVAList& other)
-        : m_Items(other.m_Capacity > 0 ? new T[other.m_Capacity] : nullptr),
-          m_Capacity(other.m_Capacity),
-          m_Count(other.m_Count),
-          m_GrowBy(other.m_GrowBy)
+    TVAList(const TVAList& other) :
+        m_Items(other.m_Capacity > 0 ? new T[other.m_Capacity] : nullptr),
+        m_Capacity(other.m_Capacity),
+        m_Count(other.m_Count),
+        m_GrowBy(other.m_GrowBy)
     {
         for (size_t i = 0; i < m_Count; ++i)
             m_Items[i] = other.m_Items[i];

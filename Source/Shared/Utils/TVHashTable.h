@@ -19,7 +19,10 @@ struct ValueHasher
 struct StringHasher
 {
     template <typename S>
-    static uint32_t Hash(const S& key) { return key.GetHash(); }
+    static uint32_t Hash(const S& key)
+    {
+        return key.GetHash();
+    }
 };
 
 template <typename K, typename V, typename H = ValueHasher<K>>
@@ -28,8 +31,9 @@ class TVHashTable
 public:
     static constexpr size_t kDefaultBucketCount = 101;
 
-    explicit TVHashTable(size_t bucketCount = kDefaultBucketCount)
-        : m_BucketCount(bucketCount == 0 ? 1 : bucketCount), m_Buckets(new TIList<Entry>[m_BucketCount])
+    explicit TVHashTable(size_t bucketCount = kDefaultBucketCount) :
+        m_BucketCount(bucketCount == 0 ? 1 : bucketCount),
+        m_Buckets(new TIList<Entry>[m_BucketCount])
     {
     }
     virtual ~TVHashTable() = default;

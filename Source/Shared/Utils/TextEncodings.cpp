@@ -26,7 +26,10 @@ int32_t ToBufferCount(size_t count)
     return static_cast<int32_t>(count);
 }
 
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(uint8_t b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 void AppendChar(ByteBuffer& out, wchar_t c)
 {
@@ -216,7 +219,8 @@ void MakeRandomUnicodeText(unsigned int seed, wchar_t minimum, wchar_t* destinat
         {
             const int first = std::rand();
             const int second = std::rand();
-            c = static_cast<wchar_t>((static_cast<unsigned>(first) + kByteRange * static_cast<unsigned>(second)) % kUnitRange);
+            c = static_cast<wchar_t>((static_cast<unsigned>(first) + kByteRange * static_cast<unsigned>(second)) %
+                                     kUnitRange);
         } while (c < lowest || (c >= kSurrogateFirst && c <= kSurrogateLast));
         destination[i] = c;
     }

@@ -22,9 +22,9 @@ const wchar_t* const kMonthNames[kMonthCount] = {L"Jan", L"Feb", L"Mar", L"Apr",
                                                  L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
 const wchar_t* const kWeekdayNames[kWeekdayCount] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
 // The system locale's (not the user's) full names, for patterns.
-const wchar_t* const kFullMonthNames[kMonthCount] = {L"January", L"February", L"March",     L"April",
-                                                     L"May",     L"June",     L"July",      L"August",
-                                                     L"September", L"October", L"November", L"December"};
+const wchar_t* const kFullMonthNames[kMonthCount] = {L"January",   L"February", L"March",    L"April",
+                                                     L"May",       L"June",     L"July",     L"August",
+                                                     L"September", L"October",  L"November", L"December"};
 const wchar_t* const kFullWeekdayNames[kWeekdayCount] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                                          L"Thursday", L"Friday", L"Saturday"};
 
@@ -42,11 +42,10 @@ struct ZoneEntry
 
 // RFC 822 zones: names, and the military letters written with a leading "1".
 const ZoneEntry kZones[] = {
-    {"UT", 0},   {"GMT", 0},  {"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7},
-    {"MDT", -6}, {"PST", -8}, {"PDT", -7}, {"1A", -1},  {"1B", -2},  {"1C", -3},  {"1D", -4},
-    {"1E", -5},  {"1F", -6},  {"1G", -7},  {"1H", -8},  {"1I", -9},  {"1K", -10}, {"1L", -11},
-    {"1M", -12}, {"1N", 1},   {"1O", 2},   {"1P", 3},   {"1Q", 4},   {"1R", 5},   {"1S", 6},
-    {"1T", 7},   {"1U", 8},   {"1V", 9},   {"1W", 10},  {"1X", 11},  {"1Y", 12},  {"1Z", 0},
+    {"UT", 0},   {"GMT", 0},  {"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8},
+    {"PDT", -7}, {"1A", -1},  {"1B", -2},  {"1C", -3},  {"1D", -4},  {"1E", -5},  {"1F", -6},  {"1G", -7},  {"1H", -8},
+    {"1I", -9},  {"1K", -10}, {"1L", -11}, {"1M", -12}, {"1N", 1},   {"1O", 2},   {"1P", 3},   {"1Q", 4},   {"1R", 5},
+    {"1S", 6},   {"1T", 7},   {"1U", 8},   {"1V", 9},   {"1W", 10},  {"1X", 11},  {"1Y", 12},  {"1Z", 0},
 };
 
 // Field widths of the date reader: names of up to three letters, numbers of up to
@@ -125,55 +124,33 @@ Kel::String WritePattern(const struct tm& t, const Kel::String& pattern, bool us
         int month = t.tm_mon + 1;
         switch (c)
         {
-        case L'y':
-            out += run == 2 ? Digits(year % 100, 2) : Digits(year, run);
-            break;
-        case L'M':
-        case L'L':
-            if (run >= 3)
-            {
-                bool full = run >= 4;
-                if (userMonthNames)
-                    out += Widen(Platform::LocaleMonthName(month, full));
+            case L'y': out += run == 2 ? Digits(year % 100, 2) : Digits(year, run); break;
+            case L'M':
+            case L'L':
+                if (run >= 3)
+                {
+                    bool full = run >= 4;
+                    if (userMonthNames)
+                        out += Widen(Platform::LocaleMonthName(month, full));
+                    else
+                        out += full ? kFullMonthNames[t.tm_mon] : kMonthNames[t.tm_mon];
+                }
                 else
-                    out += full ? kFullMonthNames[t.tm_mon] : kMonthNames[t.tm_mon];
-            }
-            else
-                out += Digits(month, run);
-            break;
-        case L'd':
-            out += Digits(t.tm_mday, run);
-            break;
-        case L'D':
-            out += Digits(t.tm_yday + 1, run);
-            break;
-        case L'E':
-            out += run >= 4 ? kFullWeekdayNames[t.tm_wday] : kWeekdayNames[t.tm_wday];
-            break;
-        case L'a':
-            out += hour < kHoursPerHalfDay ? L"AM" : L"PM";
-            break;
-        case L'H':
-            out += Digits(hour, run);
-            break;
-        case L'k':
-            out += Digits(hour == 0 ? kHoursPerDay : hour, run);
-            break;
-        case L'h':
-            out += Digits(hour % kHoursPerHalfDay == 0 ? kHoursPerHalfDay : hour % kHoursPerHalfDay, run);
-            break;
-        case L'K':
-            out += Digits(hour % kHoursPerHalfDay, run);
-            break;
-        case L'm':
-            out += Digits(t.tm_min, run);
-            break;
-        case L's':
-            out += Digits(t.tm_sec, run);
-            break;
-        default:
-            out.append(run, c);
-            break;
+                    out += Digits(month, run);
+                break;
+            case L'd': out += Digits(t.tm_mday, run); break;
+            case L'D': out += Digits(t.tm_yday + 1, run); break;
+            case L'E': out += run >= 4 ? kFullWeekdayNames[t.tm_wday] : kWeekdayNames[t.tm_wday]; break;
+            case L'a': out += hour < kHoursPerHalfDay ? L"AM" : L"PM"; break;
+            case L'H': out += Digits(hour, run); break;
+            case L'k': out += Digits(hour == 0 ? kHoursPerDay : hour, run); break;
+            case L'h':
+                out += Digits(hour % kHoursPerHalfDay == 0 ? kHoursPerHalfDay : hour % kHoursPerHalfDay, run);
+                break;
+            case L'K': out += Digits(hour % kHoursPerHalfDay, run); break;
+            case L'm': out += Digits(t.tm_min, run); break;
+            case L's': out += Digits(t.tm_sec, run); break;
+            default: out.append(run, c); break;
         }
     }
     return Kel::String(out);
@@ -217,7 +194,8 @@ public:
             negative = m_Text[m_Pos++] == '-';
         size_t start = m_Pos;
         int64_t value = 0;
-        while (m_Pos < m_Text.size() && m_Pos - start < width && std::isdigit(static_cast<unsigned char>(m_Text[m_Pos])))
+        while (m_Pos < m_Text.size() && m_Pos - start < width &&
+               std::isdigit(static_cast<unsigned char>(m_Text[m_Pos])))
             value = value * 10 + (m_Text[m_Pos++] - '0');
         if (m_Pos == start)
             return false;
@@ -286,13 +264,13 @@ bool TimeFormatter::BreakDown(TimeValue time, struct tm& fields) const
     return gmtime_r(&t, &fields) != nullptr;
 }
 
-#define QV_TIME_GETTER(name, expression)                                                                             \
-    uint32_t TimeFormatter::name(TimeValue time) const                                                               \
-    {                                                                                                                \
-        struct tm t;                                                                                                 \
-        if (!BreakDown(time, t))                                                                                     \
-            return 0;                                                                                                \
-        return static_cast<uint32_t>(expression);                                                                    \
+#define QV_TIME_GETTER(name, expression)                                                                               \
+    uint32_t TimeFormatter::name(TimeValue time) const                                                                 \
+    {                                                                                                                  \
+        struct tm t;                                                                                                   \
+        if (!BreakDown(time, t))                                                                                       \
+            return 0;                                                                                                  \
+        return static_cast<uint32_t>(expression);                                                                      \
     }
 
 QV_TIME_GETTER(GetYear, t.tm_year + kTmBaseYear)
@@ -368,7 +346,8 @@ Kel::String TimeFormatter::Format(TimeValue time, unsigned kind)
     else
     {
         bool longStyle = kind == LONG_DATE || kind == LONG_DATE_TIME || kind == LONG_DATE_TIME_SECONDS;
-        date = Kel::String(Widen(Platform::FormatLocaleDate(t.tm_year + kTmBaseYear, t.tm_mon + 1, t.tm_mday, longStyle)));
+        date =
+            Kel::String(Widen(Platform::FormatLocaleDate(t.tm_year + kTmBaseYear, t.tm_mon + 1, t.tm_mday, longStyle)));
     }
 
     if (kind == SHORT_DATE_TIME || kind == LONG_DATE_TIME)
@@ -426,9 +405,9 @@ TimeValue TimeFormatter::ParseRFC822Date(const Kel::String& text, bool* valid)
     // "%3s, %d %3s %d %d:%d:%d %s", every field bounded.
     bool complete = reader.Word(kNameWidth, weekday) && reader.Literal(',') && reader.Number(kNumberWidth, day) &&
                     reader.Word(kNameWidth, month) && reader.Number(kNumberWidth, year) &&
-                    reader.Number(kNumberWidth, hour) && reader.Literal(':') &&
-                    reader.Number(kNumberWidth, minute) && reader.Literal(':') &&
-                    reader.Number(kNumberWidth, second) && reader.Word(kZoneWidth, zone) && reader.AtTokenEnd();
+                    reader.Number(kNumberWidth, hour) && reader.Literal(':') && reader.Number(kNumberWidth, minute) &&
+                    reader.Literal(':') && reader.Number(kNumberWidth, second) && reader.Word(kZoneWidth, zone) &&
+                    reader.AtTokenEnd();
     if (!complete)
         return 0;
     bool monthFound = false, weekdayFound = false;

@@ -11,10 +11,10 @@ typedef int64_t TimeValue;
 
 struct TimeFields
 {
-    int32_t year = 0;   // full, e.g. 2010
-    int32_t month = 0;  // 1..12
-    int32_t day = 0;    // 1..31
-    int32_t hour = 0;   // 0..23
+    int32_t year = 0;  // full, e.g. 2010
+    int32_t month = 0; // 1..12
+    int32_t day = 0;   // 1..31
+    int32_t hour = 0;  // 0..23
     int32_t minute = 0;
     int32_t second = 0;
 };
@@ -49,8 +49,8 @@ public:
     // Fields of the time in local time or UTC, as this object says; 0 when the
     // conversion fails.
     uint32_t GetYear(TimeValue time) const;
-    uint32_t GetMonth(TimeValue time) const;     // 1..12
-    uint32_t GetDay(TimeValue time) const;       // 1..31
+    uint32_t GetMonth(TimeValue time) const; // 1..12
+    uint32_t GetDay(TimeValue time) const;   // 1..31
     uint32_t GetHour(TimeValue time) const;
     uint32_t GetMinute(TimeValue time) const;
     uint32_t GetSecond(TimeValue time) const;

@@ -4,8 +4,7 @@
 #include <ratio>
 #include <thread>
 
-namespace
-{
+namespace {
 const uint64_t kTicksPerSecond = 60;
 const uint64_t kMillisecondsPerSecond = 1000;
 using Tick = std::chrono::duration<uint64_t, std::ratio<1, kTicksPerSecond>>;

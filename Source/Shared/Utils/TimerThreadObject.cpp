@@ -2,8 +2,9 @@
 
 #include "Utils/BoostThreadTimerImpl.h"
 
-TimerThreadObject::TimerThreadObject(TimerThreadCallback* callback, int periodMs)
-    : m_Timer(nullptr), m_Holder(new TDeleterHelper<ITimerThread>())
+TimerThreadObject::TimerThreadObject(TimerThreadCallback* callback, int periodMs) :
+    m_Timer(nullptr),
+    m_Holder(new TDeleterHelper<ITimerThread>())
 {
     try
     {

@@ -50,7 +50,8 @@ Kel::String Format(const wchar_t* format, ...)
 Kel::String FormatFloat(float value)
 {
     std::vector<wchar_t> buffer(kNumberTextSize);
-    for (;;) {
+    for (;;)
+    {
         int n = std::swprintf(buffer.data(), buffer.size(), L"%f", static_cast<double>(value));
         if (n >= 0 && static_cast<size_t>(n) < buffer.size())
             return Kel::String(buffer.data());
@@ -67,8 +68,7 @@ TreeNode* CopyOrNull(const TreeNode* node)
 
 // ---- TreeNodeList
 
-TreeNodeList::TreeNodeList(const TreeNodeList& other)
-    : TAList<TreeNode, BasicDeleter<TreeNode> >()
+TreeNodeList::TreeNodeList(const TreeNodeList& other) : TAList<TreeNode, BasicDeleter<TreeNode>>()
 {
     Reserve(other.GetCount());
     for (size_t i = 0; i < other.GetCount(); ++i)
@@ -90,7 +90,8 @@ TreeNodeList::~TreeNodeList() = default;
 
 TreeNode* TreeNodeList::FindLabel(const Kel::String& label) const
 {
-    for (size_t i = 0; i < GetCount(); ++i) {
+    for (size_t i = 0; i < GetCount(); ++i)
+    {
         TreeNode* node = GetAt(i);
         if (node && node->GetLabel() == label)
             return node;
@@ -100,73 +101,76 @@ TreeNode* TreeNodeList::FindLabel(const Kel::String& label) const
 
 // ---- TreeNode: construction
 
-TreeNode::TreeNode()
-    : m_Children(nullptr)
+TreeNode::TreeNode() : m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const Kel::String& label)
-    : m_Label(label), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label) : m_Label(label), m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const Kel::String& label, const Kel::String& value)
-    : m_Label(label), m_Value(value), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label, const Kel::String& value) :
+    m_Label(label),
+    m_Value(value),
+    m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const wchar_t* label, const wchar_t* value)
-    : m_Label(label), m_Value(value), m_Children(nullptr)
+TreeNode::TreeNode(const wchar_t* label, const wchar_t* value) : m_Label(label), m_Value(value), m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const Kel::String& label, int value)
-    : m_Label(label), m_Value(IntText(value)), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label, int value) : m_Label(label), m_Value(IntText(value)), m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const Kel::String& label, long value)
-    : m_Label(label), m_Value(LongText(value)), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label, long value) : m_Label(label), m_Value(LongText(value)), m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const Kel::String& label, float value)
-    : m_Label(label), m_Value(FloatText(value)), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label, float value) :
+    m_Label(label),
+    m_Value(FloatText(value)),
+    m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const Kel::String& label, bool value)
-    : m_Label(label), m_Value(BoolText(value)), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label, bool value) : m_Label(label), m_Value(BoolText(value)), m_Children(nullptr)
 {
 }
 
-TreeNode::TreeNode(const Kel::String& label, const TreeNodePoint& point)
-    : m_Label(label), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label, const TreeNodePoint& point) : m_Label(label), m_Children(nullptr)
 {
-    try {
+    try
+    {
         AddChild(new TreeNode(LabelX(), static_cast<int>(point.x)));
         AddChild(new TreeNode(LabelY(), static_cast<int>(point.y)));
-    } catch (...) {
+    }
+    catch (...)
+    {
         delete m_Children;
         throw;
     }
 }
 
-TreeNode::TreeNode(const Kel::String& label, const TreeNodeRect& rect)
-    : m_Label(label), m_Children(nullptr)
+TreeNode::TreeNode(const Kel::String& label, const TreeNodeRect& rect) : m_Label(label), m_Children(nullptr)
 {
-    try {
+    try
+    {
         AddChild(new TreeNode(LabelTopLeft(), rect.topLeft));
         AddChild(new TreeNode(LabelBottomRight(), rect.bottomRight));
-    } catch (...) {
+    }
+    catch (...)
+    {
         delete m_Children;
         throw;
     }
 }
 
-TreeNode::TreeNode(const TreeNode& other)
-    : m_Label(other.m_Label), m_Value(other.m_Value),
-      m_Children(other.m_Children ? new TreeNodeList(*other.m_Children) : nullptr)
+TreeNode::TreeNode(const TreeNode& other) :
+    m_Label(other.m_Label),
+    m_Value(other.m_Value),
+    m_Children(other.m_Children ? new TreeNodeList(*other.m_Children) : nullptr)
 {
 }
 
@@ -252,7 +256,8 @@ void TreeNode::SetPoint(const TreeNodePoint& point)
 {
     const Kel::String* labels[] = {&LabelX(), &LabelY()};
     const int values[] = {point.x, point.y};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         if (TreeNode* child = FindChild(*labels[i]))
             child->SetIntValue(values[i]);
         else
@@ -274,7 +279,8 @@ void TreeNode::SetRect(const TreeNodeRect& rect)
 {
     const Kel::String* labels[] = {&LabelTopLeft(), &LabelBottomRight()};
     const TreeNodePoint* points[] = {&rect.topLeft, &rect.bottomRight};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         if (TreeNode* child = FindChild(*labels[i]))
             child->SetPoint(*points[i]);
         else
@@ -341,7 +347,8 @@ TreeNode* TreeNode::AddOrReplaceChild(TreeNode* node)
     if (!node)
         return nullptr;
     TreeNode* found = FindChild(node->GetLabel());
-    if (!found) {
+    if (!found)
+    {
         AddChild(node);
         return node;
     }
@@ -382,7 +389,8 @@ TreeNode* TreeNode::FindChild(const Kel::String& label) const
 
 TreeNode* TreeNode::FindChild(const Kel::String& label, const Kel::String& value) const
 {
-    for (size_t i = 0; i < GetChildCount(); ++i) {
+    for (size_t i = 0; i < GetChildCount(); ++i)
+    {
         TreeNode* node = m_Children->GetAt(i);
         if (node && node->m_Label == label && node->m_Value == value)
             return node;
@@ -454,20 +462,24 @@ int TreeNode::Merge(const TreeNode* other)
     const Kel::String separator(kPathSeparator);
     // Copy the list of "Add" nodes first: merging into ourselves must not see its own additions.
     std::vector<const TreeNode*> additions;
-    for (size_t i = 0; i < other->GetChildCount(); ++i) {
+    for (size_t i = 0; i < other->GetChildCount(); ++i)
+    {
         const TreeNode* child = other->GetChildAt(i);
         if (child && child->m_Label == mergeLabel)
             additions.push_back(new TreeNode(*child));
     }
-    for (const TreeNode* addition : additions) {
+    for (const TreeNode* addition : additions)
+    {
         std::vector<Kel::String> parts;
         StringUtils::Split(addition->m_Value, separator, parts, false);
         if (parts.empty())
             parts.push_back(Kel::String()); // an empty path selects the child with an empty label
         TreeNode* current = this;
-        for (const Kel::String& part : parts) {
+        for (const Kel::String& part : parts)
+        {
             TreeNode* next = current->FindChild(part);
-            if (!next) {
+            if (!next)
+            {
                 next = new TreeNode(part);
                 current->AddChild(next);
             }
@@ -490,7 +502,8 @@ bool TreeNode::IsEqual(const TreeNode* other) const
     size_t count = GetChildCount();
     if (count != other->GetChildCount())
         return false;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i)
+    {
         const TreeNode* a = GetChildAt(i);
         const TreeNode* b = other->GetChildAt(i);
         if (!a || !b || !a->IsEqual(b))
@@ -501,7 +514,8 @@ bool TreeNode::IsEqual(const TreeNode* other) const
 
 void TreeNode::Accept(TreeNodeVisitor& visitor, TreeNode* parent, int depth)
 {
-    if (visitor.Enter(this, parent, depth)) {
+    if (visitor.Enter(this, parent, depth))
+    {
         for (size_t i = 0; i < GetChildCount(); ++i)
             if (TreeNode* child = GetChildAt(i))
                 child->Accept(visitor, this, depth + 1);

@@ -5,9 +5,9 @@
 // Nothing here locks: a tree is used by one thread at a time.
 #pragma once
 
+#include "Utils/AList.h"
 #include "Utils/Deleter.h"
 #include "Utils/KelString.h"
-#include "Utils/AList.h"
 
 #include <cstdint>
 #include <exception>
@@ -28,7 +28,7 @@ struct TreeNodeRect
     TreeNodePoint bottomRight;
 };
 
-class TreeNodeList : public TAList<TreeNode, BasicDeleter<TreeNode> >
+class TreeNodeList : public TAList<TreeNode, BasicDeleter<TreeNode>>
 {
 public:
     TreeNodeList() = default;

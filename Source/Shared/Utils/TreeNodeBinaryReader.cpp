@@ -19,8 +19,10 @@ const wchar_t kUnexpectedEnd[] = L"Unexpected end of file";
 
 } // namespace
 
-TreeNodeBinaryReader::TreeNodeBinaryReader(TreeNodeSource& source, bool unicode)
-    : m_Source(source), m_Failed(false), m_Unicode(unicode)
+TreeNodeBinaryReader::TreeNodeBinaryReader(TreeNodeSource& source, bool unicode) :
+    m_Source(source),
+    m_Failed(false),
+    m_Unicode(unicode)
 {
 }
 

@@ -16,28 +16,46 @@ const uint64_t kBufferLimit = 0x7FFFFFFF;
 
 } // namespace
 
-TreeNodeSource::TreeNodeSource(InStream* stream, const Kel::String& name)
-    : m_Name(name), m_Stream(stream), m_Position(0), m_Kind(TREE_SOURCE_STREAM), m_Memory(nullptr),
-      m_MemorySize(0)
+TreeNodeSource::TreeNodeSource(InStream* stream, const Kel::String& name) :
+    m_Name(name),
+    m_Stream(stream),
+    m_Position(0),
+    m_Kind(TREE_SOURCE_STREAM),
+    m_Memory(nullptr),
+    m_MemorySize(0)
 {
 }
 
-TreeNodeSource::TreeNodeSource(InStream* stream) : TreeNodeSource(stream, Kel::String()) {}
-
-TreeNodeSource::TreeNodeSource(const Kel::String& text)
-    : m_Stream(nullptr), m_Text(text), m_Position(0), m_Kind(TREE_SOURCE_TEXT), m_Memory(nullptr), m_MemorySize(0)
+TreeNodeSource::TreeNodeSource(InStream* stream) : TreeNodeSource(stream, Kel::String())
 {
 }
 
-TreeNodeSource::TreeNodeSource(const ByteBuffer& buffer)
-    : m_Stream(nullptr), m_Buffer(buffer), m_Position(0), m_Kind(TREE_SOURCE_BUFFER), m_Memory(nullptr),
-      m_MemorySize(0)
+TreeNodeSource::TreeNodeSource(const Kel::String& text) :
+    m_Stream(nullptr),
+    m_Text(text),
+    m_Position(0),
+    m_Kind(TREE_SOURCE_TEXT),
+    m_Memory(nullptr),
+    m_MemorySize(0)
 {
 }
 
-TreeNodeSource::TreeNodeSource(const void* memory, int32_t size)
-    : m_Stream(nullptr), m_Position(0), m_Kind(TREE_SOURCE_MEMORY), m_Memory(static_cast<const uint8_t*>(memory)),
-      m_MemorySize(memory && size > 0 ? static_cast<uint64_t>(size) : 0)
+TreeNodeSource::TreeNodeSource(const ByteBuffer& buffer) :
+    m_Stream(nullptr),
+    m_Buffer(buffer),
+    m_Position(0),
+    m_Kind(TREE_SOURCE_BUFFER),
+    m_Memory(nullptr),
+    m_MemorySize(0)
+{
+}
+
+TreeNodeSource::TreeNodeSource(const void* memory, int32_t size) :
+    m_Stream(nullptr),
+    m_Position(0),
+    m_Kind(TREE_SOURCE_MEMORY),
+    m_Memory(static_cast<const uint8_t*>(memory)),
+    m_MemorySize(memory && size > 0 ? static_cast<uint64_t>(size) : 0)
 {
 }
 
@@ -45,14 +63,10 @@ const uint8_t* TreeNodeSource::Bytes() const
 {
     switch (m_Kind)
     {
-    case TREE_SOURCE_TEXT:
-        return reinterpret_cast<const uint8_t*>(m_Text.c_str());
-    case TREE_SOURCE_BUFFER:
-        return m_Buffer.GetData();
-    case TREE_SOURCE_MEMORY:
-        return m_Memory;
-    default:
-        return nullptr;
+        case TREE_SOURCE_TEXT: return reinterpret_cast<const uint8_t*>(m_Text.c_str());
+        case TREE_SOURCE_BUFFER: return m_Buffer.GetData();
+        case TREE_SOURCE_MEMORY: return m_Memory;
+        default: return nullptr;
     }
 }
 
@@ -60,14 +74,10 @@ uint64_t TreeNodeSource::Size() const
 {
     switch (m_Kind)
     {
-    case TREE_SOURCE_TEXT:
-        return uint64_t(m_Text.GetLength()) * sizeof(wchar_t);
-    case TREE_SOURCE_BUFFER:
-        return static_cast<uint64_t>(m_Buffer.GetLength());
-    case TREE_SOURCE_MEMORY:
-        return m_MemorySize;
-    default:
-        return 0;
+        case TREE_SOURCE_TEXT: return uint64_t(m_Text.GetLength()) * sizeof(wchar_t);
+        case TREE_SOURCE_BUFFER: return static_cast<uint64_t>(m_Buffer.GetLength());
+        case TREE_SOURCE_MEMORY: return m_MemorySize;
+        default: return 0;
     }
 }
 

@@ -24,8 +24,8 @@ public:
     TreeNodeSource(InStream* stream, const Kel::String& name); // not owned
     explicit TreeNodeSource(InStream* stream);
     explicit TreeNodeSource(const Kel::String& text);
-    explicit TreeNodeSource(const ByteBuffer& buffer);        // copied
-    TreeNodeSource(const void* memory, int32_t size);         // not owned; a negative size reads as 0
+    explicit TreeNodeSource(const ByteBuffer& buffer); // copied
+    TreeNodeSource(const void* memory, int32_t size);  // not owned; a negative size reads as 0
 
     // The file path when the source was made for a file, else empty.
     const Kel::String& GetName() const { return m_Name; }

@@ -16,9 +16,14 @@ class NodeParse
 {
 public:
     NodeParse(TreeNodeTextTokenizer& tokenizer, TreeNode* parent, TreeNode* node, const Kel::String& searchLabel,
-              int searchMode, int depth)
-        : m_Tokenizer(tokenizer), m_Parent(parent), m_Node(node), m_Owned(parent ? node : nullptr),
-          m_SearchLabel(searchLabel), m_SearchMode(searchMode), m_Depth(depth)
+              int searchMode, int depth) :
+        m_Tokenizer(tokenizer),
+        m_Parent(parent),
+        m_Node(node),
+        m_Owned(parent ? node : nullptr),
+        m_SearchLabel(searchLabel),
+        m_SearchMode(searchMode),
+        m_Depth(depth)
     {
     }
 
@@ -26,43 +31,35 @@ public:
     {
         switch (m_Tokenizer.NextToken())
         {
-        case TREE_TOKEN_LABEL:
-            m_Node->SetLabel(m_Tokenizer.GetTokenText());
-            switch (m_Tokenizer.NextToken())
-            {
             case TREE_TOKEN_LABEL:
-                m_Tokenizer.PushBack();
+                m_Node->SetLabel(m_Tokenizer.GetTokenText());
+                switch (m_Tokenizer.NextToken())
+                {
+                    case TREE_TOKEN_LABEL: m_Tokenizer.PushBack(); break;
+                    case TREE_TOKEN_TEXT:
+                        m_Node->SetValue(m_Tokenizer.GetTokenText());
+                        if (Matches() && m_SearchMode == kFindValueMode)
+                            throw TreeNodeLabelFoundException(m_Tokenizer.GetTokenText());
+                        if (AfterText(L"Unexpected right brace parsing text after label - no parent node"))
+                            return;
+                        break;
+                    case TREE_TOKEN_OPEN_BRACE: SubList(); break;
+                    case TREE_TOKEN_CLOSE_BRACE:
+                        Close(L"Unexpected right brace parsing after label - no parent node");
+                        return;
+                    default: break;
+                }
                 break;
             case TREE_TOKEN_TEXT:
                 m_Node->SetValue(m_Tokenizer.GetTokenText());
-                if (Matches() && m_SearchMode == kFindValueMode)
-                    throw TreeNodeLabelFoundException(m_Tokenizer.GetTokenText());
-                if (AfterText(L"Unexpected right brace parsing text after label - no parent node"))
+                if (AfterText(L"Unexpected right brace parsing text with no label - no parent node"))
                     return;
                 break;
-            case TREE_TOKEN_OPEN_BRACE:
-                SubList();
-                break;
+            case TREE_TOKEN_OPEN_BRACE: SubList(); break;
             case TREE_TOKEN_CLOSE_BRACE:
-                Close(L"Unexpected right brace parsing after label - no parent node");
+                Close(L"Unexpected right brace parsing sublist with no label or text - no parent node");
                 return;
-            default:
-                break;
-            }
-            break;
-        case TREE_TOKEN_TEXT:
-            m_Node->SetValue(m_Tokenizer.GetTokenText());
-            if (AfterText(L"Unexpected right brace parsing text with no label - no parent node"))
-                return;
-            break;
-        case TREE_TOKEN_OPEN_BRACE:
-            SubList();
-            break;
-        case TREE_TOKEN_CLOSE_BRACE:
-            Close(L"Unexpected right brace parsing sublist with no label or text - no parent node");
-            return;
-        default:
-            break;
+            default: break;
         }
         Attach();
     }
@@ -75,18 +72,11 @@ private:
     {
         switch (m_Tokenizer.NextToken())
         {
-        case TREE_TOKEN_OPEN_BRACE:
-            SubList();
-            return false;
-        case TREE_TOKEN_LABEL:
-        case TREE_TOKEN_TEXT:
-            m_Tokenizer.PushBack();
-            return false;
-        case TREE_TOKEN_CLOSE_BRACE:
-            Close(braceMessage);
-            return true;
-        default:
-            return false;
+            case TREE_TOKEN_OPEN_BRACE: SubList(); return false;
+            case TREE_TOKEN_LABEL:
+            case TREE_TOKEN_TEXT: m_Tokenizer.PushBack(); return false;
+            case TREE_TOKEN_CLOSE_BRACE: Close(braceMessage); return true;
+            default: return false;
         }
     }
 
@@ -143,24 +133,20 @@ void TreeNodeTextParser::ParseList(TreeNodeTextTokenizer& tokenizer, TreeNode* o
     {
         switch (tokenizer.NextToken())
         {
-        case TREE_TOKEN_LABEL:
-        case TREE_TOKEN_TEXT:
-        case TREE_TOKEN_OPEN_BRACE:
-            tokenizer.PushBack();
-            if (depth >= kMaxTreeNodeDepth)
-            {
-                tokenizer.ReportError(kTreeNodeTooDeepMessage);
-                return;
-            }
-            ParseNode(tokenizer, owner, new TreeNode, searchLabel, searchMode, depth + 1);
-            break;
-        case TREE_TOKEN_CLOSE_BRACE:
-            return;
-        case TREE_TOKEN_END:
-            tokenizer.ReportError(L"Expected right brace parsing sub-list");
-            return;
-        default:
-            return;
+            case TREE_TOKEN_LABEL:
+            case TREE_TOKEN_TEXT:
+            case TREE_TOKEN_OPEN_BRACE:
+                tokenizer.PushBack();
+                if (depth >= kMaxTreeNodeDepth)
+                {
+                    tokenizer.ReportError(kTreeNodeTooDeepMessage);
+                    return;
+                }
+                ParseNode(tokenizer, owner, new TreeNode, searchLabel, searchMode, depth + 1);
+                break;
+            case TREE_TOKEN_CLOSE_BRACE: return;
+            case TREE_TOKEN_END: tokenizer.ReportError(L"Expected right brace parsing sub-list"); return;
+            default: return;
         }
     }
 }

@@ -49,9 +49,15 @@ bool IsSpaceChar(int c)
 
 } // namespace
 
-TreeNodeTextTokenizer::TreeNodeTextTokenizer(TreeNodeSource& source, bool unicode, bool bigEndian, bool wideUnits)
-    : m_Source(source), m_Kind(TREE_TOKEN_END), m_PushedBack(false), m_Failed(false), m_Line(0),
-      m_Unicode(unicode), m_BigEndian(bigEndian), m_WideUnits(wideUnits)
+TreeNodeTextTokenizer::TreeNodeTextTokenizer(TreeNodeSource& source, bool unicode, bool bigEndian, bool wideUnits) :
+    m_Source(source),
+    m_Kind(TREE_TOKEN_END),
+    m_PushedBack(false),
+    m_Failed(false),
+    m_Line(0),
+    m_Unicode(unicode),
+    m_BigEndian(bigEndian),
+    m_WideUnits(wideUnits)
 {
 }
 

@@ -7,9 +7,12 @@ TryMutex::TryMutex()
 {
     TDeleterHelper<TryMutexImp>* holder = new TDeleterHelper<TryMutexImp>;
     m_Holder = holder;
-    try {
+    try
+    {
         m_Imp = new TryMutexImp; // raises boost::thread_resource_error when the mutex cannot be made
-    } catch (...) {
+    }
+    catch (...)
+    {
         delete m_Holder;
         throw;
     }

@@ -4,5 +4,4 @@
 
 // The mutex behind a TryMutex: the thread library's plain, non-recursive mutex.
 class TryMutexImp : public boost::mutex
-{
-};
+{};

@@ -41,8 +41,7 @@ public:
     void OnPolled(uint32_t serverSeconds) override;
     void OnWarning(const AnsiString& text) override;
     void OnServerNotice(int code) override;
-    bool OnFileReceived(const DiskFile& file, const Kel::String& displayName, int32_t senderId,
-                        int32_t value) override;
+    bool OnFileReceived(const DiskFile& file, const Kel::String& displayName, int32_t senderId, int32_t value) override;
     bool OnFileRequested(int32_t requesterId, int32_t value, QVFileRequestReply& reply) override;
 
     QuorvisClient m_Client;

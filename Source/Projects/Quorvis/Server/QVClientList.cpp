@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-QVClientList::QVClientList() : m_Count(0), m_NextId(kFirstId) {}
+QVClientList::QVClientList() : m_Count(0), m_NextId(kFirstId)
+{
+}
 
 QVClientList::~QVClientList()
 {

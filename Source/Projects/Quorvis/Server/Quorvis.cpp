@@ -6,8 +6,8 @@
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/Network/SimpleUDPSocket.h"
-#include "Utils/Preferences.h"
 #include "Utils/PreferenceText.h"
+#include "Utils/Preferences.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ScopedLock.h"
 #include "Utils/TimeServices.h"
@@ -24,21 +24,21 @@ const int kHighestStoredPort = 65534;
 const int kMaxFruitlessReadsPerStep = 64;
 } // namespace
 
-Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port)
-    : m_Owner(owner),
-      m_Logger(new QuorvisLogger(GetLogHeader())),
-      m_State(STOPPED),
-      m_Settings(),
-      m_UDPSocket(nullptr),
-      m_StreamLink(nullptr),
-      m_PendingMessages(),
-      m_Port(static_cast<uint16_t>(port)),
-      m_StartTime(0),
-      m_Clients(),
-      m_EchoToConsole(echo),
-      m_FileRequestsBusy(false),
-      m_Initialised(false),
-      m_OwnSettingsStore(nullptr)
+Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
+    m_Owner(owner),
+    m_Logger(new QuorvisLogger(GetLogHeader())),
+    m_State(STOPPED),
+    m_Settings(),
+    m_UDPSocket(nullptr),
+    m_StreamLink(nullptr),
+    m_PendingMessages(),
+    m_Port(static_cast<uint16_t>(port)),
+    m_StartTime(0),
+    m_Clients(),
+    m_EchoToConsole(echo),
+    m_FileRequestsBusy(false),
+    m_Initialised(false),
+    m_OwnSettingsStore(nullptr)
 {
     if (Preferences* store = GetSettingsStore())
         m_Settings.Load(*store);

@@ -66,8 +66,11 @@ void OnHangupSignal(int)
     target->m_ReloadRequested = 1;
 }
 
-QuorvisApp::QuorvisApp(int argumentCount, char** arguments)
-    : GuiApplication(MakeApplicationInfo(), 0, nullptr), m_Server(nullptr), m_QuitRequested(0), m_ReloadRequested(0)
+QuorvisApp::QuorvisApp(int argumentCount, char** arguments) :
+    GuiApplication(MakeApplicationInfo(), 0, nullptr),
+    m_Server(nullptr),
+    m_QuitRequested(0),
+    m_ReloadRequested(0)
 {
     // The server runs without a display: a core application, never a widget one.
     if (!QCoreApplication::instance())

@@ -49,8 +49,8 @@ public:
     // Asks the server for its status and prints it; false when it could not be read.
     bool PrintServerStatus(const std::string& serverText);
     // Simulated clients of the test options: the run's exit code.
-    int TestClients(const std::string& server, const std::string& feature, const std::string& version,
-                    bool oldProtocol, bool loop, int clients, int pauseMilliseconds);
+    int TestClients(const std::string& server, const std::string& feature, const std::string& version, bool oldProtocol,
+                    bool loop, int clients, int pauseMilliseconds);
     int TestFileTransfer(const std::string& server, const std::string& feature, const std::string& version);
     // Creates, initialises and steps servers until a quit: 0, or
     // kExitInitialiseFailed when a server could not be initialised.

@@ -93,13 +93,11 @@ void Quorvis::HandleStudentListRequest(const KNIPAddr& sender, const std::vector
         {
             if (!(client->m_IsTeacher ? teachers : students))
                 continue;
-            const std::vector<std::string> record = {std::to_string(client->m_ClientId),
-                                                     ToUTF8(client->m_ComputerName),
-                                                     Flag(client->m_IsTeacher),
-                                                     Flag(client->m_IsFrozen),
-                                                     ToUTF8(client->m_UserName),
-                                                     ToUTF8(client->m_ScoreName),
-                                                     QVProtocol::kClientListReservedField};
+            const std::vector<std::string> record = {
+                std::to_string(client->m_ClientId),  ToUTF8(client->m_ComputerName),
+                Flag(client->m_IsTeacher),           Flag(client->m_IsFrozen),
+                ToUTF8(client->m_UserName),          ToUTF8(client->m_ScoreName),
+                QVProtocol::kClientListReservedField};
             long recordSize = 0;
             for (const std::string& field : record)
                 recordSize += PackedSize(field);

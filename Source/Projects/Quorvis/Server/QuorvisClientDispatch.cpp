@@ -7,12 +7,23 @@
 
 namespace {
 // The tags a program copy sends to a server.
-const char* const kClientTags[] = {
-    QVTag::SessionStart,       QVTag::PollAnswer,   QVTag::Exit,          QVTag::TakeTeacherRole,
-    QVTag::ReleaseTeacherRole, QVTag::ListClients,  QVTag::StudentRequest, QVTag::ScoreName,
-    QVTag::NotifyClients,      QVTag::SendFiles,    QVTag::RequestFiles,  QVTag::StopRequestedFiles,
-    QVTag::StreamsReady,       QVTag::StreamReceipt, QVTag::FileRequestAnswer, QVTag::Ping,
-    QVTag::Ping2};
+const char* const kClientTags[] = {QVTag::SessionStart,
+                                   QVTag::PollAnswer,
+                                   QVTag::Exit,
+                                   QVTag::TakeTeacherRole,
+                                   QVTag::ReleaseTeacherRole,
+                                   QVTag::ListClients,
+                                   QVTag::StudentRequest,
+                                   QVTag::ScoreName,
+                                   QVTag::NotifyClients,
+                                   QVTag::SendFiles,
+                                   QVTag::RequestFiles,
+                                   QVTag::StopRequestedFiles,
+                                   QVTag::StreamsReady,
+                                   QVTag::StreamReceipt,
+                                   QVTag::FileRequestAnswer,
+                                   QVTag::Ping,
+                                   QVTag::Ping2};
 
 // The start message's arguments, by position.
 enum SessionStartArgument

@@ -195,8 +195,8 @@ bool QuorvisApp::PrintServerStatus(const std::string& serverText)
         text += std::to_string(client.m_Id) + " " + client.m_Address + " up " + TimeSpan(client.m_ConnectedSeconds);
         if (!client.m_UniqueId.empty())
             text += " UID: " + client.m_UniqueId;
-        text += " poll time: " + std::to_string(client.m_NextPoll) + " (" + std::to_string(client.m_LastResponse) +
-                ")\n";
+        text +=
+            " poll time: " + std::to_string(client.m_NextPoll) + " (" + std::to_string(client.m_LastResponse) + ")\n";
     }
     Print(text);
     return true;
@@ -326,8 +326,8 @@ int QuorvisApp::HandleCommandLine()
         {
             const std::string server = NextArgument(defaultServer);
             result(WithManager(server, [&option](QuorvisManagerClient& manager) {
-                const Error error = option == "-start"  ? manager.StartServer()
-                                    : option == "-stop" ? manager.StopServer()
+                const Error error = option == "-start"     ? manager.StartServer()
+                                    : option == "-stop"    ? manager.StopServer()
                                     : option == "-restart" ? manager.RestartServer()
                                                            : manager.QuitServer();
                 return !error.IsError();
@@ -344,9 +344,8 @@ int QuorvisApp::HandleCommandLine()
             const std::string name = NextArgument(std::string());
             const std::string server = NextArgument(defaultServer);
             std::string value;
-            const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
-                return !manager.GetVariable(name, value).IsError();
-            });
+            const bool done = WithManager(
+                server, [&](QuorvisManagerClient& manager) { return !manager.GetVariable(name, value).IsError(); });
             Print(done ? "Got variable " + name + " = " + value + "\n" : std::string("Error getting variable"));
             result(done);
         }

@@ -245,8 +245,8 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
     const KNIPAddr& address = target.m_Address;
     if (!OpenListeningStreamLink())
         return;
-    LogLine("Informing client that we want to send it " + std::to_string(files.size()) + " file stream(s)...",
-            address, kLogEvent);
+    LogLine("Informing client that we want to send it " + std::to_string(files.size()) + " file stream(s)...", address,
+            kLogEvent);
     // Only the streams that arrived are announced, with their names.
     std::vector<std::string> offer = {std::to_string(senderId), std::to_string(value), std::to_string(files.size())};
     offer.insert(offer.end(), names.begin(), names.end());
@@ -291,8 +291,7 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
 void Quorvis::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
     if (arguments.size() == 2 && ProtocolNumber(arguments[0]) != 0)
-        LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
-                    " file stream(s)",
+        LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) + " file stream(s)",
                 sender, kLogEvent);
     else
         LogLine("Client has failed to receive file stream(s)", sender, kLogEvent);
@@ -314,8 +313,8 @@ void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::
     if (countValid)
     {
         const size_t following = arguments.size() - 1;
-        const size_t present = static_cast<unsigned long long>(count) < following ? static_cast<size_t>(count)
-                                                                                  : following;
+        const size_t present =
+            static_cast<unsigned long long>(count) < following ? static_cast<size_t>(count) : following;
         for (size_t i = 1; i <= present; ++i)
         {
             const int id = ProtocolInt(arguments[i]);
@@ -381,7 +380,8 @@ bool Quorvis::RequestFilesFromHolders()
         if (requester != m_Clients.End())
         {
             const KNIPAddr address = (*requester)->m_Address;
-            LogLine("Client ID " + std::to_string(request->m_HolderId) + outcome + std::to_string(request->m_RequesterId),
+            LogLine("Client ID " + std::to_string(request->m_HolderId) + outcome +
+                        std::to_string(request->m_RequesterId),
                     address, kLogEvent);
             if (!holderAccepted)
                 SendMessage(address, QVTag::FileRequestRejected, {std::to_string(request->m_HolderId)});

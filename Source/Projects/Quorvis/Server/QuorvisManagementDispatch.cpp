@@ -29,8 +29,8 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
     {
         const std::string message = arguments.empty() ? std::string() : arguments[0];
         const std::vector<std::string> selectors =
-            arguments.size() < 2 ? std::vector<std::string>() : std::vector<std::string>(arguments.begin() + 1,
-                                                                                        arguments.end());
+            arguments.size() < 2 ? std::vector<std::string>()
+                                 : std::vector<std::string>(arguments.begin() + 1, arguments.end());
         WarnSelectedClients(sender, message, selectors);
     }
     else if (tag == QVTag::SendLogRequest)

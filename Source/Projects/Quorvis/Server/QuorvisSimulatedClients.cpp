@@ -76,11 +76,11 @@ bool WriteTestFile(const std::string& path, long long size)
 }
 
 QVAppTestClient::QVAppTestClient(const QVTestConnection& connection, const std::string& feature,
-                                 const std::string& version, int protocol, const std::string& uniqueId)
-    : m_Client(this, connection.m_Server, feature, version, uniqueId, protocol),
-      m_Accepted(false),
-      m_NoticeReceived(false),
-      m_FileCount(0)
+                                 const std::string& version, int protocol, const std::string& uniqueId) :
+    m_Client(this, connection.m_Server, feature, version, uniqueId, protocol),
+    m_Accepted(false),
+    m_NoticeReceived(false),
+    m_FileCount(0)
 {
     m_Client.SetMachineId(ThisMachineId());
     m_Client.SetComputerName(ThisComputerName());
@@ -122,8 +122,7 @@ void QVAppTestClient::OnAuthorised(int32_t clientId)
 
 void QVAppTestClient::OnPolled(uint32_t serverSeconds)
 {
-    PrintLine(Prefix() + " Poll received from server. t=" + std::to_string(serverSeconds) +
-              ", Client has responded");
+    PrintLine(Prefix() + " Poll received from server. t=" + std::to_string(serverSeconds) + ", Client has responded");
 }
 
 void QVAppTestClient::OnWarning(const AnsiString& text)
@@ -136,26 +135,22 @@ void QVAppTestClient::OnServerNotice(int code)
     const std::string prefix = Prefix() + " ";
     switch (code)
     {
-    case NOTICE_SESSION_CLOSED:
-        PrintLine(prefix + "SERVER MESSAGE: shutdown requested");
-        break;
-    case NOTICE_DUPLICATE_ID:
-        PrintLine(prefix + "SERVER MESSAGE: a copy is already in use on this machine - closing");
-        break;
-    case NOTICE_PROTOCOL_MISMATCH:
-        PrintLine(prefix + "SERVER MESSAGE: shutdown requested: old version");
-        break;
-    case NOTICE_SERVER_NOT_RUNNING:
-        PrintLine(prefix + "SERVER MESSAGE: shutdown requested: quorvis may not be running or registered");
-        break;
-    default:
-        PrintText(prefix);
-        break;
+        case NOTICE_SESSION_CLOSED: PrintLine(prefix + "SERVER MESSAGE: shutdown requested"); break;
+        case NOTICE_DUPLICATE_ID:
+            PrintLine(prefix + "SERVER MESSAGE: a copy is already in use on this machine - closing");
+            break;
+        case NOTICE_PROTOCOL_MISMATCH: PrintLine(prefix + "SERVER MESSAGE: shutdown requested: old version"); break;
+        case NOTICE_SERVER_NOT_RUNNING:
+            PrintLine(prefix + "SERVER MESSAGE: shutdown requested: quorvis may not be running or registered");
+            break;
+        default: PrintText(prefix); break;
     }
     m_NoticeReceived = true;
 }
 
-QuorvisClientThread::QuorvisClientThread(QVAppTestClient* client) : m_Client(client), m_Stop(false) {}
+QuorvisClientThread::QuorvisClientThread(QVAppTestClient* client) : m_Client(client), m_Stop(false)
+{
+}
 
 QuorvisClientThread::~QuorvisClientThread()
 {

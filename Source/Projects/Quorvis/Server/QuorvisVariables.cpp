@@ -63,16 +63,11 @@ int AccessKindOf(int variable)
 {
     switch (variable)
     {
-    case VARIABLE_ALLOWED_CLIENTS:
-        return QuorvisSettings::ALLOW_CLIENT;
-    case VARIABLE_BLOCKED_CLIENTS:
-        return QuorvisSettings::BLOCK_CLIENT;
-    case VARIABLE_ALLOWED_MANAGERS:
-        return QuorvisSettings::ALLOW_MANAGE;
-    case VARIABLE_BLOCKED_MANAGERS:
-        return QuorvisSettings::BLOCK_MANAGE;
-    default:
-        return 0;
+        case VARIABLE_ALLOWED_CLIENTS: return QuorvisSettings::ALLOW_CLIENT;
+        case VARIABLE_BLOCKED_CLIENTS: return QuorvisSettings::BLOCK_CLIENT;
+        case VARIABLE_ALLOWED_MANAGERS: return QuorvisSettings::ALLOW_MANAGE;
+        case VARIABLE_BLOCKED_MANAGERS: return QuorvisSettings::BLOCK_MANAGE;
+        default: return 0;
     }
 }
 

@@ -136,7 +136,9 @@ private:
     xmlSAXHandler m_Sax;
 };
 
-KelXMLSAXDocumentReader::KelXMLSAXDocumentReader() : m_Root(new XMLNode) {}
+KelXMLSAXDocumentReader::KelXMLSAXDocumentReader() : m_Root(new XMLNode)
+{
+}
 
 KelXMLSAXDocumentReader::~KelXMLSAXDocumentReader()
 {

@@ -19,10 +19,14 @@ bool IsTrueText(const Kel::String& text)
 
 } // namespace
 
-XMLNode::XMLNode() {}
+XMLNode::XMLNode()
+{
+}
 
-XMLNode::XMLNode(const Kel::String& label, const Kel::String& text, const XMLAttributeList& attributes)
-    : m_Label(label), m_Attributes(attributes), m_Text(text)
+XMLNode::XMLNode(const Kel::String& label, const Kel::String& text, const XMLAttributeList& attributes) :
+    m_Label(label),
+    m_Attributes(attributes),
+    m_Text(text)
 {
 }
 

@@ -29,26 +29,26 @@ void AppendEscaped(std::wstring& out, const Kel::String& text, bool latin1, bool
         wchar_t c = text[i];
         switch (c)
         {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += L"&quot;"; break;
-        case L'\'': out += L"&apos;"; break;
-        case L'\t':
-        case L'\n':
-        case L'\r':
-            // A parser turns these into spaces inside an attribute value.
-            if (attribute)
-                AppendReference(out, c);
-            else
-                out += c;
-            break;
-        default:
-            if (latin1 && static_cast<unsigned long>(c) > kLatin1Last)
-                AppendReference(out, c);
-            else
-                out += c;
-            break;
+            case L'&': out += L"&amp;"; break;
+            case L'<': out += L"&lt;"; break;
+            case L'>': out += L"&gt;"; break;
+            case L'"': out += L"&quot;"; break;
+            case L'\'': out += L"&apos;"; break;
+            case L'\t':
+            case L'\n':
+            case L'\r':
+                // A parser turns these into spaces inside an attribute value.
+                if (attribute)
+                    AppendReference(out, c);
+                else
+                    out += c;
+                break;
+            default:
+                if (latin1 && static_cast<unsigned long>(c) > kLatin1Last)
+                    AppendReference(out, c);
+                else
+                    out += c;
+                break;
         }
     }
 }
@@ -171,8 +171,8 @@ bool WriteDocumentText(std::wostream& stream, const XMLNode& root, const XMLWrit
 {
     if (!stream.good())
         return false;
-    stream << L"<?xml version=\"1.0\" encoding='" << (options.utf8 ? L"UTF-8" : L"ISO-8859-1")
-           << L"' standalone='" << (options.standalone ? L"yes" : L"no") << L"' ?>\n";
+    stream << L"<?xml version=\"1.0\" encoding='" << (options.utf8 ? L"UTF-8" : L"ISO-8859-1") << L"' standalone='"
+           << (options.standalone ? L"yes" : L"no") << L"' ?>\n";
     if (options.extraHeaderLine)
         stream << options.extraHeaderLine->c_str() << L"\n";
     WriteElement(stream, root, 0, !options.utf8);

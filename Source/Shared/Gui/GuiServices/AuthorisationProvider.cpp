@@ -31,8 +31,8 @@ MacAuthorisationProvider::MacAuthorisationProvider() : m_IsAdministrator(false)
 }
 
 MacAuthorisationProvider::MacAuthorisationProvider(const Platform::ConsoleUser* consoleUser,
-                                                   const std::string& groupName)
-    : m_IsAdministrator(false)
+                                                   const std::string& groupName) :
+    m_IsAdministrator(false)
 {
     Test(consoleUser, groupName);
 }
@@ -41,14 +41,18 @@ void MacAuthorisationProvider::Test(const Platform::ConsoleUser* consoleUser, co
 {
     m_IsAdministrator = false;
     uid_t uid = getuid();
-    if (consoleUser) {
+    if (consoleUser)
+    {
         uid = consoleUser->uid;
         std::vector<gid_t> groups;
         if (!consoleUser->name.empty() && consoleUser->name.size() < kUserNameBufferSize &&
-            Platform::GetUserGroups(consoleUser->name, consoleUser->gid, kMaxGroups, groups)) {
-            for (gid_t gid : groups) {
+            Platform::GetUserGroups(consoleUser->name, consoleUser->gid, kMaxGroups, groups))
+        {
+            for (gid_t gid : groups)
+            {
                 std::string name;
-                if (Platform::GetGroupName(gid, name) && !name.empty() && name == groupName) {
+                if (Platform::GetGroupName(gid, name) && !name.empty() && name == groupName)
+                {
                     m_IsAdministrator = true;
                     break;
                 }
@@ -63,8 +67,10 @@ std::string MacAuthorisationProvider::GetAdministratorGroupName()
 {
     GuiApplication* app = GuiApplication::GetInstance();
     Settings* settings = app ? app->GetSettings() : nullptr;
-    if (settings) {
-        if (TreeNode* node = settings->GetMachineNode(Kel::String(kAdministratorGroupLabel))) {
+    if (settings)
+    {
+        if (TreeNode* node = settings->GetMachineNode(Kel::String(kAdministratorGroupLabel)))
+        {
             AnsiString name = StringToUTF8(node->GetValue());
             if (!name.IsEmpty())
                 return std::string(name.c_str());

@@ -44,7 +44,8 @@ bool DiskObject::GetCatalogDates(DiskCatalogDates& dates) const
 bool DiskFile::GetCatalogTime(bool creation, Kel::String& text, int& seconds) const
 {
     DiskCatalogDates dates;
-    if (!Exists() || !GetCatalogDates(dates) || (creation && !dates.hasCreationTime)) {
+    if (!Exists() || !GetCatalogDates(dates) || (creation && !dates.hasCreationTime))
+    {
         // What the catalog's failure value gives after the shift to 1970.
         seconds = static_cast<int32_t>(static_cast<uint32_t>(kCatalogFailureSeconds) - kSeconds1904To1970);
         return false;

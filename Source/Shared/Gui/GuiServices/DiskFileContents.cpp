@@ -1,8 +1,8 @@
 // Whole-file reading and writing of a DiskFile. Every operation opens the file, does its
 // work and closes it again.
 #include "Gui/GuiServices/DiskFile.h"
-#include "Utils/InFileStream.h"
 #include "Utils/ByteBuffer.h"
+#include "Utils/InFileStream.h"
 #include "Utils/MD5.h"
 #include "Utils/ResId.h"
 #include "Utils/StringUtils.h"
@@ -64,7 +64,8 @@ bool DiskFile::WriteLines(const AnsiString& text) const
     std::vector<AnsiString> lines;
     StringUtils::SplitLines(text, lines);
     std::string out;
-    for (const AnsiString& line : lines) {
+    for (const AnsiString& line : lines)
+    {
         out.append(line.c_str(), line.GetLength());
         out += kLineFeed;
     }
@@ -76,8 +77,7 @@ bool DiskFile::AppendText(const AnsiString& text, bool addNewline) const
     std::string bytes(text.c_str(), text.GetLength());
     if (addNewline)
         bytes += kLineFeed;
-    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::app | std::ios::binary, bytes.data(),
-                      bytes.size());
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::app | std::ios::binary, bytes.data(), bytes.size());
 }
 
 bool DiskFile::AppendUTF16Text(const Kel::String& text, bool addNewline) const
@@ -89,13 +89,13 @@ bool DiskFile::AppendUTF16Text(const Kel::String& text, bool addNewline) const
     std::u32string units(text.c_str(), text.c_str() + text.GetLength()); // ends at its first NUL
     if (addNewline)
         units += static_cast<char32_t>(kLineFeed);
-    for (char32_t c : units) {
+    for (char32_t c : units)
+    {
         // Only the low 16 bits of each character are kept.
         bytes += static_cast<char>(c & 0xFF);
         bytes += static_cast<char>((c >> 8) & 0xFF);
     }
-    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::app | std::ios::binary, bytes.data(),
-                      bytes.size());
+    return WriteWhole(GetSystemPath(), std::ios::out | std::ios::app | std::ios::binary, bytes.data(), bytes.size());
 }
 
 bool DiskFile::WriteResource(const ResId& id) const
@@ -156,9 +156,11 @@ Kel::String DiskFile::ReadText() const
     const size_t count = bytes.size();
     const bool littleEndian = count >= 2 && raw[0] == kLittleEndianMark[0] && raw[1] == kLittleEndianMark[1];
     const bool bigEndian = count >= 2 && raw[0] == kBigEndianMark[0] && raw[1] == kBigEndianMark[1];
-    if (littleEndian || bigEndian) {
+    if (littleEndian || bigEndian)
+    {
         std::wstring text;
-        for (size_t i = 2; i + 1 < count; i += 2) {
+        for (size_t i = 2; i + 1 < count; i += 2)
+        {
             const unsigned unit = littleEndian ? (raw[i] | (raw[i + 1] << 8)) : ((raw[i] << 8) | raw[i + 1]);
             if (unit == 0)
                 break;

@@ -39,7 +39,8 @@ Kel::String DiskObject::ChildLocation(const DiskFolder& folder, const Kel::Strin
 {
     // A separator inside a name never makes a deeper item.
     std::wstring text;
-    for (size_t i = 0; i < name.GetLength(); ++i) {
+    for (size_t i = 0; i < name.GetLength(); ++i)
+    {
         if (name[i] == L'/' || name[i] == L'\\')
             text += L"%20";
         else
@@ -160,15 +161,16 @@ bool DiskObject::Delete() const
 
 // --- DiskFile ---
 
-DiskFile::DiskFile(const Kel::String& path) : DiskObject(LocationOfPath(path, false)) {}
-
-DiskFile::DiskFile(const DiskFolder& folder, const Kel::String& name)
-    : DiskObject(ChildLocation(folder, name, false))
+DiskFile::DiskFile(const Kel::String& path) : DiskObject(LocationOfPath(path, false))
 {
 }
 
-DiskFile::DiskFile(const DiskFolder& folder, const Kel::String& name, const Kel::String& extension)
-    : DiskObject(ChildLocation(folder, extension.IsEmpty() ? name : name + L"." + extension, false))
+DiskFile::DiskFile(const DiskFolder& folder, const Kel::String& name) : DiskObject(ChildLocation(folder, name, false))
+{
+}
+
+DiskFile::DiskFile(const DiskFolder& folder, const Kel::String& name, const Kel::String& extension) :
+    DiskObject(ChildLocation(folder, extension.IsEmpty() ? name : name + L"." + extension, false))
 {
 }
 
@@ -233,10 +235,12 @@ int64_t DiskFile::GetFileSize() const
 
 // --- DiskFolder ---
 
-DiskFolder::DiskFolder(const Kel::String& path) : DiskObject(LocationOfPath(path, true)) {}
+DiskFolder::DiskFolder(const Kel::String& path) : DiskObject(LocationOfPath(path, true))
+{
+}
 
-DiskFolder::DiskFolder(const DiskFolder& folder, const Kel::String& name)
-    : DiskObject(ChildLocation(folder, name, true))
+DiskFolder::DiskFolder(const DiskFolder& folder, const Kel::String& name) :
+    DiskObject(ChildLocation(folder, name, true))
 {
 }
 

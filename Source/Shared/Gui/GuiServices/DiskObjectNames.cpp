@@ -19,8 +19,8 @@ const wchar_t kAllowedNameCharacters[] = L"$-_@~`!(){}^#&'+,;=[]";
 
 bool IsWhiteSpaceOrLineBreak(wchar_t c)
 {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f'
-        || c == 0x85 || c == 0x2028 || c == 0x2029;
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f' || c == 0x85 ||
+           c == 0x2028 || c == 0x2029;
 }
 
 bool IsAsciiLetterOrDigit(wchar_t c)
@@ -139,15 +139,17 @@ Kel::String DiskObject::GetNameAfterBackslash(const Kel::String& text)
 
 void DiskObject::SanitiseFileName(Kel::String& name, bool keepSpaces, bool allowDot)
 {
-    for (size_t i = 0; i < name.GetLength(); ++i) {
+    for (size_t i = 0; i < name.GetLength(); ++i)
+    {
         const wchar_t c = name[i];
-        const bool stays = IsAsciiLetterOrDigit(c) || IsWhiteSpaceOrLineBreak(c) || c >= 128
-            || (c == L'.' && allowDot) || AllowedNameCharacters().Find(c) >= 0;
+        const bool stays = IsAsciiLetterOrDigit(c) || IsWhiteSpaceOrLineBreak(c) || c >= 128 ||
+                           (c == L'.' && allowDot) || AllowedNameCharacters().Find(c) >= 0;
         if (!stays)
             name = name.ReplaceChar(c, L' ');
     }
     std::wstring text(name.c_str(), name.GetLength());
-    if (keepSpaces) {
+    if (keepSpaces)
+    {
         size_t first = 0;
         while (first < text.size() && IsWhiteSpaceOrLineBreak(text[first]))
             ++first;
@@ -158,7 +160,9 @@ void DiskObject::SanitiseFileName(Kel::String& name, bool keepSpaces, bool allow
         size_t pair;
         while ((pair = text.find(L"  ")) != std::wstring::npos)
             text.erase(pair, 1);
-    } else {
+    }
+    else
+    {
         std::wstring kept;
         for (wchar_t c : text)
             if (!IsWhiteSpaceOrLineBreak(c))
@@ -177,8 +181,8 @@ Kel::String DiskObject::GetSanitisedFileName(const Kel::String& name, bool allow
 
 bool DiskObject::IsURLText(const Kel::String& text)
 {
-    return text.GetLength() > 5 && text[kURLSchemeSeparatorStart] == L':'
-        && text[kURLSchemeSeparatorStart + 1] == L'/' && text[kURLSchemeSeparatorStart + 2] == L'/';
+    return text.GetLength() > 5 && text[kURLSchemeSeparatorStart] == L':' &&
+           text[kURLSchemeSeparatorStart + 1] == L'/' && text[kURLSchemeSeparatorStart + 2] == L'/';
 }
 
 void DiskFile::MakeNameLegal()
@@ -198,9 +202,11 @@ DiskFile DiskFile::MakeUnique(const DiskFolder& folder, const DiskObject& model,
 DiskFile DiskFile::MakeUnique(const DiskFolder& folder, const Kel::String& name, const Kel::String& extension,
                               bool temporary)
 {
-    if (temporary) {
+    if (temporary)
+    {
         DiskFile candidate;
-        for (int attempt = 0; attempt < kMaxTemporaryCandidates; ++attempt) {
+        for (int attempt = 0; attempt < kMaxTemporaryCandidates; ++attempt)
+        {
             std::wstring digits = L"temp";
             for (int i = 0; i < kTemporaryNameDigits; ++i)
                 digits += static_cast<wchar_t>(L'0' + std::rand() % 10);
@@ -214,11 +220,13 @@ DiskFile DiskFile::MakeUnique(const DiskFolder& folder, const Kel::String& name,
     Kel::String base = name;
     long number = 0;
     const int space = name.ReverseFind(L' ');
-    if (space >= 0) {
+    if (space >= 0)
+    {
         const Kel::String suffix = name.SubString(static_cast<size_t>(space) + 1);
         const size_t length = suffix.GetLength();
-        if (length >= kMinNumberSuffixLength && suffix[0] == L'(' && suffix[length - 1] == L')'
-            && IsDigits(suffix.SubString(1, length - 2))) {
+        if (length >= kMinNumberSuffixLength && suffix[0] == L'(' && suffix[length - 1] == L')' &&
+            IsDigits(suffix.SubString(1, length - 2)))
+        {
             base = name.SubString(0, static_cast<size_t>(space));
             number = std::wcstol(suffix.SubString(1, length - 2).c_str(), nullptr, 10) + 1;
         }
@@ -228,7 +236,8 @@ DiskFile DiskFile::MakeUnique(const DiskFolder& folder, const Kel::String& name,
         return DiskFile(folder, stem + L"." + extension);
     };
     DiskFile candidate = candidateFor(number);
-    while (candidate.Exists() && number < kMaxUniqueNumber) {
+    while (candidate.Exists() && number < kMaxUniqueNumber)
+    {
         ++number;
         candidate = candidateFor(number);
     }
@@ -241,7 +250,8 @@ PathComponents DiskObject::SplitFolderPath(const DiskFolder& folder)
 {
     PathComponents reversed;
     DiskFolder current = folder;
-    for (;;) {
+    for (;;)
+    {
         const DiskFolder parent = current.GetParentFolder();
         if (parent.IsSame(current))
             break;
@@ -275,7 +285,8 @@ Kel::String DiskObject::RelativePathFromComponents(const PathComponents& target,
     std::wstring path;
     for (size_t i = common; i < base.size(); ++i)
         path += L"../";
-    for (size_t i = common; i < target.size(); ++i) {
+    for (size_t i = common; i < target.size(); ++i)
+    {
         path += target[i].c_str();
         path += L'/';
     }
@@ -296,7 +307,8 @@ bool DiskObject::MakeRelativePath(Kel::String& path, const DiskFolder& base)
 Kel::String DiskObject::JoinPathComponents(const PathComponents& components)
 {
     std::wstring path;
-    for (const Kel::String& component : components) {
+    for (const Kel::String& component : components)
+    {
         path += component.c_str();
         path += L'/';
     }
@@ -314,7 +326,8 @@ DiskFolder DiskFolder::GetExistingAncestor(const DiskObject& object, bool& reach
 {
     DiskFolder current = object.GetParentFolder();
     DiskFolder previous;
-    while (!current.Exists()) {
+    while (!current.Exists())
+    {
         if (!current.IsSet() || current.IsSame(previous))
             break;
         previous = current;

@@ -8,7 +8,8 @@ namespace {
 
 bool MatchesOneExtension(const DiskFile& file, const std::vector<Kel::String>& extensions)
 {
-    for (const Kel::String& entry : extensions) {
+    for (const Kel::String& entry : extensions)
+    {
         const Kel::String extension = (!entry.IsEmpty() && entry[0] == L'.') ? entry.SubString(1) : entry;
         if (extension.IsEmpty() || file.HasExtension(extension))
             return true;
@@ -27,7 +28,8 @@ void DiskFolder::ListContents(DiskFolderList& folders, DiskFileList& files) cons
     if (path.empty() || !Platform::ListFolder(path, entries))
         return;
     const std::string prefix = path == "/" ? path : path + "/";
-    for (const Platform::FolderEntry& entry : entries) {
+    for (const Platform::FolderEntry& entry : entries)
+    {
         if (entry.isFolder)
             folders.push_back(FromLocation(LocationOfSystemPath(prefix + entry.name, true)));
         else
@@ -60,7 +62,8 @@ DiskFileList DiskFolder::GetFiles(const std::vector<Kel::String>& extensions) co
 DiskFileList DiskFolder::GetFilesRecursive(const std::vector<Kel::String>& extensions) const
 {
     DiskFileList files = GetFiles(extensions);
-    for (const DiskFolder& folder : GetFolders()) {
+    for (const DiskFolder& folder : GetFolders())
+    {
         const DiskFileList inner = folder.GetFilesRecursive(extensions);
         files.insert(files.end(), inner.begin(), inner.end());
     }
@@ -130,14 +133,16 @@ bool DiskFolder::CopyContents(const DiskFolder& target, bool& complete) const
     for (const DiskFile& file : files)
         if (!file.CopyTo(target))
             complete = false;
-    for (const DiskFolder& folder : folders) {
+    for (const DiskFolder& folder : folders)
+    {
         // A target inside the source is not copied into itself again.
         if (folder.IsSame(target))
             continue;
         if (!folder.CopyContents(DiskFolder(target, folder.GetNormalizedName()), complete))
             complete = false;
     }
-    if (!target.Exists()) {
+    if (!target.Exists())
+    {
         complete = false;
         return false;
     }
@@ -150,7 +155,8 @@ bool DiskFolder::CopyContents(const DiskFolder& target, bool& complete) const
 bool DiskObject::CopyPath(const Kel::String& sourcePath, const Kel::String& targetPath)
 {
     const DiskFolder sourceFolder(sourcePath);
-    if (sourceFolder.Exists()) {
+    if (sourceFolder.Exists())
+    {
         const DiskFolder targetFolder(targetPath);
         if (!targetFolder.Exists())
             targetFolder.Create();
@@ -198,7 +204,8 @@ bool DiskFile::Rename(const Kel::String& newName)
         return false;
     if (!CopyTo(parent, newName))
         return false;
-    if (!Delete()) {
+    if (!Delete())
+    {
         target.Delete();
         return false;
     }

@@ -21,7 +21,8 @@ DiskFileList DiskFolder::FindFiles(const Kel::String& pattern) const
     for (const DiskFile& file : files)
         if (expression.Search(file.GetPath(), kWindows1252))
             found.push_back(DiskFile(file.GetPath()));
-    for (const DiskFolder& folder : folders) {
+    for (const DiskFolder& folder : folders)
+    {
         const DiskFileList inner = folder.FindFiles(pattern);
         found.insert(found.end(), inner.begin(), inner.end());
     }
@@ -49,7 +50,8 @@ DiskFile DiskFile::GetSourceFileFromPath(const Kel::String& folderPath, const Ke
     if (!folder.Exists())
         return DiskFile();
     size_t start = 0;
-    for (;;) {
+    for (;;)
+    {
         const int slash = folderPath.Find(L'/', start);
         const size_t end = slash < 0 ? folderPath.GetLength() : static_cast<size_t>(slash);
         folder = DiskFolder(folder, folderPath.SubString(start, end - start));

@@ -52,14 +52,17 @@ DiskFolder DiskFolder::FindSystemFolder(int16_t domain, uint32_t folderType, boo
 {
     found = false;
     std::string path;
-    if (domain == kUserDomain) {
+    if (domain == kUserDomain)
+    {
         if (folderType == kLogsFolderType)
             path = Platform::GetUserLogsFolder();
         else if (folderType == kDocumentsFolderType)
             path = Platform::GetDocumentsFolder();
         else if (folderType == kFontsFolderType)
             path = Platform::GetUserFontsFolder();
-    } else if (domain == kLocalDomain) {
+    }
+    else if (domain == kLocalDomain)
+    {
         if (folderType == kSharedUserDataFolderType)
             path = Platform::GetLocalDataFolder();
         else if (folderType == kFontsFolderType)
@@ -123,7 +126,8 @@ DiskFolder DiskFolder::GetDocumentsFolder()
 DiskFolder DiskFolder::GetUserApplicationSupportFolder(bool withCompany, bool withProduct)
 {
     DiskFolder folder = FolderOfPath(Platform::GetUserDataFolder());
-    if (withCompany) {
+    if (withCompany)
+    {
         folder = ChildOrSelf(folder, CompanyName(true));
         if (withProduct)
             folder = ChildOrSelf(folder, GuiApplication::GetProductName());
@@ -134,7 +138,8 @@ DiskFolder DiskFolder::GetUserApplicationSupportFolder(bool withCompany, bool wi
 DiskFolder DiskFolder::GetLocalApplicationSupportFolder(bool withCompany, bool withProduct)
 {
     DiskFolder folder = FolderOfPath(Platform::GetLocalDataFolder());
-    if (withCompany) {
+    if (withCompany)
+    {
         folder = ChildOrSelf(folder, GuiApplication::GetCompanyName());
         if (withProduct)
             folder = ChildOrSelf(folder, GuiApplication::GetProductName());
@@ -161,7 +166,8 @@ DiskFile DiskFile::NewTemporaryFile()
 {
     bool exists = false;
     const DiskFolder folder = DiskFolder::GetTemporaryFolder(exists);
-    if (!exists) {
+    if (!exists)
+    {
         DiskFile none;
         none.Clear();
         return none;
@@ -172,7 +178,8 @@ DiskFile DiskFile::NewTemporaryFile()
 DiskFile DiskFile::NewTemporaryFileDeletedAtExit()
 {
     DiskFile file = NewTemporaryFile();
-    if (file.IsSet()) {
+    if (file.IsSet())
+    {
         TemporaryFileList& list = TemporaryFiles();
         std::lock_guard<std::mutex> lock(list.mutex);
         list.files.push_back(file);

@@ -5,13 +5,13 @@
 #include "Gui/GuiServices/Settings.h"
 #include "Platform/PlatformDebugAssert.h"
 #include "Platform/PreferenceService.h"
+#include "Utils/DiagnosticsSettings.h"
 #include "Utils/ErrorReporting.h"
 #include "Utils/Exception.h"
+#include "Utils/KelStringList.h"
 #include "Utils/NumberText.h"
 #include "Utils/ResId.h"
 #include "Utils/StringConversions.h"
-#include "Utils/KelStringList.h"
-#include "Utils/DiagnosticsSettings.h"
 #include "Utils/TextEncodings.h"
 
 #include <atomic>
@@ -51,17 +51,20 @@ void DebugAssertOutput(const char*, const char*, const unsigned char* message, c
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-std::string ToUTF8(const Kel::String& text) { return StringToUTF8(text).c_str(); }
+std::string ToUTF8(const Kel::String& text)
+{
+    return StringToUTF8(text).c_str();
+}
 
 } // namespace
 
-GuiApplication::GuiApplication(const GuiApplicationInfo& info, int argumentCount, char** arguments)
-    : m_Info(info),
-      m_ArgumentCount(argumentCount),
-      m_Arguments(arguments),
-      m_Reserved(0),
-      m_ApplicationFolder(new DiskFolder()),
-      m_BundleLanguageLetter(0)
+GuiApplication::GuiApplication(const GuiApplicationInfo& info, int argumentCount, char** arguments) :
+    m_Info(info),
+    m_ArgumentCount(argumentCount),
+    m_Arguments(arguments),
+    m_Reserved(0),
+    m_ApplicationFolder(new DiskFolder()),
+    m_BundleLanguageLetter(0)
 {
     s_Instance = this;
     std::set_new_handler(OutOfMemoryHandler);
@@ -88,13 +91,23 @@ GuiApplication::~GuiApplication()
 
 GuiApplication* GuiApplication::s_Instance = nullptr;
 
-GuiApplication* GuiApplication::GetInstance() { return s_Instance; }
+GuiApplication* GuiApplication::GetInstance()
+{
+    return s_Instance;
+}
 
-void GuiApplication::OpenFiles(const std::vector<DiskFile>&) {}
+void GuiApplication::OpenFiles(const std::vector<DiskFile>&)
+{
+}
 
-void GuiApplication::HandleFileListEvent(const std::vector<DiskFile>&) {}
+void GuiApplication::HandleFileListEvent(const std::vector<DiskFile>&)
+{
+}
 
-GuiLanguageRegistry* GuiApplication::GetLanguageRegistry() { return m_LanguageRegistry.Get(); }
+GuiLanguageRegistry* GuiApplication::GetLanguageRegistry()
+{
+    return m_LanguageRegistry.Get();
+}
 
 void GuiApplication::CreateRecentDocumentsManager(RecentDocumentsFilter* filter)
 {
@@ -132,8 +145,7 @@ void GuiApplication::CreateSettings()
     m_Settings.Reset(nullptr);
     Kel::String company = GetCompanyName();
     Kel::String product = GetProductName();
-    if (company.IsEmpty() || product.IsEmpty() || m_Info.m_PreferencesKey.IsEmpty() ||
-        m_Info.m_ApplicationId.IsEmpty())
+    if (company.IsEmpty() || product.IsEmpty() || m_Info.m_PreferencesKey.IsEmpty() || m_Info.m_ApplicationId.IsEmpty())
         return;
     m_Settings.Reset(new Settings(company, product, m_Info.m_PreferencesKey, m_Info.m_ApplicationId));
     if (m_Info.m_MergeMachineSettings)
@@ -147,7 +159,10 @@ Kel::String GuiApplication::GetCurrentThreadIdText()
     return Kel::String(text.str().c_str(), -1);
 }
 
-bool GuiApplication::IsMainThread() const { return GetCurrentThreadIdText() == m_MainThreadId; }
+bool GuiApplication::IsMainThread() const
+{
+    return GetCurrentThreadIdText() == m_MainThreadId;
+}
 
 Kel::String GuiApplication::GetCommandLineText() const
 {
@@ -155,7 +170,8 @@ Kel::String GuiApplication::GetCommandLineText() const
     if (!m_Arguments)
         return text;
     bool first = true;
-    for (int i = 1; i < m_ArgumentCount; ++i) {
+    for (int i = 1; i < m_ArgumentCount; ++i)
+    {
         if (!m_Arguments[i])
             continue;
         if (!first)
@@ -170,15 +186,21 @@ void GuiApplication::SplitCommandLine(const Kel::String& text, Kel::StringList& 
 {
     std::wstring part;
     bool quoted = false;
-    for (size_t i = 0; i < text.GetLength(); ++i) {
+    for (size_t i = 0; i < text.GetLength(); ++i)
+    {
         wchar_t c = text[i];
-        if (c == L'"') {
+        if (c == L'"')
+        {
             quoted = !quoted;
-        } else if (c == L' ' && !quoted) {
+        }
+        else if (c == L' ' && !quoted)
+        {
             if (!part.empty())
                 parts.Append(Kel::String(part));
             part.clear();
-        } else {
+        }
+        else
+        {
             part += c;
         }
     }
@@ -196,9 +218,15 @@ DiskFolder GuiApplication::GetApplicationSubfolder(const Kel::String& name) cons
     return DiskFolder(*m_ApplicationFolder.Get(), name);
 }
 
-uint32_t GuiApplication::GetBundleCreatorCode() { return kNoCreatorCode; }
+uint32_t GuiApplication::GetBundleCreatorCode()
+{
+    return kNoCreatorCode;
+}
 
-Kel::String GuiApplication::GetBundleCreatorText() { return StringUtils::TextFromFourCharCode(GetBundleCreatorCode()); }
+Kel::String GuiApplication::GetBundleCreatorText()
+{
+    return StringUtils::TextFromFourCharCode(GetBundleCreatorCode());
+}
 
 char GuiApplication::GetBundleLanguageLetter()
 {
@@ -209,7 +237,11 @@ char GuiApplication::GetBundleLanguageLetter()
 
 char GuiApplication::LanguageLetterFromLocalization(const Kel::String& localization)
 {
-    static const struct { const wchar_t* code; char letter; } kLetters[] = {
+    static const struct
+    {
+        const wchar_t* code;
+        char letter;
+    } kLetters[] = {
         {L"en", 'E'}, {L"de", 'G'}, {L"ja", 'J'}, {L"fr", 'F'}, {L"es", 'S'},
     };
     for (const auto& entry : kLetters)
@@ -218,6 +250,12 @@ char GuiApplication::LanguageLetterFromLocalization(const Kel::String& localizat
     return 'E';
 }
 
-void GuiApplication::SetDebugAssertOutputEnabled(bool enabled) { g_DebugAssertOutput.store(enabled); }
+void GuiApplication::SetDebugAssertOutputEnabled(bool enabled)
+{
+    g_DebugAssertOutput.store(enabled);
+}
 
-bool GuiApplication::IsDebugAssertOutputEnabled() { return g_DebugAssertOutput.load(); }
+bool GuiApplication::IsDebugAssertOutputEnabled()
+{
+    return g_DebugAssertOutput.load();
+}

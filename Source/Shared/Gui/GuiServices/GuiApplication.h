@@ -28,8 +28,7 @@ class StringList;
 
 // Thrown when an allocation fails.
 class OutOfMemoryException : public std::exception
-{
-};
+{};
 
 class GuiApplication : public NonCopyable
 {

@@ -12,14 +12,14 @@ struct GuiApplicationInfo
     GuiApplicationInfo(const Kel::String& companyName, const Kel::String& shortProductName,
                        const Kel::String& productName, const Kel::String& alternateProductName,
                        const Kel::String& preferencesKey, const Kel::String& applicationId,
-                       const Kel::String& styleSheetName)
-        : m_CompanyName(companyName),
-          m_ShortProductName(shortProductName),
-          m_ProductName(productName),
-          m_AlternateProductName(alternateProductName),
-          m_PreferencesKey(preferencesKey),
-          m_ApplicationId(applicationId),
-          m_StyleSheetName(styleSheetName)
+                       const Kel::String& styleSheetName) :
+        m_CompanyName(companyName),
+        m_ShortProductName(shortProductName),
+        m_ProductName(productName),
+        m_AlternateProductName(alternateProductName),
+        m_PreferencesKey(preferencesKey),
+        m_ApplicationId(applicationId),
+        m_StyleSheetName(styleSheetName)
     {
     }
 

@@ -123,10 +123,13 @@ Kel::String GuiApplication::MakeShortVersionString(int major, int minor, int rev
     if (minor == 0 && revision == 0)
         return text;
     text += L"." + Number(minor);
-    if (minor <= kLargestSingleDigit && revision <= kLargestSingleDigit) {
+    if (minor <= kLargestSingleDigit && revision <= kLargestSingleDigit)
+    {
         if (revision != 0)
             text += Number(revision);
-    } else {
+    }
+    else
+    {
         text += L"." + Number(revision);
     }
     return text;

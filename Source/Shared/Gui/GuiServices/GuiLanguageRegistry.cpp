@@ -73,11 +73,14 @@ DiskFolder GuiLanguageRegistry::GetLanguageFolderBeside(const DiskObject& object
     return DiskFolder(object.GetParentFolder(), code + kFolderSuffix);
 }
 
-GuiLanguageRegistry::GuiLanguageRegistry() : m_LanguageId(0) {}
+GuiLanguageRegistry::GuiLanguageRegistry() : m_LanguageId(0)
+{
+}
 
 void GuiLanguageRegistry::Initialise(Settings* settings, const DiskFolder& resourcesFolder, bool useOverride)
 {
-    if (useOverride && settings) {
+    if (useOverride && settings)
+    {
         // A store always has a root; a missing child means no override.
         if (TreeNode* node = settings->GetUserNode(Kel::String(kOverrideLabel)))
             m_OverrideLanguage = node->GetValue();
@@ -95,8 +98,10 @@ void GuiLanguageRegistry::ScanResources(const DiskFolder& resourcesFolder)
     if (!m_AvailableLanguages.empty())
         return;
     m_ResourcesFolder = resourcesFolder;
-    if (resourcesFolder.Exists()) {
-        for (const DiskFolder& folder : resourcesFolder.GetFolders()) {
+    if (resourcesFolder.Exists())
+    {
+        for (const DiskFolder& folder : resourcesFolder.GetFolders())
+        {
             Kel::String name = folder.GetName(true);
             int suffix = name.Find(Kel::String(kFolderSuffix));
             if (suffix >= 0)
@@ -110,7 +115,8 @@ Kel::String GuiLanguageRegistry::GetLanguageCode(int id, bool checkAvailable) co
 {
     Kel::String code(kDefaultCode);
     for (const LanguageRow& row : kLanguages)
-        if (row.id == id) {
+        if (row.id == id)
+        {
             code = Kel::String(row.code);
             break;
         }
@@ -145,7 +151,8 @@ Kel::String GuiLanguageRegistry::GetEffectiveLanguage() const
         return m_OverrideLanguage;
     Kel::String candidate(kDefaultCode);
     std::vector<std::string> preferred = Platform::GetPreferredLanguages(ApplicationDomain());
-    if (!preferred.empty()) {
+    if (!preferred.empty())
+    {
         candidate = FromUTF8(preferred.front());
         if (candidate.GetLength() > kLanguageCodeLength)
             candidate = candidate.SubString(0, kLanguageCodeLength);
@@ -155,10 +162,13 @@ Kel::String GuiLanguageRegistry::GetEffectiveLanguage() const
 
 bool GuiLanguageRegistry::SetLanguage(const Kel::String& code)
 {
-    if (!code.IsEmpty()) {
+    if (!code.IsEmpty())
+    {
         if (!IsAvailable(code) || code == m_CurrentLanguage)
             return false;
-    } else if (m_CurrentLanguage.IsEmpty()) {
+    }
+    else if (m_CurrentLanguage.IsEmpty())
+    {
         return false;
     }
     m_CurrentLanguage = code;
@@ -194,7 +204,7 @@ bool GuiLanguageRegistry::SaveOverride(Settings* settings)
 }
 
 DiskFile GuiLanguageRegistry::GetLocalizedResourceFile(const Kel::String& name, bool useLanguage,
-                                                        const Kel::String& language) const
+                                                       const Kel::String& language) const
 {
     Kel::String language2 = language.IsEmpty() ? m_OverrideLanguage : language;
     if (!m_ResourcesFolder.IsSet())
@@ -206,13 +216,17 @@ DiskFile GuiLanguageRegistry::GetLocalizedResourceFile(const Kel::String& name, 
     Kel::String type = dot < 0 ? Kel::String() : name.SubString(static_cast<size_t>(dot) + 1);
 
     std::vector<DiskFolder> places;
-    if (useLanguage && !language2.IsEmpty()) {
+    if (useLanguage && !language2.IsEmpty())
+    {
         places.push_back(DiskFolder(m_ResourcesFolder, language2 + kFolderSuffix));
-    } else {
+    }
+    else
+    {
         places.push_back(DiskFolder(m_ResourcesFolder, GetEffectiveLanguage() + kFolderSuffix));
         places.push_back(m_ResourcesFolder);
     }
-    for (const DiskFolder& place : places) {
+    for (const DiskFolder& place : places)
+    {
         DiskFile file(place, resource, type);
         if (file.Exists())
             return file;

@@ -12,11 +12,11 @@ class RecentDocument
 {
 public:
     DiskFile m_File;
-    uint64_t m_Time = 0;     // seconds since 1970 of the last use
-    Kel::String m_Text;      // the caller's own text, stored with the entry
-    bool m_Pinned = false;   // survives ClearUnpinned
-    int32_t m_Number = 0;    // unique in the list, kept across saves
-    bool m_Existed = false;  // the file existed when the entry was made; not stored
+    uint64_t m_Time = 0;    // seconds since 1970 of the last use
+    Kel::String m_Text;     // the caller's own text, stored with the entry
+    bool m_Pinned = false;  // survives ClearUnpinned
+    int32_t m_Number = 0;   // unique in the list, kept across saves
+    bool m_Existed = false; // the file existed when the entry was made; not stored
     Kel::String m_Reserved1;
     Kel::String m_Reserved2;
     Kel::String m_Reserved3;
@@ -27,8 +27,8 @@ class RecentFolder
 public:
     DiskFolder m_Folder;
     uint64_t m_Time = 0;
-    bool m_Pinned = false;   // kept without documents, and the only kind written out
-    int32_t m_Number = 0;    // assigned afresh at every load
+    bool m_Pinned = false; // kept without documents, and the only kind written out
+    int32_t m_Number = 0;  // assigned afresh at every load
 };
 
 // Asked before any document is added (also while loading); false drops it.

@@ -23,10 +23,27 @@ const char kLineEnd = '\n';
 const size_t kMaxLineBytes = 64 * 1024;
 const size_t kReadChunkBytes = 4096;
 
-enum DocumentField { DOC_LOCATION, DOC_TIME, DOC_TEXT, DOC_PINNED, DOC_REMOVED, DOC_NUMBER, DOC_NAME };
-enum FolderField { FOLDER_LOCATION, FOLDER_TIME, FOLDER_PINNED };
+enum DocumentField
+{
+    DOC_LOCATION,
+    DOC_TIME,
+    DOC_TEXT,
+    DOC_PINNED,
+    DOC_REMOVED,
+    DOC_NUMBER,
+    DOC_NAME
+};
+enum FolderField
+{
+    FOLDER_LOCATION,
+    FOLDER_TIME,
+    FOLDER_PINNED
+};
 
-uint64_t Now() { return static_cast<uint64_t>(std::time(nullptr)); }
+uint64_t Now()
+{
+    return static_cast<uint64_t>(std::time(nullptr));
+}
 
 struct FileCloser
 {
@@ -61,11 +78,13 @@ std::vector<std::vector<Kel::String>> ReadLines(const DiskFile& file)
     bool overlong = false;
     char chunk[kReadChunkBytes];
     auto finishLine = [&]() {
-        if (!overlong) {
+        if (!overlong)
+        {
             Kel::String text;
             DecodeUTF8ToString(line.data(), static_cast<int>(line.size()), text);
             text = text.Trim();
-            if (!text.IsEmpty()) {
+            if (!text.IsEmpty())
+            {
                 std::vector<Kel::String> fields;
                 StringUtils::Split(text, Kel::String(kFieldSeparator), fields, false);
                 lines.push_back(fields);
@@ -75,15 +94,23 @@ std::vector<std::vector<Kel::String>> ReadLines(const DiskFile& file)
         overlong = false;
     };
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
-        for (size_t i = 0; i < got; ++i) {
-            if (chunk[i] == kLineEnd) {
+    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
+    {
+        for (size_t i = 0; i < got; ++i)
+        {
+            if (chunk[i] == kLineEnd)
+            {
                 finishLine();
-            } else if (!overlong) {
-                if (line.size() >= kMaxLineBytes) {
+            }
+            else if (!overlong)
+            {
+                if (line.size() >= kMaxLineBytes)
+                {
                     overlong = true;
                     line.clear();
-                } else {
+                }
+                else
+                {
                     line += chunk[i];
                 }
             }
@@ -106,7 +133,10 @@ uint64_t TimeField(const std::vector<Kel::String>& fields, size_t index)
     return static_cast<uint64_t>(std::wcstoull(text.c_str(), nullptr, 10));
 }
 
-int IntField(const std::vector<Kel::String>& fields, size_t index) { return Field(fields, index).ToInt(); }
+int IntField(const std::vector<Kel::String>& fields, size_t index)
+{
+    return Field(fields, index).ToInt();
+}
 
 Kel::String LocationField(const std::vector<Kel::String>& fields)
 {
@@ -177,12 +207,12 @@ typename List::value_type* EntryAt(List& list, int index)
 
 } // namespace
 
-RecentDocumentsManager::RecentDocumentsManager(RecentDocumentsFilter* filter)
-    : m_Modified(false),
-      m_LoadMode(LOAD_NONE),
-      m_NextDocumentNumber(1),
-      m_NextFolderNumber(1),
-      m_Filter(filter)
+RecentDocumentsManager::RecentDocumentsManager(RecentDocumentsFilter* filter) :
+    m_Modified(false),
+    m_LoadMode(LOAD_NONE),
+    m_NextDocumentNumber(1),
+    m_NextFolderNumber(1),
+    m_Filter(filter)
 {
     Load();
 }
@@ -193,7 +223,10 @@ RecentDocumentsManager::~RecentDocumentsManager()
         FullSave(true);
 }
 
-DiskFolder RecentDocumentsManager::GetListsFolder() { return DiskFolder::GetUserApplicationSupportFolder(true, true); }
+DiskFolder RecentDocumentsManager::GetListsFolder()
+{
+    return DiskFolder::GetUserApplicationSupportFolder(true, true);
+}
 
 const DiskFile& RecentDocumentsManager::GetDocumentsFile()
 {
@@ -215,14 +248,19 @@ bool RecentDocumentsManager::Load()
     m_LoadMode = LOAD_FOLDERS;
     m_Modified = false;
 
-    if (GetFoldersFile().Exists()) {
-        for (const std::vector<Kel::String>& fields : ReadLines(GetFoldersFile())) {
+    if (GetFoldersFile().Exists())
+    {
+        for (const std::vector<Kel::String>& fields : ReadLines(GetFoldersFile()))
+        {
             readAny = true;
             DiskFolder folder = DiskFolder::FromURLText(LocationField(fields));
             uint64_t time = TimeField(fields, FOLDER_TIME);
-            if (IntField(fields, FOLDER_PINNED) != 0) {
+            if (IntField(fields, FOLDER_PINNED) != 0)
+            {
                 MergeFolder(folder, true, time);
-            } else {
+            }
+            else
+            {
                 Kel::String location = folder.GetURLText();
                 m_Folders.remove_if([&](const RecentFolder& f) { return f.m_Folder.GetURLText() == location; });
                 m_Modified = true;
@@ -232,8 +270,10 @@ bool RecentDocumentsManager::Load()
 
     m_LoadMode = LOAD_DOCUMENTS;
     int applied = 0;
-    if (GetDocumentsFile().Exists()) {
-        for (const std::vector<Kel::String>& fields : ReadLines(GetDocumentsFile())) {
+    if (GetDocumentsFile().Exists())
+    {
+        for (const std::vector<Kel::String>& fields : ReadLines(GetDocumentsFile()))
+        {
             readAny = true;
             DiskFile file = DiskFile::FromURLText(LocationField(fields));
             int32_t number = IntField(fields, DOC_NUMBER);
@@ -245,11 +285,14 @@ bool RecentDocumentsManager::Load()
                 number = 0;
             if (number >= m_NextDocumentNumber)
                 m_NextDocumentNumber = number + 1;
-            if (IntField(fields, DOC_REMOVED) != 0) {
+            if (IntField(fields, DOC_REMOVED) != 0)
+            {
                 Kel::String location = file.GetURLText();
                 m_Documents.remove_if([&](const RecentDocument& d) { return d.m_File.GetURLText() == location; });
                 m_Modified = true;
-            } else {
+            }
+            else
+            {
                 AddDocumentAt(file, Field(fields, DOC_TEXT), IntField(fields, DOC_PINNED) != 0, number,
                               TimeField(fields, DOC_TIME));
                 ++applied;
@@ -270,8 +313,8 @@ void RecentDocumentsManager::AddDocument(const DiskFile& file, const Kel::String
     AddDocumentAt(file, text, pinned, asInt, Now());
 }
 
-void RecentDocumentsManager::AddDocumentAt(const DiskFile& file, const Kel::String& text, bool pinned,
-                                           int32_t number, uint64_t time)
+void RecentDocumentsManager::AddDocumentAt(const DiskFile& file, const Kel::String& text, bool pinned, int32_t number,
+                                           uint64_t time)
 {
     if (m_Filter && !m_Filter->AcceptDocument(file, text, pinned, number, time))
         return;
@@ -284,7 +327,8 @@ void RecentDocumentsManager::AddDocumentAt(const DiskFile& file, const Kel::Stri
         if (found->m_File.GetURLText() == location)
             break;
 
-    if (found == m_Documents.end()) {
+    if (found == m_Documents.end())
+    {
         if (number == 0)
             number = m_NextDocumentNumber++;
         RecentDocument entry;
@@ -296,7 +340,9 @@ void RecentDocumentsManager::AddDocumentAt(const DiskFile& file, const Kel::Stri
         entry.m_Existed = file.Exists();
         m_Documents.push_front(entry);
         changed = &m_Documents.front();
-    } else if (time > found->m_Time) {
+    }
+    else if (time > found->m_Time)
+    {
         RecentDocument entry;
         entry.m_File = file;
         entry.m_Time = time;
@@ -307,10 +353,15 @@ void RecentDocumentsManager::AddDocumentAt(const DiskFile& file, const Kel::Stri
         m_Documents.erase(found);
         m_Documents.push_front(entry);
         changed = &m_Documents.front();
-    } else if (time == found->m_Time) {
-        if (loadingDocuments) {
+    }
+    else if (time == found->m_Time)
+    {
+        if (loadingDocuments)
+        {
             found->m_Pinned = pinned;
-        } else if (found->m_Pinned != pinned) {
+        }
+        else if (found->m_Pinned != pinned)
+        {
             found->m_Pinned = pinned;
             changed = &*found;
         }
@@ -318,7 +369,8 @@ void RecentDocumentsManager::AddDocumentAt(const DiskFile& file, const Kel::Stri
 
     MergeFolder(file.GetParentFolder(), false, time);
 
-    if (changed && !loadingDocuments) {
+    if (changed && !loadingDocuments)
+    {
         AppendLine(GetDocumentsFile(), DocumentLine(*changed, false));
         m_Modified = true;
     }
@@ -333,14 +385,17 @@ void RecentDocumentsManager::MergeFolder(const DiskFolder& folder, bool pinned, 
         if (found->m_Folder.GetURLText() == location)
             break;
 
-    if (found == m_Folders.end()) {
+    if (found == m_Folders.end())
+    {
         RecentFolder entry;
         entry.m_Folder = folder;
         entry.m_Time = time;
         entry.m_Pinned = pinned;
         entry.m_Number = m_NextFolderNumber++;
         m_Folders.push_front(entry);
-    } else if (time > found->m_Time) {
+    }
+    else if (time > found->m_Time)
+    {
         RecentFolder entry;
         entry.m_Folder = folder;
         entry.m_Time = time;
@@ -348,7 +403,9 @@ void RecentDocumentsManager::MergeFolder(const DiskFolder& folder, bool pinned, 
         entry.m_Number = found->m_Number;
         m_Folders.erase(found);
         m_Folders.push_front(entry);
-    } else if (time == found->m_Time) {
+    }
+    else if (time == found->m_Time)
+    {
         found->m_Pinned = loadingFolders ? pinned : (pinned || found->m_Pinned);
     }
 }
@@ -365,7 +422,10 @@ void RecentDocumentsManager::PruneFolders()
     });
 }
 
-bool RecentDocumentsManager::HasDocumentsFile() { return GetDocumentsFile().Exists(); }
+bool RecentDocumentsManager::HasDocumentsFile()
+{
+    return GetDocumentsFile().Exists();
+}
 
 bool RecentDocumentsManager::Save()
 {
@@ -379,25 +439,32 @@ bool RecentDocumentsManager::FullSave(bool keepSaveOrder)
 
     GetListsFolder().Create();
 
-    if (!m_Documents.empty()) {
+    if (!m_Documents.empty())
+    {
         if (FilePtr out = OpenFile(GetDocumentsFile(), "wb"))
             for (const RecentDocument& document : m_Documents)
                 if (!WriteText(out.get(), DocumentLine(document, false)))
                     break;
-    } else if (GetDocumentsFile().Exists()) {
+    }
+    else if (GetDocumentsFile().Exists())
+    {
         GetDocumentsFile().Delete();
     }
 
     bool anyPinned = false;
     for (const RecentFolder& folder : m_Folders)
         anyPinned = anyPinned || folder.m_Pinned;
-    if (!anyPinned) {
-        if (GetFoldersFile().Exists() && !GetFoldersFile().Delete()) {
+    if (!anyPinned)
+    {
+        if (GetFoldersFile().Exists() && !GetFoldersFile().Delete())
+        {
             if (!keepSaveOrder)
                 SortNewestFirst();
             return false;
         }
-    } else if (FilePtr out = OpenFile(GetFoldersFile(), "wb")) {
+    }
+    else if (FilePtr out = OpenFile(GetFoldersFile(), "wb"))
+    {
         for (const RecentFolder& folder : m_Folders)
             if (folder.m_Pinned && !WriteText(out.get(), FolderLine(folder)))
                 break;

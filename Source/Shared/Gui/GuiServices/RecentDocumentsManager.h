@@ -43,7 +43,12 @@ public:
     const DiskFile& GetFoldersFile();
 
 private:
-    enum LoadMode { LOAD_NONE = 0, LOAD_FOLDERS = 1, LOAD_DOCUMENTS = 2 };
+    enum LoadMode
+    {
+        LOAD_NONE = 0,
+        LOAD_FOLDERS = 1,
+        LOAD_DOCUMENTS = 2
+    };
 
     bool Load();
     void AddDocumentAt(const DiskFile& file, const Kel::String& text, bool pinned, int32_t number, uint64_t time);

@@ -29,19 +29,27 @@ void PutTopLevel(Preferences& store, const TreeNode& node)
 // Members are built in declaration order, so a failure building the machine store
 // destroys the finished user store before it leaves the constructor.
 Settings::Settings(const Kel::String& company, const Kel::String& productName, const Kel::String& preferencesKey,
-                   const Kel::String& applicationId)
-    : m_UserStore(company, productName, preferencesKey, kUserScope, applicationId),
-      m_MachineStore(company, productName, preferencesKey, kMachineScope, applicationId),
-      m_Modified(false)
+                   const Kel::String& applicationId) :
+    m_UserStore(company, productName, preferencesKey, kUserScope, applicationId),
+    m_MachineStore(company, productName, preferencesKey, kMachineScope, applicationId),
+    m_Modified(false)
 {
 }
 
 // Members go in reverse order: the machine store, then the user store. Nothing is saved.
-Settings::~Settings() {}
+Settings::~Settings()
+{
+}
 
-TreeNode* Settings::GetUserNode(const Kel::String& label) { return FindTopLevel(m_UserStore, label); }
+TreeNode* Settings::GetUserNode(const Kel::String& label)
+{
+    return FindTopLevel(m_UserStore, label);
+}
 
-TreeNode* Settings::GetMachineNode(const Kel::String& label) { return FindTopLevel(m_MachineStore, label); }
+TreeNode* Settings::GetMachineNode(const Kel::String& label)
+{
+    return FindTopLevel(m_MachineStore, label);
+}
 
 void Settings::SetUserNode(const TreeNode& node)
 {

@@ -32,7 +32,13 @@ bool Exists(const std::string& path)
 
 TEST(PlatformFileURL, PathsAndURLsRoundTrip)
 {
-    struct Case { const char* path; bool folder; const char* url; const char* back; };
+    struct Case
+    {
+        const char* path;
+        bool folder;
+        const char* url;
+        const char* back;
+    };
     const Case cases[] = {
         {"/", true, "file:///", "/"},
         {"/a/b", false, "file:///a/b", "/a/b"},
@@ -41,7 +47,8 @@ TEST(PlatformFileURL, PathsAndURLsRoundTrip)
         {"/\xC3\xA9t\xC3\xA9", true, "file:///%C3%A9t%C3%A9/", "/\xC3\xA9t\xC3\xA9"},
         {"", false, "", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(PathToFileURL(c.path, c.folder), c.url) << c.path;
         EXPECT_EQ(FileURLToPath(c.url), c.back) << c.url;
     }
@@ -179,9 +186,10 @@ TEST(PlatformDesktop, OpensThroughXdgOpenWithThePathAsOneArgument)
     const std::string bin = Tmp() + "/bin";
     ASSERT_TRUE(CreateFolders(bin, 0755));
     const std::string record = Tmp() + "/opened";
-    TestSupport::WriteFile(bin + "/xdg-open",
-                           "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record + ".part'\n"
-                           "mv '" + record + ".part' '" + record + "'\n");
+    TestSupport::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record +
+                                                  ".part'\n"
+                                                  "mv '" +
+                                                  record + ".part' '" + record + "'\n");
     ::chmod((bin + "/xdg-open").c_str(), 0755);
     ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
 

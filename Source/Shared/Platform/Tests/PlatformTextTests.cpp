@@ -28,7 +28,10 @@ struct Held
     StringRef ref;
 };
 
-StringRef FromUnits(const std::u16string& s) { return CreateString(s.data(), s.size()); }
+StringRef FromUnits(const std::u16string& s)
+{
+    return CreateString(s.data(), s.size());
+}
 
 Bytes Encode(const std::u16string& text, Encoding encoding)
 {
@@ -46,7 +49,12 @@ Bytes Encode(const std::u16string& text, Encoding encoding)
 
 TEST(PlatformStringTest, EncodesEachSupportedEncodingWithQuestionMarks)
 {
-    struct Case { std::u16string text; Encoding encoding; Bytes bytes; };
+    struct Case
+    {
+        std::u16string text;
+        Encoding encoding;
+        Bytes bytes;
+    };
     const std::vector<Case> cases = {
         {u"A\u00e9\u20ac", kEncodingUTF8, {0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}},
         {u"\U0001D11E", kEncodingUTF8, {0xF0, 0x9D, 0x84, 0x9E}},
@@ -75,15 +83,21 @@ TEST(PlatformStringTest, LimitedBufferTakesWholeCharactersOnly)
 
 TEST(PlatformStringTest, DecodesValidBytesAndRefusesInvalidOnes)
 {
-    struct Case { Bytes bytes; Encoding encoding; bool valid; std::u16string text; };
+    struct Case
+    {
+        Bytes bytes;
+        Encoding encoding;
+        bool valid;
+        std::u16string text;
+    };
     const std::vector<Case> cases = {
         {{0x41, 0xC3, 0xA9}, kEncodingUTF8, true, u"A\u00e9"},
         {{0xF0, 0x9D, 0x84, 0x9E}, kEncodingUTF8, true, u"\U0001D11E"},
         {{}, kEncodingUTF8, true, u""},
         {{0xC3, 0x41}, kEncodingUTF8, false, u""},
         {{0xC3}, kEncodingUTF8, false, u""},
-        {{0xC0, 0x80}, kEncodingUTF8, false, u""},       // overlong
-        {{0xED, 0xA0, 0x80}, kEncodingUTF8, false, u""}, // surrogate
+        {{0xC0, 0x80}, kEncodingUTF8, false, u""},             // overlong
+        {{0xED, 0xA0, 0x80}, kEncodingUTF8, false, u""},       // surrogate
         {{0xF4, 0x90, 0x80, 0x80}, kEncodingUTF8, false, u""}, // above U+10FFFF
         {{0x80, 0xE9}, kEncodingWindowsLatin1, true, u"\u20ac\u00e9"},
         {{0x8E, 0xA7}, kEncodingMacRoman, true, u"\u00e9\u00df"},
@@ -116,12 +130,16 @@ TEST(PlatformStringTest, UTF32GivesSurrogatePairsAndReplacesNonCharacters)
 
 TEST(PlatformStringTest, ComparesLiterallyOrIgnoringCase)
 {
-    struct Case { std::u16string a, b; int literal, noCase; };
+    struct Case
+    {
+        std::u16string a, b;
+        int literal, noCase;
+    };
     const std::vector<Case> cases = {
-        {u"abc", u"abc", 0, 0},   {u"abc", u"abd", -1, -1}, {u"ab", u"abc", -1, -1},
-        {u"B", u"a", -1, 1},      {u"abc", u"ABC", 1, 0},   {u"", u"", 0, 0},
-        {u"\u00e9", u"\u00c9", 1, 0},
-        {std::u16string(1, char16_t(0xFFFF)), u"\U0001D11E", 1, 1}, // by UTF-16 unit
+        {u"abc", u"abc", 0, 0},       {u"abc", u"abd", -1, -1},
+        {u"ab", u"abc", -1, -1},      {u"B", u"a", -1, 1},
+        {u"abc", u"ABC", 1, 0},       {u"", u"", 0, 0},
+        {u"\u00e9", u"\u00c9", 1, 0}, {std::u16string(1, char16_t(0xFFFF)), u"\U0001D11E", 1, 1}, // by UTF-16 unit
     };
     for (const Case& c : cases)
     {
@@ -168,11 +186,17 @@ TEST(PlatformUnicodeTest, EncodesCodePointsAtEachLengthBoundary)
         char32_t c;
         std::string utf8;
     } cases[] = {
-        {0x0, std::string(1, '\0')}, {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
-        {0x7FF, "\xDF\xBF"},         {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"},
-        {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x0, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
-    for (const auto& one : cases) {
+    for (const auto& one : cases)
+    {
         std::string out = "x";
         AppendUTF8CodePoint(one.c, out);
         EXPECT_EQ("x" + one.utf8, out) << std::hex << static_cast<unsigned>(one.c);
@@ -183,21 +207,26 @@ TEST(PlatformUnicodeTest, EncodesCodePointsAtEachLengthBoundary)
 
 TEST(PlatformCharacterSetsTest, PredefinedSets)
 {
-    struct Case { char16_t unit; bool white, whiteNewline, digit, letter, alnum; };
+    struct Case
+    {
+        char16_t unit;
+        bool white, whiteNewline, digit, letter, alnum;
+    };
     const std::vector<Case> cases = {
-        {u' ', true, true, false, false, false},       {u'\t', true, true, false, false, false},
-        {u'\n', false, true, false, false, false},     {u'\r', false, true, false, false, false},
-        {0x2028, false, true, false, false, false},    {0x3000, true, true, false, false, false},
-        {0x00A0, true, true, false, false, false},     {0x0085, false, true, false, false, false},
-        {u'7', false, false, true, false, true},       {0x0663, false, false, true, false, true},
-        {u'a', false, false, false, true, true},       {0x00E9, false, false, false, true, true},
-        {0x0301, false, false, false, true, true},     {0x00BD, false, false, false, false, true},
-        {u'_', false, false, false, false, false},     {0xD834, false, false, false, false, false},
+        {u' ', true, true, false, false, false},    {u'\t', true, true, false, false, false},
+        {u'\n', false, true, false, false, false},  {u'\r', false, true, false, false, false},
+        {0x2028, false, true, false, false, false}, {0x3000, true, true, false, false, false},
+        {0x00A0, true, true, false, false, false},  {0x0085, false, true, false, false, false},
+        {u'7', false, false, true, false, true},    {0x0663, false, false, true, false, true},
+        {u'a', false, false, false, true, true},    {0x00E9, false, false, false, true, true},
+        {0x0301, false, false, false, true, true},  {0x00BD, false, false, false, false, true},
+        {u'_', false, false, false, false, false},  {0xD834, false, false, false, false, false},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(IsCharacterMember(CharacterSet::WHITESPACE, c.unit), c.white) << std::hex << c.unit;
-        EXPECT_EQ(IsCharacterMember(CharacterSet::WHITESPACE_AND_NEWLINE, c.unit), c.whiteNewline) << std::hex << c.unit;
+        EXPECT_EQ(IsCharacterMember(CharacterSet::WHITESPACE_AND_NEWLINE, c.unit), c.whiteNewline)
+            << std::hex << c.unit;
         EXPECT_EQ(IsCharacterMember(CharacterSet::DECIMAL_DIGIT, c.unit), c.digit) << std::hex << c.unit;
         EXPECT_EQ(IsCharacterMember(CharacterSet::LETTER, c.unit), c.letter) << std::hex << c.unit;
         EXPECT_EQ(IsCharacterMember(CharacterSet::ALPHANUMERIC, c.unit), c.alnum) << std::hex << c.unit;

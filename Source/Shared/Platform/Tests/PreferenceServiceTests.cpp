@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using Platform::PreferenceService;
 using Platform::PrefScope;
 using Platform::PrefValue;
-using Platform::PreferenceService;
 
 namespace {
 
@@ -63,7 +63,8 @@ TEST_F(PreferenceServiceTest, FoldersFollowTheEnvironment)
 
 TEST_F(PreferenceServiceTest, DomainsThatAreNotPlainFileNamesAreRefused)
 {
-    for (const char* bad : {"", ".", "..", "a/b", "../x", "a b", "a\\b"}) {
+    for (const char* bad : {"", ".", "..", "a/b", "../x", "a b", "a\\b"})
+    {
         EXPECT_FALSE(PreferenceService::IsValidDomain(bad)) << bad;
         EXPECT_FALSE(PreferenceService::GetInstance().SetValue("k", PrefValue::MakeBool(true), bad, PrefScope::USER));
     }
@@ -155,7 +156,8 @@ TEST_F(PreferenceServiceTest, DamagedFilesReadAsAbsentWithAnError)
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     std::string file = PreferenceService::GetDomainFile(kDomain, PrefScope::USER);
     const char* contents[] = {"{ \"Tree\": ", "[1, 2]", "\"text\"", "\xff\xfe{}"};
-    for (const char* bytes : contents) {
+    for (const char* bytes : contents)
+    {
         service.Reset();
         m_Errors.clear();
         TestSupport::WriteFile(file, bytes);

@@ -112,8 +112,9 @@ TEST(ClassroomRequests, StudentRequestArguments)
 TEST(ClassroomRequests, FreezeClientsReportsTheLastFailure)
 {
     FakeQuorvisServer server;
-    AnswerInTurn(server, QVTag::StudentRequest,
-                 {{QVTag::StudentRequestReply, "1"}, {QVTag::StudentRequestReply, "0"}, {QVTag::StudentRequestReply, "1"}});
+    AnswerInTurn(
+        server, QVTag::StudentRequest,
+        {{QVTag::StudentRequestReply, "1"}, {QVTag::StudentRequestReply, "0"}, {QVTag::StudentRequestReply, "1"}});
     Session s(server);
     ASSERT_TRUE(s.Start());
     Error e = s.client.FreezeClients({3, 4, 5}, Kel::String());
@@ -143,7 +144,8 @@ TEST(ClassroomRequests, ClientListReplies)
         {"refused", {QVTag::ClientList, "-1"}, PROTOCOL_REQUEST_NOT_ACCEPTED, 0},
         {"empty", {QVTag::ClientList}, 0, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         FakeQuorvisServer server;
         AnswerInTurn(server, QVTag::ListClients, {c.reply});
@@ -152,7 +154,8 @@ TEST(ClassroomRequests, ClientListReplies)
         std::vector<QVClassroomClient> list;
         EXPECT_EQ(s.client.GetClientList(true, true, list).GetCode(), c.code);
         ASSERT_EQ(list.size(), c.entries);
-        if (c.entries == 2) {
+        if (c.entries == 2)
+        {
             EXPECT_EQ(list[0].clientId, 3);
             EXPECT_EQ(list[0].computerName, Kel::String(L"box"));
             EXPECT_FALSE(list[0].teacher);

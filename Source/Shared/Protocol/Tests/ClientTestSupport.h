@@ -62,8 +62,8 @@ struct Session
     RecordingCallback callback;
     QuorvisClient client;
 
-    Session(const TestSupport::FakeQuorvisServer& server, const std::string& uid = std::string())
-        : client(&callback, AddressOf(server), "7.1", uid, 5000)
+    Session(const TestSupport::FakeQuorvisServer& server, const std::string& uid = std::string()) :
+        client(&callback, AddressOf(server), "7.1", uid, 5000)
     {
     }
 

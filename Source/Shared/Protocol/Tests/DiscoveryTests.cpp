@@ -16,8 +16,10 @@ TEST(Discovery, KeepsOnlyServersWhoseRangeHoldsOurVersion)
 {
     // Bound to any address so that the loopback broadcast reaches it.
     FakeQuorvisServer server("0.0.0.0");
-    server.SetExtraPing2Answers({{"4000", "5000"}, {"5001", "6000"}, {"4000", "4999"}, {"5000"}, {"4000", "5000", "x"}});
-    std::vector<std::string> found = QuorvisClient::DiscoverServers(std::string(kLoopbackBroadcast), server.Port(), kDiscoverySeconds);
+    server.SetExtraPing2Answers(
+        {{"4000", "5000"}, {"5001", "6000"}, {"4000", "4999"}, {"5000"}, {"4000", "5000", "x"}});
+    std::vector<std::string> found =
+        QuorvisClient::DiscoverServers(std::string(kLoopbackBroadcast), server.Port(), kDiscoverySeconds);
     const std::string self = "127.0.0.1(" + std::to_string(server.Port()) + ")";
     // The normal answer, 4000-5000 and 4000-5000 with an extra argument: the same server three times.
     EXPECT_EQ(found, (std::vector<std::string>{self, self, self}));

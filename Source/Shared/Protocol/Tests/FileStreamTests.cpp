@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <unistd.h>
 
 using namespace ClientTests;
 using TestSupport::Datagram;
@@ -193,7 +193,8 @@ TEST(FileStreams, ThreeFilesRelayedWhole)
     ASSERT_EQ(room.studentEvents.files.size(), 3u);
     const std::vector<std::string> names{"One", "Two", "Three"};
     const std::vector<std::string> contents{"first score", big, std::string("\x00\x01 third", 8)};
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i)
+    {
         const Received& r = room.studentEvents.files[i];
         EXPECT_EQ(r.name, names[i]);
         EXPECT_EQ(r.content, contents[i]);
@@ -231,7 +232,8 @@ TEST(FileStreams, FailingStreamLeavesNothing)
         {"frame over the limit", [](Classroom& r) { r.relay.OverlongNextRelay(); }},
         {"no callback", [](Classroom& r) { r.student.RemoveCallback(&r.studentEvents); }},
     };
-    for (const auto& failure : failures) {
+    for (const auto& failure : failures)
+    {
         SCOPED_TRACE(failure.first);
         Classroom room;
         ASSERT_TRUE(room.Start());
@@ -253,10 +255,11 @@ TEST(FileStreams, MalformedAnnouncementsAreRefused)
     Classroom room;
     ASSERT_TRUE(room.Start());
     const int student = room.student.GetClientId();
-    for (const Strings& bad : {Strings{QVTag::StreamsComing, "1", "0", "3", "a", "1"},
-                               Strings{QVTag::StreamsComing, "1", "0", "99999999999", "a", "1"},
-                               Strings{QVTag::StreamsComing, "1", "0", "-1", "1"},
-                               Strings{QVTag::StreamsComing, "1", "0", "1"}}) {
+    for (const Strings& bad :
+         {Strings{QVTag::StreamsComing, "1", "0", "3", "a", "1"},
+          Strings{QVTag::StreamsComing, "1", "0", "99999999999", "a", "1"},
+          Strings{QVTag::StreamsComing, "1", "0", "-1", "1"}, Strings{QVTag::StreamsComing, "1", "0", "1"}})
+    {
         ASSERT_TRUE(room.server.SendToClient(student, bad));
         EXPECT_FALSE(room.student.ProcessNextMessage(kProcessSeconds));
     }

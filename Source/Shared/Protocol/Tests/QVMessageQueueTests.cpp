@@ -37,8 +37,10 @@ TEST(QVMessageQueue, FilledOnOneThreadDrainedOnAnother)
                 std::this_thread::yield();
     });
     int expected = 0;
-    while (expected < kMessages) {
-        if (!queue.HasMessages()) {
+    while (expected < kMessages)
+    {
+        if (!queue.HasMessages())
+        {
             std::this_thread::yield();
             continue;
         }

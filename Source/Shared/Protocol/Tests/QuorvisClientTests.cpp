@@ -111,7 +111,8 @@ TEST(QuorvisClient, NoticesMapToCodesAfterUnfreezing)
     Session s(server);
     ASSERT_TRUE(s.Start());
     auto client = ClientEndpoint(server);
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.message.front() + (c.message.size() > 1 ? " " + c.message[1] : ""));
         server.SendTo(client, c.message);
         EXPECT_TRUE(s.client.ProcessNextMessage(kProcessSeconds));
@@ -133,8 +134,9 @@ TEST(QuorvisClient, UnknownAndShortMessagesAreDropped)
     ASSERT_TRUE(s.Start());
     auto client = ClientEndpoint(server);
     EXPECT_FALSE(s.client.ProcessNextMessage(0));
-    for (const Strings& m : {Strings{"NoSuchTag"}, Strings{QVTag::FreezeNotice, "1"},
-                             Strings{QVTag::FileRequest, "3"}, Strings{QVTag::StreamsComing, "1", "0", "5", "x", "0"}}) {
+    for (const Strings& m : {Strings{"NoSuchTag"}, Strings{QVTag::FreezeNotice, "1"}, Strings{QVTag::FileRequest, "3"},
+                             Strings{QVTag::StreamsComing, "1", "0", "5", "x", "0"}})
+    {
         server.SendTo(client, m);
         EXPECT_FALSE(s.client.ProcessNextMessage(kProcessSeconds)) << m.front();
     }
@@ -155,7 +157,8 @@ TEST(QuorvisClient, TakesDatagramsOnlyFromTheServersAddressAndPort)
     samePortOtherAddress.Send({QVTag::Notice}, client);
     QVMessage m;
     // Both are read and dropped; nothing reaches the callbacks.
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         ASSERT_TRUE(s.client.HasPendingMessage(kProcessSeconds));
         EXPECT_EQ(s.client.ReceiveMessage(m), 0);
     }

@@ -49,14 +49,19 @@ TEST(ManagerClient, SettersSendTheirWireValues)
         {[](QuorvisManagerClient& m) { return m.SetIdentifyReconnectingClients(false); },
          {"IDENTIFY_RECONNECTING_CLIENTS", "0"}},
         {[](QuorvisManagerClient& m) { return m.SetClientAccessList({}, false); }, {"ALLOWED_CLIENTS", ""}},
-        {[](QuorvisManagerClient& m) { return m.SetManagerAccessList({L"127.0.0.1", L"10.0.0.*"}, true); },
+        {[](QuorvisManagerClient& m) {
+             return m.SetManagerAccessList({L"127.0.0.1", L"10.0.0.*"}, true);
+         },
          {"BLOCKED_MANAGERS", "127.0.0.1,10.0.0.*"}},
         {[](QuorvisManagerClient& m) { return m.SetClientAccessList({L"192.168.1.*:7000"}, true); },
          {"BLOCKED_CLIENTS", "192.168.1.*:7000"}},
-        {[](QuorvisManagerClient& m) { return !m.SetVariableValues("ALLOWED_MANAGERS", {"1.2.3.4", "x"}).IsError(); },
+        {[](QuorvisManagerClient& m) {
+             return !m.SetVariableValues("ALLOWED_MANAGERS", {"1.2.3.4", "x"}).IsError();
+         },
          {"ALLOWED_MANAGERS", "1.2.3.4", "x"}},
     };
-    for (size_t i = 0; i < cases.size(); ++i) {
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
         SCOPED_TRACE(i);
         EXPECT_TRUE(cases[i].call(s.manager));
         EXPECT_EQ(SetRequest(s.server, i + 1), cases[i].sent);
@@ -141,7 +146,8 @@ TEST(ManagerClient, GettersReadValues)
         std::string value;
         int expected;
     };
-    for (const Case& c : std::vector<Case>{{"8000", 8000}, {"", 0}, {"-5", -1}, {"12a", -1}, {" 7", -1}}) {
+    for (const Case& c : std::vector<Case>{{"8000", 8000}, {"", 0}, {"-5", -1}, {"12a", -1}, {" 7", -1}})
+    {
         SCOPED_TRACE(c.value);
         s.management.SetVariable("PORT", c.value);
         EXPECT_EQ(s.manager.GetPort(), c.expected);
@@ -176,7 +182,8 @@ TEST(ManagerClient, CloseAndWarnClients)
 {
     ManagedServer s;
     TestSupport::RawUdpPeer a, b;
-    for (TestSupport::RawUdpPeer* peer : {&a, &b}) {
+    for (TestSupport::RawUdpPeer* peer : {&a, &b})
+    {
         peer->Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "", "", "0", "5000"},
                    s.server.Endpoint());
         ASSERT_FALSE(peer->ReceiveStrings(kWaitMs).empty());
@@ -261,7 +268,8 @@ TEST(ManagerClient, RequestsFromTwoThreadsNeverSwapReplies)
             if (s.manager.GetTimeout() != 222)
                 ++wrong;
     });
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < kRounds; ++i)
+    {
         if (s.manager.GetPort() != 1111)
             ++wrong;
         QVServerStatus status;
@@ -291,10 +299,11 @@ TEST(ManagerClient, StaleRepliesAreDrainedBeforeARequest)
 TEST(ManagerClient, FormatTimeSpan)
 {
     const std::vector<std::pair<int, std::wstring>> cases = {
-        {0, L"0:00:00"},           {66, L"0:01:06"},          {3666, L"1:01:06"},
-        {-3666, L"-1:01:06"},      {-10, L"-0:00:10"},        {90006, L"1 days 1 h"},
-        {907200, L"10 days 12 h"}, {-90006, L"-1 days 1 h"},  {86399, L"23:59:59"},
-        {INT32_MIN, L"-24855 days 3 h"}};
+        {0, L"0:00:00"},           {66, L"0:01:06"},
+        {3666, L"1:01:06"},        {-3666, L"-1:01:06"},
+        {-10, L"-0:00:10"},        {90006, L"1 days 1 h"},
+        {907200, L"10 days 12 h"}, {-90006, L"-1 days 1 h"},
+        {86399, L"23:59:59"},      {INT32_MIN, L"-24855 days 3 h"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatTimeSpan(c.first), Kel::String(c.second)) << c.first;
 }

@@ -16,8 +16,8 @@ const char kDigest[] = "0123456789abcdef0123456789abcdef";
 // test's own folder.
 std::unique_ptr<Preferences> OpenStore()
 {
-    return std::make_unique<Preferences>(Kel::String(L"Vorn"), Kel::String(L"Quorvis"), Kel::String(L"Server"),
-                                         false, Kel::String(L"com.vorn.quorvis.tests"));
+    return std::make_unique<Preferences>(Kel::String(L"Vorn"), Kel::String(L"Quorvis"), Kel::String(L"Server"), false,
+                                         Kel::String(L"com.vorn.quorvis.tests"));
 }
 
 void Put(TreeNode* root, const wchar_t* key, const wchar_t* value)
@@ -99,7 +99,8 @@ TEST(QuorvisSettingsStore, BadStoredValuesReadSafely)
         {L"45", L"8000", L"4", L"0123456789abcdef0123456789abcdef", 45, 8000, 4, kDigest},
         {L"x", L"-1", L"", L"", 300, 7312, 1, ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         auto store = OpenStore();
         TreeNode* root = store->GetRootNode();
         Put(root, L"Timeout", c.timeout);

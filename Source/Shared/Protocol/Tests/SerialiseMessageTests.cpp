@@ -74,11 +74,13 @@ TEST(SerialiseMessage, ReaderStaysInsideTheDatagram)
         {"0x7F reads empty", std::string("T\0\x7f\0", 4), 4, "T", {""}},
         {"double 0x7F kept", std::string("T\0\x7f\x7f\0", 5), 5, "T", {"\x7f\x7f"}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         Read r = ReadBytes(c.bytes);
         EXPECT_EQ(r.taken, c.taken);
-        if (c.taken) {
+        if (c.taken)
+        {
             EXPECT_EQ(r.tag, c.tag);
             EXPECT_EQ(r.args, c.args);
         }
@@ -116,10 +118,15 @@ TEST(QVServerAddress, ParsesHostAndPort)
         std::string text, host;
         int port;
     } cases[] = {
-        {"10.0.0.1:7000", "10.0.0.1", 7000}, {"server", "server", 7312}, {"h:", "h", 0},
-        {"h:abc", "h", 0},                   {"h:80x", "h", 80},         {"h:1:2", "h", 1},
+        {"10.0.0.1:7000", "10.0.0.1", 7000},
+        {"server", "server", 7312},
+        {"h:", "h", 0},
+        {"h:abc", "h", 0},
+        {"h:80x", "h", 80},
+        {"h:1:2", "h", 1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         QVServerAddress a(c.text);
         EXPECT_EQ(a.GetHost(), c.host) << c.text;
         EXPECT_EQ(a.GetPort(), c.port) << c.text;

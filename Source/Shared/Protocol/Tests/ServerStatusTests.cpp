@@ -54,7 +54,8 @@ TEST(StatusReader, HeaderChecks)
         {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, 0},
         {"closing notice ignored", {{QVTag::ClosingNotice, "323"}, Header("5000", "1"), kAck}, 0, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         ManagedServer s;
         AnswerStatus(s.server, c.answer);
@@ -79,8 +80,8 @@ TEST(StatusReader, ClientRecords)
     ManagedServer s;
     AnswerStatus(s.server, {Header("5000", "2"),
                             {QVTag::StatusClientRecord, "7", "NOID", "127.0.0.1(4000)"},
-                            {QVTag::StatusClientRecord, "8", "uid-8", "127.0.0.1(4001)", "30", "45", "-1", "NOID",
-                             "1", "NOID", "Zo\xc3\xab", "ignored"},
+                            {QVTag::StatusClientRecord, "8", "uid-8", "127.0.0.1(4001)", "30", "45", "-1", "NOID", "1",
+                             "NOID", "Zo\xc3\xab", "ignored"},
                             kAck,
                             {QVTag::StatusClientRecord, "9", "late"}});
     QVServerStatus status;
@@ -190,7 +191,8 @@ TEST(ServerConnection, ConnectAndDisconnectWhileAnotherThreadRefreshes)
     std::atomic<bool> stop{false};
     std::atomic<int> refreshes{0};
     std::thread monitor([&] {
-        while (!stop) {
+        while (!stop)
+        {
             manager.Refresh(1);
             QVServerStatus status;
             manager.GetStatus(status);
@@ -198,11 +200,13 @@ TEST(ServerConnection, ConnectAndDisconnectWhileAnotherThreadRefreshes)
         }
     });
     constexpr int kSwaps = 20;
-    for (int i = 0; i < kSwaps; ++i) {
+    for (int i = 0; i < kSwaps; ++i)
+    {
         manager.Disconnect();
         manager.Connect(address);
     }
-    while (refreshes < kSwaps) {
+    while (refreshes < kSwaps)
+    {
         std::this_thread::yield();
     }
     stop = true;

@@ -12,8 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const size_t kHostNameBufferSize = 256;
 const size_t kAddressTextBufferSize = 64;
 const size_t kTextBufferSize = 64;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <netinet/in.h>
 #include <cstdint>
+#include <netinet/in.h>
 
 // An IPv4 address with a port, laid out exactly as the system's sockaddr_in so
 // that it goes to the socket calls unchanged. Copied by value.
@@ -11,9 +11,9 @@
 class KNIPAddr
 {
 public:
-    static constexpr int kMaxHostText = 255;      // longest host part of a parsed text
-    static constexpr int kMaxPortText = 23;       // longest port part of a parsed text
-    static constexpr int kMaxOwnHostName = 60;    // own host name used for a null host
+    static constexpr int kMaxHostText = 255;   // longest host part of a parsed text
+    static constexpr int kMaxPortText = 23;    // longest port part of a parsed text
+    static constexpr int kMaxOwnHostName = 60; // own host name used for a null host
 
     // 0.0.0.0, port 0.
     KNIPAddr();
@@ -40,8 +40,8 @@ public:
     // "a.b.c.d(port)" when parenthesised, else "a.b.c.d:port".
     const char* GetText(bool parenthesised) const;
 
-    uint16_t GetPort() const;            // host byte order
-    uint32_t GetAddress() const;         // host byte order
+    uint16_t GetPort() const;    // host byte order
+    uint32_t GetAddress() const; // host byte order
     void SetPort(uint16_t port);
 
     const sockaddr* GetSockAddr() const { return reinterpret_cast<const sockaddr*>(&m_Addr); }

@@ -8,8 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const int kMillisecondsPerSecond = 1000;
 const int kLongestConnectWaitSeconds = 24 * 60 * 60;
 } // namespace
@@ -102,8 +101,9 @@ void KNIPSocket::Connect(const KNIPAddr& address, int timeoutSeconds)
         // pending error that tells a refusal from a success.
         pollfd entry = {m_Descriptor, POLLOUT, 0};
         const int waitMs = timeoutSeconds <= 0 ? 0
-                           : timeoutSeconds > kLongestConnectWaitSeconds ? kLongestConnectWaitSeconds * kMillisecondsPerSecond
-                                                                          : timeoutSeconds * kMillisecondsPerSecond;
+                           : timeoutSeconds > kLongestConnectWaitSeconds
+                               ? kLongestConnectWaitSeconds * kMillisecondsPerSecond
+                               : timeoutSeconds * kMillisecondsPerSecond;
         int polled;
         do
             polled = ::poll(&entry, 1, waitMs);

@@ -11,15 +11,17 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 const int kMillisecondsPerSecond = 1000;
 // poll takes an int of milliseconds.
 const int kLongestWaitSeconds = INT_MAX / kMillisecondsPerSecond;
 } // namespace
 
-KNSocket::KNSocket(int family, int type, int protocol)
-    : m_Family(family), m_Type(type), m_Protocol(protocol), m_Descriptor(-1)
+KNSocket::KNSocket(int family, int type, int protocol) :
+    m_Family(family),
+    m_Type(type),
+    m_Protocol(protocol),
+    m_Descriptor(-1)
 {
     KNSocket::Create();
 }
@@ -88,7 +90,7 @@ bool KNSocket::Select(int flags, int count, KNSocket* const* sockets, unsigned c
     {
         const KNSocket* socket = sockets[i];
         if (socket != nullptr && !socket->IsOpen())
-            KN_THROW("select", EBADF); // what select does with a closed descriptor
+            KN_THROW("select", EBADF);                                 // what select does with a closed descriptor
         entries[i].fd = socket != nullptr ? socket->m_Descriptor : -1; // poll skips -1
         entries[i].events = events;
         entries[i].revents = 0;
@@ -102,7 +104,8 @@ bool KNSocket::Select(int flags, int count, KNSocket* const* sockets, unsigned c
     int ready = 0;
     for (;;)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         ready = ::poll(entries.data(), entries.size(), waitMs);
         if (ready >= 0)

@@ -2,8 +2,7 @@
 
 #include "Utils/Network/KNException.h"
 
-namespace SimpleSocketCommon
-{
+namespace SimpleSocketCommon {
 bool WaitForData(KNIPSocket& socket, int timeoutSeconds)
 {
     KNSocket* sockets[1] = {&socket};

@@ -6,8 +6,7 @@
 #include <vector>
 
 // What the two simple sockets share: waiting, one capped send, one receive.
-namespace SimpleSocketCommon
-{
+namespace SimpleSocketCommon {
 // Readable within the time-out (read and exception sets); KNException passes through.
 bool WaitForData(KNIPSocket& socket, int timeoutSeconds);
 

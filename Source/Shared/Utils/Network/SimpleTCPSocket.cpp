@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 const unsigned char kFrameMagic[4] = {'M', 'U', 'L', 'T'};
 const unsigned char kFrameEnd[4] = {'E', 'O', 'M', '.'};
 const size_t kMagicSize = sizeof(kFrameMagic);

@@ -17,8 +17,8 @@ class SimpleTCPSocket
 public:
     static constexpr size_t kMaxPiece = KNPacket::kCapacity;
     static constexpr uint32_t kMaxFramePayload = 256u * 1024u * 1024u; // longer frames are refused
-    static constexpr size_t kFrameHeaderSize = 8;                       // "MULT" and the length
-    static constexpr size_t kFrameTrailerSize = 20;                     // "EOM." and the digest
+    static constexpr size_t kFrameHeaderSize = 8;                      // "MULT" and the length
+    static constexpr size_t kFrameTrailerSize = 20;                    // "EOM." and the digest
     static constexpr size_t kFrameOverhead = kFrameHeaderSize + kFrameTrailerSize;
 
     // Unbound: the socket exists; connecting picks the local port.

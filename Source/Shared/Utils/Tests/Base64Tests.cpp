@@ -7,19 +7,36 @@ using namespace StringUtils;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-std::wstring W(const Kel::String& s) { return std::wstring(s.c_str(), s.GetLength()); }
+std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+std::wstring W(const Kel::String& s)
+{
+    return std::wstring(s.c_str(), s.GetLength());
+}
 
 } // namespace
 
 TEST(Base64, EncodesAndDecodesTheRfcTable)
 {
-    struct { const char* plain; const wchar_t* encoded; } cases[] = {
-        {"", L""}, {"f", L"Zg=="}, {"fo", L"Zm8="}, {"foo", L"Zm9v"},
-        {"foob", L"Zm9vYg=="}, {"fooba", L"Zm9vYmE="}, {"foobar", L"Zm9vYmFy"},
-        {"abc", L"YWJj"}, {"a", L"YQ=="},
+    struct
+    {
+        const char* plain;
+        const wchar_t* encoded;
+    } cases[] = {
+        {"", L""},
+        {"f", L"Zg=="},
+        {"fo", L"Zm8="},
+        {"foo", L"Zm9v"},
+        {"foob", L"Zm9vYg=="},
+        {"fooba", L"Zm9vYmE="},
+        {"foobar", L"Zm9vYmFy"},
+        {"abc", L"YWJj"},
+        {"a", L"YQ=="},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         EXPECT_EQ(W(Base64Encode(Bytes(c.plain))), c.encoded) << c.plain;
         std::vector<uint8_t> out{9, 9};
         EXPECT_TRUE(Base64Decode(Kel::String(c.encoded), out));
@@ -33,8 +50,7 @@ TEST(Base64, AllByteValuesRoundTrip)
     for (int i = 0; i < 256; ++i)
         all.push_back(static_cast<uint8_t>(i));
     Kel::String text = Base64Encode(all);
-    EXPECT_EQ(W(text).find_first_not_of(
-                  L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+    EXPECT_EQ(W(text).find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
               std::wstring::npos);
     std::vector<uint8_t> back;
     Base64Decode(text, back);

@@ -79,7 +79,7 @@ TEST(ContainerTests, IListLinking)
     list.Append(nullptr);
     list.InsertAt(&c, 99); // beyond the end: appended and becomes last
     EXPECT_EQ(list.GetLast(), &c);
-    list.Append(&d);       // links after it
+    list.Append(&d); // links after it
     list.InsertAt(&e, 1);
     EXPECT_EQ(Ids(list), (std::vector<int>{1, 5, 2, 3, 4}));
     EXPECT_EQ(list.GetCount(), 5u);
@@ -177,7 +177,14 @@ TEST(ContainerTests, ListOperations)
 TEST(ContainerTests, ListSort)
 {
     const std::vector<std::vector<int>> inputs = {
-        {}, {5}, {2, 1}, {3, 1, 2}, {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}, {4, 4, 1, 4, 0, 9, 4}, {7, -3, 12, 0, 7, 7, -8, 100, 5},
+        {},
+        {5},
+        {2, 1},
+        {3, 1, 2},
+        {5, 4, 3, 2, 1},
+        {1, 2, 3, 4, 5},
+        {4, 4, 1, 4, 0, 9, 4},
+        {7, -3, 12, 0, 7, 7, -8, 100, 5},
     };
     for (const std::vector<int>& input : inputs)
     {
@@ -208,7 +215,11 @@ TEST(ContainerTests, TListDeletesItsElements)
 
 TEST(ContainerTests, AListGrowth)
 {
-    struct Case { size_t growBy; std::vector<size_t> capacities; };
+    struct Case
+    {
+        size_t growBy;
+        std::vector<size_t> capacities;
+    };
     const Case cases[] = {
         {4, {4, 4, 4, 4, 8, 8, 8, 8, 12}},
         {0, {1, 2, 4, 4, 8, 8, 8, 8, 16}},

@@ -207,9 +207,12 @@ TEST(ExceptionTests, WhatIsCutToTheBufferAndKeptPerException)
     Exception cut{Kel::String(accented)};
     EXPECT_EQ(std::string(kExceptionWhatCapacity - 2, 'y'), cut.what());
 
-    try {
+    try
+    {
         throw Exception(Kel::String(L"thrown"));
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
         EXPECT_STREQ("thrown", e.what());
     }
     Exception copy(shortOne);
@@ -253,7 +256,8 @@ TEST(ContractTests, FailureTextFormats)
         {"", "M", "", "F", 12, "Assertion  failed: \nM at \nF:12"},
         {"x > 0", "", "see note", "", -1, "Assertion x > 0 failed: \n at \n:-1 see note"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         AssertionFailure failure;
         failure.m_Expression = c.expression;
         failure.m_Message = c.message;
@@ -394,9 +398,9 @@ TEST(SystemInfoTests, LinuxAnswers)
 
 TEST(SystemInfoTests, VersionTable)
 {
-    const std::pair<int, int> values[] = {{0, 0},         {0x0FFF, 0},    {0x1000, 100}, {0x1015, 100},
-                                          {0x1020, 102},  {0x1039, 103},  {0x104B, 104}, {0x1050, 105},
-                                          {0x1068, 106},  {0x1070, 107},  {0x1072, 107}, {0x10A0, 107}};
+    const std::pair<int, int> values[] = {{0, 0},        {0x0FFF, 0},   {0x1000, 100}, {0x1015, 100},
+                                          {0x1020, 102}, {0x1039, 103}, {0x104B, 104}, {0x1050, 105},
+                                          {0x1068, 106}, {0x1070, 107}, {0x1072, 107}, {0x10A0, 107}};
     for (const auto& v : values)
         EXPECT_EQ(v.second, SystemVersionCodeFromValue(v.first)) << std::hex << v.first;
     EXPECT_STREQ("Mac OS X Snow Leopard", SystemVersionNameFromCode(106));

@@ -38,8 +38,9 @@ public:
 class FixedTranslator : public ErrorTranslator
 {
 public:
-    explicit FixedTranslator(const wchar_t* text, bool handlesDisplay = false)
-        : m_Text(text), m_HandlesDisplay(handlesDisplay)
+    explicit FixedTranslator(const wchar_t* text, bool handlesDisplay = false) :
+        m_Text(text),
+        m_HandlesDisplay(handlesDisplay)
     {
     }
     Kel::String Translate(const Error&) override { return Kel::String(m_Text); }

@@ -2,8 +2,8 @@
 #include "Utils/ScopedTryLock.h"
 #include "Utils/TryMutex.h"
 
-#include <boost/thread/exceptions.hpp>
 #include <atomic>
+#include <boost/thread/exceptions.hpp>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
@@ -12,10 +12,12 @@ namespace {
 
 bool TryFromOtherThread(TryMutex& mutex)
 {
-    return std::async(std::launch::async, [&mutex] {
-               ScopedTryLock guard(mutex);
-               return guard.TryLock();
-           }).get();
+    return std::async(std::launch::async,
+                      [&mutex] {
+                          ScopedTryLock guard(mutex);
+                          return guard.TryLock();
+                      })
+        .get();
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -35,7 +35,8 @@ std::string Hex(const unsigned char* digest)
 {
     std::string text;
     char pair[3];
-    for (size_t i = 0; i < kMD5DigestSize; ++i) {
+    for (size_t i = 0; i < kMD5DigestSize; ++i)
+    {
         std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
         text += pair;
     }
@@ -46,7 +47,8 @@ std::string Hex(const unsigned char* digest)
 
 TEST(MD5Tests, DigestMatchesRfc1321Suite)
 {
-    for (const Vector& v : kRfc1321) {
+    for (const Vector& v : kRfc1321)
+    {
         std::vector<unsigned char> digest = MD5Digest(v.input, std::strlen(v.input));
         ASSERT_EQ(kMD5DigestSize, digest.size());
         EXPECT_EQ(v.hex, Hex(digest.data())) << v.input;
@@ -57,7 +59,8 @@ TEST(MD5Tests, DigestMatchesRfc1321Suite)
 TEST(MD5Tests, UpdateInPiecesEqualsOneUpdateAndFinalWipesContext)
 {
     const char* text = kRfc1321[6].input; // 80 bytes: crosses a block boundary
-    for (size_t split : {size_t(0), size_t(1), size_t(55), size_t(63), size_t(64), size_t(65), size_t(80)}) {
+    for (size_t split : {size_t(0), size_t(1), size_t(55), size_t(63), size_t(64), size_t(65), size_t(80)})
+    {
         MD5Context context;
         MD5Init(&context);
         MD5Update(&context, reinterpret_cast<const unsigned char*>(text), split);
@@ -86,7 +89,8 @@ TEST(MD5Tests, BitCountCarriesIntoHighWord)
 
 TEST(MD5Tests, TextEntryPointsMatchRfc1321Suite)
 {
-    for (const Vector& v : kRfc1321) {
+    for (const Vector& v : kRfc1321)
+    {
         const AnsiString text(v.input);
         EXPECT_STREQ(v.hex, MD5HexOfText(text).c_str()) << v.input;
         EXPECT_STREQ(v.hex, MD5Hex(text).c_str()) << v.input;
@@ -120,7 +124,8 @@ std::wstring TempFile(const std::string& name, const std::string& bytes)
 
 TEST(MD5Tests, StreamEntryPointsMatchTextDigests)
 {
-    for (const Vector& v : kRfc1321) {
+    for (const Vector& v : kRfc1321)
+    {
         InFileStream file(TempFile("vector.bin", v.input).c_str());
         ASSERT_TRUE(file.IsOpen());
         EXPECT_STREQ(v.hex, MD5HexOfStream(file).c_str()) << v.input;
@@ -128,7 +133,8 @@ TEST(MD5Tests, StreamEntryPointsMatchTextDigests)
         EXPECT_EQ(v.hex, Hex(MD5DigestOfStream(again).GetData()));
     }
     // around the read block of 1024 bytes, with bytes that are not text
-    for (size_t size : {size_t(1023), size_t(1024), size_t(1025), size_t(3000)}) {
+    for (size_t size : {size_t(1023), size_t(1024), size_t(1025), size_t(3000)})
+    {
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(i * 7);

@@ -6,17 +6,41 @@
 using namespace StringUtils;
 
 namespace {
-std::wstring W(const Kel::String& s) { return std::wstring(s.c_str(), s.GetLength()); }
+std::wstring W(const Kel::String& s)
+{
+    return std::wstring(s.c_str(), s.GetLength());
+}
 } // namespace
 
 TEST(NumberText, FormatsInEachStyle)
 {
-    struct { int n; NumberStyle style; const wchar_t* text; } cases[] = {
-        {4, 0, L"4"}, {4, 1, L"IV"}, {4, 2, L"iv"}, {4, 3, L"d"}, {4, 4, L"D"},
-        {0, 2, L""}, {1994, 1, L"MCMXCIV"}, {-5, 0, L"-5"}, {28, 4, L"BB"}, {17, 5, L""},
-        {3999, 2, L"mmmcmxcix"}, {4000, 2, L"mmmm"}, {444, 2, L"cdxliv"}, {90, 1, L"XC"},
-        {1, 3, L"a"}, {26, 3, L"z"}, {27, 3, L"aa"}, {52, 3, L"zz"}, {53, 3, L"aaa"},
-        {0, 3, L"a"}, {-3, 3, L"a"},
+    struct
+    {
+        int n;
+        NumberStyle style;
+        const wchar_t* text;
+    } cases[] = {
+        {4, 0, L"4"},
+        {4, 1, L"IV"},
+        {4, 2, L"iv"},
+        {4, 3, L"d"},
+        {4, 4, L"D"},
+        {0, 2, L""},
+        {1994, 1, L"MCMXCIV"},
+        {-5, 0, L"-5"},
+        {28, 4, L"BB"},
+        {17, 5, L""},
+        {3999, 2, L"mmmcmxcix"},
+        {4000, 2, L"mmmm"},
+        {444, 2, L"cdxliv"},
+        {90, 1, L"XC"},
+        {1, 3, L"a"},
+        {26, 3, L"z"},
+        {27, 3, L"aa"},
+        {52, 3, L"zz"},
+        {53, 3, L"aaa"},
+        {0, 3, L"a"},
+        {-3, 3, L"a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(W(NumberToText(c.n, c.style)), c.text) << c.n << " style " << c.style;
@@ -25,9 +49,20 @@ TEST(NumberText, FormatsInEachStyle)
 
 TEST(NumberText, ReadsInEachStyle)
 {
-    struct { const wchar_t* text; NumberStyle style; unsigned value; } cases[] = {
-        {L"xliv", 1, 44}, {L"XLIV", 2, 44}, {L"bb", 3, 28}, {L"BB", 4, 28}, {L"12ab", 0, 12},
-        {L"anything", 7, 0xFFFFFFFFu}, {L"-7", 0, static_cast<unsigned>(-7)}, {L"", 3, 0},
+    struct
+    {
+        const wchar_t* text;
+        NumberStyle style;
+        unsigned value;
+    } cases[] = {
+        {L"xliv", 1, 44},
+        {L"XLIV", 2, 44},
+        {L"bb", 3, 28},
+        {L"BB", 4, 28},
+        {L"12ab", 0, 12},
+        {L"anything", 7, 0xFFFFFFFFu},
+        {L"-7", 0, static_cast<unsigned>(-7)},
+        {L"", 3, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberFromText(Kel::String(c.text), c.style), c.value) << W(Kel::String(c.text));
@@ -37,7 +72,11 @@ TEST(NumberText, RomanReadingQuirks)
 {
     for (int n = 1; n < 4000; ++n)
         ASSERT_EQ(NumberFromRoman(RomanFromNumber(n)), static_cast<unsigned>(n)) << n;
-    struct { const wchar_t* text; unsigned value; } cases[] = {
+    struct
+    {
+        const wchar_t* text;
+        unsigned value;
+    } cases[] = {
         {L"iiii", 4}, {L"vx", 5}, {L"ic", 1}, {L"iiv", 7}, {L"viv", 9}, {L"hello", 0}, {L"MMXXIV", 2024},
     };
     for (const auto& c : cases)
@@ -74,9 +113,14 @@ TEST(NumberText, HexadecimalText)
 
 TEST(NumberText, ThousandsSeparators)
 {
-    struct { int value; const wchar_t* text; } cases[] = {
-        {1234567, L"1,234,567"}, {-1234, L"-1,234"}, {999, L"999"}, {0, L"0"}, {1000, L"1,000"},
-        {-2147483647 - 1, L"-2,147,483,648"},
+    struct
+    {
+        int value;
+        const wchar_t* text;
+    } cases[] = {
+        {1234567, L"1,234,567"}, {-1234, L"-1,234"},
+        {999, L"999"},           {0, L"0"},
+        {1000, L"1,000"},        {-2147483647 - 1, L"-2,147,483,648"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(W(FormatWithThousands(c.value)), c.text);

@@ -49,7 +49,9 @@ TEST(OwnedPtrTests, ResetReleaseAndDestruction)
     }
     EXPECT_EQ(died, (std::vector<int>{1, 2, 3, 4}));
 
-    { TOwnedPtr<Tracked> empty; } // only the holder is freed
+    {
+        TOwnedPtr<Tracked> empty;
+    } // only the holder is freed
     EXPECT_EQ(died.size(), 4u);
 }
 

@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+using Platform::PreferenceService;
 using Platform::PrefScope;
 using Platform::PrefValue;
-using Platform::PreferenceService;
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST_F(PreferencesTest, RoundTripInBothScopesKeepsThemApart)
     EXPECT_EQ(std::wstring(server->GetChildValue(S(L"Server"), S(L"")).c_str()), L"user-host");
     EXPECT_EQ(server->GetChildInt(S(L"Port"), 0), 7000);
     EXPECT_EQ(std::wstring(user.GetRootNode()->GetChildAt(1)->GetValue().c_str()), L"unnamed \u00e9");
-    EXPECT_EQ(std::wstring(machine.GetRootNode()->FindChild(S(L"ServerSettings"))
-                               ->GetChildValue(S(L"Server"), S(L"")).c_str()),
+    EXPECT_EQ(std::wstring(
+                  machine.GetRootNode()->FindChild(S(L"ServerSettings"))->GetChildValue(S(L"Server"), S(L"")).c_str()),
               L"machine-host");
 
     const std::string prefs = std::getenv("QV_PREFS_DIR");
@@ -180,12 +180,13 @@ TEST_F(PreferencesTest, CorruptOrOddStoredValuesLoadAsAbsent)
     };
     const Case cases[] = {
         {"{\"K\": {\"Data\": \"v\"", false}, // cut short
-        {"[]", false},                      // not an object
-        {"{\"K\": \"text\"}", false},       // the key is not a dictionary
+        {"[]", false},                       // not an object
+        {"{\"K\": \"text\"}", false},        // the key is not a dictionary
         {"{\"K\": 17}", false},
         {"{\"K\": {\"Data\": 5, \"child\": {\"Data\": [1]}, \"n\": null}}", true}, // odd kinds ignored
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         PreferenceService::GetInstance().Reset();
         m_Errors.clear();
         TestSupport::WriteFile(file, c.json);
@@ -193,10 +194,13 @@ TEST_F(PreferencesTest, CorruptOrOddStoredValuesLoadAsAbsent)
         EXPECT_EQ(store.IsLoaded(), c.loaded) << c.json;
         ASSERT_NE(store.GetRootNode(), nullptr);
         EXPECT_FALSE(m_Errors.empty()) << c.json;
-        if (c.loaded) {
+        if (c.loaded)
+        {
             EXPECT_TRUE(store.GetRootNode()->GetValue().IsEmpty());
             EXPECT_EQ(Labels(*store.GetRootNode()), (std::vector<std::wstring>{L"child"}));
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(store.GetRootNode()->GetChildCount(), 0u);
         }
     }
@@ -229,12 +233,13 @@ TEST_F(PreferencesTest, ProviderSelectors)
         const char* domain;
     };
     const Row rows[] = {
-        {0, L"Marovant 5", "com.vorn.marovant5"},         {1, L"Marovant 6", "com.vorn.marovant6"},
-        {2, L"Marovant 7", "com.vorn.marovant7"},         {3, L"Marovant 6 Quorvis", "uk.co.vorn.Quorvis6"},
+        {0, L"Marovant 5", "com.vorn.marovant5"},        {1, L"Marovant 6", "com.vorn.marovant6"},
+        {2, L"Marovant 7", "com.vorn.marovant7"},        {3, L"Marovant 6 Quorvis", "uk.co.vorn.Quorvis6"},
         {4, L"Marovant 7 Quorvis", "com.vorn.Quorvis7"},
     };
     PreferencesProvider provider;
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         std::shared_ptr<Preferences> store = provider.GetUserPreferences(row.selector);
         ASSERT_TRUE(store) << row.selector;
         EXPECT_EQ(std::wstring(store->GetProduct().c_str()), row.product);

@@ -10,8 +10,10 @@
 class RecordingLogger : public Logger
 {
 public:
-    RecordingLogger(std::vector<std::wstring>& lines, bool* deleted = nullptr)
-        : Logger(true, true, true), m_Lines(lines), m_Deleted(deleted)
+    RecordingLogger(std::vector<std::wstring>& lines, bool* deleted = nullptr) :
+        Logger(true, true, true),
+        m_Lines(lines),
+        m_Deleted(deleted)
     {
     }
     ~RecordingLogger() override

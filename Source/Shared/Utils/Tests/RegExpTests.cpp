@@ -14,12 +14,19 @@ TEST(RegExp, SearchTable)
         bool found;
     };
     const Row rows[] = {
-        {"b", true, "abc", true},          {"^b$", true, "abc", false},     {"abc", false, "xABCx", true},
-        {"abc", true, "xABCx", false},     {"", true, "abc", false},        {"(ab", true, "ab", false},
-        {"[z-a]", true, "a", false},       {"\\d+", true, "page 12", true}, {"^\\d+$", true, "12a", false},
+        {"b", true, "abc", true},
+        {"^b$", true, "abc", false},
+        {"abc", false, "xABCx", true},
+        {"abc", true, "xABCx", false},
+        {"", true, "abc", false},
+        {"(ab", true, "ab", false},
+        {"[z-a]", true, "a", false},
+        {"\\d+", true, "page 12", true},
+        {"^\\d+$", true, "12a", false},
         {"(a+)+$", true, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", false}, // the engine gives up: false
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         RegExp expression(AnsiString(row.pattern), row.caseSensitive);
         EXPECT_EQ(expression.Search(AnsiString(row.text)), row.found) << row.pattern << " in " << row.text;
         EXPECT_EQ(expression.Search(Kel::String(std::wstring(row.text, row.text + std::string(row.text).size())), 0),

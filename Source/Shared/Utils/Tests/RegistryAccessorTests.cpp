@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+using Platform::PreferenceService;
 using Platform::PrefScope;
 using Platform::PrefValue;
-using Platform::PreferenceService;
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST_F(RegistryTest, WritesGoToTheMachineScope)
     EXPECT_FALSE(found);
 
     // Paths with backslashes and empty parts name the same key.
-    for (const wchar_t* path : {L"a\\b", L"/a//b/"}) {
+    for (const wchar_t* path : {L"a\\b", L"/a//b/"})
+    {
         EXPECT_TRUE(m_Registry.KeyExists(Key(path))) << path;
         EXPECT_EQ(std::wstring(m_Registry.GetString(Key(path), Kel::String(L"n"), found).c_str()), L"x");
     }
@@ -97,7 +98,8 @@ TEST_F(RegistryTest, ValueKindsAndConversions)
         {L"answer", RegistryValueType::STRING, L"42", 42, false},
         {L"flag", RegistryValueType::BOOL, L"false", 0, false},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         bool found = false;
         EXPECT_EQ(m_Registry.GetValueType(Key(L"k"), Kel::String(row.name), found), row.type) << row.name;
         EXPECT_TRUE(found);
@@ -130,9 +132,13 @@ TEST_F(RegistryTest, SubAndParentKeys)
         const wchar_t* parent;
     };
     const Row rows[] = {
-        {L"a/", L"a/c", L"a"}, {L"a", L"a/c", L""}, {L"a/b/c", L"a/b/c/c", L"a/b"}, {L"", L"/c", L""},
+        {L"a/", L"a/c", L"a"},
+        {L"a", L"a/c", L""},
+        {L"a/b/c", L"a/b/c/c", L"a/b"},
+        {L"", L"/c", L""},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         RegistryKey key(0, 1, Kel::String(kDomain), Kel::String(row.path), 7);
         RegistryKey sub = RegistryKey::MakeSubKey(key, Kel::String(L"c"));
         EXPECT_EQ(std::wstring(sub.path.c_str()), row.sub) << row.path;

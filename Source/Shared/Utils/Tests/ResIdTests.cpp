@@ -8,7 +8,10 @@
 
 namespace {
 
-std::wstring W(const Kel::String& s) { return std::wstring(s.c_str(), s.GetLength()); }
+std::wstring W(const Kel::String& s)
+{
+    return std::wstring(s.c_str(), s.GetLength());
+}
 
 // Texts by id, as a program's string table would give them.
 class TableProvider : public ResIdStringProvider
@@ -90,24 +93,30 @@ TEST(ResId, NoProviderGivesEmptyTexts)
 TEST(ResId, ArgumentSubstitution)
 {
     TableProvider table;
-    table.texts = {{1, L"Copy %1 to %2"}, {2, L"%10 items"}, {3, L"%1 and %1 (%3)"}, {4, L"100%"},
-                   {5, L"%2%1"}, {6, L"%app: %1"}};
+    table.texts = {{1, L"Copy %1 to %2"}, {2, L"%10 items"}, {3, L"%1 and %1 (%3)"},
+                   {4, L"100%"},          {5, L"%2%1"},      {6, L"%app: %1"}};
     ProviderScope scope(&table);
     SetApplicationName(L"Quorvis");
 
-    struct Case { int id; std::vector<std::wstring> args; const wchar_t* expected; } cases[] = {
+    struct Case
+    {
+        int id;
+        std::vector<std::wstring> args;
+        const wchar_t* expected;
+    } cases[] = {
         {1, {L"a.txt", L"B"}, L"Copy a.txt to B"},
-        {2, {L"7"}, L"70 items"},                 // "%1" also starts "%10"
-        {3, {L"x"}, L"x and x (%3)"},             // markers beyond the arguments stay
+        {2, {L"7"}, L"70 items"},     // "%1" also starts "%10"
+        {3, {L"x"}, L"x and x (%3)"}, // markers beyond the arguments stay
         {3, {L"x", L"y", L"z"}, L"x and x (z)"},
-        {4, {L"x"}, L"100%"},                     // a lone "%" at the end
-        {1, {L"%2", L"B"}, L"Copy %2 to B"},      // an argument's own markers are never filled
+        {4, {L"x"}, L"100%"},                // a lone "%" at the end
+        {1, {L"%2", L"B"}, L"Copy %2 to B"}, // an argument's own markers are never filled
         {5, {L"%2", L"%1"}, L"%1%2"},
         {6, {L"%app"}, L"Quorvis: %app"},
         {1, {}, L"Copy %1 to %2"},
-        {99, {L"x"}, L""},                        // no text for the id
+        {99, {L"x"}, L""}, // no text for the id
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::vector<Kel::String> args;
         for (const std::wstring& a : c.args)
             args.push_back(Kel::String(a));

@@ -26,11 +26,17 @@ TEST(NumberTextTest, FormatsNumbers)
 
 TEST(NumberTextTest, FromDoubleTrimsOnlyAfterThePoint)
 {
-    struct Case { int decimals; bool trim; double value; const char* text; };
+    struct Case
+    {
+        int decimals;
+        bool trim;
+        double value;
+        const char* text;
+    };
     const std::vector<Case> cases = {
-        {2, true, 2.5, "2.5"},      {2, true, 2.0, "2"},       {-1, true, 10.0, "10"},
-        {3, false, 1.5, "1.500"},   {-1, false, 1.0, "1.000000"}, {0, true, 100.0, "100"},
-        {2, true, -0.25, "-0.25"},  {1, true, 0.04, "0"},      {2, true, 1e20, "100000000000000000000"},
+        {2, true, 2.5, "2.5"},     {2, true, 2.0, "2"},          {-1, true, 10.0, "10"},
+        {3, false, 1.5, "1.500"},  {-1, false, 1.0, "1.000000"}, {0, true, 100.0, "100"},
+        {2, true, -0.25, "-0.25"}, {1, true, 0.04, "0"},         {2, true, 1e20, "100000000000000000000"},
     };
     for (const Case& c : cases)
     {
@@ -43,12 +49,21 @@ TEST(NumberTextTest, FromDoubleTrimsOnlyAfterThePoint)
 
 TEST(NumberTextTest, ReadsNumbers)
 {
-    struct Case { const wchar_t* text; int asInt; int64_t asInt64; };
+    struct Case
+    {
+        const wchar_t* text;
+        int asInt;
+        int64_t asInt64;
+    };
     const std::vector<Case> cases = {
-        {L" 42abc", 42, 42},       {L"abc", 0, 0},           {L"-7", -7, -7},
-        {L"+12", 12, 12},          {L"", 0, 0},              {L"\t\n 3", 3, 3},
-        {L"4294967297", 1, 4294967297LL}, // int keeps the low 32 bits
-        {L"99999999999999999999", -1, INT64_MAX},      // clamped, then cut
+        {L" 42abc", 42, 42},
+        {L"abc", 0, 0},
+        {L"-7", -7, -7},
+        {L"+12", 12, 12},
+        {L"", 0, 0},
+        {L"\t\n 3", 3, 3},
+        {L"4294967297", 1, 4294967297LL},         // int keeps the low 32 bits
+        {L"99999999999999999999", -1, INT64_MAX}, // clamped, then cut
         {L"-99999999999999999999", 0, INT64_MIN},
     };
     for (const Case& c : cases)
@@ -136,9 +151,14 @@ TEST(CaseTest, EqualsNoCaseAt)
 {
     const String text(L"Hello World");
     // The narrow form has no start >= length rule: a count of 0 at the end compares "" with "".
-    struct Case { size_t start, count; const wchar_t* other; bool equal, narrowEqual; };
+    struct Case
+    {
+        size_t start, count;
+        const wchar_t* other;
+        bool equal, narrowEqual;
+    };
     const std::vector<Case> cases = {
-        {6, 5, L"world", true, true},   {0, 5, L"HELLO", true, true}, {0, 4, L"HELLO", false, false},
+        {6, 5, L"world", true, true},    {0, 5, L"HELLO", true, true}, {0, 4, L"HELLO", false, false},
         {6, 6, L"world!", false, false}, {11, 0, L"", false, true},    {0, 5, L"HELL", false, false},
         {20, 1, L"x", false, false},
     };
@@ -155,10 +175,15 @@ TEST(CaseTest, EqualsNoCaseAt)
 
 TEST(OrderingTest, LiteralOrderByUTF16Units)
 {
-    struct Case { const wchar_t* a; const wchar_t* b; int order; };
+    struct Case
+    {
+        const wchar_t* a;
+        const wchar_t* b;
+        int order;
+    };
     const std::vector<Case> cases = {
-        {L"abc", L"abc", 0}, {L"ab", L"abc", -1}, {L"B", L"a", -1}, {L"", L"a", -1},
-        {L"\uFFFF", L"\U0001D11E", 1}, // U+1D11E goes out as D834 DD1E
+        {L"abc", L"abc", 0},  {L"ab", L"abc", -1},           {L"B", L"a", -1},
+        {L"", L"a", -1},      {L"\uFFFF", L"\U0001D11E", 1}, // U+1D11E goes out as D834 DD1E
         {L"\u00e9", L"f", 1},
     };
     for (const Case& c : cases)
@@ -197,12 +222,19 @@ TEST(TrimTest, TrimAndRemoveWhitespace)
 
 TEST(CodePageTest, WideAndNarrowInEachCodePage)
 {
-    struct Case { const wchar_t* text; int codePage; std::string bytes; };
+    struct Case
+    {
+        const wchar_t* text;
+        int codePage;
+        std::string bytes;
+    };
     const std::vector<Case> cases = {
         {L"a\u00e9\u20ac", -1, "a\xC3\xA9\xE2\x82\xAC"},
         {L"a\u00e9\u20ac\u3042", 0, "a\xE9\x80?"},
         {L"\u00e9\u00df", 1, "\x8E\xA7"},
-        {L"\u3042A", 2, "\x82\xA0" "A"},
+        {L"\u3042A", 2,
+         "\x82\xA0"
+         "A"},
         {L"\u3042\u00e9", 3, "\x82\xA0?"},
         {L"\U0001F600", -1, "\xF0\x9F\x98\x80"}, // a whole character, not its low 16 bits
         {L"A\uF041B", 0, "AAB"},                 // symbol-font characters go out as their low byte

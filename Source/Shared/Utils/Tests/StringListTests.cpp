@@ -10,7 +10,11 @@ using Kel::StringList;
 
 TEST(StringListTests, GrowthSequences)
 {
-    struct Case { size_t growBy; std::vector<size_t> capacities; };
+    struct Case
+    {
+        size_t growBy;
+        std::vector<size_t> capacities;
+    };
     const Case cases[] = {
         {4, {4, 4, 4, 4, 8, 8, 8, 8, 12}},
         {0, {1, 2, 4, 4, 8}},

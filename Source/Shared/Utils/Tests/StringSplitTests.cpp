@@ -47,7 +47,8 @@ TEST(StringSplit, SplitAtSeparatorText)
         {"abc", ",", false, {"abc"}},
         {"abc", "", false, {"abc"}},
     };
-    for (const SplitCase& c : cases) {
+    for (const SplitCase& c : cases)
+    {
         std::vector<AnsiString> parts{AnsiString("stale")};
         StringUtils::Split(AnsiString(c.text), AnsiString(c.separator), parts, c.dropEmpty);
         EXPECT_EQ(Narrow(parts), c.expected) << c.text << " at " << c.separator;
@@ -71,7 +72,8 @@ TEST(StringSplit, TokenizeAtAnyDelimiter)
         {"a\t", "\t", false, {"a", ""}},
         {"", "\t", false, {}},
     };
-    for (const SplitCase& c : cases) {
+    for (const SplitCase& c : cases)
+    {
         std::vector<AnsiString> parts;
         StringUtils::Tokenize(AnsiString(c.text), AnsiString(c.separator), parts, c.dropEmpty);
         EXPECT_EQ(Narrow(parts), c.expected) << c.text;
@@ -130,5 +132,7 @@ TEST(PreferenceText, Utf8RoundTripAndRepair)
     EXPECT_EQ(PreferenceText::FromUtf8(PreferenceText::ToUtf8(text)), text);
     wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), 0};
     EXPECT_EQ(PreferenceText::ToUtf8(Kel::String(bad)), "a\xef\xbf\xbd\xef\xbf\xbd");
-    EXPECT_EQ(PreferenceText::FromUtf8("a\xff" "b\xc0\xaf"), Kel::String(L"a\ufffdb\ufffd"));
+    EXPECT_EQ(PreferenceText::FromUtf8("a\xff"
+                                       "b\xc0\xaf"),
+              Kel::String(L"a\ufffdb\ufffd"));
 }

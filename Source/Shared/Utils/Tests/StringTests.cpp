@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <thread>
 #include <vector>
@@ -15,9 +15,18 @@ using Kel::String;
 
 namespace {
 
-int64_t RefCount(const String& s) { return s.GetRep()->refcount.load(); }
-int64_t RefCount(const AnsiString& s) { return s.GetRep()->refcount.load(); }
-uint64_t HashWord(const String& s) { return s.GetRep()->hash.load(); }
+int64_t RefCount(const String& s)
+{
+    return s.GetRep()->refcount.load();
+}
+int64_t RefCount(const AnsiString& s)
+{
+    return s.GetRep()->refcount.load();
+}
+uint64_t HashWord(const String& s)
+{
+    return s.GetRep()->hash.load();
+}
 
 } // namespace
 
@@ -112,16 +121,20 @@ TEST(StringTests, Concatenation)
 TEST(StringTests, Searching)
 {
     const String s(L"hello world");
-    struct Case { int got; int expected; };
+    struct Case
+    {
+        int got;
+        int expected;
+    };
     const Case cases[] = {
         {s.Find(L'o'), 4},
         {s.Find(L'z'), -1},
-        {s.Find(L'\0'), 11},            // the terminator
+        {s.Find(L'\0'), 11}, // the terminator
         {String().Find(L'\0'), 0},
         {s.Find(L'o', 5), 7},
         {s.Find(L'o', 4), 4},
         {s.Find(L'd', 10), 10},
-        {s.Find(L'\0', 11), -1},        // start == length
+        {s.Find(L'\0', 11), -1}, // start == length
         {s.Find(L'o', 100), -1},
         {s.Find(String(L"world")), 6},
         {s.Find(String(L"worlds")), -1},
@@ -202,20 +215,22 @@ TEST(StringTests, RewritingSharesWhenNothingChanges)
 
 TEST(StringTests, ReplaceAll)
 {
-    struct Case { const wchar_t* text; const wchar_t* search; const wchar_t* replacement; const wchar_t* expected; };
+    struct Case
+    {
+        const wchar_t* text;
+        const wchar_t* search;
+        const wchar_t* replacement;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
-        {L"aaa", L"aa", L"b", L"ba"},              // non-overlapping, left to right
-        {L"abc", L"abc", L"", L""},
-        {L"a.b.c", L".", L"::", L"a::b::c"},
-        {L"xyx", L"x", L"", L"y"},
-        {L"start mid end", L"start", L"S", L"S mid end"},
-        {L"end", L"d", L"D!", L"enD!"},
-        {L"aaaa", L"aa", L"a", L"aa"},
-        {L"abc", L"", L"x", L"abc"},              // an empty search text matches nowhere
+        {L"aaa", L"aa", L"b", L"ba"}, // non-overlapping, left to right
+        {L"abc", L"abc", L"", L""},     {L"a.b.c", L".", L"::", L"a::b::c"},
+        {L"xyx", L"x", L"", L"y"},      {L"start mid end", L"start", L"S", L"S mid end"},
+        {L"end", L"d", L"D!", L"enD!"}, {L"aaaa", L"aa", L"a", L"aa"},
+        {L"abc", L"", L"x", L"abc"}, // an empty search text matches nowhere
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StringUtils::ReplaceAll(String(c.text), String(c.search), String(c.replacement)),
-                  String(c.expected))
+        EXPECT_EQ(StringUtils::ReplaceAll(String(c.text), String(c.search), String(c.replacement)), String(c.expected))
             << "text " << String(c.text).GetLength();
 
     const String text(L"nothing here");

@@ -45,7 +45,7 @@ TEST(StringUtils, UniqueAndNumberedNames)
     };
     const Row rows[] = {
         {L"Take (9)", L"Take (10)", true}, {L"Take (10)", L"Take (9)", false}, {L"Alpha (5)", L"Beta (1)", true},
-        {L"Take (3)", L"Take (3)", false}, {L"Plain", L"Take (1)", true},     {L"Zed", L"Take (1)", false},
+        {L"Take (3)", L"Take (3)", false}, {L"Plain", L"Take (1)", true},      {L"Zed", L"Take (1)", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(StringUtils::NumberedNameLess(pattern, S(row.a), S(row.b)), row.less) << row.a << " " << row.b;
@@ -143,7 +143,7 @@ TEST(StringUtils, PageRanges)
         std::vector<int> pages;
     };
     const Row rows[] = {
-        {L"1-3, 7", {1, 2, 3, 7}}, {L"5-2", {}}, {L"x5", {0}}, {L"5x", {5}},
+        {L"1-3, 7", {1, 2, 3, 7}}, {L"5-2", {}},  {L"x5", {0}},  {L"5x", {5}},
         {L"p1-3", {1, 2, 3}},      {L"-5", {-5}}, {L"a,,b", {}}, {L"4\n6 8", {4, 6, 8}},
     };
     for (const Row& row : rows)

@@ -29,7 +29,11 @@ std::wstring CharsOf(const ByteBuffer& buffer)
 
 TEST(UTF8Test, EncodesOneToFourByteForms)
 {
-    struct Case { wchar_t c; Bytes bytes; };
+    struct Case
+    {
+        wchar_t c;
+        Bytes bytes;
+    };
     const std::vector<Case> cases = {
         {L'A', {0x41}},
         {0x00E9, {0xC3, 0xA9}},
@@ -50,17 +54,22 @@ TEST(UTF8Test, EncodesOneToFourByteForms)
 
 TEST(UTF8Test, DecodesAndSkipsBadSequences)
 {
-    struct Case { Bytes bytes; std::wstring chars; bool clean; };
+    struct Case
+    {
+        Bytes bytes;
+        std::wstring chars;
+        bool clean;
+    };
     const std::vector<Case> cases = {
         {{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, L"A\u00e9\u20ac", true},
         {{}, L"", true},
-        {{0xF0, 0x9F, 0x98, 0x80, 0x41}, L"A", false},     // four-byte forms are skipped whole
-        {{0xF0, 0x9F}, L"", false},                        // ... or the rest of the data
-        {{0xE2, 0x82, 0x41}, L"A", false},                 // lead and first continuation skipped
+        {{0xF0, 0x9F, 0x98, 0x80, 0x41}, L"A", false}, // four-byte forms are skipped whole
+        {{0xF0, 0x9F}, L"", false},                    // ... or the rest of the data
+        {{0xE2, 0x82, 0x41}, L"A", false},             // lead and first continuation skipped
         {{0xE2, 0x41}, L"A", false},
         {{0xC3, 0x41}, L"A", false},
-        {{0x41, 0xC3}, L"A", false},                       // lone lead at the end
-        {{0x80, 0xBF, 0x42}, L"B", false},                 // stray continuations
+        {{0x41, 0xC3}, L"A", false},                               // lone lead at the end
+        {{0x80, 0xBF, 0x42}, L"B", false},                         // stray continuations
         {{0xC0, 0x80, 0x43}, std::wstring(1, L'\0') + L"C", true}, // overlong, as written
         {{0xED, 0xA0, 0x80}, std::wstring(1, wchar_t(0xD800)), true},
     };
@@ -76,7 +85,8 @@ TEST(UTF8Test, StringFormsRoundTrip)
 {
     const Kel::String text(L"Gr\u00fc\u00dfe \u20ac \u3042");
     const AnsiString utf8 = StringToUTF8(text);
-    EXPECT_STREQ(utf8.c_str(), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xE3\x81\x82");
+    EXPECT_STREQ(utf8.c_str(), "Gr\xC3\xBC\xC3\x9F"
+                               "e \xE2\x82\xAC \xE3\x81\x82");
     Kel::String back;
     EXPECT_TRUE(UTF8ToString(utf8, back));
     EXPECT_EQ(back, text);
@@ -91,7 +101,9 @@ TEST(UTF8Test, StringFormsRoundTrip)
     EXPECT_TRUE(DecodeUTF8ToString(nullptr, 0, decoded));
     EXPECT_TRUE(decoded.IsEmpty());
     // An overlong NUL ends the text made from the result.
-    EXPECT_TRUE(DecodeUTF8ToString("ab\xC0\x80" "cd", 6, decoded));
+    EXPECT_TRUE(DecodeUTF8ToString("ab\xC0\x80"
+                                   "cd",
+                                   6, decoded));
     EXPECT_EQ(decoded, Kel::String(L"ab"));
 
     ByteBuffer buffer;
@@ -160,7 +172,12 @@ TEST(StdStringTest, NumbersAndNullSafeParsing)
 
 TEST(StdStringTest, TokenizeFindAndJoin)
 {
-    struct Case { std::string text; bool dropEmpty; std::vector<std::string> parts; };
+    struct Case
+    {
+        std::string text;
+        bool dropEmpty;
+        std::vector<std::string> parts;
+    };
     const std::vector<Case> cases = {
         {"a,,b", false, {"a", "", "b"}},
         {"a,,b", true, {"a", "b"}},

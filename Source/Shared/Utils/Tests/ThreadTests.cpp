@@ -10,8 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace
-{
+namespace {
 const size_t kThreadNameBuffer = 64;
 
 std::string CurrentThreadName()

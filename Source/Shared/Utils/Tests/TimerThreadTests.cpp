@@ -13,8 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 const int kLongPeriodMs = 60 * 60 * 1000; // never reached in a test
 
 class Recorder : public TimerThreadCallback
@@ -92,7 +91,7 @@ TEST(TimerThreadObject, StopEndsTheWaitAtOnce)
     EXPECT_EQ(0, recorder.Ticks());            // and no tick follows
     EXPECT_TRUE(timer.Stop());                 // idle: true at once
 
-    ASSERT_TRUE(timer.Start(AnsiString()));    // can start again
+    ASSERT_TRUE(timer.Start(AnsiString())); // can start again
     EXPECT_TRUE(timer.Stop());
     EXPECT_EQ(0, recorder.Ticks());
 }

@@ -237,10 +237,9 @@ TEST(TreeNodeTextTests, EveryParserMessageWithItsLine)
     TestSupport::WriteFile(path, "A\n\n{ B");
     DebugLines log;
     EXPECT_EQ(nullptr, LoadTreeNodeFile(Wide(path), Kel::String(), kTreeNodeFindValue));
-    EXPECT_EQ((std::vector<std::wstring>{L"Expected right brace parsing sub-list in file " + W(Wide(path)) +
-                                             L" line 2 - current text ",
-                                         L"Could not read treenode",
-                                         L"Could not open configuration file " + W(Wide(path))}),
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"Expected right brace parsing sub-list in file " + W(Wide(path)) + L" line 2 - current text ",
+                  L"Could not read treenode", L"Could not open configuration file " + W(Wide(path))}),
               log.Messages());
 }
 
@@ -282,9 +281,9 @@ TEST(TreeNodeBinaryTests, ExactBytes)
 
     std::unique_ptr<TreeNode> repeated(N(L"R", L"", {N(L"B", L"7"), N(L"B", L"7")}));
     const std::string bytes = Written(*repeated, true, false);
-    EXPECT_EQ(Bytes({0, 1, 0, 0, 0, 0, 1, 'R', 0, 0, 0, 0, 0, 0, 0, 0, 2,  // root: R written out, empty value
-                     0, 0, 0, 0, 1, 'B', 0, 0, 0, 0, 1, '7', 0, 0, 0, 0,  // B and 7 written out (numbers 1, 2)
-                     1, 0, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0, 0}),          // then as references
+    EXPECT_EQ(Bytes({0, 1, 0, 0, 0, 0,   1, 'R', 0, 0, 0, 0,   0, 0, 0, 0, 2, // root: R written out, empty value
+                     0, 0, 0, 0, 1, 'B', 0, 0,   0, 0, 1, '7', 0, 0, 0, 0,    // B and 7 written out (numbers 1, 2)
+                     1, 0, 0, 0, 1, 1,   0, 0,   0, 2, 0, 0,   0, 0}),        // then as references
               bytes);
     std::unique_ptr<LoadedTreeNode> back = FromBytes(bytes);
     ASSERT_TRUE(back);
@@ -307,8 +306,8 @@ TEST(TreeNodeBinaryTests, ReadingEdgeCasesAndMessages)
         const wchar_t* message;
     } cases[] = {
         {Bytes({0, 1, 2}), L"Unexpected field type: 2"},
-        {Bytes({0, 1, 0, 0, 0, 0, 1, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+        {Bytes({0, 1, 0, 0, 0, 0, 1, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0,
+                0, 0, 0, 0, 0, 0, 0, 0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
          L"Unexpected end of file"},
         {Bytes({0, 1}), L"Unexpected end of file"},
         {Bytes({0, 1, 0, 0, 0}), L"Unexpected end of file"},
@@ -496,10 +495,10 @@ TEST(TreeNodeReaderTests, FilesThatCannotBeReadOrWritten)
 
 TEST(TreeNodeReaderTests, SearchingFiles)
 {
-    std::unique_ptr<TreeNode> tree(N(L"Root", L"", {N(L"Leaf", L"first"),
-                                                    N(L"Box", L"outer", {N(L"Box", L"", {N(L"Inner", L"1")}),
-                                                                         N(L"After", L"")}),
-                                                    N(L"Leaf", L"second")}));
+    std::unique_ptr<TreeNode> tree(
+        N(L"Root", L"",
+          {N(L"Leaf", L"first"), N(L"Box", L"outer", {N(L"Box", L"", {N(L"Inner", L"1")}), N(L"After", L"")}),
+           N(L"Leaf", L"second")}));
     for (bool binary : {false, true})
     {
         SCOPED_TRACE(binary);

@@ -99,9 +99,10 @@ TEST(TreeNode, TypedValuesAndTheirParsing)
         bool expected;
     };
     const BoolCase bools[] = {{L"true", true}, {L"TRUE", true}, {L"True", true}, {L"1", true},
-                              {L"yes", false}, {L"0", false},  {L"", false},     {L"true ", false}};
+                              {L"yes", false}, {L"0", false},   {L"", false},    {L"true ", false}};
     TreeNode parent(S(L"p"));
-    for (const BoolCase& c : bools) {
+    for (const BoolCase& c : bools)
+    {
         parent.DeleteChildren();
         parent.AddChild(new TreeNode(S(L"v"), S(c.text)));
         EXPECT_EQ(parent.GetChildBool(S(L"v"), !c.expected), c.expected) << c.text;
@@ -285,14 +286,20 @@ TEST(TreeNode, SearchExceptionsCarryTheirFind)
 {
     TreeNodeException problem(S(L"bad brace"));
     EXPECT_EQ(W(problem.GetMessage()), L"bad brace");
-    try {
+    try
+    {
         throw TreeNodeLabelFoundException(S(L"found"));
-    } catch (const TreeNodeLabelFoundException& e) {
+    }
+    catch (const TreeNodeLabelFoundException& e)
+    {
         EXPECT_EQ(W(e.value), L"found");
     }
-    try {
+    try
+    {
         throw TreeNodeSubTreeFoundException(new TreeNode(S(L"sub")));
-    } catch (const TreeNodeSubTreeFoundException& e) {
+    }
+    catch (const TreeNodeSubTreeFoundException& e)
+    {
         EXPECT_EQ(W(e.node->GetLabel()), L"sub");
         delete e.node;
     }

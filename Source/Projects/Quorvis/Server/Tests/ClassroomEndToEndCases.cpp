@@ -34,7 +34,6 @@ const int kClientWaitSeconds = 5;
 const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
 const char kWrongDigest[] = "00000000000000000000000000000000";
 
-
 bool Silent(RawUdpPeer& peer, const std::string& tag)
 {
     Datagram datagram;
@@ -239,8 +238,8 @@ TEST_F(ClassroomTest, ListRecordsHaveSevenFieldsAndNotifyNeedsNoTeacher)
     student.Send({QVTag::ScoreName, "NO_SCORE_NAME"}, m_Server.Endpoint());
     Ask(student, {QVTag::Ping}, QVTag::Ping);
     EXPECT_EQ(Ask(teacher, {QVTag::ListClients, "1", "1"}, QVTag::ClientList),
-              (Strings{QVTag::ClientList, teacherId, "Computer", "1", "0", "User", "", "0", studentId, "Computer",
-                       "0", "0", "User", "", "0"}));
+              (Strings{QVTag::ClientList, teacherId, "Computer", "1", "0", "User", "", "0", studentId, "Computer", "0",
+                       "0", "User", "", "0"}));
 
     EXPECT_TRUE(student.Send({QVTag::NotifyClients, teacherId, "0", "-4"}, m_Server.Endpoint()));
     Datagram notice;
@@ -258,9 +257,9 @@ TEST_F(ClassroomTest, TwoFilesAreRelayedWholeToTwoStudentsAndNothingIsLeftBehind
     const std::string secondId = Join(second, "B");
     const Strings payloads = {Payload(300000, 1), Payload(5000, 2)};
 
-    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "2", firstId, secondId, "7", "2", "one", "two", "0"},
-                  QVTag::TransferReply),
-              (Strings{QVTag::TransferReply, "1"}));
+    EXPECT_EQ(
+        Ask(teacher, {QVTag::SendFiles, "2", firstId, secondId, "7", "2", "one", "two", "0"}, QVTag::TransferReply),
+        (Strings{QVTag::TransferReply, "1"}));
     std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
     ASSERT_TRUE(link);
     for (const std::string& payload : payloads)
@@ -363,8 +362,7 @@ TEST_F(ClassroomTest, PullRequestsAreRejectedOrServedToTheRequesterOnly)
     ASSERT_TRUE(link);
     ASSERT_TRUE(link->SendFrame("score bytes"));
     Strings received;
-    EXPECT_EQ(ReceiveRelay(teacher, received, 1),
-              (Strings{QVTag::StreamsComing, holderId, "9", "1", "pulled", "1"}));
+    EXPECT_EQ(ReceiveRelay(teacher, received, 1), (Strings{QVTag::StreamsComing, holderId, "9", "1", "pulled", "1"}));
     EXPECT_EQ(received, Strings{"score bytes"});
     EXPECT_TRUE(Silent(other, QVTag::StreamsComing));
 

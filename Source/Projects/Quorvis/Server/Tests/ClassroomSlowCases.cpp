@@ -109,8 +109,8 @@ int CountMatches(const std::string& text, const std::string& part)
 
 TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBehind)
 {
-    const std::string command =
-        "QV_FILE_TRANSFER_RUNS=2 " + std::string(QUORVIS_BINARY) + " -testfiletransfer 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
+    const std::string command = "QV_FILE_TRANSFER_RUNS=2 " + std::string(QUORVIS_BINARY) +
+                                " -testfiletransfer 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -144,8 +144,8 @@ bool Has(const std::string& text, const std::string& part)
 
 TEST_F(ClassroomSlowTest, StressClientsLoopUntilTheServerClosesThem)
 {
-    const std::string command = std::string(QUORVIS_BINARY) + " -stress 3 300 127.0.0.1:" +
-                                std::to_string(m_Server.Port()) + " 2>&1";
+    const std::string command =
+        std::string(QUORVIS_BINARY) + " -stress 3 300 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Adding client id: 3", kRetryWaitMs));

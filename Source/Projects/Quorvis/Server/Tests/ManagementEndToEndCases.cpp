@@ -21,7 +21,6 @@ namespace {
 const int kReplyWaitMs = 5000;
 const char kVersionLine[] = "7.1.0 build 54 For use with Marovant 7 only\n";
 
-
 class ManagementEndToEndTest : public ::testing::Test
 {
 protected:
@@ -72,7 +71,8 @@ TEST_F(ManagementEndToEndTest, TextOptionsPrintTheirTextsWithTheirExitCodes)
         EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.arguments[0];
         if (c.out == usageStart)
         {
-            EXPECT_NE(run.out.find("The QV_HOST environment variable, if set, is used by default\n"), std::string::npos);
+            EXPECT_NE(run.out.find("The QV_HOST environment variable, if set, is used by default\n"),
+                      std::string::npos);
             EXPECT_NE(run.out.find("\tVariables can be ALLOWED_CLIENTS, BLOCKED_CLIENTS, \n"), std::string::npos);
         }
     }

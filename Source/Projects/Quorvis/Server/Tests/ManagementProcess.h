@@ -38,7 +38,8 @@ inline std::string ReadWholeFile(const std::string& path)
 inline ProgramRun RunProgram(const std::string& binary, const std::vector<std::string>& arguments)
 {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string outPath = std::string(tmp ? tmp : "/tmp") + "/management-run-" + std::to_string(::getpid()) + ".out";
+    const std::string outPath =
+        std::string(tmp ? tmp : "/tmp") + "/management-run-" + std::to_string(::getpid()) + ".out";
     std::vector<std::string> all = {binary};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

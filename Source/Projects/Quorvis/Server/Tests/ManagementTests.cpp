@@ -8,11 +8,11 @@
 
 #include <arpa/inet.h>
 #include <fstream>
-#include <sstream>
-#include <thread>
 #include <netinet/in.h>
 #include <regex>
+#include <sstream>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ServerTest;
@@ -139,8 +139,8 @@ TEST_F(ManagementFixture, StatusReplyWithNoClientsAndWithTwo)
     Manage(QVTag::StatusRequest, {"5000"}, 100);
     std::vector<Strings> replies = Received(m_Manager);
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[0], (Strings{QVTag::StatusHeader, "100", "0", "0", "", "7.1.0 build 54 For use with Marovant 7 only\n",
-                                   "5000", "2"}));
+    EXPECT_EQ(replies[0], (Strings{QVTag::StatusHeader, "100", "0", "0", "",
+                                   "7.1.0 build 54 For use with Marovant 7 only\n", "5000", "2"}));
     EXPECT_EQ(replies[1], Strings{QVTag::Acknowledgement});
 
     RawUdpPeer first, second;
@@ -196,7 +196,8 @@ TEST_F(ManagementFixture, VariablesTakeGoodValuesRefuseBadOnesAndSurviveAReload)
         {"IDENTIFY_RECONNECTING_CLIENTS", "7", "0", "1", ""},
         {"IDENTIFY_RECONNECTING_CLIENTS", "0", "0", "0", ""},
         {"IDENTIFY_RECONNECTING_CLIENTS", "1", "0", "1", ""},
-        {"ALLOWED_CLIENTS", "10.0.0.*,,10.0.1.5", "0", "127.0.0.1,10.0.0.*,10.0.1.5", "Set client/manager list successful"},
+        {"ALLOWED_CLIENTS", "10.0.0.*,,10.0.1.5", "0", "127.0.0.1,10.0.0.*,10.0.1.5",
+         "Set client/manager list successful"},
         {"ALLOWED_CLIENTS", "10.0.0.*,bad host", "301", "127.0.0.1,10.0.0.*,10.0.1.5", ""},
         {"BLOCKED_CLIENTS", "10.0.0.7", "0", "10.0.0.7", ""},
         {"ALLOWED_MANAGERS", "127.0.0.1,192.168.1.*", "0", "127.0.0.1,192.168.1.*", ""},

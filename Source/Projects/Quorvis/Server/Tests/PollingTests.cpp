@@ -51,25 +51,24 @@ TEST_F(PollingTest, ANewEntryIsPolledAtOnceAndScheduledUpToNineSecondsAhead)
 
 struct SlotCase
 {
-    int clients;   // entries in the list
-    int position;  // the entry looked at (0-based)
-    int diff;      // now minus its next poll
-    int phase;     // milliseconds modulo 1000
+    int clients;  // entries in the list
+    int position; // the entry looked at (0-based)
+    int diff;     // now minus its next poll
+    int phase;    // milliseconds modulo 1000
     bool polled;
 };
 
 TEST_F(PollingTest, DueEntriesFollowTheirSlotInTheSecond)
 {
     const SlotCase cases[] = {
-        {1, 0, 10, 0, false}, {1, 0, 10, 1, true},   {2, 1, 10, 500, false}, {2, 1, 10, 501, true},
-        {2, 0, 10, 1, true},  {1, 0, 9, 999, false}, {1, 0, 11, 0, true},    {1, 0, -20, 0, false},
-        {1, 0, -21, 0, true},
+        {1, 0, 10, 0, false},  {1, 0, 10, 1, true}, {2, 1, 10, 500, false}, {2, 1, 10, 501, true}, {2, 0, 10, 1, true},
+        {1, 0, 9, 999, false}, {1, 0, 11, 0, true}, {1, 0, -20, 0, false},  {1, 0, -21, 0, true},
     };
     const int now = 1000;
     for (const SlotCase& c : cases)
     {
-        SCOPED_TRACE("clients " + std::to_string(c.clients) + " position " + std::to_string(c.position) +
-                     " diff " + std::to_string(c.diff) + " phase " + std::to_string(c.phase));
+        SCOPED_TRACE("clients " + std::to_string(c.clients) + " position " + std::to_string(c.position) + " diff " +
+                     std::to_string(c.diff) + " phase " + std::to_string(c.phase));
         m_Server->GetClients().Clear();
         std::vector<std::unique_ptr<RawUdpPeer>> peers;
         for (int i = 0; i < c.clients; ++i)

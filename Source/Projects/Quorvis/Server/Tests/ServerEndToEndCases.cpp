@@ -19,7 +19,6 @@ namespace {
 const int kReplyWaitMs = 5000;
 const int kSilenceWaitMs = 500;
 
-
 bool Silent(RawUdpPeer& peer)
 {
     Datagram datagram;
@@ -44,7 +43,8 @@ TEST_F(ServerEndToEndTest, ClientsJoinRejoinAreRefusedAndLeaveThenSigtermEndsWit
     EXPECT_EQ(poll.Args().size(), 1u);
 
     EXPECT_EQ(Ask(rejoin, SessionStartMessage("NOID", 1), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
-    EXPECT_EQ(Ask(old, SessionStartMessage("NOID", 0, 4000), QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice, "5000"}));
+    EXPECT_EQ(Ask(old, SessionStartMessage("NOID", 0, 4000), QVTag::ClosingNotice),
+              (Strings{QVTag::ClosingNotice, "5000"}));
     EXPECT_EQ(Ask(old, {QVTag::Ping2}, QVTag::Ping2), (Strings{QVTag::Ping2, "5000", "5000"}));
     EXPECT_EQ(Ask(rejoin, {QVTag::Exit, "Marovant", "7.1"}, QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice}));
     // The entry is gone: a poll answer from that address is a stranger's.
@@ -103,12 +103,12 @@ TEST_F(ServerEndToEndTest, BadInputLeavesTheServerAndItsClientsAlone)
     Strings manyArguments = {QVTag::SessionStart};
     manyArguments.insert(manyArguments.end(), 1500, "9");
     const std::string bad[] = {
-        std::string(),                                                       // empty datagram
-        std::string(8000, 'A'),                                              // longer than any datagram
-        TestSupport::PackMessage(manyArguments),                             // huge argument count
+        std::string(),                           // empty datagram
+        std::string(8000, 'A'),                  // longer than any datagram
+        TestSupport::PackMessage(manyArguments), // huge argument count
         TestSupport::PackMessage({QVTag::SessionStart, "7.1", "Marovant", "NOID", "five thousand", "x", "NOID",
                                   "\xFF\xFE\xC0", "\xE2\x82", "-99999999999999999999", "1e9"}),
-        TestSupport::PackMessage({QVTag::Exit, "\x7F"}),                     // the attacker was never a client
+        TestSupport::PackMessage({QVTag::Exit, "\x7F"}), // the attacker was never a client
         std::string("PING\0\0\0\0", 8),
         TestSupport::PackMessage({QVTag::PollAnswer, std::string(3000, '\n')}),
     };

@@ -23,7 +23,6 @@ const int kTimeoutSeconds = 3;
 const int kAnswerForSeconds = 3 * kTimeoutSeconds;
 const int kAnswerIntervalMs = 500;
 
-
 TEST(ServerSlowTest, AnsweringClientStaysAndSilentClientIsDroppedWithAClosingNotice)
 {
     QuorvisServerRunner server(QUORVIS_BINARY);
@@ -53,8 +52,8 @@ TEST(ServerSlowTest, AnsweringClientStaysAndSilentClientIsDroppedWithAClosingNot
     Datagram closing;
     ASSERT_TRUE(silent.ReceiveTag(QVTag::ClosingNotice, closing, kReplyWaitMs));
     EXPECT_TRUE(closing.Args().empty());
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
-        silent.Endpoint().Text() + " : No response, killing client id 2", kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(silent.Endpoint().Text() + " : No response, killing client id 2",
+                                                    kReplyWaitMs));
     EXPECT_EQ(server.Stop(SIGTERM), 0);
     for (const std::string& line : QuorvisServerRunner::LogLines())
         EXPECT_EQ(line.find("killing client id 1"), std::string::npos) << line;

@@ -30,8 +30,8 @@ inline std::vector<std::string> StartArguments(const std::string& uid, int clien
                                                const std::string& machineId = "NOID", int protocol = 5000,
                                                int required = 5000)
 {
-    return {"7.1", "Marovant", uid, std::to_string(protocol), "42", machineId, "Computer", "User",
-            std::to_string(clientId), std::to_string(required)};
+    return {"7.1",     "Marovant", uid,    std::to_string(protocol), "42",
+            machineId, "Computer", "User", std::to_string(clientId), std::to_string(required)};
 }
 
 class ServerFixture : public ::testing::Test

@@ -154,10 +154,10 @@ TEST(XmlReaderTests, FileParseReadsLargeFilesAndReportsMissingOrEmptyFiles)
 TEST(XmlNodeTests, LookupsOfAttributesAndChildren)
 {
     KelXMLSAXDocumentReader reader;
-    ASSERT_TRUE(reader.ParseMemory(std::string(
-        "<r n=\" 0x1F \" d=\"12\" t=\"TRUE\" o=\"1\" y=\"yes\">"
-        "<T1>TRUE</T1><T2>true</T2><T3>1</T3><T4>yes</T4><F1>YES</F1><F2>0</F2>"
-        "<num> 4 2 </num><item id=\"a\">first</item><item id=\"b\">second</item></r>")));
+    ASSERT_TRUE(
+        reader.ParseMemory(std::string("<r n=\" 0x1F \" d=\"12\" t=\"TRUE\" o=\"1\" y=\"yes\">"
+                                       "<T1>TRUE</T1><T2>true</T2><T3>1</T3><T4>yes</T4><F1>YES</F1><F2>0</F2>"
+                                       "<num> 4 2 </num><item id=\"a\">first</item><item id=\"b\">second</item></r>")));
     const XMLNode* root = reader.GetRoot();
     EXPECT_EQ(31, root->GetAttributeInt(L"n", 0));
     EXPECT_EQ(12, root->GetAttributeInt(L"d", 0));
@@ -182,8 +182,13 @@ TEST(XmlNodeTests, LookupsOfAttributesAndChildren)
     {
         const wchar_t* text;
         bool value;
-    } textBools[] = {{L"YES", true}, {L"42", true}, {L"-0", false}, {L"0", false}, {L"True", true},
-                     {L"no", false}, {L"00000000000000000001", true}};
+    } textBools[] = {{L"YES", true},
+                     {L"42", true},
+                     {L"-0", false},
+                     {L"0", false},
+                     {L"True", true},
+                     {L"no", false},
+                     {L"00000000000000000001", true}};
     for (const auto& c : textBools)
     {
         XMLNode node(L"n", c.text, XMLAttributeList());

@@ -25,7 +25,8 @@ bool AnswerAsUnprivilegedProgram()
     if (getuid() != 0)
         return Ask(nullptr, "root");
     pid_t child = fork();
-    if (child == 0) {
+    if (child == 0)
+    {
         if (setgid(kUnprivilegedUid) != 0 || setuid(kUnprivilegedUid) != 0)
             _exit(2);
         _exit(Ask(nullptr, "root") ? 1 : 0);

@@ -24,9 +24,12 @@ TEST(DiskAttributes, Times)
     EXPECT_FALSE(file.GetModificationDateText().IsEmpty());
     Kel::String text;
     int seconds = 0;
-    if (file.GetCatalogTime(true, text, seconds)) {
+    if (file.GetCatalogTime(true, text, seconds))
+    {
         EXPECT_GT(seconds, 1262304000); // birth time: now, not the stamped time
-    } else {
+    }
+    else
+    {
         EXPECT_EQ(file.GetCreationTime(), 0x7FFFFFFF);
     }
 

@@ -16,18 +16,30 @@ DiskFile FileWith(const std::string& name, const std::string& bytes)
 
 TEST(DiskContents, ReadTextWithAndWithoutByteOrderMarks)
 {
-    struct Case { const char* bytes; size_t count; const wchar_t* text; };
+    struct Case
+    {
+        const char* bytes;
+        size_t count;
+        const wchar_t* text;
+    };
     const Case cases[] = {
-        {"\xFF\xFE" "A\0B\0", 6, L"AB"},
+        {"\xFF\xFE"
+         "A\0B\0",
+         6, L"AB"},
         {"\xFE\xFF\0A\0B", 6, L"AB"},
-        {"\xFF\xFE" "A\0B", 5, L"A"},
-        {"\xFF\xFE" "A\0\0\0B\0", 8, L"A"},
+        {"\xFF\xFE"
+         "A\0B",
+         5, L"A"},
+        {"\xFF\xFE"
+         "A\0\0\0B\0",
+         8, L"A"},
         {"\xFF\xFE\x3D\xD8\x00\xDE", 6, L"\xD83D\xDE00"},
         {"caf\xC3\xA9", 5, L"caf\u00e9"},
         {"ab\0cd", 5, L"ab"},
     };
     int index = 0;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const DiskFile file = FileWith("t" + std::to_string(index++), std::string(c.bytes, c.count));
         EXPECT_TRUE(file.ReadText() == Kel::String(c.text)) << index;
     }
@@ -71,7 +83,9 @@ TEST(DiskContents, LinesAndAppending)
     const DiskFile utf16(W(Tmp() + "/utf16"));
     EXPECT_TRUE(utf16.AppendUTF16Text(L"A", true));
     EXPECT_TRUE(utf16.AppendUTF16Text(L"B", false));
-    EXPECT_EQ(TestSupport::ReadFile(Tmp() + "/utf16"), std::string("\xFF\xFE" "A\0\n\0B\0", 8));
+    EXPECT_EQ(TestSupport::ReadFile(Tmp() + "/utf16"), std::string("\xFF\xFE"
+                                                                   "A\0\n\0B\0",
+                                                                   8));
     EXPECT_TRUE(utf16.ReadText() == Kel::String(L"A\nB"));
 }
 

@@ -6,15 +6,20 @@ using namespace DiskTest;
 
 TEST(DiskNames, NamesAndExtensions)
 {
-    struct Case { const char* path; const char* name; const char* extension; const char* stem; };
+    struct Case
+    {
+        const char* path;
+        const char* name;
+        const char* extension;
+        const char* stem;
+    };
     const Case cases[] = {
-        {"/f/report.txt", "report.txt", "txt", "report"},
-        {"/f/.settings", ".settings", "settings", ""},
-        {"/f/a.tar.gz", "a.tar.gz", "gz", "a.tar"},
-        {"/f/README", "README", "", "README"},
+        {"/f/report.txt", "report.txt", "txt", "report"}, {"/f/.settings", ".settings", "settings", ""},
+        {"/f/a.tar.gz", "a.tar.gz", "gz", "a.tar"},       {"/f/README", "README", "", "README"},
         {"/f/a%20b.txt", "a b.txt", "txt", "a b"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const DiskFile file(W(c.path));
         EXPECT_EQ(N(file.GetName()), c.name) << c.path;
         EXPECT_EQ(N(file.GetExtension()), c.extension) << c.path;
@@ -52,7 +57,13 @@ TEST(DiskNames, IllegalCharactersAndURLText)
 
 TEST(DiskNames, SanitisedFileNames)
 {
-    struct Case { const wchar_t* in; bool keepSpaces; bool allowDot; const wchar_t* out; };
+    struct Case
+    {
+        const wchar_t* in;
+        bool keepSpaces;
+        bool allowDot;
+        const wchar_t* out;
+    };
     const Case cases[] = {
         {L"a/b:c", true, false, L"a b c"},
         {L"  a   b  ", true, false, L"a b"},
@@ -63,7 +74,8 @@ TEST(DiskNames, SanitisedFileNames)
         {L"keep$-_@~`!(){}^#&'+,;=[]", true, false, L"keep$-_@~`!(){}^#&'+,;=[]"},
         {L"a\tb", true, false, L"a\tb"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Kel::String name(c.in);
         DiskObject::SanitiseFileName(name, c.keepSpaces, c.allowDot);
         EXPECT_TRUE(name == Kel::String(c.out)) << N(c.in) << " -> " << N(name);
@@ -75,17 +87,19 @@ TEST(DiskNames, UniqueNames)
 {
     const DiskFolder folder = MakeFolder(Tmp() + "/unique");
     auto touch = [&](const char* name) { TestSupport::WriteFile(N(folder.GetPath()) + "/" + name, ""); };
-    struct Case { const wchar_t* name; const wchar_t* extension; const char* result; };
+    struct Case
+    {
+        const wchar_t* name;
+        const wchar_t* extension;
+        const char* result;
+    };
     EXPECT_EQ(N(DiskFile::MakeUnique(folder, L"Report", L"txt", false).GetName()), "Report.txt");
     touch("Report.txt");
     touch("Report (1).txt");
     const Case cases[] = {
-        {L"Report", L"txt", "Report (2).txt"},
-        {L"Report (3)", L"txt", "Report (4).txt"},
-        {L"Report (1)", L"txt", "Report (2).txt"},
-        {L"Report ()", L"txt", "Report ().txt"},
-        {L"Report (x)", L"txt", "Report (x).txt"},
-        {L"Notes", L"", "Notes."},
+        {L"Report", L"txt", "Report (2).txt"},     {L"Report (3)", L"txt", "Report (4).txt"},
+        {L"Report (1)", L"txt", "Report (2).txt"}, {L"Report ()", L"txt", "Report ().txt"},
+        {L"Report (x)", L"txt", "Report (x).txt"}, {L"Notes", L"", "Notes."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(N(DiskFile::MakeUnique(folder, c.name, c.extension, false).GetName()), c.result) << N(c.name);
@@ -99,14 +113,20 @@ TEST(DiskNames, UniqueNames)
 
 TEST(DiskNames, RelativePaths)
 {
-    struct Case { const char* target; const char* base; const char* relative; };
+    struct Case
+    {
+        const char* target;
+        const char* base;
+        const char* relative;
+    };
     const Case cases[] = {
         {"/a/b/c.txt", "/a/d", "../b/c.txt"},
         {"/a/d/c.txt", "/a/d", "c.txt"},
         {"/A/D/c.txt", "/a/d", "c.txt"},
         {"/x/c.txt", "/a/d/e", "../../../x/c.txt"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Kel::String path = W(c.target);
         EXPECT_TRUE(DiskObject::MakeRelativePath(path, DiskFolder(W(c.base)))) << c.target;
         EXPECT_EQ(N(path), c.relative) << c.target;

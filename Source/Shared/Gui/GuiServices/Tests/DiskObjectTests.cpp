@@ -10,7 +10,8 @@ TEST(DiskObject, NotSetGivesEmptyAnswers)
 {
     const DiskFile none;
     const DiskFile empty(W(""));
-    for (const DiskObject* object : {static_cast<const DiskObject*>(&none), static_cast<const DiskObject*>(&empty)}) {
+    for (const DiskObject* object : {static_cast<const DiskObject*>(&none), static_cast<const DiskObject*>(&empty)})
+    {
         EXPECT_FALSE(object->IsSet());
         EXPECT_TRUE(object->GetPath().IsEmpty());
         EXPECT_TRUE(object->GetFileSystemPath().IsEmpty());
@@ -57,21 +58,24 @@ TEST(DiskObject, LocationTextAndIdentity)
 TEST(DiskObject, ChildrenStayDirectlyInTheirFolder)
 {
     const DiskFolder base(W("/base"));
-    struct Case { const wchar_t* name; const char* path; };
-    const Case cases[] = {
-        {L"plain", "/base/plain"},
-        {L"a/b", "/base/a%20b"},
-        {L"a\\b", "/base/a%20b"},
-        {L"../../etc/passwd", "/base/..%20..%20etc%20passwd"},
-        {L"%2e%2e", "/base/%2e%2e"},
-        {L"...", "/base/..."},
+    struct Case
+    {
+        const wchar_t* name;
+        const char* path;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {L"plain", "/base/plain"},   {L"a/b", "/base/a%20b"},
+        {L"a\\b", "/base/a%20b"},    {L"../../etc/passwd", "/base/..%20..%20etc%20passwd"},
+        {L"%2e%2e", "/base/%2e%2e"}, {L"...", "/base/..."},
+    };
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(N(DiskFile(base, c.name).GetPath()), c.path) << N(c.name);
         EXPECT_EQ(N(DiskFolder(base, c.name).GetPath()), c.path) << N(c.name);
         EXPECT_TRUE(DiskFile(base, c.name).GetParentFolder().IsSame(base));
     }
-    for (const wchar_t* refused : {L".", L".."}) {
+    for (const wchar_t* refused : {L".", L".."})
+    {
         EXPECT_FALSE(DiskFile(base, refused).IsSet());
         EXPECT_FALSE(DiskFolder(base, refused).IsSet());
     }

@@ -52,8 +52,7 @@ TEST_F(DiskTree, ListingAndFilters)
     EXPECT_EQ(Names(m_Tree.GetFiles()), Names(files));
     EXPECT_EQ(Names(m_Tree.GetFiles({L"."})), Names(files));
     EXPECT_EQ(Names(m_Tree.GetFiles({L".txt", L"log"})), (std::vector<std::string>{"a.TXT", "b.log"}));
-    EXPECT_EQ(Names(m_Tree.GetFilesRecursive({L"txt"})),
-              (std::vector<std::string>{"a.TXT", "c.txt", "d.txt"}));
+    EXPECT_EQ(Names(m_Tree.GetFilesRecursive({L"txt"})), (std::vector<std::string>{"a.TXT", "c.txt", "d.txt"}));
     // The link to a folder is listed as a file.
     EXPECT_EQ(Names(DiskFolder(m_Tree, L"sub").GetFiles()), (std::vector<std::string>{"c.txt", "out"}));
     EXPECT_TRUE(DiskFolder(W(Tmp() + "/missing")).GetFolders().empty());

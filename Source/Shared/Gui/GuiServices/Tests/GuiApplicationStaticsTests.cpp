@@ -44,9 +44,13 @@ TEST(GuiApplicationStatics, VersionNumbersAndTexts)
     bundle.packedVersion = 0;
     EXPECT_EQ(N(GuiApplication::GetBundleVersionString(true, &bundle)), "7.1.0 build 54");
 
-    struct Case { int major, minor, revision; const char* text; };
+    struct Case
+    {
+        int major, minor, revision;
+        const char* text;
+    };
     const Case cases[] = {
-        {7, 1, 0, "7.1"}, {7, 1, 5, "7.15"}, {7, 0, 0, "7"}, {7, 0, 3, "7.03"},
+        {7, 1, 0, "7.1"},     {7, 1, 5, "7.15"},    {7, 0, 0, "7"},       {7, 0, 3, "7.03"},
         {7, 12, 0, "7.12.0"}, {7, 1, 12, "7.1.12"}, {7, 10, 0, "7.10.0"},
     };
     for (const Case& c : cases)

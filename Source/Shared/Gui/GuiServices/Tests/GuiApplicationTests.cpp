@@ -26,8 +26,8 @@ namespace {
 class ProbeApp : public GuiApplication
 {
 public:
-    explicit ProbeApp(const GuiApplicationInfo& info, int argc = 0, char** argv = nullptr)
-        : GuiApplication(info, argc, argv)
+    explicit ProbeApp(const GuiApplicationInfo& info, int argc = 0, char** argv = nullptr) :
+        GuiApplication(info, argc, argv)
     {
     }
     bool HasSettings() const { return m_Settings.Get() != nullptr; }
@@ -85,10 +85,13 @@ TEST(GuiApplication, ConstructionInstallsTheHooksAndDestructionUndoesItsOwn)
         EXPECT_FALSE(app.HasRecentDocuments());
 
         // An allocation failure asks the application, records where, and throws.
-        try {
+        try
+        {
             CallNewHandler();
             ADD_FAILURE() << "no exception";
-        } catch (const OutOfMemoryException&) {
+        }
+        catch (const OutOfMemoryException&)
+        {
         }
         EXPECT_EQ(app.m_OutOfMemoryCalls, 1);
         EXPECT_STREQ(GetThrowFile(), "Source/Shared/Gui/GuiServices/Application");
@@ -203,7 +206,11 @@ TEST(GuiApplication, FoldersAndBundleAnswers)
 
     EXPECT_EQ(app.GetBundleLanguageLetter(), 'E');
     EXPECT_EQ(app.GetBundleLanguageLetter(), 'E');
-    struct { const wchar_t* code; char letter; } letters[] = {
+    struct
+    {
+        const wchar_t* code;
+        char letter;
+    } letters[] = {
         {L"en", 'E'}, {L"de", 'G'}, {L"ja", 'J'}, {L"fr", 'F'}, {L"es", 'S'}, {L"it", 'E'}, {L"", 'E'}, {L"fr_CA", 'E'},
     };
     for (const auto& l : letters)
@@ -215,7 +222,8 @@ TEST(GuiApplication, FoldersAndBundleAnswers)
 TEST(GuiApplication, DebugAssertOutputCanBeSwitchedOff)
 {
     ProbeApp app(MakeInfo());
-    const unsigned char message[] = "\x0b" "bad pointer";
+    const unsigned char message[] = "\x0b"
+                                    "bad pointer";
     {
         TestSupport::StandardErrorCapture capture;
         Platform::ReportDebugAssert("comp", "p != 0", message, "file.c", 3, nullptr);

@@ -98,9 +98,9 @@ TEST(GuiLanguageRegistry, SetLanguageAndTheOverride)
     EXPECT_EQ(W(registry.GetEffectiveLanguage()), L"en");
     EXPECT_EQ(registry.GetLanguage(), 0);
 
-    EXPECT_FALSE(registry.SetLanguage(L"fr"));  // not available
+    EXPECT_FALSE(registry.SetLanguage(L"fr")); // not available
     EXPECT_TRUE(registry.SetLanguage(L"de"));
-    EXPECT_FALSE(registry.SetLanguage(L"de"));  // already current
+    EXPECT_FALSE(registry.SetLanguage(L"de")); // already current
     EXPECT_EQ(Platform::GetPreferredLanguages(""), std::vector<std::string>{"de"});
     EXPECT_EQ(W(registry.GetEffectiveLanguage()), L"de");
 
@@ -113,9 +113,9 @@ TEST(GuiLanguageRegistry, SetLanguageAndTheOverride)
     EXPECT_EQ(second.GetLanguage(), 2);
 
     ::setenv("LANG", "C", 1);
-    EXPECT_TRUE(registry.SetLanguage(L""));     // removes the preferred list
+    EXPECT_TRUE(registry.SetLanguage(L"")); // removes the preferred list
     EXPECT_TRUE(Platform::GetPreferredLanguages("").empty());
-    EXPECT_FALSE(registry.SetLanguage(L""));    // nothing set any more
+    EXPECT_FALSE(registry.SetLanguage(L"")); // nothing set any more
     EXPECT_TRUE(registry.ChooseLanguageByLetter('G'));
     EXPECT_EQ(W(registry.GetCurrentLanguage()), L"de");
     EXPECT_TRUE(registry.ChooseLanguageByLetter('E')); // a language is set: nothing changes

@@ -36,10 +36,7 @@ protected:
         return DiskFile(S2W(path));
     }
 
-    std::string DocumentsPath(RecentDocumentsManager& manager)
-    {
-        return W2S(manager.GetDocumentsFile().GetPath());
-    }
+    std::string DocumentsPath(RecentDocumentsManager& manager) { return W2S(manager.GetDocumentsFile().GetPath()); }
     std::string FoldersPath(RecentDocumentsManager& manager) { return W2S(manager.GetFoldersFile().GetPath()); }
 
     static std::string Location64(const DiskObject& object)
@@ -176,10 +173,10 @@ TEST_F(RecentDocumentsTest, CorruptFilesLoadWhatCanBeRead)
     DiskFile a = Doc("a.mscz");
     std::string good = Location64(a) + "\t300\tok\t0\t0\t4\ta\n";
     std::string junk;
-    junk += std::string(200000, 'A') + "\n";                       // far too long a line
-    junk += "!!!!not base64\t\t\t\t\t\t\t\t\t\t\n";                 // nonsense location
-    junk += "\xff\xfe\x80garbage\t-5\tx\t9\t9\t-9\n";             // not UTF-8, bad numbers
-    junk += "\t\t\t\n\n   \n";                                    // blank lines
+    junk += std::string(200000, 'A') + "\n";                                   // far too long a line
+    junk += "!!!!not base64\t\t\t\t\t\t\t\t\t\t\n";                            // nonsense location
+    junk += "\xff\xfe\x80garbage\t-5\tx\t9\t9\t-9\n";                          // not UTF-8, bad numbers
+    junk += "\t\t\t\n\n   \n";                                                 // blank lines
     junk += Location64(a).substr(0, 5) + "\t2147483647\t\t1\t0\t2147483647\n"; // truncated location
     junk += std::string("\0\0\0", 3) + "\n";
     WriteDocuments(junk + good + good.substr(0, good.size() / 2)); // ends mid-line
@@ -188,7 +185,8 @@ TEST_F(RecentDocumentsTest, CorruptFilesLoadWhatCanBeRead)
     EXPECT_EQ(W(manager->FindDocument(a)->m_Text), L"ok");
     // Whatever else was read keeps numbers unique and positive.
     std::vector<int32_t> numbers;
-    for (auto it = manager->DocumentsBegin(); it != manager->DocumentsEnd(); ++it) {
+    for (auto it = manager->DocumentsBegin(); it != manager->DocumentsEnd(); ++it)
+    {
         EXPECT_GT(it->m_Number, 0);
         EXPECT_EQ(std::count(numbers.begin(), numbers.end(), it->m_Number), 0);
         numbers.push_back(it->m_Number);

@@ -12,8 +12,7 @@
 
 using namespace NetworkTest;
 
-namespace
-{
+namespace {
 const int kConnectSeconds = 10;
 const int kFrameWaitSeconds = 10;
 
@@ -76,8 +75,8 @@ TEST(FramedTransfer, TheEmptyFrameIsExactly28Bytes)
     const std::vector<unsigned char> wire = RawReadUntilClose(link.peer);
     const unsigned char expected[28] = {'M', 'U', 'L', 'T', 0, 0, 0, 0, 'E', 'O', 'M', '.',
                                         // MD5 of the empty input
-                                        0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04, 0xe9, 0x80, 0x09, 0x98,
-                                        0xec, 0xf8, 0x42, 0x7e};
+                                        0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04, 0xe9, 0x80, 0x09, 0x98, 0xec,
+                                        0xf8, 0x42, 0x7e};
     EXPECT_EQ(std::vector<unsigned char>(expected, expected + 28), wire);
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace
-{
+namespace {
 struct ParseCase
 {
     std::string text;
@@ -21,7 +20,7 @@ TEST(KNIPAddr, ParsesAndPrintsTheTextForms)
     const ParseCase cases[] = {
         {"192.168.1.20:7312", "192.168.1.20:7312", "192.168.1.20(7312)"},
         {"10.0.0.1(80)", "10.0.0.1:80", "10.0.0.1(80)"},
-        {"10.0.0.1", "0.0.0.0:0", "0.0.0.0(0)"},           // no port form
+        {"10.0.0.1", "0.0.0.0:0", "0.0.0.0(0)"},            // no port form
         {"10.0.0.1:http", "10.0.0.1:0", "10.0.0.1(0)"},     // port not a number
         {"10.0.0.1:65617", "10.0.0.1:81", "10.0.0.1(81)"},  // low 16 bits only
         {"10.0.0.1:80:90", "10.0.0.1:80", "10.0.0.1(80)"},  // host ends at the first ':'

@@ -10,8 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace NetworkTest
-{
+namespace NetworkTest {
 const uint32_t kLoopback = INADDR_LOOPBACK; // 127.0.0.1, host order
 
 // The local port the system gave a socket.
@@ -47,8 +46,7 @@ inline KNIPAddr Loopback(uint16_t port)
 
 #include <vector>
 
-namespace NetworkTest
-{
+namespace NetworkTest {
 // Plain POSIX stream peers, so the classes under test are checked against the
 // system itself and not against each other.
 

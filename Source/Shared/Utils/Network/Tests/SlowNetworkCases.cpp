@@ -8,8 +8,7 @@
 
 using namespace NetworkTest;
 
-namespace
-{
+namespace {
 TEST(SimpleUDPSocketSlow, ReceiveTimesOutWithZero)
 {
     SimpleUDPSocket receiver(FreePort(SOCK_DGRAM));
@@ -28,8 +27,7 @@ TEST(SimpleUDPSocketSlow, ReceiveTimesOutWithZero)
 #include <cstring>
 #include <fcntl.h>
 
-namespace
-{
+namespace {
 TEST(KNTCPSocketSlow, ConnectTimesOutOnAFullBacklog)
 {
     // A listener that never accepts, with the smallest backlog: once its queue is

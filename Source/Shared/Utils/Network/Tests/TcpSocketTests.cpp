@@ -13,8 +13,7 @@
 
 using namespace NetworkTest;
 
-namespace
-{
+namespace {
 const int kConnectSeconds = 10;
 const int kArrivalWaitSeconds = 10;
 

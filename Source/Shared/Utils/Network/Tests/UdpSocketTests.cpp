@@ -13,8 +13,7 @@
 
 using namespace NetworkTest;
 
-namespace
-{
+namespace {
 // Waits (bounded) for one datagram, returning its bytes.
 const int kArrivalWaitSeconds = 10;
 
