@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then runs the foundation,
-# network, protocol and server tests again under AddressSanitizer and UBSan.
+# Installs what is missing, builds with warnings as errors, and runs every test;
+# then runs every test again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
 (cd build && ctest -j"$jobs" --output-on-failure)
 
-./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON
+./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest -j"$jobs" --output-on-failure -L '^(foundation|network|protocol|server)$')
+(cd build-asan && ctest -j"$jobs" --output-on-failure)
