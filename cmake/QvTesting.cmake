@@ -1,5 +1,8 @@
 include(GoogleTest)
 
+# The leak suppressions of the GUI tests under the sanitizers: Qt's own allocations only.
+set(QV_GUI_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/Source/Shared/TestSupport/Gui/LeakSuppressions.txt)
+
 # qv_add_library(<name> [DEPS <lib>...])
 #   One static library from every .cpp in the calling folder (not its subfolders).
 function(qv_add_library name)
@@ -18,31 +21,62 @@ function(qv_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qv_add_test(<name> LABEL <label> [SOURCES <file>...] [LIBS <lib>...] [TIMEOUT <seconds>] [SLOW])
+# qv_add_test(<name> LABEL <label> [SOURCES <file>...] [LIBS <lib>...] [TIMEOUT <seconds>] [SLOW]
+#             [MAIN <target>] [ENVIRONMENT <VAR=value>...])
 #   One GoogleTest binary registered with CTest. Without SOURCES it takes every
 #   *Tests.cpp of the calling folder. Each test case runs in a process of its own,
-#   inside a fresh temporary environment made by the test-support main.
+#   inside a fresh temporary environment made by the test-support main (MAIN names
+#   another main library, as qv_add_gui_test does). ENVIRONMENT is set for every case.
 function(qv_add_test name)
-  cmake_parse_arguments(ARG "SLOW" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SLOW" "LABEL;TIMEOUT;MAIN" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN qv_testsupport_main)
+  endif()
   set(labels ${ARG_LABEL})
   if(ARG_SLOW)
     list(APPEND labels slow)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_testsupport_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_MAIN})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   # Labels are set after discovery: a list of them does not survive the discovery
   # script (only the first would reach the tests, and the rest would be misread).
+  set(properties "LABELS \"${labels}\"")
+  if(ARG_ENVIRONMENT)
+    string(APPEND properties " ENVIRONMENT \"${ARG_ENVIRONMENT}\"")
+  endif()
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${properties_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
+endfunction()
+
+# qv_add_gui_test(<name> [NO_APPLICATION] [SOURCES <file>...] [LIBS <lib>...] [TIMEOUT <seconds>] [SLOW])
+#   A test of real widgets: label "gui", run offscreen under the GUI test main with
+#   the test fonts, a QApplication made inside the temporary environment (none with
+#   NO_APPLICATION, for tests of the application objects themselves). Under the
+#   sanitizers the leak report skips only the allocations listed in QV_GUI_LSAN_SUPPRESSIONS.
+function(qv_add_gui_test name)
+  cmake_parse_arguments(ARG "NO_APPLICATION;SLOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  set(main qv_testsupport_guimain)
+  if(ARG_NO_APPLICATION)
+    set(main qv_testsupport_guimain_noapp)
+  endif()
+  set(extra)
+  if(ARG_SLOW)
+    list(APPEND extra SLOW)
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND extra TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  qv_add_test(${name} LABEL gui MAIN ${main} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} ${extra}
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${QV_GUI_LSAN_SUPPRESSIONS}")
 endfunction()

@@ -1,0 +1,37 @@
+// The main of the GUI test binaries: offscreen, with the test fonts, each test case in
+// a fresh temporary environment, the QApplication made inside it (after the XDG and
+// home variables point there) and gone before it is removed. Built a second time with
+// QV_GUI_TEST_NO_APPLICATION for the tests that make the application object themselves.
+#include "TestSupport/Gui/GuiTestEnvironment.h"
+#include "TestSupport/TempEnv.h"
+#include "TestSupport/TestProcess.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#ifndef QV_GUI_TEST_NO_APPLICATION
+#include <QApplication>
+#include <QStyleFactory>
+#endif
+
+int main(int argc, char** argv)
+{
+    TestSupport::SetUpTestProcess(&argc, argv);
+    TestSupport::SetUpGuiTestEnvironment();
+    auto env = std::make_unique<TestSupport::TempEnv>();
+    int result = 0;
+    {
+#ifndef QV_GUI_TEST_NO_APPLICATION
+        // Listing the tests (CTest's discovery) needs no display.
+        std::unique_ptr<QApplication> application;
+        if (!testing::GTEST_FLAG(list_tests))
+        {
+            application = std::make_unique<QApplication>(argc, argv);
+            QApplication::setStyle(QStyleFactory::create("Fusion"));
+        }
+#endif
+        result = RUN_ALL_TESTS();
+    }
+    env.reset();
+    return result;
+}
