@@ -1,0 +1,5 @@
+#include "Gui/Windows/KelQDialog.h"
+
+KelQDialog::KelQDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
+{
+}
