@@ -15,11 +15,13 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -124,6 +126,9 @@ TEST(FormLoader, RegisteredClassesReplaceQtsOwnAndKeepTheObjectName)
     EXPECT_EQ(frame->minimumSize(), QSize(240, 120)) << "the form's properties still apply";
     EXPECT_EQ(GetKelId(frame), 1100);
 
+    const std::unique_ptr<QWidget> header(FindFormWidgetClass(QStringLiteral("QHeaderView"))(nullptr));
+    ASSERT_NE(qobject_cast<QHeaderView*>(header.get()), nullptr);
+    EXPECT_EQ(static_cast<QHeaderView*>(header.get())->orientation(), Qt::Vertical);
     EXPECT_NE(FindFormWidgetClass(QStringLiteral("QTabBar")), nullptr);
     EXPECT_EQ(FindFormWidgetClass(QStringLiteral("qdialog")), nullptr) << "class names are case-sensitive";
 }
