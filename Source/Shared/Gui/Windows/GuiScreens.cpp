@@ -27,11 +27,18 @@ QScreen* GetPrimaryScreen()
     return QGuiApplication::primaryScreen();
 }
 
-// The area both rectangles cover; 0 when they do not overlap.
+// The width and height both rectangles cover; not above 0 when they do not overlap.
+void GetOverlap(const GuiRect& a, const GuiRect& b, int64_t& width, int64_t& height)
+{
+    width = int64_t(std::min(a.m_Right, b.m_Right)) - std::max(a.m_Left, b.m_Left);
+    height = int64_t(std::min(a.m_Bottom, b.m_Bottom)) - std::max(a.m_Top, b.m_Top);
+}
+
 int64_t IntersectionArea(const GuiRect& a, const GuiRect& b)
 {
-    const int64_t width = int64_t(std::min(a.m_Right, b.m_Right)) - std::max(a.m_Left, b.m_Left);
-    const int64_t height = int64_t(std::min(a.m_Bottom, b.m_Bottom)) - std::max(a.m_Top, b.m_Top);
+    int64_t width = 0;
+    int64_t height = 0;
+    GetOverlap(a, b, width, height);
     return width > 0 && height > 0 ? width * height : 0;
 }
 
@@ -151,10 +158,9 @@ bool GetTitleBarPosition(const std::vector<GuiRect>& screens, const GuiRect& tit
 {
     for (const GuiRect& screen : screens)
     {
-        const int64_t width =
-            int64_t(std::min(screen.m_Right, titleStrip.m_Right)) - std::max(screen.m_Left, titleStrip.m_Left);
-        const int64_t height =
-            int64_t(std::min(screen.m_Bottom, titleStrip.m_Bottom)) - std::max(screen.m_Top, titleStrip.m_Top);
+        int64_t width = 0;
+        int64_t height = 0;
+        GetOverlap(screen, titleStrip, width, height);
         if (width > 0 && height > 0 && width > minimumVisible && height > minimumVisible)
             return false;
     }
