@@ -1,584 +1,546 @@
-// The server under load on loopback, beside a raw UDP echo loop measured in the
-// same run. Usage: quorvis_bench <path of the Quorvis program>. See bench/run.sh.
+// The real server on loopback, measured beside raw UDP echo loops in the same run,
+// then holding simulated clients. Every actor is a process of its own. See
+// bench/run.sh, which builds it in Release and runs it.
+//
+// Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] <Quorvis program>
+
+#include "BenchSockets.h"
+#include "ChildProcess.h"
+#include "EchoLoops.h"
+#include "JunkFlood.h"
+#include "PingLoad.h"
+#include "ProcStats.h"
+#include "Report.h"
+#include "ServerProbe.h"
+#include "SimulatedClients.h"
+
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/TempEnv.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
-#include <netinet/in.h>
-#include <poll.h>
-#include <random>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
-#include <sys/epoll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+using namespace Bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const uint32_t kLoopback = 0x7F000001;    // 127.0.0.1: the server, the echo loop, manager, probe
-const uint32_t kClientBase = 0x7F000002;  // 127.0.0.2 ... the simulated clients' sources
-const uint32_t kBurstSource = 0x7F000020; // 127.0.0.32: the burst's source
-// The simulated clients bind ports above the system's ephemeral range, so that the
-// thousands they hold never take a port another program on this machine picks.
-const uint16_t kClientFirstPort = 61000;
-const uint16_t kBurstFirstPort = 62000;
-const int kLatencySamples = 500;
-const int kInFlight = 16;
-const double kThroughputSeconds = 3.0;
-const int kIdleClients = 10000;
-const int kClientsPerSource = 1000;
-const int kJoinBatch = 250;
-const int kJoinRounds = 8;
+// The server's settings: every loopback address may be a client, the
+// benchmark's manager sits on 127.0.0.1.
 const int kClientTimeoutSeconds = 30;
-const double kIdleSeconds = 60.0;
+const char kClientAccess[] = "127.*.*.*";
+const char kManagerAccess[] = "127.0.0.1";
+
+// Raw limits: round trips alternate between the targets; throughput runs take turns too.
+const int kLatencyRounds = 1000;
+const int kThroughputRounds = 5;
+const double kThroughputRunSeconds = 1.0;
+
+// Held clients.
+const std::vector<int> kDefaultClientCounts = {10000, 50000, 100000};
+const double kDefaultHoldSeconds = 60;
+// Starts are paced: a whole school switching on at once, not one burst.
+const int kJoinStartsPerSecond = 10000;
+const double kJoinSeconds = 60;
+const double kStatusWaitSeconds = 30;
+// The junk flood runs with this many clients held.
+const int kFloodClients = 10000;
+const int kFloodPerSecond = 100000;
+const double kFloodSeconds = 5;
+const double kFloodStatusAfterSeconds = 2;
+// Clients dropped for the flood show once the time-out passed, and a step more.
+const double kFloodSettleMarginSeconds = 5;
 const int kBurstClients = 2000;
-const double kBurstWaitSeconds = 10.0;
-const int kFloodRate = 100000; // datagrams per second
-const double kFloodSeconds = 5.0;
-const int kFloodSlotMs = 10; // the flood is paced in slots this long
-const int kProbeIntervalMs = 10;
-const double kStatusAfterSeconds = 2.0;
-const double kReplyWaitSeconds = 1.0;
-const size_t kJunkBytes = 64;
-const size_t kMaxDatagram = 65536;
+const double kBurstWaitSeconds = 10;
+// The simulated clients spread over processes of this many clients at most, fewer
+// when the descriptor limit is lower; each keeps this many descriptors for others.
+const int kClientsPerProcess = 10000;
+const rlim_t kDescriptorMargin = 256;
+const double kBytesPerMegabyte = 1024.0 * 1024.0;
 
-double Since(Clock::time_point start)
+// The targets of the issue that holds the server to them.
+const char kTargetCpuPerReply[] = "at most the plain loop's";
+const char kTargetThroughputRatio[] = "at least 0.70";
+const char kTargetCpuPerReplyRatio[] = "at most 1.00";
+const char kTargetNoneDropped[] = "0";
+const char kTargetHeldCpu[] = "under 12 % at 100,000";
+const char kTargetHeldMemory[] = "under 64 at 100,000";
+const char kTargetPingGap[] = "under 100 at 100,000";
+const char kTargetStatusSeconds[] = "under 0.2 at 10,000";
+const char kTargetFloodStatusSeconds[] = "under 1";
+const char kTargetStatusPingGap[] = "PINGs kept answered at 10,000";
+
+struct Options
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string Message(const std::vector<std::string>& strings)
-{
-    std::string out;
-    for (const std::string& s : strings)
-    {
-        out += s.empty() ? std::string("\x7f") : s;
-        out += '\0';
-    }
-    return out;
-}
-
-std::vector<std::string> Strings(const char* bytes, size_t length)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < length)
-    {
-        size_t end = start;
-        while (end < length && bytes[end] != '\0')
-            ++end;
-        std::string piece(bytes + start, end - start);
-        if (piece.empty())
-            break;
-        out.push_back(piece == "\x7f" ? std::string() : piece);
-        start = end + 1;
-    }
-    return out;
-}
-
-sockaddr_in Address(uint32_t ip, uint16_t port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(ip);
-    a.sin_port = htons(port);
-    return a;
-}
-
-int Socket(uint32_t ip, uint16_t port = 0)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-    {
-        std::perror("socket");
-        std::exit(1);
-    }
-    const sockaddr_in a = Address(ip, port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0)
-    {
-        std::perror("bind");
-        std::exit(1);
-    }
-    return fd;
-}
-
-void Send(int fd, const sockaddr_in& to, const std::string& bytes)
-{
-    ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-}
-
-// One datagram within the wait, or empty.
-std::string Receive(int fd, double seconds)
-{
-    pollfd p = {fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0)
-        return std::string();
-    char buffer[kMaxDatagram];
-    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
-}
-
-// The raw limit: a loop that sends back every datagram it gets.
-class EchoLoop
-{
-public:
-    EchoLoop() : m_Fd(Socket(kLoopback))
-    {
-        sockaddr_in a = {};
-        socklen_t size = sizeof(a);
-        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&a), &size);
-        m_Port = ntohs(a.sin_port);
-        m_Thread = std::thread([this] { Run(); });
-    }
-    ~EchoLoop()
-    {
-        m_Stop = true;
-        m_Thread.join();
-        ::close(m_Fd);
-    }
-    uint16_t Port() const { return m_Port; }
-
-private:
-    void Run()
-    {
-        char buffer[kMaxDatagram];
-        while (!m_Stop)
-        {
-            pollfd p = {m_Fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            sockaddr_in from = {};
-            socklen_t size = sizeof(from);
-            const ssize_t n = ::recvfrom(m_Fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &size);
-            if (n > 0)
-                ::sendto(m_Fd, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), size);
-        }
-    }
-    int m_Fd;
-    uint16_t m_Port = 0;
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
+    std::string binary;
+    std::vector<int> clientCounts = kDefaultClientCounts;
+    double holdSeconds = kDefaultHoldSeconds;
+    bool raw = true;
 };
 
-struct Latency
+std::vector<int> CountsFromText(const std::string& text)
 {
-    double median = 0, p99 = 0;
-    int lost = 0;
-};
-
-Latency MeasureLatency(const sockaddr_in& to, const std::string& request)
-{
-    const int fd = Socket(kLoopback);
-    std::vector<double> samples;
-    Latency result;
-    for (int i = 0; i < kLatencySamples; ++i)
-    {
-        const Clock::time_point start = Clock::now();
-        Send(fd, to, request);
-        if (Receive(fd, kReplyWaitSeconds).empty())
-            ++result.lost;
-        else
-            samples.push_back(Since(start) * 1e6);
-    }
-    ::close(fd);
-    result.median = Percentile(samples, 0.5);
-    result.p99 = Percentile(samples, 0.99);
-    return result;
+    std::vector<int> counts;
+    if (text == "none")
+        return counts;
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ','))
+        counts.push_back(std::stoi(item));
+    return counts;
 }
 
-double MeasureThroughput(const sockaddr_in& to, const std::string& request)
+struct OptionRow
 {
-    const int fd = Socket(kLoopback);
-    for (int i = 0; i < kInFlight; ++i)
-        Send(fd, to, request);
-    long replies = 0;
-    const Clock::time_point start = Clock::now();
-    while (Since(start) < kThroughputSeconds)
+    const char* name;
+    bool takesValue;
+    std::function<void(Options&, const std::string&)> apply;
+};
+
+const OptionRow kOptions[] = {
+    {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
+    {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
+    {"--no-raw", false, [](Options& o, const std::string&) { o.raw = false; }},
+};
+
+Options ReadOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
     {
-        // A window lost on the way is sent again after a quiet 100 ms.
-        if (Receive(fd, 0.1).empty())
+        const std::string argument = argv[i];
+        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                      [&](const OptionRow& r) { return argument == r.name; });
+        if (row == std::end(kOptions))
         {
-            for (int i = 0; i < kInFlight; ++i)
-                Send(fd, to, request);
+            if (argument.rfind("--", 0) == 0 || !options.binary.empty())
+                throw std::invalid_argument("unknown argument " + argument);
+            options.binary = argument;
             continue;
         }
-        ++replies;
-        Send(fd, to, request);
+        if (row->takesValue && i + 1 >= argc)
+            throw std::invalid_argument(argument + " needs a value");
+        row->apply(options, row->takesValue ? argv[++i] : "");
     }
-    const double seconds = Since(start);
-    ::close(fd);
-    return replies / seconds;
+    if (options.binary.empty())
+        throw std::invalid_argument("no Quorvis program given");
+    return options;
 }
 
-std::string SessionStart(int number)
-{
-    return Message({"SessionStart", "7.0.0", "1", "NOID", "5000", std::to_string(number), "NOID",
-                    "bench-" + std::to_string(number), "bench", "0", "5000"});
-}
-
-// A process's CPU seconds so far (user and system) and its resident memory in kB.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-    {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-long StatusKilobytes(pid_t pid, const std::string& key)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stol(line.substr(key.size() + 1));
-    return 0;
-}
-
-// The simulated clients: one socket each, answering every poll.
-class Clients
-{
-public:
-    explicit Clients(const sockaddr_in& server) : m_Server(server), m_Epoll(::epoll_create1(EPOLL_CLOEXEC)) {}
-    ~Clients()
-    {
-        for (int fd : m_Fds)
-            ::close(fd);
-        ::close(m_Epoll);
-    }
-
-    void Add(int count, uint32_t firstSource, int perSource, uint16_t firstPort)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const int fd = Socket(firstSource + static_cast<uint32_t>(i / perSource),
-                                  static_cast<uint16_t>(firstPort + i % perSource));
-            epoll_event e = {};
-            e.events = EPOLLIN;
-            e.data.u32 = static_cast<uint32_t>(m_Fds.size());
-            ::epoll_ctl(m_Epoll, EPOLL_CTL_ADD, fd, &e);
-            m_Fds.push_back(fd);
-            m_Joined.push_back(false);
-            m_Closed.push_back(false);
-        }
-    }
-    size_t Count() const { return m_Fds.size(); }
-    void Start(size_t index) { Send(m_Fds[index], m_Server, SessionStart(static_cast<int>(index))); }
-    bool Joined(size_t index) const { return m_Joined[index]; }
-    int JoinedCount() const { return static_cast<int>(std::count(m_Joined.begin(), m_Joined.end(), true)); }
-    int ClosedCount() const { return static_cast<int>(std::count(m_Closed.begin(), m_Closed.end(), true)); }
-    long Polls() const { return m_Polls; }
-    double LastJoinSeconds() const { return m_LastJoin; }
-    void SetClock(Clock::time_point start) { m_Start = start; }
-
-    // Answers what arrives for the given time.
-    void Pump(double seconds)
-    {
-        const Clock::time_point start = Clock::now();
-        epoll_event events[256];
-        char buffer[kMaxDatagram];
-        do
-        {
-            const int n = ::epoll_wait(m_Epoll, events, 256, 10);
-            for (int i = 0; i < n; ++i)
-            {
-                const uint32_t index = events[i].data.u32;
-                ssize_t length;
-                while ((length = ::recv(m_Fds[index], buffer, sizeof(buffer), 0)) > 0)
-                    Handle(index, Strings(buffer, static_cast<size_t>(length)));
-            }
-        } while (Since(start) < seconds);
-    }
-
-    void ExitAll()
-    {
-        for (size_t i = 0; i < m_Fds.size(); ++i)
-            if (m_Joined[i])
-                Send(m_Fds[i], m_Server, Message({"Exit"}));
-    }
-
-private:
-    void Handle(uint32_t index, const std::vector<std::string>& message)
-    {
-        if (message.empty())
-            return;
-        const std::string& tag = message[0];
-        if (tag == "Poll")
-        {
-            ++m_Polls;
-            Send(m_Fds[index], m_Server, Message({"PollAnswer"}));
-        }
-        else if (tag == "SessionReply" && !m_Joined[index])
-        {
-            m_Joined[index] = true;
-            m_LastJoin = Since(m_Start);
-        }
-        else if (tag == "ClosingNotice")
-        {
-            m_Closed[index] = true;
-        }
-    }
-
-    sockaddr_in m_Server;
-    int m_Epoll;
-    std::vector<int> m_Fds;
-    std::vector<bool> m_Joined;
-    std::vector<bool> m_Closed;
-    long m_Polls = 0;
-    double m_LastJoin = 0;
-    Clock::time_point m_Start = Clock::now();
-};
-
-void RaiseDescriptorLimit()
+// Raises the descriptor limit to the hard one: how many clients one process may hold.
+int ClientsPerProcess()
 {
     rlimit limit = {};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < static_cast<rlim_t>(kIdleClients + kBurstClients + 100))
-    {
-        std::fprintf(stderr, "bench: the descriptor limit %lu is too low\n",
-                     static_cast<unsigned long>(limit.rlim_cur));
-        std::exit(1);
-    }
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur <= 2 * kDescriptorMargin)
+        throw std::runtime_error("the descriptor limit " + std::to_string(limit.rlim_cur) + " is too low");
+    return static_cast<int>(std::min<rlim_t>(kClientsPerProcess, limit.rlim_cur - kDescriptorMargin));
 }
 
-// The client count of a status reply, and how long the reply took; -1 without one.
-int StatusClientCount(int fd, const sockaddr_in& server, double& seconds)
+std::string FirstLineOf(const char* path)
 {
-    const Clock::time_point start = Clock::now();
-    Send(fd, server, Message({"StatusRequest"}));
-    while (Since(start) < 5.0)
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+void PrintMachine()
+{
+    char date[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
+    PrintNote(std::string("date: ") + date);
+    PrintNote("machine: " + std::to_string(std::thread::hardware_concurrency()) +
+              " cores; load average at start: " + FirstLineOf("/proc/loadavg"));
+}
+
+// The real server with the benchmark's settings, started on a free port.
+class ServerUnderTest
+{
+public:
+    explicit ServerUnderTest(const std::string& binary) : m_Runner(binary)
     {
-        const std::string reply = Receive(fd, 5.0 - Since(start));
-        const std::vector<std::string> s = Strings(reply.data(), reply.size());
-        if (!s.empty() && s[0] == "StatusHeader")
+        m_Runner.SetValue("Timeout", std::to_string(kClientTimeoutSeconds));
+        m_Runner.SetList("ClientAccess", {kClientAccess});
+        m_Runner.SetList("ManagerAccess", {kManagerAccess});
+        if (!m_Runner.Start())
+            throw std::runtime_error("the server did not start:\n" + m_Runner.Stderr());
+    }
+    ~ServerUnderTest() { m_Runner.Stop(); }
+
+    pid_t Pid() const { return m_Runner.Pid(); }
+    sockaddr_in Address() const { return Bench::Address(kLoopback, m_Runner.Port()); }
+
+private:
+    TestSupport::QuorvisServerRunner m_Runner;
+};
+
+struct Target
+{
+    std::string name;
+    pid_t pid;
+    sockaddr_in address;
+};
+
+struct ThroughputTotals
+{
+    ThroughputRun runs;
+    double targetCpuSeconds = 0;
+
+    double Rate() const { return runs.seconds > 0 ? runs.answered / runs.seconds : 0; }
+    double CpuPerReplyMicroseconds() const
+    {
+        return runs.answered > 0 ? targetCpuSeconds * 1e6 / static_cast<double>(runs.answered) : 0;
+    }
+};
+
+void MeasureRawLimits(const std::string& binary)
+{
+    PrintHeading("Raw limits: the server beside a plain and a batched UDP echo loop");
+    ServerUnderTest server(binary);
+    UdpSocket plainSocket(kLoopback);
+    UdpSocket batchedSocket(kLoopback);
+    ChildProcess plain([&](int) { RunPlainEchoLoop(plainSocket); });
+    ChildProcess batched([&](int) { RunBatchedEchoLoop(batchedSocket); });
+    const std::vector<Target> targets = {{"server", server.Pid(), server.Address()},
+                                         {"plain loop", plain.Pid(), plainSocket.Local()},
+                                         {"batched loop", batched.Pid(), batchedSocket.Local()}};
+
+    std::vector<sockaddr_in> addresses;
+    for (const Target& target : targets)
+        addresses.push_back(target.address);
+    const std::vector<LatencySamples> latency = SampleLatency(addresses, kLatencyRounds);
+
+    std::vector<ThroughputTotals> totals(targets.size());
+    for (int round = 0; round < kThroughputRounds; ++round)
+    {
+        for (size_t i = 0; i < targets.size(); ++i)
         {
-            seconds = Since(start);
-            return s.size() > 3 ? std::atoi(s[3].c_str()) : -1;
+            const double cpuBefore = CpuSeconds(targets[i].pid);
+            const ThroughputRun run = MeasureThroughput(targets[i].address, kThroughputRunSeconds);
+            totals[i].targetCpuSeconds += CpuSeconds(targets[i].pid) - cpuBefore;
+            totals[i].runs.seconds += run.seconds;
+            totals[i].runs.sent += run.sent;
+            totals[i].runs.answered += run.answered;
+            totals[i].runs.lost += run.lost;
+            totals[i].runs.clientCpuSeconds += run.clientCpuSeconds;
         }
     }
-    seconds = -1;
-    return -1;
+
+    const std::string samples = " of " + std::to_string(kLatencyRounds);
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        const std::string& name = targets[i].name;
+        PrintFigure("PING round trip, median, " + name + " (µs)", Fixed(Percentile(latency[i].microseconds, 0.5), 1));
+        PrintFigure("PING round trip, 99th percentile, " + name + " (µs)",
+                    Fixed(Percentile(latency[i].microseconds, 0.99), 1));
+        PrintFigure("PING round trips lost, " + name, std::to_string(latency[i].lost) + samples);
+    }
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        const std::string& name = targets[i].name;
+        const ThroughputTotals& t = totals[i];
+        PrintFigure("PING throughput, " + name + " (answers/s)", Fixed(t.Rate(), 0));
+        PrintFigure("PING throughput, answers lost, " + name,
+                    std::to_string(t.runs.lost) + " of " + std::to_string(t.runs.sent));
+        PrintFigure("CPU per answer, " + name + " (µs)", Fixed(t.CpuPerReplyMicroseconds(), 2),
+                    i == 0 ? kTargetCpuPerReply : "");
+        PrintFigure("throughput client's CPU while loading the " + name + " (% of a core)",
+                    Fixed(100 * t.runs.clientCpuSeconds / t.runs.seconds, 0));
+    }
+    const ThroughputTotals& s = totals[0];
+    const ThroughputTotals& p = totals[1];
+    const ThroughputTotals& b = totals[2];
+    PrintFigure("PING throughput, server / batched loop", Fixed(s.Rate() / std::max(b.Rate(), 1.0), 2),
+                kTargetThroughputRatio);
+    PrintFigure("CPU per answer, server / plain loop",
+                Fixed(s.CpuPerReplyMicroseconds() / std::max(p.CpuPerReplyMicroseconds(), 1e-9), 2),
+                kTargetCpuPerReplyRatio);
+}
+
+// Kernel drops on the simulated clients' own sockets: above 0, the clients (not
+// the server) lost polls.
+unsigned long SimulatedClientDrops(int count)
+{
+    unsigned long drops = 0;
+    for (const UdpSocketEntry& entry : UdpSockets())
+    {
+        const int index = SimulatedClientIndex(entry.ip, entry.port);
+        if (index >= 0 && index < count)
+            drops += entry.drops;
+    }
+    return drops;
+}
+
+std::string Count(long long count)
+{
+    return std::to_string(count);
+}
+
+// Answering clients the server dropped, by the clients' own view and the server's list.
+struct Dropped
+{
+    // The list had every record it announced: missing and total count.
+    bool listComplete = false;
+    long long closed = 0;
+    long long missing = 0;
+    long long total = 0;
+
+    std::string TotalText() const { return listComplete ? Count(total) : "at least " + Count(closed); }
+};
+
+Dropped CountDropped(const ClientsReport& view, const StatusReply& status, int count)
+{
+    std::vector<bool> listed(static_cast<size_t>(count), false);
+    for (const int index : status.recordClients)
+        if (index >= 0 && index < count)
+            listed[static_cast<size_t>(index)] = true;
+    Dropped dropped;
+    dropped.listComplete = status.Complete();
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    {
+        if (!view.joined[i])
+            continue;
+        const bool gone = dropped.listComplete && !listed[i];
+        dropped.closed += view.closed[i];
+        dropped.missing += gone;
+        dropped.total += view.closed[i] || gone;
+    }
+    return dropped;
+}
+
+// A second of CPU time per second as a percentage of one core.
+std::string CoreShare(double cpuSeconds, double seconds)
+{
+    return Fixed(100 * cpuSeconds / seconds, 1);
+}
+
+// One held-clients run: a fresh server, the simulated clients joined to it, and a
+// probe pinging the server beside a batched echo loop (the control).
+class HeldClients
+{
+public:
+    HeldClients(const std::string& binary, int count, int clientsPerProcess) :
+        m_Count(count),
+        m_Name(Count(count) + " clients: "),
+        m_Server(binary),
+        m_ControlSocket(kLoopback),
+        m_Control([this](int) { RunBatchedEchoLoop(m_ControlSocket); }),
+        m_Clients(JoinPlan(m_Server.Address(), count), clientsPerProcess),
+        m_Probe(m_Server.Address(), m_ControlSocket.Local())
+    {
+    }
+
+    void Join()
+    {
+        JoinReport join;
+        if (!m_Clients.WaitJoined(join))
+            throw std::runtime_error("the simulated clients' processes failed");
+        Figure("joined", Count(join.joined) + " of " + Count(m_Count), "all");
+        Figure("the last one joined after (s)", Fixed(join.seconds, 1));
+    }
+
+    void Hold(double seconds)
+    {
+        const pid_t pid = m_Server.Pid();
+        const unsigned long dropsBefore = UdpDropsOfProcess(pid);
+        const double cpuBefore = CpuSeconds(pid);
+        const double clientCpuBefore = m_Clients.CpuSeconds();
+        const Watch hold = m_Probe.Run(seconds);
+        const double cpu = CpuSeconds(pid) - cpuBefore;
+        const double clientCpu = m_Clients.CpuSeconds() - clientCpuBefore;
+        const unsigned long dropsAfter = UdpDropsOfProcess(pid);
+
+        Figure("server CPU over the hold (% of a core)", CoreShare(cpu, seconds), kTargetHeldCpu);
+        Figure("server resident memory (MB)", Fixed(MemoryKilobytes(pid, "VmRSS") / 1024.0, 1), kTargetHeldMemory);
+        Figure("server resident memory, peak (MB)", Fixed(MemoryKilobytes(pid, "VmHWM") / 1024.0, 1));
+        Figure("kernel drops on the server's socket during the join", Count(dropsBefore));
+        Figure("kernel drops on the server's socket during the hold", Count(dropsAfter - dropsBefore));
+        Figure("longest gap between PING answers, PING every " + std::to_string(ServerProbe::kIntervalMs) + " ms (ms)",
+               Fixed(hold.server.longestGapMs, 0), kTargetPingGap);
+        Figure("the same gap of a batched echo loop beside it, the machine's share (ms)",
+               Fixed(hold.control.longestGapMs, 0));
+        Figure("PINGs unanswered during the hold",
+               Count(hold.server.sent - hold.server.answered) + " of " + Count(hold.server.sent));
+        const int processes = m_Clients.Processes();
+        Figure("simulated clients' CPU over the hold, " + Count(processes) +
+                   (processes == 1 ? " process" : " processes") + " (% of a core)",
+               CoreShare(clientCpu, seconds));
+    }
+
+    // The status reply timed beside the pings, and the server's list against the
+    // clients' own view.
+    void Status()
+    {
+        Watch watch;
+        const StatusReply status = m_Probe.AskStatus(kStatusWaitSeconds, watch);
+        const ClientsReport view = Report();
+        const Dropped dropped = CountDropped(view, status, m_Count);
+        m_DroppedBefore = dropped.total;
+
+        Figure("wrongly dropped", dropped.TotalText(), kTargetNoneDropped);
+        Figure("closing notices to answering clients", Count(dropped.closed));
+        Figure("answering clients missing from the server's list",
+               dropped.listComplete ? Count(dropped.missing) : "unknown (list incomplete)");
+        Figure("polls answered by the clients so far", Count(view.pollsAnswered));
+        Figure("kernel drops on the simulated clients' sockets", Count(SimulatedClientDrops(m_Count)));
+        StatusFigures("status reply", status, watch, kTargetStatusSeconds, kTargetStatusPingGap);
+        Figure("status reply: kernel drops on the manager's socket", Count(status.drops));
+    }
+
+    // Junk from one allowed client while the clients keep answering; a status
+    // request in the middle of it. The clients dropped for it show only once
+    // their silence passed the time-out, so the count waits that long.
+    void Flood()
+    {
+        const pid_t pid = m_Server.Pid();
+        const unsigned long dropsBefore = UdpDropsOfProcess(pid);
+        const double cpuBefore = CpuSeconds(pid);
+        JunkFlood flood(m_Server.Address(), kFloodPerSecond, kFloodSeconds);
+        StatusReply status;
+        Watch watch = m_Probe.Run(kFloodSeconds, &status, kFloodStatusAfterSeconds);
+        const double cpu = CpuSeconds(pid) - cpuBefore;
+        const double rate = flood.WaitRate();
+        m_Probe.FinishStatus(kStatusWaitSeconds, status, watch);
+        const unsigned long drops = UdpDropsOfProcess(pid) - dropsBefore;
+        m_Probe.Run(kClientTimeoutSeconds + kFloodSettleMarginSeconds);
+        Watch afterWatch;
+        const StatusReply after = m_Probe.AskStatus(kStatusWaitSeconds, afterWatch);
+        const Dropped dropped = CountDropped(Report(), after, m_Count);
+
+        Figure("flood: junk datagrams sent per second, for " + Fixed(kFloodSeconds, 0) + " s", Fixed(rate, 0));
+        Figure("flood: server CPU (% of a core)", CoreShare(cpu, kFloodSeconds));
+        Figure("flood: kernel drops on the server's socket", Count(drops));
+        Figure("flood: longest gap between PING answers (ms)", Fixed(watch.server.longestGapMs, 0));
+        Figure("flood: the same gap of the batched echo loop (ms)", Fixed(watch.control.longestGapMs, 0));
+        StatusFigures("flood: status reply asked " + Fixed(kFloodStatusAfterSeconds, 0) + " s in", status, watch,
+                      kTargetFloodStatusSeconds);
+        Figure("flood: wrongly dropped, counted " + Fixed(kClientTimeoutSeconds + kFloodSettleMarginSeconds, 0) +
+                   " s after it",
+               dropped.listComplete ? Count(dropped.total - m_DroppedBefore) : "at least " + Count(dropped.closed),
+               kTargetNoneDropped);
+    }
+
+private:
+    static ClientsPlan JoinPlan(const sockaddr_in& server, int count)
+    {
+        ClientsPlan plan;
+        plan.server = server;
+        plan.count = count;
+        plan.startsPerSecond = kJoinStartsPerSecond;
+        plan.joinSeconds = kJoinSeconds;
+        return plan;
+    }
+
+    ClientsReport Report()
+    {
+        ClientsReport view;
+        if (!m_Clients.Report(view))
+            throw std::runtime_error("the simulated clients gave no report");
+        return view;
+    }
+
+    void StatusFigures(const std::string& name, const StatusReply& status, const Watch& watch, const char* target,
+                       const char* pingTarget = "")
+    {
+        Figure(name + ": complete to its end marker (s)",
+               status.Complete() ? Fixed(status.seconds, 3) : "incomplete after " + Fixed(status.seconds, 3), target);
+        Figure(name + ": records received / announced",
+               Count(static_cast<long long>(status.recordClients.size())) + " / " +
+                   (status.headerCame ? Count(status.headerCount) : "no header"));
+        Figure(name + ": end marker received", status.endCame ? "yes" : "no");
+        Figure(name + ": longest gap between PING answers meanwhile (ms)", Fixed(watch.server.longestGapMs, 0),
+               pingTarget);
+        Figure(name + ": the same gap of the batched echo loop (ms)", Fixed(watch.control.longestGapMs, 0));
+    }
+
+    void Figure(const std::string& name, const std::string& value, const std::string& target = std::string())
+    {
+        PrintFigure(m_Name + name, value, target);
+    }
+
+    int m_Count;
+    std::string m_Name;
+    ServerUnderTest m_Server;
+    UdpSocket m_ControlSocket;
+    ChildProcess m_Control;
+    SimulatedClients m_Clients;
+    ServerProbe m_Probe;
+    long long m_DroppedBefore = 0;
+};
+
+void MeasureHeldClients(const std::string& binary, int count, double holdSeconds, int clientsPerProcess)
+{
+    PrintHeading(Count(count) + " clients held for " + Fixed(holdSeconds, 0) + " s (Timeout " +
+                 std::to_string(kClientTimeoutSeconds) + " s)");
+    HeldClients run(binary, count, clientsPerProcess);
+    run.Join();
+    run.Hold(holdSeconds);
+    run.Status();
+    if (count == kFloodClients)
+        run.Flood();
+}
+
+// Session starts all sent at once, none repeated.
+void MeasureBurst(const std::string& binary, int clientsPerProcess)
+{
+    PrintHeading("A burst of " + Count(kBurstClients) + " session starts sent at once");
+    ServerUnderTest server(binary);
+    ClientsPlan plan;
+    plan.server = server.Address();
+    plan.count = kBurstClients;
+    plan.startsPerSecond = 0;
+    plan.repeatStarts = false;
+    plan.joinSeconds = kBurstWaitSeconds;
+    SimulatedClients clients(plan, clientsPerProcess);
+    JoinReport join;
+    if (!clients.WaitJoined(join))
+        throw std::runtime_error("the simulated clients' processes failed");
+    PrintFigure("burst: session starts admitted", Count(join.joined) + " of " + Count(kBurstClients), "all");
+    PrintFigure("burst: the last admission came after (s)", Fixed(join.seconds, 3));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    // A child that ended early must not take this process with it on a write.
+    std::signal(SIGPIPE, SIG_IGN);
+    try
     {
-        std::fprintf(stderr, "usage: %s <Quorvis program>\n", argv[0]);
-        return 2;
+        const Options options = ReadOptions(argc, argv);
+        const int clientsPerProcess = ClientsPerProcess();
+        if (!options.clientCounts.empty())
+            CheckClientPortsFree();
+        TestSupport::TempEnv environment;
+        PrintMachine();
+        if (options.raw)
+        {
+            MeasureRawLimits(options.binary);
+            MeasureBurst(options.binary, clientsPerProcess);
+        }
+        for (const int count : options.clientCounts)
+            MeasureHeldClients(options.binary, count, options.holdSeconds, clientsPerProcess);
     }
-    RaiseDescriptorLimit();
-    TestSupport::TempEnv environment;
-    TestSupport::QuorvisServerRunner server(argv[1]);
-    server.SetValue("Timeout", std::to_string(kClientTimeoutSeconds));
-    server.SetList("ClientAccess", {"127.*.*.*"});
-    server.SetList("ManagerAccess", {"127.0.0.1"});
-    if (!server.Start())
+    catch (const std::exception& e)
     {
-        std::fprintf(stderr, "bench: the server did not start\n%s", server.Stderr().c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "bench: %s\n", e.what());
         return 1;
     }
-    const sockaddr_in serverAddress = Address(kLoopback, server.Port());
-    const unsigned cores = std::thread::hardware_concurrency();
-    std::printf("machine: %u cores\n", cores);
-
-    // Latency and throughput, the echo loop first.
-    Latency rawLatency, serverLatency;
-    double rawRate = 0, serverRate = 0;
-    {
-        EchoLoop echo;
-        const sockaddr_in echoAddress = Address(kLoopback, echo.Port());
-        const std::string ping = Message({"PING"});
-        rawLatency = MeasureLatency(echoAddress, ping);
-        serverLatency = MeasureLatency(serverAddress, ping);
-        rawRate = MeasureThroughput(echoAddress, ping);
-        serverRate = MeasureThroughput(serverAddress, ping);
-    }
-    std::printf("%-44s %12s %12s %8s\n", "figure", "server", "raw echo", "ratio");
-    std::printf("%-44s %12.1f %12.1f %8.2f\n", "PING round trip, median (us)", serverLatency.median, rawLatency.median,
-                serverLatency.median / std::max(rawLatency.median, 1e-9));
-    std::printf("%-44s %12.1f %12.1f %8.2f\n", "PING round trip, 99th percentile (us)", serverLatency.p99,
-                rawLatency.p99, serverLatency.p99 / std::max(rawLatency.p99, 1e-9));
-    std::printf("%-44s %12d %12d\n", "PINGs lost", serverLatency.lost, rawLatency.lost);
-    std::printf("%-44s %12.0f %12.0f %8.2f\n", "requests per second, 16 in flight", serverRate, rawRate,
-                serverRate / std::max(rawRate, 1e-9));
-    std::fflush(stdout);
-
-    // A burst of session starts, all sent at once, no retries.
-    {
-        Clients burst(serverAddress);
-        burst.Add(kBurstClients, kBurstSource, kBurstClients, kBurstFirstPort);
-        const Clock::time_point start = Clock::now();
-        burst.SetClock(start);
-        for (size_t i = 0; i < burst.Count(); ++i)
-            burst.Start(i);
-        while (Since(start) < kBurstWaitSeconds && burst.JoinedCount() < kBurstClients)
-            burst.Pump(0.05);
-        std::printf("%-44s %12d of %d\n", "burst: session starts admitted", burst.JoinedCount(), kBurstClients);
-        std::printf("%-44s %12.3f\n", "burst: the last admission took (s)", burst.LastJoinSeconds());
-        burst.ExitAll();
-        burst.Pump(1.0);
-    }
-    std::fflush(stdout);
-
-    // 10,000 clients join, then answer polls for a minute.
-    Clients clients(serverAddress);
-    clients.Add(kIdleClients, kClientBase, kClientsPerSource, kClientFirstPort);
-    const Clock::time_point joinStart = Clock::now();
-    clients.SetClock(joinStart);
-    for (int round = 0; round < kJoinRounds && clients.JoinedCount() < kIdleClients; ++round)
-    {
-        for (size_t first = 0; first < clients.Count(); first += kJoinBatch)
-        {
-            for (size_t i = first; i < std::min(first + kJoinBatch, clients.Count()); ++i)
-                if (!clients.Joined(i))
-                    clients.Start(i);
-            clients.Pump(0.05);
-        }
-        clients.Pump(0.5);
-    }
-    std::printf("%-44s %12d of %d in %.1f s\n", "idle run: clients joined", clients.JoinedCount(), kIdleClients,
-                Since(joinStart));
-    const pid_t pid = server.Pid();
-    const double cpuBefore = CpuSeconds(pid);
-    const Clock::time_point idleStart = Clock::now();
-    clients.Pump(kIdleSeconds);
-    const double idleSeconds = Since(idleStart);
-    const double cpuPerSecond = (CpuSeconds(pid) - cpuBefore) / idleSeconds;
-    const int manager = Socket(kLoopback);
-    double statusSeconds = 0;
-    const int listed = StatusClientCount(manager, serverAddress, statusSeconds);
-    std::printf("%-44s %12d (server lists %d)\n", "idle run: clients wrongly dropped", clients.ClosedCount(), listed);
-    std::printf("%-44s %12.2f%% over %.0f s\n", "idle run: server CPU, share of one core", 100 * cpuPerSecond,
-                idleSeconds);
-    std::printf("%-44s %12.1f (peak %.1f)\n", "idle run: server resident memory (MB)",
-                StatusKilobytes(pid, "VmRSS:") / 1024.0, StatusKilobytes(pid, "VmHWM:") / 1024.0);
-    std::printf("%-44s %12ld\n", "idle run: polls answered", clients.Polls());
-    std::fflush(stdout);
-
-    // A flood of junk from one allowed client, the 10,000 still answering polls.
-    const int droppedBefore = clients.ClosedCount();
-    std::atomic<bool> flooding{true};
-    std::atomic<long> floodSent{0};
-    std::thread flood([&] {
-        const int fd = Socket(kLoopback);
-        std::mt19937 random(7);
-        std::string junk(kJunkBytes, '\0');
-        const int perSlot = kFloodRate * kFloodSlotMs / 1000;
-        const Clock::time_point start = Clock::now();
-        for (long slot = 0; Since(start) < kFloodSeconds; ++slot)
-        {
-            for (int i = 0; i < perSlot; ++i)
-            {
-                for (char& c : junk)
-                    c = static_cast<char>(random());
-                Send(fd, serverAddress, junk);
-                ++floodSent;
-            }
-            std::this_thread::sleep_until(start + std::chrono::milliseconds((slot + 1) * kFloodSlotMs));
-        }
-        ::close(fd);
-        flooding = false;
-    });
-    // The probe pings every 10 ms; the longest gap between its answers bounds the
-    // gap between two server steps.
-    const int probe = Socket(kLoopback);
-    double longestGap = 0;
-    double floodStatusSeconds = -1;
-    bool statusAsked = false;
-    const Clock::time_point floodStart = Clock::now();
-    const double floodCpuBefore = CpuSeconds(pid);
-    Clock::time_point lastAnswer = floodStart;
-    Clock::time_point statusStart;
-    while (flooding)
-    {
-        Send(probe, serverAddress, Message({"PING"}));
-        clients.Pump(kProbeIntervalMs / 1000.0);
-        char buffer[kMaxDatagram];
-        while (::recv(probe, buffer, sizeof(buffer), MSG_DONTWAIT) > 0)
-        {
-            longestGap = std::max(longestGap, Since(lastAnswer));
-            lastAnswer = Clock::now();
-        }
-        if (!statusAsked && Since(floodStart) >= kStatusAfterSeconds)
-        {
-            statusAsked = true;
-            statusStart = Clock::now();
-            Send(manager, serverAddress, Message({"StatusRequest"}));
-        }
-        ssize_t n;
-        while (statusAsked && floodStatusSeconds < 0 && (n = ::recv(manager, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0)
-        {
-            const std::vector<std::string> s = Strings(buffer, static_cast<size_t>(n));
-            if (!s.empty() && s[0] == "StatusHeader")
-                floodStatusSeconds = Since(statusStart);
-        }
-    }
-    longestGap = std::max(longestGap, Since(lastAnswer));
-    flood.join();
-    const double floodSeconds = Since(floodStart);
-    const double floodCpu = (CpuSeconds(pid) - floodCpuBefore) / floodSeconds;
-    // A status answer late enough to come after the flood still counts, with its time.
-    while (statusAsked && floodStatusSeconds < 0 && Since(statusStart) < kStatusAfterSeconds + kFloodSeconds)
-    {
-        const std::string reply = Receive(manager, 0.05);
-        const std::vector<std::string> s = Strings(reply.data(), reply.size());
-        if (!s.empty() && s[0] == "StatusHeader")
-            floodStatusSeconds = Since(statusStart);
-    }
-    clients.Pump(3.0);
-    // Drain what is left of the status reply before the last count.
-    while (!Receive(manager, 0.2).empty())
-    {
-    }
-    const int listedAfter = StatusClientCount(manager, serverAddress, statusSeconds);
-    std::printf("%-44s %12.0f per s for %.1f s\n", "flood: junk datagrams sent", floodSent / floodSeconds,
-                floodSeconds);
-    std::printf("%-44s %12d (server lists %d)\n", "flood: clients wrongly dropped",
-                clients.ClosedCount() - droppedBefore, listedAfter);
-    std::printf("%-44s %12.0f\n", "flood: longest gap between answers (ms)", longestGap * 1000);
-    std::printf("%-44s %12.0f%%\n", "flood: server CPU, share of one core", 100 * floodCpu);
-    if (floodStatusSeconds < 0)
-        std::printf("%-44s %12s\n", "flood: status request answered in (s)", "no answer");
-    else
-        std::printf("%-44s %12.3f\n", "flood: status request answered in (s)", floodStatusSeconds);
-    std::fflush(stdout);
-
-    clients.ExitAll();
-    ::close(probe);
-    ::close(manager);
-    server.Stop();
     return 0;
 }
