@@ -154,15 +154,19 @@ size_t ReceiveBatch::SendBack(int fd)
     return sent;
 }
 
-CopySender::CopySender(const sockaddr_in& to, const std::string& bytes, size_t capacity) :
+DatagramSender::DatagramSender(const sockaddr_in& to, const std::vector<std::string>& datagrams, size_t batch) :
     m_To(to),
-    m_Bytes(bytes),
-    m_Vectors(capacity),
-    m_Headers(capacity)
+    m_Datagrams(datagrams)
 {
-    for (size_t i = 0; i < capacity; ++i)
+    // Whole rounds of the set, at least a batch: header i carries datagram i % n.
+    const size_t count = m_Datagrams.size() * ((batch + m_Datagrams.size() - 1) / m_Datagrams.size());
+    m_Vectors.resize(count);
+    m_Headers.resize(count);
+    for (size_t i = 0; i < count; ++i)
     {
-        m_Vectors[i] = {&m_Bytes[0], m_Bytes.size()};
+        std::string& datagram = m_Datagrams[i % m_Datagrams.size()];
+        m_Vectors[i] = {&datagram[0], datagram.size()};
+        m_Headers[i] = {};
         m_Headers[i].msg_hdr.msg_iov = &m_Vectors[i];
         m_Headers[i].msg_hdr.msg_iovlen = 1;
         m_Headers[i].msg_hdr.msg_name = &m_To;
@@ -170,16 +174,17 @@ CopySender::CopySender(const sockaddr_in& to, const std::string& bytes, size_t c
     }
 }
 
-size_t CopySender::Send(int fd, size_t count)
+size_t DatagramSender::Send(int fd, size_t count)
 {
     size_t sent = 0;
     while (sent < count)
     {
-        const size_t chunk = std::min(count - sent, m_Headers.size());
-        const int taken = ::sendmmsg(fd, m_Headers.data(), static_cast<unsigned>(chunk), 0);
+        const size_t chunk = std::min(count - sent, m_Headers.size() - m_Next);
+        const int taken = ::sendmmsg(fd, &m_Headers[m_Next], static_cast<unsigned>(chunk), 0);
         if (taken <= 0)
             break;
         sent += static_cast<size_t>(taken);
+        m_Next = (m_Next + static_cast<size_t>(taken)) % m_Headers.size();
         if (static_cast<size_t>(taken) < chunk)
             break;
     }

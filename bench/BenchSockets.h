@@ -85,23 +85,24 @@ private:
     size_t m_Count = 0;
 };
 
-// Sends copies of one datagram to one address in sendmmsg calls of up to
-// capacity datagrams.
-class CopySender
+// Sends datagrams of a fixed set to one address in sendmmsg calls of up to a
+// batch, taking the set's datagrams in turn (a set of one: copies of it).
+class DatagramSender
 {
 public:
-    CopySender(const sockaddr_in& to, const std::string& bytes, size_t capacity);
-    CopySender(const CopySender&) = delete;
-    CopySender& operator=(const CopySender&) = delete;
+    DatagramSender(const sockaddr_in& to, const std::vector<std::string>& datagrams, size_t batch);
+    DatagramSender(const DatagramSender&) = delete;
+    DatagramSender& operator=(const DatagramSender&) = delete;
 
-    // Sends count copies: how many the kernel took (it stops at the first refusal).
+    // Sends count datagrams: how many the kernel took (it stops at the first refusal).
     size_t Send(int fd, size_t count);
 
 private:
     sockaddr_in m_To;
-    std::string m_Bytes;
+    std::vector<std::string> m_Datagrams;
     std::vector<iovec> m_Vectors;
     std::vector<mmsghdr> m_Headers;
+    size_t m_Next = 0;
 };
 
 } // namespace Bench

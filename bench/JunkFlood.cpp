@@ -2,7 +2,6 @@
 
 #include "BenchSockets.h"
 
-#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -30,37 +29,18 @@ FloodResult RunFlood(const sockaddr_in& server, int perSecond, double seconds)
 {
     UdpSocket socket(kLoopback);
     std::mt19937 random(kJunkSeed);
-    std::vector<unsigned char> junk(kJunkBytes * kDistinctDatagrams);
-    for (unsigned char& byte : junk)
-        byte = static_cast<unsigned char>(random());
-    sockaddr_in to = server;
-    std::vector<iovec> vectors(kDistinctDatagrams);
-    std::vector<mmsghdr> headers(kDistinctDatagrams);
-    for (size_t i = 0; i < kDistinctDatagrams; ++i)
-    {
-        vectors[i] = {&junk[i * kJunkBytes], kJunkBytes};
-        headers[i].msg_hdr.msg_iov = &vectors[i];
-        headers[i].msg_hdr.msg_iovlen = 1;
-        headers[i].msg_hdr.msg_name = &to;
-        headers[i].msg_hdr.msg_namelen = sizeof(to);
-    }
+    std::vector<std::string> junk(kDistinctDatagrams, std::string(kJunkBytes, '\0'));
+    for (std::string& datagram : junk)
+        for (char& byte : datagram)
+            byte = static_cast<char>(random());
+    DatagramSender sender(server, junk, kDistinctDatagrams);
 
     const size_t perSlot = static_cast<size_t>(perSecond) * kSlotMs / 1000;
     FloodResult result = {0, 0};
-    size_t next = 0;
     const Clock::time_point start = Clock::now();
     for (long slot = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++slot)
     {
-        for (size_t left = perSlot; left > 0;)
-        {
-            const size_t chunk = std::min(left, kDistinctDatagrams - next);
-            const int sent = ::sendmmsg(socket.Fd(), &headers[next], static_cast<unsigned>(chunk), 0);
-            if (sent <= 0)
-                break;
-            result.sent += sent;
-            left -= static_cast<size_t>(sent);
-            next = (next + static_cast<size_t>(sent)) % kDistinctDatagrams;
-        }
+        result.sent += static_cast<long long>(sender.Send(socket.Fd(), perSlot));
         std::this_thread::sleep_until(start + std::chrono::milliseconds((slot + 1) * kSlotMs));
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -49,7 +49,7 @@ ThroughputRun RunThroughput(const sockaddr_in& target, double seconds)
 {
     UdpSocket socket(kLoopback);
     socket.SetReceiveBuffer(kClientReceiveBufferBytes, true);
-    CopySender sender(target, PingBytes(), kWindow);
+    DatagramSender sender(target, {PingBytes()}, kWindow);
     ReceiveBatch answers(kWindow, kAnswerBytes);
     const double cpuBefore = CpuSeconds(::getpid());
 

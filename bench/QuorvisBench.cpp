@@ -66,9 +66,8 @@ const double kBurstWaitSeconds = 10;
 // when the descriptor limit is lower; each keeps this many descriptors for others.
 const int kClientsPerProcess = 10000;
 const rlim_t kDescriptorMargin = 256;
-const double kBytesPerMegabyte = 1024.0 * 1024.0;
 
-// The targets of the issue that holds the server to them.
+// What the server should reach: the target column.
 const char kTargetCpuPerReply[] = "at most the plain loop's";
 const char kTargetThroughputRatio[] = "at least 0.70";
 const char kTargetCpuPerReplyRatio[] = "at most 1.00";
@@ -398,7 +397,7 @@ public:
                dropped.listComplete ? Count(dropped.missing) : "unknown (list incomplete)");
         Figure("polls answered by the clients so far", Count(view.pollsAnswered));
         Figure("kernel drops on the simulated clients' sockets", Count(SimulatedClientDrops(m_Count)));
-        StatusFigures("status reply", status, watch, kTargetStatusSeconds, kTargetStatusPingGap);
+        StatusFigures("status reply", status, &watch, kTargetStatusSeconds, kTargetStatusPingGap);
         Figure("status reply: kernel drops on the manager's socket", Count(status.drops));
     }
 
@@ -427,7 +426,7 @@ public:
         Figure("flood: kernel drops on the server's socket", Count(drops));
         Figure("flood: longest gap between PING answers (ms)", Fixed(watch.server.longestGapMs, 0));
         Figure("flood: the same gap of the batched echo loop (ms)", Fixed(watch.control.longestGapMs, 0));
-        StatusFigures("flood: status reply asked " + Fixed(kFloodStatusAfterSeconds, 0) + " s in", status, watch,
+        StatusFigures("flood: status reply asked " + Fixed(kFloodStatusAfterSeconds, 0) + " s in", status, nullptr,
                       kTargetFloodStatusSeconds);
         Figure("flood: wrongly dropped, counted " + Fixed(kClientTimeoutSeconds + kFloodSettleMarginSeconds, 0) +
                    " s after it",
@@ -454,7 +453,9 @@ private:
         return view;
     }
 
-    void StatusFigures(const std::string& name, const StatusReply& status, const Watch& watch, const char* target,
+    // watch: the pings beside this reply alone, their gaps shown too; null when they
+    // ran longer than the reply.
+    void StatusFigures(const std::string& name, const StatusReply& status, const Watch* watch, const char* target,
                        const char* pingTarget = "")
     {
         Figure(name + ": complete to its end marker (s)",
@@ -463,9 +464,11 @@ private:
                Count(static_cast<long long>(status.recordClients.size())) + " / " +
                    (status.headerCame ? Count(status.headerCount) : "no header"));
         Figure(name + ": end marker received", status.endCame ? "yes" : "no");
-        Figure(name + ": longest gap between PING answers meanwhile (ms)", Fixed(watch.server.longestGapMs, 0),
+        if (!watch)
+            return;
+        Figure(name + ": longest gap between PING answers meanwhile (ms)", Fixed(watch->server.longestGapMs, 0),
                pingTarget);
-        Figure(name + ": the same gap of the batched echo loop (ms)", Fixed(watch.control.longestGapMs, 0));
+        Figure(name + ": the same gap of the batched echo loop (ms)", Fixed(watch->control.longestGapMs, 0));
     }
 
     void Figure(const std::string& name, const std::string& value, const std::string& target = std::string())
