@@ -33,6 +33,20 @@ QFont Request(const Kel::String& family)
 
 } // namespace
 
+template <typename T>
+T GuiFont::Field(T GuiFontImp::*field) const
+{
+    return m_Imp ? m_Imp->*field : T();
+}
+
+template <typename T>
+T GuiFont::MeasuredField(T GuiFontImp::*field) const
+{
+    if (m_Imp)
+        m_Imp->ComputeMetrics();
+    return Field(field);
+}
+
 GuiFont::GuiFont() : m_Imp(nullptr)
 {
 }
@@ -75,47 +89,47 @@ GuiFont::~GuiFont()
 
 Kel::String GuiFont::GetFamilyName() const
 {
-    return m_Imp ? m_Imp->m_FamilyName : Kel::String();
+    return Field(&GuiFontImp::m_FamilyName);
 }
 
 int GuiFont::GetSize() const
 {
-    return m_Imp ? m_Imp->m_Size : 0;
+    return Field(&GuiFontImp::m_Size);
 }
 
 int GuiFont::GetAngle() const
 {
-    return m_Imp ? m_Imp->m_Angle : 0;
+    return Field(&GuiFontImp::m_Angle);
 }
 
 int GuiFont::GetExtra() const
 {
-    return m_Imp ? m_Imp->m_Extra : 0;
+    return Field(&GuiFontImp::m_Extra);
 }
 
 bool GuiFont::IsUnderline() const
 {
-    return m_Imp && m_Imp->m_Underline;
+    return Field(&GuiFontImp::m_Underline);
 }
 
 bool GuiFont::IsBold() const
 {
-    return m_Imp && m_Imp->m_Bold;
+    return Field(&GuiFontImp::m_Bold);
 }
 
 bool GuiFont::IsItalic() const
 {
-    return m_Imp && m_Imp->m_Italic;
+    return Field(&GuiFontImp::m_Italic);
 }
 
 uint64_t GuiFont::GetRefCount() const
 {
-    return m_Imp ? m_Imp->m_RefCount : 0;
+    return Field(&GuiFontImp::m_RefCount);
 }
 
 QFont* GuiFont::GetQFont() const
 {
-    return m_Imp ? m_Imp->m_QFont : nullptr;
+    return Field(&GuiFontImp::m_QFont);
 }
 
 FontHandle GuiFont::GetFontHandle() const
@@ -127,42 +141,27 @@ FontHandle GuiFont::GetFontHandle() const
 
 int GuiFont::GetAscent() const
 {
-    if (!m_Imp)
-        return 0;
-    m_Imp->ComputeMetrics();
-    return m_Imp->m_Ascent;
+    return MeasuredField(&GuiFontImp::m_Ascent);
 }
 
 int GuiFont::GetDescent() const
 {
-    if (!m_Imp)
-        return 0;
-    m_Imp->ComputeMetrics();
-    return m_Imp->m_Descent;
+    return MeasuredField(&GuiFontImp::m_Descent);
 }
 
 int GuiFont::GetLeading() const
 {
-    if (!m_Imp)
-        return 0;
-    m_Imp->ComputeMetrics();
-    return m_Imp->m_Leading;
+    return MeasuredField(&GuiFontImp::m_Leading);
 }
 
 int GuiFont::GetAverageCharWidth() const
 {
-    if (!m_Imp)
-        return 0;
-    m_Imp->ComputeMetrics();
-    return m_Imp->m_AverageCharWidth;
+    return MeasuredField(&GuiFontImp::m_AverageCharWidth);
 }
 
 Kel::String GuiFont::GetActualFamilyName() const
 {
-    if (!m_Imp)
-        return Kel::String();
-    m_Imp->ComputeMetrics();
-    return m_Imp->m_ActualFamilyName;
+    return MeasuredField(&GuiFontImp::m_ActualFamilyName);
 }
 
 Kel::String GuiFont::GetLocalisedFamilyName() const

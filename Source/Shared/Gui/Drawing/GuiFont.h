@@ -108,5 +108,14 @@ public:
     GuiFontImp* GetImp() const { return m_Imp; }
 
 private:
+    // A field of the record, or the field type's zero for the null font.
+    template <typename T>
+    T Field(T GuiFontImp::*field) const;
+    // The same after the record's metrics have been measured.
+    template <typename T>
+    T MeasuredField(T GuiFontImp::*field) const;
+    // The height of the sample, measured on the surface once and then kept in the cache.
+    int CachedHeight(GuiSurface& surface, const wchar_t* sample, int32_t GuiFontImp::*cache) const;
+
     GuiFontImp* m_Imp;
 };

@@ -18,6 +18,18 @@ const uint32_t kBoldBit = 128;
 const uint32_t kItalicBit = 64;
 const uint32_t kUnderlineBit = 32;
 
+// A font taken as it is: its size is -1 when set in points; angle and extra are 0.
+GuiFontDesc Describe(const QFont& font)
+{
+    GuiFontDesc description;
+    description.m_FamilyName = FromQString(font.family());
+    description.m_Size = font.pixelSize();
+    description.m_Bold = font.weight() > QFont::Normal;
+    description.m_Italic = font.style() != QFont::StyleNormal;
+    description.m_Underline = font.underline();
+    return description;
+}
+
 } // namespace
 
 void GuiFontImp::SetAntialiasingMode(int mode)
@@ -25,7 +37,16 @@ void GuiFontImp::SetAntialiasingMode(int mode)
     g_AntialiasingMode = mode;
 }
 
-GuiFontImp::GuiFontImp(const GuiFontDesc& description) :
+GuiFontImp::GuiFontImp(const GuiFontDesc& description) : GuiFontImp(description, nullptr)
+{
+    BuildQFont();
+}
+
+GuiFontImp::GuiFontImp(const QFont& font) : GuiFontImp(Describe(font), new QFont(font))
+{
+}
+
+GuiFontImp::GuiFontImp(const GuiFontDesc& description, QFont* font) :
     m_FamilyName(description.m_FamilyName),
     m_Ascent(0),
     m_Descent(0),
@@ -39,30 +60,7 @@ GuiFontImp::GuiFontImp(const GuiFontDesc& description) :
     m_Leading(0),
     m_AverageCharWidth(0),
     m_RefCount(1),
-    m_QFont(nullptr),
-    m_OwnsQFont(true),
-    m_DigitHeight(0),
-    m_XHeight(0),
-    m_LocalisedNameValid(false)
-{
-    BuildQFont();
-}
-
-GuiFontImp::GuiFontImp(const QFont& font) :
-    m_FamilyName(FromQString(font.family())),
-    m_Ascent(0),
-    m_Descent(0),
-    m_Angle(0),
-    m_MetricsValid(false),
-    m_Size(font.pixelSize()),
-    m_Extra(0),
-    m_Underline(font.underline()),
-    m_Bold(font.weight() > QFont::Normal),
-    m_Italic(font.style() != QFont::StyleNormal),
-    m_Leading(0),
-    m_AverageCharWidth(0),
-    m_RefCount(1),
-    m_QFont(new QFont(font)),
+    m_QFont(font),
     m_OwnsQFont(true),
     m_DigitHeight(0),
     m_XHeight(0),

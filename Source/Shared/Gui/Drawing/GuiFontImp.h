@@ -56,6 +56,8 @@ public:
 
 private:
     friend class GuiFont;
+    // Count 1, nothing measured, the font (may be null) owned.
+    GuiFontImp(const GuiFontDesc& description, QFont* font);
     ~GuiFontImp();
 
     Kel::String m_FamilyName;

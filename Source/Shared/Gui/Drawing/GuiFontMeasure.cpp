@@ -110,22 +110,23 @@ int GuiFont::GetTextHeight(GuiSurface& surface, const Kel::String& text) const
     return top - bottom;
 }
 
-int GuiFont::GetDigitHeight(GuiSurface& surface) const
+int GuiFont::CachedHeight(GuiSurface& surface, const wchar_t* sample, int32_t GuiFontImp::*cache) const
 {
     if (!m_Imp)
         return 0;
-    if (m_Imp->GetDigitHeight() == 0)
-        m_Imp->SetDigitHeight(GetTextHeight(surface, kDigitSample));
-    return m_Imp->GetDigitHeight();
+    if (m_Imp->*cache == 0)
+        m_Imp->*cache = GetTextHeight(surface, sample);
+    return m_Imp->*cache;
+}
+
+int GuiFont::GetDigitHeight(GuiSurface& surface) const
+{
+    return CachedHeight(surface, kDigitSample, &GuiFontImp::m_DigitHeight);
 }
 
 int GuiFont::GetXHeight(GuiSurface& surface) const
 {
-    if (!m_Imp)
-        return 0;
-    if (m_Imp->GetXHeight() == 0)
-        m_Imp->SetXHeight(GetTextHeight(surface, kXHeightSample));
-    return m_Imp->GetXHeight();
+    return CachedHeight(surface, kXHeightSample, &GuiFontImp::m_XHeight);
 }
 
 void GuiFont::GetCharBounds(uint16_t character, int& left, int& bottom, int& right, int& top) const
