@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -85,53 +86,14 @@ void BreakIntoDebugger()
 
 bool IsValidUtf8(const std::string& text)
 {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n)
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t i = 0; i < text.size();)
     {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        unsigned codePoint;
-        unsigned minimum;
-        if ((lead & 0xE0) == 0xC0)
-        {
-            extra = 1;
-            codePoint = lead & 0x1F;
-            minimum = 0x80;
-        }
-        else if ((lead & 0xF0) == 0xE0)
-        {
-            extra = 2;
-            codePoint = lead & 0x0F;
-            minimum = 0x800;
-        }
-        else if ((lead & 0xF8) == 0xF0)
-        {
-            extra = 3;
-            codePoint = lead & 0x07;
-            minimum = 0x10000;
-        }
-        else
-        {
+        char32_t c = 0;
+        size_t used = 0;
+        if (!DecodeUTF8Sequence(bytes + i, text.size() - i, c, used))
             return false;
-        }
-        if (n - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (codePoint < minimum || IsSurrogateOrTooLarge(codePoint))
-            return false;
-        i += extra + 1;
+        i += used;
     }
     return true;
 }
@@ -184,27 +146,14 @@ std::wstring Utf8ToWideLossy(const char* text)
     std::wstring wide;
     if (!text)
         return wide;
-    const std::string bytes(text);
-    size_t i = 0;
-    while (i < bytes.size())
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    const size_t length = std::strlen(text);
+    for (size_t i = 0; i < length;)
     {
-        unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = lead < 0x80             ? 1
-                        : (lead & 0xE0) == 0xC0 ? 2
-                        : (lead & 0xF0) == 0xE0 ? 3
-                        : (lead & 0xF8) == 0xF0 ? 4
-                                                : 0;
-        if (length == 0 || i + length > bytes.size() || !IsValidUtf8(bytes.substr(i, length)))
-        {
-            wide += kReplacementCharacter;
-            ++i;
-            continue;
-        }
-        unsigned codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k)
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        wide += static_cast<wchar_t>(codePoint);
-        i += length;
+        char32_t c = 0;
+        size_t used = 0;
+        wide += DecodeUTF8Sequence(bytes + i, length - i, c, used) ? static_cast<wchar_t>(c) : kReplacementCharacter;
+        i += used;
     }
     return wide;
 }

@@ -75,49 +75,11 @@ bool IsShiftJISLead(uint8_t b)
 bool DecodeStrictUTF8(const uint8_t* bytes, size_t count, QString& out)
 {
     out.reserve(static_cast<int>(count));
-    size_t i = 0;
-    while (i < count)
+    for (size_t i = 0; i < count;)
     {
-        const uint8_t lead = bytes[i];
-        char32_t c;
-        size_t extra;
-        char32_t minimum;
-        if (lead < 0x80)
-        {
-            c = lead;
-            extra = 0;
-            minimum = 0;
-        }
-        else if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            c = lead & 0x1F;
-            extra = 1;
-            minimum = 0x80;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            c = lead & 0x0F;
-            extra = 2;
-            minimum = 0x800;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            c = lead & 0x07;
-            extra = 3;
-            minimum = kFirstSupplementary;
-        }
-        else
-            return false;
-        if (count - i - 1 < extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const uint8_t next = bytes[i + k];
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < minimum || c > kLastScalar || IsSurrogate(c))
+        char32_t c = 0;
+        size_t used = 0;
+        if (!DecodeUTF8Sequence(bytes + i, count - i, c, used))
             return false;
         if (c >= kFirstSupplementary)
         {
@@ -125,36 +87,70 @@ bool DecodeStrictUTF8(const uint8_t* bytes, size_t count, QString& out)
             out.append(QChar::lowSurrogate(c));
         }
         else
-        {
             out.append(QChar(static_cast<ushort>(c)));
+        i += used;
+    }
+    return true;
+}
+
+bool IsJapanese(Encoding encoding)
+{
+    return encoding == kEncodingDOSJapanese || encoding == kEncodingMacJapanese;
+}
+
+constexpr uint8_t kFirstNonASCII = 0x80;
+
+bool DecodeRunWithCodec(QTextCodec* codec, const uint8_t* bytes, size_t count, QString& out)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString text = codec->toUnicode(reinterpret_cast<const char*>(bytes), static_cast<int>(count), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return false;
+    // Multi-byte codecs mark bytes they cannot read with U+FFFD instead of counting them;
+    // none of our encodings holds U+FFFD itself.
+    if (text.contains(QChar(kReplacementCharacter)))
+        return false;
+    out += text;
+    return true;
+}
+
+// The Japanese codec in use swaps the control bytes 0x1A, 0x1C and 0x7F: bytes below
+// 0x80 are ASCII here, and only the runs of other bytes (with the second byte of each
+// double-byte character, which may be below 0x80) go to the codec.
+bool DecodeJapanese(QTextCodec* codec, const uint8_t* bytes, size_t count, QString& out)
+{
+    size_t i = 0;
+    while (i < count)
+    {
+        if (bytes[i] < kFirstNonASCII)
+        {
+            out.append(QChar(static_cast<ushort>(bytes[i++])));
+            continue;
         }
-        i += 1 + extra;
+        const size_t start = i;
+        while (i < count && bytes[i] >= kFirstNonASCII)
+        {
+            if (IsShiftJISLead(bytes[i]))
+            {
+                // The codec drops a lead byte cut off at the end without a word: refuse it here.
+                if (i + 1 == count)
+                    return false;
+                ++i;
+            }
+            ++i;
+        }
+        if (!DecodeRunWithCodec(codec, bytes + start, i - start, out))
+            return false;
     }
     return true;
 }
 
 bool DecodeWithCodec(QTextCodec* codec, Encoding encoding, const uint8_t* bytes, size_t count, QString& out)
 {
-    if (encoding == kEncodingDOSJapanese || encoding == kEncodingMacJapanese)
-    {
-        // The codec drops a lead byte cut off at the end without a word: refuse it here.
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (IsShiftJISLead(bytes[i]))
-            {
-                if (i + 1 == count)
-                    return false;
-                ++i;
-            }
-        }
-    }
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    out = codec->toUnicode(reinterpret_cast<const char*>(bytes), static_cast<int>(count), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return false;
-    // Multi-byte codecs mark bytes they cannot read with U+FFFD instead of counting them;
-    // none of our encodings holds U+FFFD itself.
-    return !out.contains(QChar(kReplacementCharacter));
+    out.clear();
+    if (IsJapanese(encoding))
+        return DecodeJapanese(codec, bytes, count, out);
+    return DecodeRunWithCodec(codec, bytes, count, out);
 }
 
 // The bytes of one character (one unit, or a surrogate pair) in the encoding;
@@ -169,9 +165,8 @@ bool EncodeCharacter(const char16_t* units, size_t unitCount, Encoding encoding,
     switch (encoding)
     {
         case kEncodingUTF8:
-            if (loneSurrogate)
-                return false;
-            outCount = EncodeUTF8CodePoint(c, out);
+            // Never CESU-8: a surrogate that is not half of a pair is no character.
+            outCount = EncodeUTF8CodePoint(loneSurrogate ? kReplacementCharacter : c, out);
             return true;
         case kEncodingUnicode16:
             std::memcpy(out, units, unitCount * sizeof(char16_t));
@@ -186,9 +181,18 @@ bool EncodeCharacter(const char16_t* units, size_t unitCount, Encoding encoding,
             return true;
         default:
         {
+            if (IsJapanese(encoding) && c < kFirstNonASCII)
+            {
+                out[0] = static_cast<uint8_t>(c); // ASCII as it is (see DecodeJapanese)
+                outCount = 1;
+                return true;
+            }
             QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
             const QByteArray bytes = codec->fromUnicode(AsQChars(units), static_cast<int>(unitCount), &state);
             if (state.invalidChars > 0 || bytes.isEmpty() || static_cast<size_t>(bytes.size()) > kMaxBytesPerCharacter)
+                return false;
+            // Only ASCII may become an ASCII byte, which every reader takes for itself.
+            if (c >= kFirstNonASCII && bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) < kFirstNonASCII)
                 return false;
             std::memcpy(out, bytes.constData(), static_cast<size_t>(bytes.size()));
             outCount = static_cast<size_t>(bytes.size());

@@ -38,7 +38,8 @@ std::u16string GetUnits(StringRef string);
 void AppendCharacters(StringRef string, const char16_t* units, size_t count);
 
 // Converts the units [start, start + count) into the encoding, lossByte for every
-// character the encoding cannot hold. buffer null: measures only, *usedBytes = the
+// character the encoding cannot hold (in UTF-8 a lone surrogate becomes U+FFFD). The
+// Japanese encodings keep U+0000..U+007F as the ASCII bytes, both ways. buffer null: measures only, *usedBytes = the
 // bytes needed. Otherwise writes whole characters only, at most maxBytes, and
 // *usedBytes = the bytes written. Returns the number of units converted; 0 for an
 // unsupported encoding.

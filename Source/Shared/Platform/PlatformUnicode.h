@@ -1,6 +1,7 @@
 #pragma once
 
-// Unicode normalisation of UTF-8 text (QtCore), and the UTF-8 form of one code point.
+// Unicode normalisation of UTF-8 text (QtCore), and the UTF-8 form of one code point
+// both ways.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +20,13 @@ const size_t kMaxUTF8Bytes = 4;
 // it at most U+10FFFF; whether surrogates may pass is the caller's choice too.
 size_t EncodeUTF8CodePoint(char32_t c, uint8_t* out);
 void AppendUTF8CodePoint(char32_t c, std::string& out);
+
+// The first sequence of bytes[0, available), available at least 1. True with its code
+// point and its length (1 to 4) when it is well-formed UTF-8. False when it is not
+// (an overlong form, an encoded surrogate, a value above U+10FFFF, a stray continuation
+// byte, a lead byte without all its continuation bytes), with used = the length of the
+// bad sequence: its longest start that a well-formed sequence could have, at least 1.
+// Reads no byte past available.
+bool DecodeUTF8Sequence(const uint8_t* bytes, size_t available, char32_t& c, size_t& used);
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "Utils/PlatformStrings.h"
 
+#include "Utils/TextEncodings.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -21,19 +23,6 @@ constexpr size_t kPascalMaxEncoded = 254; // room for the NUL after the text
 Platform::Encoding ResolveEncoding(int codePage, Platform::Encoding encoding)
 {
     return codePage == kCodePageGivenEncoding ? encoding : CodePageToEncoding(codePage);
-}
-
-// A string of the units, one character each, measured up to the first NUL.
-Kel::String StringFromUnits(const char16_t* units, size_t count)
-{
-    if (count == 0)
-        return Kel::String();
-    Kel::String::Rep* rep = Kel::String::Rep::Allocate(count);
-    for (size_t i = 0; i < count; ++i)
-        rep->data[i] = static_cast<wchar_t>(units[i]);
-    rep->data[count] = 0;
-    rep->Measure(count);
-    return Kel::String::FromRep(rep);
 }
 
 size_t WideLength(const wchar_t* text)
@@ -98,7 +87,7 @@ Kel::String FromPlatformString(Platform::StringRef string)
     if (string == nullptr || Platform::GetLength(string) == 0)
         return Kel::String();
     const std::u16string units = Platform::GetUnits(string);
-    return StringFromUnits(units.data(), units.size());
+    return StringFromUTF16Units(units.data(), units.size());
 }
 
 Kel::String FromPlatformStringNormalised(Platform::StringRef string)
@@ -267,10 +256,7 @@ std::vector<uint8_t> EncodeToCodePage2Vector(const Kel::String& text)
 Kel::String DecodeFromBytes(const void* bytes, size_t count, Platform::Encoding encoding)
 {
     HeldString string(Platform::CreateStringFromBytes(static_cast<const uint8_t*>(bytes), count, encoding));
-    if (string.ref == nullptr)
-        return Kel::String();
-    const std::vector<wchar_t> chars = PlatformStringToWideVector(string.ref);
-    return Kel::String(chars.data());
+    return FromPlatformString(string.ref); // null: the bytes were refused
 }
 
 Kel::String DecodeFromPascalBytes(const unsigned char* lengthPrefixed, Platform::Encoding encoding)

@@ -41,7 +41,8 @@ Platform::StringRef ToPlatformString(const wchar_t* text);
 Platform::StringRef ToPlatformString(const char* text); // null when the bytes are not valid UTF-8
 Platform::StringRef ToMutablePlatformString(const Kel::String& text);
 Platform::StringRef ToMutablePlatformString(const char* text);
-// One character per UTF-16 unit, measured up to the first NUL; empty for null.
+// One character per code point: a surrogate pair becomes the character it stands for,
+// every other UTF-16 unit one character. Measured up to the first NUL; empty for null.
 Kel::String FromPlatformString(Platform::StringRef string);
 // Form C of the string; releases the string it is given.
 Kel::String FromPlatformStringNormalised(Platform::StringRef string);
@@ -73,7 +74,8 @@ size_t EncodeToPascalStringInEncoding(const wchar_t* text, unsigned char* str255
 std::vector<uint8_t> EncodeToBytes(const Kel::String& text, size_t* lengthOut = nullptr, int encoding = -1);
 std::vector<uint8_t> EncodeToCodePage2Vector(const Kel::String& text);
 
-// Decoding: the empty text when the bytes are not valid in the encoding.
+// Decoding, one character per code point as FromPlatformString gives them: the empty
+// text when the bytes are not valid in the encoding.
 Kel::String DecodeFromBytes(const void* bytes, size_t count, Platform::Encoding encoding);
 Kel::String DecodeFromPascalBytes(const unsigned char* lengthPrefixed, Platform::Encoding encoding);
 Kel::String StringFromSystemCText(const char* text);

@@ -1,6 +1,6 @@
-// Texts crossing into the preference store: wide strings to UTF-8 and back.
-// Characters that are not Unicode scalar values become U+FFFD on the way out;
-// malformed UTF-8 becomes U+FFFD on the way in.
+// Texts crossing into the preference store: wide strings to UTF-8 and back, as
+// TextEncodings.h does it. Values that are no character become U+FFFD on the way out;
+// each bad UTF-8 sequence becomes U+FFFD on the way in, and a NUL ends the text.
 #pragma once
 
 #include "Utils/KelString.h"

@@ -2,6 +2,7 @@
 
 #include "Platform/PlatformCharacterSets.h"
 #include "Platform/PlatformString.h"
+#include "Platform/PlatformUnicode.h"
 #include "Utils/PlatformStrings.h"
 
 #include <cerrno>
@@ -91,43 +92,12 @@ public:
         const unsigned char lead = *m_Text;
         if (lead == 0)
             return 0;
-        size_t extra = 0;
+        // A sequence is at most four bytes, and never reaches past the text's NUL.
         char32_t c = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80)
-        {
-            ++m_Text;
-            return lead;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            extra = 1;
-            c = lead & 0x1F;
-            minimum = 0x80;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            extra = 2;
-            c = lead & 0x0F;
-            minimum = 0x800;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            extra = 3;
-            c = lead & 0x07;
-            minimum = 0x10000;
-        }
-        else
+        size_t used = 0;
+        if (!Platform::DecodeUTF8Sequence(m_Text, strnlen(reinterpret_cast<const char*>(m_Text), 4), c, used))
             return Escape(lead);
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((m_Text[k] & 0xC0) != 0x80)
-                return Escape(lead);
-            c = (c << 6) | (m_Text[k] & 0x3F);
-        }
-        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return Escape(lead);
-        m_Text += 1 + extra;
+        m_Text += used;
         if (c >= 0x10000)
         {
             m_Pending = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));

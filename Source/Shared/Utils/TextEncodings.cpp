@@ -11,13 +11,16 @@
 
 namespace {
 
-constexpr wchar_t kUnencodable = L'?';
-constexpr uint32_t kLastScalar = 0x10FFFF;
+constexpr char32_t kLastScalar = 0x10FFFF;
+constexpr char32_t kFirstSupplementary = 0x10000;
+constexpr char32_t kHighSurrogateFirst = 0xD800;
+constexpr char32_t kLowSurrogateFirst = 0xDC00;
+constexpr char32_t kSurrogateLast = 0xDFFF;
+constexpr char32_t kUTF16Replacement = u'?';
 constexpr int kUnitRange = 65536;
 constexpr int kByteRange = 256;
 constexpr wchar_t kSurrogateFirst = 0xD800;
-constexpr wchar_t kSurrogateLast = 0xDFFF;
-constexpr size_t kFourByteSequence = 4;
+constexpr wchar_t kSurrogateEnd = 0xDFFF;
 
 int32_t ToBufferCount(size_t count)
 {
@@ -26,14 +29,46 @@ int32_t ToBufferCount(size_t count)
     return static_cast<int32_t>(count);
 }
 
-bool IsContinuation(uint8_t b)
+bool IsHighSurrogate(char32_t c)
 {
-    return (b & 0xC0) == 0x80;
+    return c >= kHighSurrogateFirst && c < kLowSurrogateFirst;
 }
 
-void AppendChar(ByteBuffer& out, wchar_t c)
+bool IsLowSurrogate(char32_t c)
 {
-    out.Append(&c, sizeof c);
+    return c >= kLowSurrogateFirst && c <= kSurrogateLast;
+}
+
+char32_t JoinSurrogates(char32_t high, char32_t low)
+{
+    return kFirstSupplementary + ((high - kHighSurrogateFirst) << 10) + (low - kLowSurrogateFirst);
+}
+
+void AppendChar(ByteBuffer& out, char32_t c)
+{
+    const wchar_t wide = static_cast<wchar_t>(c);
+    out.Append(&wide, sizeof wide);
+}
+
+bool Decode(const void* data, size_t length, ByteBuffer& out, bool replace)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    bool clean = true;
+    for (size_t i = 0; bytes != nullptr && i < length;)
+    {
+        char32_t c = 0;
+        size_t used = 0;
+        if (Platform::DecodeUTF8Sequence(bytes + i, length - i, c, used))
+            AppendChar(out, c);
+        else
+        {
+            clean = false;
+            if (replace)
+                AppendChar(out, kReplacementCharacter);
+        }
+        i += used;
+    }
+    return clean;
 }
 
 // The decoded characters of a buffer that DecodeUTF8 filled.
@@ -47,78 +82,49 @@ size_t CharCountOf(const ByteBuffer& buffer)
     return static_cast<size_t>(buffer.GetLength()) / sizeof(wchar_t);
 }
 
+bool DecodeToString(const void* bytes, size_t length, Kel::String& out, bool replace)
+{
+    ByteBuffer buffer;
+    ToBufferCount(length);
+    const bool clean = Decode(bytes, length, buffer, replace);
+    out = Kel::String(CharsOf(buffer), static_cast<ptrdiff_t>(CharCountOf(buffer)));
+    return clean;
+}
+
 } // namespace
+
+bool IsScalarValue(char32_t c)
+{
+    return c <= kLastScalar && !(c >= kHighSurrogateFirst && c <= kSurrogateLast);
+}
+
+char32_t NextCodePoint(const wchar_t* chars, size_t count, size_t& i, char32_t replacement)
+{
+    const char32_t c = static_cast<char32_t>(chars[i++]);
+    if (IsHighSurrogate(c) && i < count && IsLowSurrogate(static_cast<char32_t>(chars[i])))
+        return JoinSurrogates(c, static_cast<char32_t>(chars[i++]));
+    return IsScalarValue(c) ? c : replacement;
+}
 
 bool EncodeUTF8(const wchar_t* chars, size_t count, ByteBuffer& out)
 {
     uint8_t bytes[Platform::kMaxUTF8Bytes];
-    for (size_t i = 0; chars != nullptr && i < count; ++i)
+    for (size_t i = 0; chars != nullptr && i < count;)
     {
-        uint32_t c = static_cast<uint32_t>(chars[i]);
-        if (c > kLastScalar) // negative values too: no character
-            c = static_cast<uint32_t>(kUnencodable);
+        const char32_t c = NextCodePoint(chars, count, i, kReplacementCharacter);
         out.Append(bytes, static_cast<int32_t>(Platform::EncodeUTF8CodePoint(c, bytes)));
     }
     return true;
 }
 
-bool DecodeUTF8(const void* data, size_t length, ByteBuffer& out)
+bool DecodeUTF8(const void* bytes, size_t length, ByteBuffer& out)
 {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    bool clean = true;
-    size_t i = 0;
-    while (bytes != nullptr && i < length)
-    {
-        const uint8_t lead = bytes[i];
-        if (lead < 0x80)
-        {
-            AppendChar(out, lead);
-            i += 1;
-        }
-        else if (lead < 0xC0)
-        {
-            clean = false; // a continuation byte where a sequence should start
-            i += 1;
-        }
-        else if (lead < 0xE0)
-        {
-            if (i + 1 < length && IsContinuation(bytes[i + 1]))
-            {
-                AppendChar(out, static_cast<wchar_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F)));
-                i += 2;
-            }
-            else
-            {
-                clean = false;
-                i += 1;
-            }
-        }
-        else if (lead < 0xF0)
-        {
-            if (i + 1 >= length || !IsContinuation(bytes[i + 1]))
-            {
-                clean = false;
-                i += 1;
-            }
-            else if (i + 2 >= length || !IsContinuation(bytes[i + 2]))
-            {
-                clean = false;
-                i += 2;
-            }
-            else
-            {
-                AppendChar(out, static_cast<wchar_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) |
-                                                     (bytes[i + 2] & 0x3F)));
-                i += 3;
-            }
-        }
-        else
-        {
-            clean = false; // four-byte (and longer) sequences are never decoded
-            i += length - i < kFourByteSequence ? length - i : kFourByteSequence;
-        }
-    }
-    return clean;
+    return Decode(bytes, length, out, false);
+}
+
+bool DecodeUTF8Replacing(const void* bytes, size_t length, ByteBuffer& out)
+{
+    return Decode(bytes, length, out, true);
 }
 
 AnsiString StringToUTF8(const Kel::String& text)
@@ -145,11 +151,12 @@ bool AppendUTF8(const Kel::String& text, ByteBuffer& out)
 
 bool DecodeUTF8ToString(const void* bytes, size_t length, Kel::String& out)
 {
-    ByteBuffer buffer;
-    ToBufferCount(length);
-    const bool clean = DecodeUTF8(bytes, length, buffer);
-    out = Kel::String(CharsOf(buffer), static_cast<ptrdiff_t>(CharCountOf(buffer)));
-    return clean;
+    return DecodeToString(bytes, length, out, false);
+}
+
+bool DecodeUTF8ToStringReplacing(const void* bytes, size_t length, Kel::String& out)
+{
+    return DecodeToString(bytes, length, out, true);
 }
 
 bool UTF8ToString(const AnsiString& utf8, Kel::String& out)
@@ -166,33 +173,78 @@ bool UTF8ToWString(const std::string& utf8, std::wstring& out)
     return clean;
 }
 
+std::string ReplaceBadUTF8(const std::string& text)
+{
+    static const char kReplacementUTF8[] = "\xEF\xBF\xBD";
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();)
+    {
+        char32_t c = 0;
+        size_t used = 0;
+        if (Platform::DecodeUTF8Sequence(bytes + i, text.size() - i, c, used))
+            out.append(text, i, used);
+        else
+            out += kReplacementUTF8;
+        i += used;
+    }
+    return out;
+}
+
+Kel::String StringFromUTF16Units(const char16_t* units, size_t count)
+{
+    if (units == nullptr || count == 0)
+        return Kel::String();
+    Kel::String::Rep* rep = Kel::String::Rep::Allocate(count);
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        char32_t c = units[i];
+        if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(units[i + 1]))
+            c = JoinSurrogates(c, units[++i]);
+        rep->data[length++] = static_cast<wchar_t>(c);
+    }
+    rep->data[length] = 0;
+    rep->Measure(length);
+    return Kel::String::FromRep(rep);
+}
+
 Kel::String StringFromUTF16BE(const void* data, size_t byteCount)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     const size_t count = bytes != nullptr ? byteCount / 2 : 0;
-    if (count == 0)
-        return Kel::String();
-    Kel::String::Rep* rep = Kel::String::Rep::Allocate(count);
+    std::u16string units(count, u'\0');
     for (size_t i = 0; i < count; ++i)
-        rep->data[i] = static_cast<wchar_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-    rep->data[count] = 0;
-    rep->Measure(count);
-    return Kel::String::FromRep(rep);
+        units[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+    return StringFromUTF16Units(units.data(), units.size());
 }
 
 unsigned char* StringToUTF16BE(const Kel::String& text, unsigned int& byteCount)
 {
     const size_t length = text.GetLength();
-    if (length > std::numeric_limits<unsigned int>::max() / 2)
+    if (length > std::numeric_limits<unsigned int>::max() / 4)
         throw std::length_error("text too long for UTF-16");
-    unsigned char* bytes = new unsigned char[length == 0 ? 1 : 2 * length];
-    for (size_t i = 0; i < length; ++i)
+    std::u16string units;
+    units.reserve(length);
+    for (size_t i = 0; i < length;)
     {
-        const uint32_t c = static_cast<uint32_t>(text[i]);
-        bytes[2 * i] = static_cast<unsigned char>((c >> 8) & 0xFF);
-        bytes[2 * i + 1] = static_cast<unsigned char>(c & 0xFF);
+        const char32_t c = NextCodePoint(text.c_str(), length, i, kUTF16Replacement);
+        if (c >= kFirstSupplementary)
+        {
+            units += static_cast<char16_t>(kHighSurrogateFirst + ((c - kFirstSupplementary) >> 10));
+            units += static_cast<char16_t>(kLowSurrogateFirst + ((c - kFirstSupplementary) & 0x3FF));
+        }
+        else
+            units += static_cast<char16_t>(c);
     }
-    byteCount = static_cast<unsigned int>(2 * length);
+    unsigned char* bytes = new unsigned char[units.empty() ? 1 : 2 * units.size()];
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        bytes[2 * i] = static_cast<unsigned char>(units[i] >> 8);
+        bytes[2 * i + 1] = static_cast<unsigned char>(units[i] & 0xFF);
+    }
+    byteCount = static_cast<unsigned int>(2 * units.size());
     return bytes;
 }
 
@@ -221,7 +273,7 @@ void MakeRandomUnicodeText(unsigned int seed, wchar_t minimum, wchar_t* destinat
             const int second = std::rand();
             c = static_cast<wchar_t>((static_cast<unsigned>(first) + kByteRange * static_cast<unsigned>(second)) %
                                      kUnitRange);
-        } while (c < lowest || (c >= kSurrogateFirst && c <= kSurrogateLast));
+        } while (c < lowest || (c >= kSurrogateFirst && c <= kSurrogateEnd));
         destination[i] = c;
     }
 }

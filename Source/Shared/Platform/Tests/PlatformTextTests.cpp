@@ -58,15 +58,37 @@ TEST(PlatformStringTest, EncodesEachSupportedEncodingWithQuestionMarks)
     const std::vector<Case> cases = {
         {u"A\u00e9\u20ac", kEncodingUTF8, {0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}},
         {u"\U0001D11E", kEncodingUTF8, {0xF0, 0x9D, 0x84, 0x9E}},
-        {std::u16string(1, char16_t(0xD834)) + u"x", kEncodingUTF8, {'?', 'x'}},
+        {std::u16string(1, char16_t(0xD834)) + u"x", kEncodingUTF8, {0xEF, 0xBF, 0xBD, 'x'}}, // never CESU-8
         {u"a\u20ac\u3042", kEncodingWindowsLatin1, {0x61, 0x80, '?'}},
         {u"\U0001D11E", kEncodingWindowsLatin1, {'?'}}, // a pair is one character
         {u"\u00e9\u00df", kEncodingMacRoman, {0x8E, 0xA7}},
         {u"a\u3042\u20ac", kEncodingDOSJapanese, {0x61, 0x82, 0xA0, '?'}},
         {u"\u3042", kEncodingMacJapanese, {0x82, 0xA0}},
+        // The Japanese encodings keep ASCII as it is (the codec alone swaps these three).
+        {u"\x1A\x1C\x7F\\~", kEncodingDOSJapanese, {0x1A, 0x1C, 0x7F, 0x5C, 0x7E}},
+        {u"\x1A\x1C\x7F", kEncodingMacJapanese, {0x1A, 0x1C, 0x7F}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Encode(c.text, c.encoding), c.bytes) << "encoding " << c.encoding;
+}
+
+TEST(PlatformStringTest, JapaneseEncodingsKeepEveryASCIIByteBothWays)
+{
+    Bytes ascii;
+    std::u16string units;
+    for (int b = 0; b < 0x80; ++b)
+    {
+        ascii.push_back(static_cast<uint8_t>(b));
+        units.push_back(static_cast<char16_t>(b));
+    }
+    for (Encoding encoding : {kEncodingDOSJapanese, kEncodingMacJapanese})
+    {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(Encode(units, encoding), ascii);
+        Held decoded(CreateStringFromBytes(ascii.data(), ascii.size(), encoding));
+        ASSERT_NE(decoded.ref, nullptr);
+        EXPECT_EQ(GetUnits(decoded.ref), units);
+    }
 }
 
 TEST(PlatformStringTest, LimitedBufferTakesWholeCharactersOnly)
@@ -104,6 +126,9 @@ TEST(PlatformStringTest, DecodesValidBytesAndRefusesInvalidOnes)
         {{0x82, 0xA0, 0x41}, kEncodingDOSJapanese, true, u"\u3042A"},
         {{0x82, 0xA0, 0x82}, kEncodingDOSJapanese, false, u""}, // cut lead byte
         {{0xA0, 0x41}, kEncodingMacJapanese, false, u""},
+        {{0x1A, 0x1C, 0x7F, 0x83, 0x41, 0x1A}, kEncodingDOSJapanese, true, u"\x1A\x1C\x7F\u30A2\x1A"},
+        {{0x1A, 0x1C, 0x7F, 0xB1}, kEncodingMacJapanese, true, u"\x1A\x1C\x7F\uFF71"},
+        {{0x82}, kEncodingMacJapanese, false, u""}, // a lead byte cut off
         {{0x41, 0x00, 0x00, 0x00, 0x1E, 0xD1, 0x01, 0x00}, kEncodingUTF32LE, true, u"A\U0001D11E"},
         {{0x00, 0xD8, 0x00, 0x00}, kEncodingUTF32LE, false, u""},
     };

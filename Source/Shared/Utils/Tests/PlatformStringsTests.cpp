@@ -20,15 +20,19 @@ std::string Encoded(const wchar_t* text, int codePage, size_t capacity)
 }
 } // namespace
 
-TEST(PlatformStringsTest, PlatformStringsComeBackOneCharacterPerUnit)
+TEST(PlatformStringsTest, PlatformStringsComeBackOneCharacterPerCodePoint)
 {
     Platform::StringRef clef = ToPlatformString(String(L"\U0001D11E"));
     const String back = FromPlatformString(clef);
-    ASSERT_EQ(back.GetLength(), 2u);
-    EXPECT_EQ(back[0], 0xD834);
-    EXPECT_EQ(back[1], 0xDD1E);
+    ASSERT_EQ(back.GetLength(), 1u); // the pair is joined, never two surrogates in a string
+    EXPECT_EQ(back[0], 0x1D11E);
     EXPECT_EQ(PlatformStringToWideVector(clef), (std::vector<wchar_t>{0xD834, 0xDD1E, 0}));
     Platform::ReleaseString(clef);
+    // A surrogate that is not half of a pair stays as the unit it is.
+    const char16_t lone[] = {0xDD1E, u'x', 0xD834};
+    Platform::StringRef loneString = Platform::CreateString(lone, 3);
+    EXPECT_EQ(FromPlatformString(loneString), String(std::wstring{wchar_t(0xDD1E), L'x', wchar_t(0xD834)}));
+    Platform::ReleaseString(loneString);
 
     EXPECT_TRUE(FromPlatformString(nullptr).IsEmpty());
     EXPECT_TRUE(PlatformStringToWideVector(nullptr).empty());

@@ -119,10 +119,9 @@ TEST(CaseTest, MappingWholeTextsAndCharacters)
     EXPECT_EQ(ToUpperChar(L'a'), L'A');
     EXPECT_EQ(ToLowerChar(L'\u00c9'), L'\u00e9');
     EXPECT_EQ(ToUpperChar(wchar_t(0x1F600)), wchar_t(0x1F600));
-    // Whole texts come back one character per UTF-16 unit.
-    const String upper = String(L"\U0001D11E").ToUpper();
-    ASSERT_EQ(upper.GetLength(), 2u);
-    EXPECT_EQ(upper[0], 0xD834);
+    // Whole texts come back one character per code point, supplementary ones included.
+    EXPECT_EQ(String(L"\U0001D11E").ToUpper(), String(L"\U0001D11E"));
+    EXPECT_EQ(String(L"\U00010428x").ToUpper(), String(L"\U00010400X")); // Deseret, mapped whole
 
     EXPECT_EQ(AnsiString::ToUpperChar('a'), 'A');
     EXPECT_EQ(AnsiString::ToLowerChar('Q'), 'q');
@@ -238,15 +237,16 @@ TEST(CodePageTest, WideAndNarrowInEachCodePage)
         {L"\u3042\u00e9", 3, "\x82\xA0?"},
         {L"\U0001F600", -1, "\xF0\x9F\x98\x80"}, // a whole character, not its low 16 bits
         {L"A\uF041B", 0, "AAB"},                 // symbol-font characters go out as their low byte
+        {L"\x1A\x1C\x7F\u3042", 2, "\x1A\x1C\x7F\x82\xA0"},
+        {L"\x1A\x1C\x7F", 3, "\x1A\x1C\x7F"},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(std::string(AnsiString(c.text, c.codePage).c_str()), c.bytes) << c.codePage;
-        // Back through the platform one character per UTF-16 unit (U+1F600 as its surrogates).
-        const std::u16string units = StringUtils::ToUTF16Units(c.text, std::wcslen(c.text));
+        // Back one character per code point (U+1F600 whole, not as its surrogates).
         if (c.bytes.find('?') == std::string::npos && c.codePage != 0)
         {
-            EXPECT_EQ(String(c.bytes.c_str(), c.codePage), String(std::wstring(units.begin(), units.end())));
+            EXPECT_EQ(String(c.bytes.c_str(), c.codePage), String(c.text)) << c.codePage;
         }
     }
     EXPECT_TRUE(AnsiString(static_cast<const wchar_t*>(nullptr), -1).IsEmpty());

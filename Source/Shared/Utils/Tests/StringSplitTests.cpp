@@ -134,5 +134,5 @@ TEST(PreferenceText, Utf8RoundTripAndRepair)
     EXPECT_EQ(PreferenceText::ToUtf8(Kel::String(bad)), "a\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(PreferenceText::FromUtf8("a\xff"
                                        "b\xc0\xaf"),
-              Kel::String(L"a\ufffdb\ufffd"));
+              Kel::String(L"a\ufffdb\ufffd\ufffd")); // each byte of an overlong form is bad alone
 }

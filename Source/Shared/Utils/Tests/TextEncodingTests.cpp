@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,110 +28,161 @@ std::wstring CharsOf(const ByteBuffer& buffer)
 
 } // namespace
 
-TEST(UTF8Test, EncodesOneToFourByteForms)
+TEST(UTF8Test, EncodesCodePointsNeverCESU8)
 {
     struct Case
     {
-        wchar_t c;
+        std::wstring chars;
         Bytes bytes;
     };
+    const wchar_t high = 0xD83D, low = 0xDE00;
     const std::vector<Case> cases = {
-        {L'A', {0x41}},
-        {0x00E9, {0xC3, 0xA9}},
-        {0x07FF, {0xDF, 0xBF}},
-        {0x20AC, {0xE2, 0x82, 0xAC}},
-        {0xD800, {0xED, 0xA0, 0x80}}, // surrogates like any three-byte value
-        {0x1F600, {0xF0, 0x9F, 0x98, 0x80}},
-        {0x110000, {'?'}},
-        {-1, {'?'}},
+        {L"A", {0x41}},
+        {L"\u00e9", {0xC3, 0xA9}},
+        {L"\u07ff", {0xDF, 0xBF}},
+        {L"\u20ac", {0xE2, 0x82, 0xAC}},
+        {L"\U0001F600", {0xF0, 0x9F, 0x98, 0x80}},
+        {L"\U0010FFFF", {0xF4, 0x8F, 0xBF, 0xBF}},
+        // A pair of surrogates in a text is the one character it stands for ...
+        {{high, low}, {0xF0, 0x9F, 0x98, 0x80}},
+        // ... any other surrogate, and any value that is no character, is U+FFFD.
+        {{high}, {0xEF, 0xBF, 0xBD}},
+        {{low, high, L'x'}, {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 'x'}},
+        {{wchar_t(0x110000)}, {0xEF, 0xBF, 0xBD}},
+        {{wchar_t(-1)}, {0xEF, 0xBF, 0xBD}},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
         ByteBuffer buffer;
-        EXPECT_TRUE(EncodeUTF8(&c.c, 1, buffer));
-        EXPECT_EQ(BytesOf(buffer), c.bytes) << std::hex << c.c;
+        EXPECT_TRUE(EncodeUTF8(c.chars.data(), c.chars.size(), buffer));
+        EXPECT_EQ(BytesOf(buffer), c.bytes);
     }
 }
 
-TEST(UTF8Test, DecodesAndSkipsBadSequences)
+// The expected characters are the answers of an independent decoder (Python's codecs,
+// errors "ignore" and "replace"), written in as constants.
+TEST(UTF8Test, DecodesWellFormedSequencesAndSkipsEachBadOne)
 {
     struct Case
     {
         Bytes bytes;
-        std::wstring chars;
+        std::wstring skipped;  // DecodeUTF8
+        std::wstring replaced; // DecodeUTF8Replacing
         bool clean;
     };
+    const std::wstring bad(1, L'\uFFFD');
     const std::vector<Case> cases = {
-        {{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, L"A\u00e9\u20ac", true},
-        {{}, L"", true},
-        {{0xF0, 0x9F, 0x98, 0x80, 0x41}, L"A", false}, // four-byte forms are skipped whole
-        {{0xF0, 0x9F}, L"", false},                    // ... or the rest of the data
-        {{0xE2, 0x82, 0x41}, L"A", false},             // lead and first continuation skipped
-        {{0xE2, 0x41}, L"A", false},
-        {{0xC3, 0x41}, L"A", false},
-        {{0x41, 0xC3}, L"A", false},                               // lone lead at the end
-        {{0x80, 0xBF, 0x42}, L"B", false},                         // stray continuations
-        {{0xC0, 0x80, 0x43}, std::wstring(1, L'\0') + L"C", true}, // overlong, as written
-        {{0xED, 0xA0, 0x80}, std::wstring(1, wchar_t(0xD800)), true},
+        {{0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, L"A\u00e9\u20ac", L"A\u00e9\u20ac", true},
+        {{}, L"", L"", true},
+        {{0xF0, 0x9F, 0x98, 0x80, 0x41}, L"\U0001F600A", L"\U0001F600A", true},
+        {{0x61, 0x64, 0xF0, 0x9F, 0x98, 0x80, 0x6D, 0x69, 0x6E}, L"ad\U0001F600min", L"ad\U0001F600min", true},
+        // The first and last code point of each length, and around the surrogates.
+        {{0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF, 0xF0, 0x90, 0x80, 0x80, 0xF4, 0x8F, 0xBF,
+          0xBF},
+         L"\x7f\u0080\u07ff\u0800\uffff\U00010000\U0010FFFF",
+         L"\x7f\u0080\u07ff\u0800\uffff\U00010000\U0010FFFF",
+         true},
+        {{0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80}, L"\ud7ff\ue000", L"\ud7ff\ue000", true},
+        // Overlong forms: never U+0000 or any other character.
+        {{0xC0, 0x80, 0x43}, L"C", bad + bad + L"C", false},
+        {{0xC1, 0xBF}, L"", bad + bad, false},
+        {{0xE0, 0x80, 0x80}, L"", bad + bad + bad, false},
+        {{0xE0, 0x9F, 0xBF}, L"", bad + bad + bad, false},
+        {{0xF0, 0x80, 0x80, 0x80}, L"", bad + bad + bad + bad, false},
+        {{0xF0, 0x8F, 0xBF, 0xBF}, L"", bad + bad + bad + bad, false},
+        // Encoded surrogates, alone or as a pair (CESU-8), and values past U+10FFFF.
+        {{0xED, 0xA0, 0x80}, L"", bad + bad + bad, false},
+        {{0xED, 0xBF, 0xBF}, L"", bad + bad + bad, false},
+        {{0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80}, L"", bad + bad + bad + bad + bad + bad, false},
+        {{0xF4, 0x90, 0x80, 0x80}, L"", bad + bad + bad + bad, false},
+        {{0xF5, 0x80, 0x80, 0x80}, L"", bad + bad + bad + bad, false},
+        {{0xF8, 0x88, 0x80, 0x80, 0x80}, L"", bad + bad + bad + bad + bad, false},
+        {{0xFE, 0xFF}, L"", bad + bad, false},
+        // A lead byte without its continuation bytes skips only what it began.
+        {{0xF0, 0x41, 0x42, 0x43}, L"ABC", bad + L"ABC", false},
+        {{0xF0, 0x9F, 0x98}, L"", bad, false},
+        {{0xF0, 0x9F, 0x98, 0x41}, L"A", bad + L"A", false},
+        {{0xE2, 0x82, 0x41}, L"A", bad + L"A", false},
+        {{0xE2, 0x41}, L"A", bad + L"A", false},
+        {{0xC3, 0x41}, L"A", bad + L"A", false},
+        {{0x41, 0xC3}, L"A", L"A" + bad, false},
+        {{0x80, 0xBF, 0x42}, L"B", bad + bad + L"B", false},
     };
     for (const Case& c : cases)
     {
-        ByteBuffer buffer;
-        EXPECT_EQ(DecodeUTF8(c.bytes.data(), c.bytes.size(), buffer), c.clean);
-        EXPECT_EQ(CharsOf(buffer), c.chars);
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        // Exactly the bytes of the case, so that a read past them shows under the sanitizer.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes.size() + 1]);
+        std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+        ByteBuffer skipped, replaced;
+        EXPECT_EQ(DecodeUTF8(exact.get(), c.bytes.size(), skipped), c.clean);
+        EXPECT_EQ(CharsOf(skipped), c.skipped);
+        EXPECT_EQ(DecodeUTF8Replacing(exact.get(), c.bytes.size(), replaced), c.clean);
+        EXPECT_EQ(CharsOf(replaced), c.replaced);
+
+        const std::string text(c.bytes.begin(), c.bytes.end());
+        Kel::String string;
+        EXPECT_EQ(DecodeUTF8ToString(text.data(), text.size(), string), c.clean);
+        EXPECT_EQ(std::wstring(string.c_str()), c.skipped);
+        EXPECT_EQ(DecodeUTF8ToStringReplacing(text.data(), text.size(), string), c.clean);
+        EXPECT_EQ(std::wstring(string.c_str()), c.replaced);
+        EXPECT_EQ(ReplaceBadUTF8(text), WStringToUTF8(c.replaced));
     }
 }
 
 TEST(UTF8Test, StringFormsRoundTrip)
 {
-    const Kel::String text(L"Gr\u00fc\u00dfe \u20ac \u3042");
+    const Kel::String text(L"Gr\u00fc\u00dfe \u20ac \u3042 \U0001F600");
     const AnsiString utf8 = StringToUTF8(text);
     EXPECT_STREQ(utf8.c_str(), "Gr\xC3\xBC\xC3\x9F"
-                               "e \xE2\x82\xAC \xE3\x81\x82");
+                               "e \xE2\x82\xAC \xE3\x81\x82 \xF0\x9F\x98\x80");
     Kel::String back;
     EXPECT_TRUE(UTF8ToString(utf8, back));
     EXPECT_EQ(back, text);
+    // One 32-bit code point per character, also when built through the code pages.
+    EXPECT_EQ(back.GetLength(), 11u);
+    EXPECT_EQ(Kel::String(utf8.c_str(), -1), text);
 
     std::wstring wide;
-    EXPECT_TRUE(UTF8ToWString(WStringToUTF8(L"x\u00e9"), wide));
-    EXPECT_EQ(wide, L"x\u00e9");
+    EXPECT_TRUE(UTF8ToWString(WStringToUTF8(L"x\u00e9\U0001F600"), wide));
+    EXPECT_EQ(wide, L"x\u00e9\U0001F600");
     EXPECT_FALSE(UTF8ToWString(std::string("a\xC3"), wide));
     EXPECT_EQ(wide, L"a");
 
     Kel::String decoded(L"old");
     EXPECT_TRUE(DecodeUTF8ToString(nullptr, 0, decoded));
     EXPECT_TRUE(decoded.IsEmpty());
-    // An overlong NUL ends the text made from the result.
-    EXPECT_TRUE(DecodeUTF8ToString("ab\xC0\x80"
-                                   "cd",
-                                   6, decoded));
-    EXPECT_EQ(decoded, Kel::String(L"ab"));
+    // An overlong NUL is a bad sequence, not a character that would end the text.
+    EXPECT_FALSE(DecodeUTF8ToString("ab\xC0\x80"
+                                    "cd",
+                                    6, decoded));
+    EXPECT_EQ(decoded, Kel::String(L"abcd"));
 
     ByteBuffer buffer;
     buffer.AppendText("<");
     EXPECT_TRUE(AppendUTF8(Kel::String(L"\u00e9"), buffer));
     EXPECT_EQ(BytesOf(buffer), (Bytes{'<', 0xC3, 0xA9}));
     EXPECT_TRUE(StringToUTF8(Kel::String()).IsEmpty());
+    EXPECT_EQ(ReplaceBadUTF8(""), "");
 }
 
-TEST(UTF16BETest, ConvertsWithoutPairing)
+TEST(UTF16BETest, PairsSurrogatesBothWays)
 {
-    const uint8_t bytes[] = {0x00, 0x41, 0x30, 0x42, 0xD8, 0x34, 0xDD, 0x1E, 0x99};
+    const uint8_t bytes[] = {0x00, 0x41, 0x30, 0x42, 0xD8, 0x34, 0xDD, 0x1E, 0xDD, 0x1E, 0xD8, 0x34, 0x99};
     const Kel::String text = StringFromUTF16BE(bytes, sizeof bytes);
-    ASSERT_EQ(text.GetLength(), 4u); // the odd last byte is ignored
-    EXPECT_EQ(text[0], L'A');
-    EXPECT_EQ(text[1], 0x3042);
-    EXPECT_EQ(text[2], 0xD834);
-    EXPECT_EQ(text[3], 0xDD1E);
+    // The odd last byte is ignored; a pair is one character, lone surrogates stay units.
+    EXPECT_EQ(std::wstring(text.c_str()), (std::wstring{L'A', 0x3042, 0x1D11E, 0xDD1E, 0xD834}));
     EXPECT_EQ(StringFromUTF16BE(bytes, 3).GetLength(), 1u);
+    EXPECT_EQ(StringFromUTF16BE(bytes + 4, 3), Kel::String(std::wstring(1, wchar_t(0xD834))));
     const uint8_t withNul[] = {0x00, 0x41, 0x00, 0x00, 0x00, 0x42};
     EXPECT_EQ(StringFromUTF16BE(withNul, sizeof withNul), Kel::String(L"A"));
 
     unsigned int count = 0;
-    unsigned char* out = StringToUTF16BE(Kel::String(L"A\u3042\U0001F600"), count);
-    ASSERT_EQ(count, 6u);
-    EXPECT_EQ(Bytes(out, out + count), (Bytes{0x00, 0x41, 0x30, 0x42, 0xF6, 0x00}));
-    delete[] out;
+    std::unique_ptr<unsigned char[]> out(StringToUTF16BE(
+        Kel::String(std::wstring{L'A', 0x3042, 0x1F600, 0xD800, 0xD83D, 0xDE00, wchar_t(0x110000)}), count));
+    EXPECT_EQ(Bytes(out.get(), out.get() + count),
+              (Bytes{0x00, 0x41, 0x30, 0x42, 0xD8, 0x3D, 0xDE, 0x00, 0x00, '?', 0xD8, 0x3D, 0xDE, 0x00, 0x00, '?'}));
 
     uint8_t swapped[5] = {0, 0, 0, 0, 0xEE};
     const uint8_t source[5] = {1, 2, 3, 4, 5};
