@@ -19,18 +19,19 @@ Kel::String FromNarrow(const std::string& text)
     return Kel::String(std::wstring(text.begin(), text.end()));
 }
 
+// A character outside the alphabet ('=' included) reads as a zero digit; characters
+// are taken whole, so none outside ASCII is mistaken for a letter of it.
 unsigned DigitValue(wchar_t c)
 {
-    unsigned char b = static_cast<unsigned char>(c & 0xFF);
-    if (b >= 'A' && b <= 'Z')
-        return b - 'A';
-    if (b >= 'a' && b <= 'z')
-        return b - 'a' + 26;
-    if (b >= '0' && b <= '9')
-        return b - '0' + 52;
-    if (b == '+')
+    if (c >= L'A' && c <= L'Z')
+        return static_cast<unsigned>(c - L'A');
+    if (c >= L'a' && c <= L'z')
+        return static_cast<unsigned>(c - L'a') + 26;
+    if (c >= L'0' && c <= L'9')
+        return static_cast<unsigned>(c - L'0') + 52;
+    if (c == L'+')
         return 62;
-    if (b == '/')
+    if (c == L'/')
         return 63;
     return 0;
 }
@@ -126,10 +127,11 @@ bool Base64Decode(const Kel::String& text, std::vector<uint8_t>& out)
     size_t groups = length / kGroupChars;
     out.assign(groups * kGroupBytes, 0);
 
+    // Only a run of '=' that ends the last complete group pads: a '=' anywhere else
+    // (or after that group, where nothing is read) takes no byte away.
     size_t pads = 0;
-    for (size_t i = 0; i < length; ++i)
-        if ((text[i] & 0xFF) == static_cast<wchar_t>(kPad))
-            ++pads;
+    while (pads < kGroupChars && groups > 0 && text[groups * kGroupChars - 1 - pads] == static_cast<wchar_t>(kPad))
+        ++pads;
 
     for (size_t g = 0; g < groups; ++g)
     {
@@ -141,7 +143,8 @@ bool Base64Decode(const Kel::String& text, std::vector<uint8_t>& out)
         out[g * kGroupBytes + 2] = static_cast<uint8_t>(v);
     }
 
-    out.resize(pads >= out.size() ? 0 : out.size() - pads);
+    // Four pad characters stand for no byte of that group: at most its three go.
+    out.resize(out.size() - std::min(pads, kGroupBytes));
     return true;
 }
 

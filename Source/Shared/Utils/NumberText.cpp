@@ -298,15 +298,17 @@ Kel::String FormatWithThousands(int value)
     return Kel::String(stream.str());
 }
 
+// The whole text must match: "^" and "$" would accept one line of it, and "$" a line
+// end after the digits.
 bool IsUnsignedNumberText(const Kel::String& text)
 {
-    static RegExp pattern(AnsiString("^\\d+$"), true);
+    static RegExp pattern(AnsiString("\\A\\d+\\z"), true);
     return Matches(pattern, text);
 }
 
 bool IsSignedNumberText(const Kel::String& text)
 {
-    static RegExp pattern(AnsiString("^-?\\d+$"), true);
+    static RegExp pattern(AnsiString("\\A-?\\d+\\z"), true);
     return Matches(pattern, text);
 }
 

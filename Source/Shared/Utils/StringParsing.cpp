@@ -43,7 +43,16 @@ int ParseInt(const Kel::String& text)
         }
         return static_cast<int>(value);
     }
-    return compact.ToInt();
+    // Decimal, taken modulo 2^32 as it is read: a value of any length keeps its low
+    // 32 bits (a 64-bit read would stop at its limit first and keep the limit's).
+    size_t i = 0;
+    const bool negative = length > 0 && compact[0] == L'-';
+    if (length > 0 && (compact[0] == L'-' || compact[0] == L'+'))
+        ++i;
+    uint32_t value = 0;
+    for (; i < length && compact[i] >= L'0' && compact[i] <= L'9'; ++i)
+        value = value * 10u + static_cast<uint32_t>(compact[i] - L'0');
+    return static_cast<int>(negative ? 0u - value : value);
 }
 
 } // namespace StringUtils

@@ -40,13 +40,23 @@ struct ZoneEntry
     int32_t hours;
 };
 
-// RFC 822 zones: names, and the military letters written with a leading "1".
+// RFC 822 zones: the names, and the one-letter military zones (J is not used).
 const ZoneEntry kZones[] = {
-    {"UT", 0},   {"GMT", 0},  {"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8},
-    {"PDT", -7}, {"1A", -1},  {"1B", -2},  {"1C", -3},  {"1D", -4},  {"1E", -5},  {"1F", -6},  {"1G", -7},  {"1H", -8},
-    {"1I", -9},  {"1K", -10}, {"1L", -11}, {"1M", -12}, {"1N", 1},   {"1O", 2},   {"1P", 3},   {"1Q", 4},   {"1R", 5},
-    {"1S", 6},   {"1T", 7},   {"1U", 8},   {"1V", 9},   {"1W", 10},  {"1X", 11},  {"1Y", 12},  {"1Z", 0},
+    {"UT", 0},   {"GMT", 0},  {"Z", 0},   {"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6},
+    {"PST", -8}, {"PDT", -7}, {"A", -1},  {"B", -2},   {"C", -3},   {"D", -4},   {"E", -5},   {"F", -6},   {"G", -7},
+    {"H", -8},   {"I", -9},   {"K", -10}, {"L", -11},  {"M", -12},  {"N", 1},    {"O", 2},    {"P", 3},    {"Q", 4},
+    {"R", 5},    {"S", 6},    {"T", 7},   {"U", 8},    {"V", 9},    {"W", 10},   {"X", 11},   {"Y", 12},
 };
+
+// A numeric zone: a sign and exactly four digits, two of hours and two of minutes.
+const size_t kNumericZoneLength = 5;
+// Years of two digits: below this one they are in the 2000s, from it in the 1900s;
+// years of three digits count from 1900 (RFC 2822's reading of obsolete years).
+const int32_t kTwoDigitYearPivot = 50;
+const int32_t kTwentiethCentury = 1900;
+const int32_t kTwentyFirstCentury = 2000;
+const size_t kTwoDigits = 2;
+const size_t kThreeDigits = 3;
 
 // Field widths of the date reader: names of up to three letters, numbers of up to
 // nine digits, a zone of up to this many characters (a longer one is refused).
@@ -185,8 +195,8 @@ public:
         out = m_Text.substr(start, m_Pos - start);
         return !out.empty();
     }
-    // An optional sign and 1..width digits.
-    bool Number(size_t width, int32_t& out)
+    // An optional sign and 1..width digits; digits (when given) = how many were read.
+    bool Number(size_t width, int32_t& out, size_t* digits = nullptr)
     {
         SkipSpace();
         bool negative = false;
@@ -199,6 +209,8 @@ public:
             value = value * 10 + (m_Text[m_Pos++] - '0');
         if (m_Pos == start)
             return false;
+        if (digits)
+            *digits = m_Pos - start;
         out = static_cast<int32_t>(negative ? -value : value);
         return true;
     }
@@ -380,17 +392,16 @@ bool TimeFormatter::ParseRFC822Zone(const char* zone, int32_t& offset)
             return true;
         }
     }
-    // A numeric zone: sign, two digits of hours, two of minutes.
-    char sign = zone[0];
-    if (sign != '+' && sign != '-')
+    const std::string numeric(zone);
+    if (numeric.size() != kNumericZoneLength || (numeric[0] != '+' && numeric[0] != '-'))
         return false;
-    std::string rest(zone + 1);
-    FieldReader reader(rest);
-    int32_t hours = 0, minutes = 0;
-    if (!reader.Number(2, hours) || !reader.Number(2, minutes))
-        return false;
-    int32_t seconds = hours * kSecondsPerHour + minutes * kSecondsPerMinute;
-    offset = sign == '-' ? -seconds : seconds;
+    for (size_t i = 1; i < kNumericZoneLength; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(numeric[i])))
+            return false;
+    const int32_t hours = (numeric[1] - '0') * 10 + (numeric[2] - '0');
+    const int32_t minutes = (numeric[3] - '0') * 10 + (numeric[4] - '0');
+    const int32_t seconds = hours * kSecondsPerHour + minutes * kSecondsPerMinute;
+    offset = numeric[0] == '-' ? -seconds : seconds;
     return true;
 }
 
@@ -402,9 +413,10 @@ TimeValue TimeFormatter::ParseRFC822Date(const Kel::String& text, bool* valid)
     FieldReader reader(narrow);
     std::string weekday, month, zone;
     int32_t day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    size_t yearDigits = 0;
     // "%3s, %d %3s %d %d:%d:%d %s", every field bounded.
     bool complete = reader.Word(kNameWidth, weekday) && reader.Literal(',') && reader.Number(kNumberWidth, day) &&
-                    reader.Word(kNameWidth, month) && reader.Number(kNumberWidth, year) &&
+                    reader.Word(kNameWidth, month) && reader.Number(kNumberWidth, year, &yearDigits) &&
                     reader.Number(kNumberWidth, hour) && reader.Literal(':') && reader.Number(kNumberWidth, minute) &&
                     reader.Literal(':') && reader.Number(kNumberWidth, second) && reader.Word(kZoneWidth, zone) &&
                     reader.AtTokenEnd();
@@ -418,6 +430,10 @@ TimeValue TimeFormatter::ParseRFC822Date(const Kel::String& text, bool* valid)
         return 0;
     if (valid)
         *valid = true;
+    if (yearDigits == kTwoDigits && year >= 0)
+        year += year < kTwoDigitYearPivot ? kTwentyFirstCentury : kTwentiethCentury;
+    else if (yearDigits == kThreeDigits && year >= 0)
+        year += kTwentiethCentury;
     int64_t days = DaysFromCivil(year, monthIndex + 1, day);
     int64_t local = days * kHoursPerDay * kSecondsPerHour + int64_t(hour) * kSecondsPerHour +
                     int64_t(minute) * kSecondsPerMinute + second;

@@ -77,9 +77,13 @@ public:
     static int WeekdayIndex(const Kel::String& text, bool* found = nullptr);
 
     // "Sun, 06 Nov 1994 08:49:37 GMT": the moment in UTC seconds; 0 and valid false
-    // when the text is not a complete date with known names and zone.
+    // when the text is not a complete date with known names and zone. A year of two
+    // digits is 2000-2049 for 00-49 and 1950-1999 for 50-99; one of three digits
+    // counts from 1900.
     static TimeValue ParseRFC822Date(const Kel::String& text, bool* valid);
-    // The zone's offset from UT in seconds (negative west); false when unknown.
+    // The zone's offset from UT in seconds (negative west); false when unknown. Zones:
+    // "UT", "GMT", the North American names, the military letters ("Z" is UT, "A".."M"
+    // without "J" are -1..-12 hours, "N".."Y" +1..+12), or a sign and exactly four digits.
     static bool ParseRFC822Zone(const char* zone, int32_t& offset);
 
 private:

@@ -63,14 +63,46 @@ TEST(Base64, DecoderQuirks)
     // Characters after the last complete group are ignored.
     Base64Decode(Kel::String(L"YWJjYQ"), out);
     EXPECT_EQ(out, Bytes("abc"));
-    // More pads than bytes: empty, never negative.
-    Base64Decode(Kel::String(L"========"), out);
+    // Pads never take away more than the last group gave.
+    Base64Decode(Kel::String(L"===="), out);
     EXPECT_TRUE(out.empty());
     Base64Decode(Kel::String(L"=="), out);
     EXPECT_TRUE(out.empty());
+    // Only the last group's pads count: a group of them before it is three zero bytes.
+    Base64Decode(Kel::String(L"========"), out);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0, 0, 0}));
     // A character outside the alphabet is a zero digit and keeps its place.
     Base64Decode(Kel::String(L"Y!Jj"), out);
     EXPECT_EQ(out, (std::vector<uint8_t>{0x60, 0x02, 0x63}));
+}
+
+TEST(Base64, OnlyPadsEndingTheLastGroupShortenTheResult)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {L"QUJD=", Bytes("ABC")},    // the '=' after the last group is not read at all
+        {L"QUJD====", Bytes("ABC")}, // a whole group of pads stands for nothing
+        {L"QQ==", Bytes("A")},
+        {L"QUI=", Bytes("AB")},
+        {L"QQ==QUJD", {0x41, 0x00, 0x00, 0x41, 0x42, 0x43}}, // pads inside are zero digits
+        {L"QU=D", {0x41, 0x40, 0x03}},
+        // Outside ASCII nothing is in the alphabet or a pad: U+0142 is not 'B', U+FF44
+        // not 'D', U+013D not '='.
+        {L"\u0142\u0142\u0142\u0142", {0x00, 0x00, 0x00}},
+        {L"QUJ\uff44", {0x41, 0x42, 0x40}},
+        {L"QUI\u013d", {0x41, 0x42, 0x00}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        std::vector<uint8_t> out{0xEE};
+        EXPECT_TRUE(Base64Decode(Kel::String(c.text), out));
+        EXPECT_EQ(out, c.bytes);
+    }
 }
 
 TEST(HexDump, TwoRowsPerLine)

@@ -1,4 +1,5 @@
 #include "Utils/NumberText.h"
+#include "Utils/StringParsing.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -128,13 +129,63 @@ TEST(NumberText, ThousandsSeparators)
 
 TEST(NumberText, DigitStringTests)
 {
-    EXPECT_TRUE(IsSignedNumberText(Kel::String(L"-12")));
-    EXPECT_FALSE(IsSignedNumberText(Kel::String(L"1-2")));
-    EXPECT_FALSE(IsSignedNumberText(Kel::String(L"")));
-    EXPECT_FALSE(IsUnsignedNumberText(Kel::String(L"-12")));
-    EXPECT_TRUE(IsUnsignedNumberText(Kel::String(L"0042")));
-    // Arabic-Indic digits are not Windows-1252: they read as '?'.
-    EXPECT_FALSE(IsUnsignedNumberText(Kel::String(L"\x0661\x0662")));
+    struct Case
+    {
+        const wchar_t* text;
+        bool isUnsigned, isSigned;
+    };
+    const Case cases[] = {
+        {L"-12", false, true},
+        {L"0042", true, true},
+        {L"1-2", false, false},
+        {L"", false, false},
+        {L"\x0661\x0662", false, false}, // Arabic-Indic digits are not Windows-1252: they read as '?'
+        // The whole text is tested, not one line of it.
+        {L"abc\n123", false, false},
+        {L"123\nabc", false, false},
+        {L"123\n", false, false},
+        {L"\n-5", false, false},
+        {L"12\r\n34", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_EQ(c.isUnsigned, IsUnsignedNumberText(Kel::String(c.text)));
+        EXPECT_EQ(c.isSigned, IsSignedNumberText(Kel::String(c.text)));
+    }
+}
+
+TEST(StringParsing, ParseIntKeepsTheLow32BitsOfAnyValue)
+{
+    // The expected values are each number taken modulo 2^32 as a signed 32-bit int.
+    struct Case
+    {
+        const wchar_t* text;
+        int value;
+    };
+    const Case cases[] = {
+        {L"42", 42},
+        {L" 4 2 ", 42},
+        {L"+7", 7},
+        {L"12ab", 12},
+        {L"-", 0},
+        {L"abc", 0},
+        {L"2147483648", -2147483647 - 1},
+        {L"-2147483648", -2147483647 - 1},
+        {L"4294967297", 1},
+        {L"18446744073709551617", 1}, // past 64 bits: not the 64-bit limit's low bits
+        {L"-18446744073709551617", -1},
+        {L"99999999999999999999999", -159383553},
+        {L"1000000000000000000000000000007", 1073741831},
+        {L"0x1F", 31},
+        {L"0x1FFFFFFFF", -1},
+        {L"0x", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_EQ(c.value, ParseInt(Kel::String(c.text)));
+    }
 }
 
 TEST(NumberText, FourCharacterCodes)

@@ -134,10 +134,32 @@ TEST(TimeFormatterTests, Rfc822Dates)
         {L"Sun, 06 Nov 1994 08:49:37 PDT", true, base + 7 * 3600},
         {L"Sun, 06 Nov 1994 08:49:37 +0130", true, base - 5400},
         {L"Sun, 06 Nov 1994 08:49:37 -0130", true, base + 5400},
-        {L"Sun, 06 Nov 1994 08:49:37 1Z", true, base},
-        {L"Sun, 06 Nov 1994 08:49:37 1A", true, base + 3600},
-        {L"Sun, 06 Nov 1994 08:49:37 1Y", true, base - 12 * 3600},
-        {L"Sun, 06 Nov 1994 08:49:37 Z", false, 0},
+        // The military zones: Z is UT, A..M (no J) west, N..Y east.
+        {L"Sun, 06 Nov 1994 08:49:37 Z", true, base},
+        {L"Sun, 06 Nov 1994 08:49:37 A", true, base + 3600},
+        {L"Sun, 06 Nov 1994 08:49:37 M", true, base + 12 * 3600},
+        {L"Sun, 06 Nov 1994 08:49:37 N", true, base - 3600},
+        {L"Sun, 06 Nov 1994 08:49:37 Y", true, base - 12 * 3600},
+        {L"Sun, 06 Nov 1994 08:49:37 J", false, 0},
+        {L"Sun, 06 Nov 1994 08:49:37 1Z", false, 0},
+        {L"Sun, 06 Nov 1994 08:49:37 z", false, 0},
+        // A numeric zone is a sign and exactly four digits.
+        {L"Sun, 06 Nov 1994 08:49:37 +0000", true, base},
+        {L"Sun, 06 Nov 1994 08:49:37 -0000", true, base},
+        {L"Sun, 06 Nov 1994 08:49:37 +123", false, 0},
+        {L"Sun, 06 Nov 1994 08:49:37 +01300", false, 0},
+        {L"Sun, 06 Nov 1994 08:49:37 +01a0", false, 0},
+        {L"Sun, 06 Nov 1994 08:49:37 +-130", false, 0},
+        {L"Sun, 06 Nov 1994 08:49:37 0130", false, 0},
+        // Two-digit years: 00-49 in the 2000s, 50-99 in the 1900s; three digits from 1900.
+        // The values are calendar.timegm's and email.utils's.
+        {L"Sun, 06 Nov 94 08:49:37 GMT", true, base},
+        {L"Thu, 06 Nov 08 08:49:37 GMT", true, 1225961377},
+        {L"Sat, 01 Jan 00 00:00:00 GMT", true, 946684800},
+        {L"Fri, 31 Dec 49 23:59:59 GMT", true, 2524607999},
+        {L"Sun, 01 Jan 50 00:00:00 GMT", true, -631152000},
+        {L"Sun, 06 Nov 094 08:49:37 GMT", true, base},
+        {L"Sat, 06 Nov 104 08:49:37 GMT", true, 1099730977},
         {L"Sun, 06 Nov 1994 08:49:37 XYZ", false, 0},
         {L"Sun, 06 Nov 1994 08:49:37 gmt", false, 0},
         {L"06 Nov 1994 08:49:37 GMT", false, 0},
@@ -158,7 +180,11 @@ TEST(TimeFormatterTests, Rfc822Dates)
     int32_t offset = 1;
     EXPECT_TRUE(TimeFormatter::ParseRFC822Zone("+0130", offset));
     EXPECT_EQ(5400, offset);
-    EXPECT_TRUE(TimeFormatter::ParseRFC822Zone("1Z", offset));
+    EXPECT_TRUE(TimeFormatter::ParseRFC822Zone("-0945", offset));
+    EXPECT_EQ(-35100, offset);
+    EXPECT_TRUE(TimeFormatter::ParseRFC822Zone("Z", offset));
     EXPECT_EQ(0, offset);
-    EXPECT_FALSE(TimeFormatter::ParseRFC822Zone("Z", offset));
+    EXPECT_FALSE(TimeFormatter::ParseRFC822Zone("1Z", offset));
+    EXPECT_FALSE(TimeFormatter::ParseRFC822Zone("+", offset));
+    EXPECT_FALSE(TimeFormatter::ParseRFC822Zone(nullptr, offset));
 }
