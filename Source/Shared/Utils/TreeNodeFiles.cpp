@@ -7,17 +7,19 @@
 #include "Utils/OutFileStream.h"
 #include "Utils/OutStream.h"
 #include "Utils/ResId.h"
+#include "Utils/TextEncodings.h"
 #include "Utils/TreeNode.h"
 #include "Utils/TreeNodeException.h"
 #include "Utils/TreeNodeSource.h"
+#include "Utils/TreeNodeTextTokenizer.h"
 
 #include <ios>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
-const int kWindows1252 = 0;
 const int kUtf8PathEncoding = -1;
 const int kReadOpenMode = static_cast<int>(std::ios_base::in | std::ios_base::binary);
 const int kWriteOpenMode = static_cast<int>(std::ios_base::out | std::ios_base::binary);
@@ -30,31 +32,124 @@ const unsigned char kLittleEndianMark[2] = {0xFF, 0xFE};
 const wchar_t kQuote = L'"';
 const ResType kTreeResourceType = MakeResType("TREE");
 
-void AppendText(const TreeNode& node, std::wstring& out, int depth)
+// What a text form can hold: 8-bit Windows-1252 bytes, 16-bit units (with surrogate
+// pairs) or the 32-bit characters of a text.
+enum class TextForm
+{
+    BYTES_1252,
+    UNITS_16,
+    CHARS_32
+};
+
+const char32_t kUnstorable = U'?';
+const char32_t kLabelStandIn = U'_';
+const char32_t kFirstSymbolFontChar = 0xF000;
+const char32_t kLastSymbolFontChar = 0xF0FF;
+const char32_t kByteOrderMark = 0xFEFF;
+const char32_t kSwappedByteOrderMark = 0xFFFE;
+const uint32_t kLow16Bits = 0xFFFF;
+const int kByteValues = 256;
+
+// The byte of each character that Windows-1252 holds.
+const std::unordered_map<char32_t, uint8_t>& Windows1252Bytes()
+{
+    static const std::unordered_map<char32_t, uint8_t> bytes = [] {
+        std::unordered_map<char32_t, uint8_t> map;
+        for (int b = 1; b < kByteValues; ++b)
+        {
+            const wchar_t c = TreeNodeWindows1252Char(static_cast<uint8_t>(b));
+            if (c != 0)
+                map.emplace(static_cast<char32_t>(c), static_cast<uint8_t>(b));
+        }
+        return map;
+    }();
+    return bytes;
+}
+
+// The character the 8-bit form reads back for c: c itself when Windows-1252 holds it;
+// for a symbol-font character (U+F000..U+F0FF, written as its low byte) the character
+// of that byte, 0 when the byte reads as none; '?' for everything else.
+char32_t Windows1252ReadBack(char32_t c)
+{
+    if (c >= kFirstSymbolFontChar && c <= kLastSymbolFontChar)
+        return static_cast<char32_t>(TreeNodeWindows1252Char(static_cast<uint8_t>(c & 0xFF)));
+    return Windows1252Bytes().count(c) != 0 ? c : kUnstorable;
+}
+
+uint8_t Windows1252Byte(char32_t c)
+{
+    const auto found = Windows1252Bytes().find(c);
+    return found != Windows1252Bytes().end() ? found->second : static_cast<uint8_t>(kUnstorable);
+}
+
+// The character the reader of the form takes back for c, so that no character of a
+// label or a value ever reads as syntax: a label keeps only name characters ('_' for
+// the others); a value keeps every character but one that would come back as a
+// quote it is not (it would end the value) or as nothing (a zero byte ends the text).
+// What the form cannot hold at all becomes '?'.
+char32_t StoredChar(char32_t c, TextForm form, bool label)
+{
+    const char32_t kept = form == TextForm::BYTES_1252 ? Windows1252ReadBack(c) : c;
+    if (label)
+        return IsTreeNodeNameChar(static_cast<int>(kept)) ? kept : kLabelStandIn;
+    if (kept == 0 || (kept == U'"' && c != U'"'))
+        return kUnstorable;
+    return kept;
+}
+
+void AppendStored(std::wstring& out, const Kel::String& text, TextForm form, bool label)
+{
+    for (size_t i = 0; i < text.GetLength();)
+    {
+        const char32_t c = StoredChar(NextCodePoint(text.c_str(), text.GetLength(), i, kUnstorable), form, label);
+        out += static_cast<wchar_t>(c);
+        if (c == U'"')
+            out += L'"'; // a quote of the value, doubled
+    }
+}
+
+// A child whose label is empty starts with its value, written even when empty: a
+// sub-list or a value that opened it would belong to the node before it, and a child
+// with nothing at all would be lost. So the child before one that starts with a value
+// writes its own (empty) value too, unless a sub-list ends it.
+bool StartsWithValue(const TreeNode& child)
+{
+    return child.GetLabel().IsEmpty();
+}
+
+void AppendText(const TreeNode& node, std::wstring& out, int depth, TextForm form, bool isChild, bool beforeValueStart)
 {
     const std::wstring indent(depth > 0 ? static_cast<size_t>(depth) : 0, L'\t');
     out += indent;
-    out.append(node.GetLabel().c_str(), node.GetLabel().GetLength());
-    if (!node.GetValue().IsEmpty())
+    AppendStored(out, node.GetLabel(), form, true);
+    const bool hasChildren = node.GetChildCount() > 0;
+    if (!node.GetValue().IsEmpty() || (isChild && StartsWithValue(node)) || (beforeValueStart && !hasChildren))
     {
-        Kel::String value = node.GetValue();
-        if (value.Find(kQuote) >= 0)
-            value = QuoteTreeNodeValue(value);
         out += L" \"";
-        out.append(value.c_str(), value.GetLength());
+        AppendStored(out, node.GetValue(), form, false);
         out += L'"';
     }
-    if (node.GetChildCount() > 0)
+    if (hasChildren)
     {
         out += L'\n';
         out += indent;
         out += L"{\n";
         for (size_t i = 0; i < node.GetChildCount(); ++i)
-            AppendText(*node.GetChildAt(i), out, depth + 1);
+        {
+            const TreeNode* next = node.GetChildAt(i + 1);
+            AppendText(*node.GetChildAt(i), out, depth + 1, form, true, next != nullptr && StartsWithValue(*next));
+        }
         out += indent;
         out += L'}';
     }
     out += L'\n';
+}
+
+// A text whose first two bytes would be taken for a byte-order mark gets a line end
+// in front, which the reader passes over.
+bool LooksLikeByteOrderMark(uint32_t first)
+{
+    return (first & kLow16Bits) == kByteOrderMark || (first & kLow16Bits) == kSwappedByteOrderMark;
 }
 
 void WriteNumber(OutStream& stream, uint32_t value)
@@ -79,7 +174,7 @@ void LogOpenFailure(const Kel::String& path)
 void WriteTreeNodeText(const TreeNode& node, Kel::String& out, int depth)
 {
     std::wstring text;
-    AppendText(node, text, depth);
+    AppendText(node, text, depth, TextForm::CHARS_32, false, false);
     out += Kel::String(text);
 }
 
@@ -117,23 +212,23 @@ void WriteTreeNodeString(OutStream& stream, TreeNodeStringTable& table, const Ke
     table[text] = number;
     if (unicode)
     {
-        std::string units;
-        units.reserve(text.GetLength() * 2);
-        for (size_t i = 0; i < text.GetLength(); ++i)
-        {
-            uint32_t c = static_cast<uint32_t>(text[i]);
-            units += static_cast<char>((c >> 8) & 0xFF);
-            units += static_cast<char>(c & 0xFF);
-        }
-        WriteNumber(stream, static_cast<uint32_t>(units.size()));
-        stream.Write(units.data(), static_cast<int64_t>(units.size()));
+        unsigned int count = 0;
+        std::unique_ptr<unsigned char[]> units(StringToUTF16BE(text, count));
+        WriteNumber(stream, count);
+        stream.Write(units.get(), count);
         return;
     }
-    // The length counts the bytes written, so the record stays whole even where
-    // a character has no single Windows-1252 byte.
-    AnsiString bytes(text.c_str(), kWindows1252);
-    WriteNumber(stream, static_cast<uint32_t>(bytes.GetLength()));
-    stream.Write(bytes.c_str(), static_cast<int64_t>(bytes.GetLength()));
+    // One byte per character; the length counts the bytes written. A character that
+    // would read back as nothing (a zero byte ends the text, a byte without a character
+    // empties it) is written as '?'.
+    std::string bytes;
+    for (size_t i = 0; i < text.GetLength();)
+    {
+        char32_t kept = Windows1252ReadBack(NextCodePoint(text.c_str(), text.GetLength(), i, kUnstorable));
+        bytes += static_cast<char>(Windows1252Byte(kept != 0 ? kept : kUnstorable));
+    }
+    WriteNumber(stream, static_cast<uint32_t>(bytes.size()));
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void WriteTreeNodeBinary(const TreeNode& node, OutStream& stream, TreeNodeStringTable& table, bool unicode)
@@ -232,22 +327,37 @@ void WriteTreeNode(const TreeNode& node, OutStream& stream, int depth, bool bina
         WriteTreeNodeBinary(node, stream, table, unicode);
         return;
     }
-    Kel::String text;
-    WriteTreeNodeText(node, text, depth);
+    std::wstring text;
+    std::string bytes;
     if (unicode)
     {
-        stream.Write(kLittleEndianMark, sizeof kLittleEndianMark);
-        stream << text.c_str();
-        return;
+        AppendText(node, text, depth, TextForm::UNITS_16, false, false);
+        unsigned int count = 0;
+        std::unique_ptr<unsigned char[]> units(StringToUTF16BE(Kel::String(text), count));
+        bytes.assign(reinterpret_cast<const char*>(kLittleEndianMark), sizeof kLittleEndianMark);
+        for (unsigned int i = 0; i + 1 < count; i += 2)
+        {
+            bytes += static_cast<char>(units[i + 1]);
+            bytes += static_cast<char>(units[i]);
+        }
     }
-    AnsiString bytes(text.c_str(), kWindows1252);
-    stream << bytes.c_str();
+    else
+    {
+        AppendText(node, text, depth, TextForm::BYTES_1252, false, false);
+        for (wchar_t c : text)
+            bytes += static_cast<char>(Windows1252Byte(static_cast<char32_t>(c)));
+        if (bytes.size() >= 2 && LooksLikeByteOrderMark((uint8_t(bytes[1]) << 8) | uint8_t(bytes[0])))
+            bytes.insert(bytes.begin(), '\n');
+    }
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 Kel::String TreeNodeToText(const TreeNode& node)
 {
     Kel::String text;
     WriteTreeNodeText(node, text, 0);
+    if (!text.IsEmpty() && LooksLikeByteOrderMark(static_cast<uint32_t>(text[0])))
+        text = Kel::String(L"\n") + text;
     return text;
 }
 

@@ -71,6 +71,10 @@ LoadedTreeNode* TreeNodeReader::Read(TreeNodeSource& source, const Kel::String& 
         {
             TreeNodeTextTokenizer tokenizer(source, unicode, bigEndian, wideUnits);
             TreeNodeTextParser::ParseNode(tokenizer, nullptr, root.get(), searchLabel, searchMode);
+            // The form holds one root node: anything after it means the text is not
+            // the tree it seems (a cut or altered file), never a tree that reads well.
+            if (!tokenizer.IsFailed() && tokenizer.NextToken() != TREE_TOKEN_END && !tokenizer.IsFailed())
+                tokenizer.ReportError(kTreeNodeTextAfterRootMessage);
             failed = tokenizer.IsFailed();
         }
         else

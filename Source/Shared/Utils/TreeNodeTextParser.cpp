@@ -6,6 +6,7 @@
 #include <memory>
 
 const wchar_t kTreeNodeTooDeepMessage[] = L"Sub-lists nested too deeply";
+const wchar_t kTreeNodeTextAfterRootMessage[] = L"Unexpected text after the root node";
 
 namespace {
 

@@ -10,6 +10,7 @@ class TreeNodeTextTokenizer;
 // Nesting deeper than this is refused: a hostile file must not exhaust the stack.
 const int kMaxTreeNodeDepth = 256;
 extern const wchar_t kTreeNodeTooDeepMessage[];
+extern const wchar_t kTreeNodeTextAfterRootMessage[];
 
 class TreeNodeTextParser
 {

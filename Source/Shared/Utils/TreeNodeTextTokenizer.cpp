@@ -4,7 +4,9 @@
 #include "Utils/TreeNodeSource.h"
 
 #include <cwctype>
+#include <locale.h>
 #include <string>
+#include <wctype.h>
 
 namespace {
 
@@ -16,6 +18,22 @@ const int kQuote = '"';
 const size_t kQuotedTokenLength = 50;
 const int kWindows1252 = 0;
 const int kByteValues = 256;
+
+const char32_t kLastScalar = 0x10FFFF;
+const int kHighSurrogateFirst = 0xD800;
+const int kLowSurrogateFirst = 0xDC00;
+const int kLowSurrogateLast = 0xDFFF;
+const int kFirstSupplementary = 0x10000;
+const int kUnreadable = '?';
+const char kClassLocale[] = "C.UTF-8";
+
+// The locale whose classes the text form uses; null when the system lacks it (then
+// the process's own locale classifies).
+locale_t ClassLocale()
+{
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, kClassLocale, static_cast<locale_t>(nullptr));
+    return locale;
+}
 
 // The Windows-1252 character of each byte (0 where it has none), made once.
 const wchar_t* Windows1252Table()
@@ -34,20 +52,30 @@ const wchar_t* Windows1252Table()
     return table;
 }
 
-bool IsNameChar(int c)
+} // namespace
+
+bool IsTreeNodeNameChar(int c)
 {
     if (c < 0)
         return false;
-    return std::iswalnum(static_cast<wint_t>(c)) || c == '-' || c == '.' || c == '/' || c == '\\' || c == '_' ||
-           c == '~';
+    if (c == '-' || c == '.' || c == '/' || c == '\\' || c == '_' || c == '~')
+        return true;
+    const locale_t locale = ClassLocale();
+    return locale ? ::iswalnum_l(static_cast<wint_t>(c), locale) : std::iswalnum(static_cast<wint_t>(c));
 }
 
-bool IsSpaceChar(int c)
+bool IsTreeNodeSpaceChar(int c)
 {
-    return c >= 0 && std::iswspace(static_cast<wint_t>(c));
+    if (c < 0)
+        return false;
+    const locale_t locale = ClassLocale();
+    return locale ? ::iswspace_l(static_cast<wint_t>(c), locale) : std::iswspace(static_cast<wint_t>(c));
 }
 
-} // namespace
+wchar_t TreeNodeWindows1252Char(uint8_t byte)
+{
+    return Windows1252Table()[byte];
+}
 
 TreeNodeTextTokenizer::TreeNodeTextTokenizer(TreeNodeSource& source, bool unicode, bool bigEndian, bool wideUnits) :
     m_Source(source),
@@ -57,12 +85,14 @@ TreeNodeTextTokenizer::TreeNodeTextTokenizer(TreeNodeSource& source, bool unicod
     m_Line(0),
     m_Unicode(unicode),
     m_BigEndian(bigEndian),
-    m_WideUnits(wideUnits)
+    m_WideUnits(wideUnits),
+    m_LastWidth(0)
 {
 }
 
 int TreeNodeTextTokenizer::ReadChar()
 {
+    m_LastWidth = 0;
     if (m_Source.AtEnd())
         return kEndOfInput;
     if (!m_Unicode)
@@ -70,6 +100,7 @@ int TreeNodeTextTokenizer::ReadChar()
         unsigned char byte = 0;
         if (!m_Source.Read(&byte, 1))
             return kEndOfInput;
+        m_LastWidth = 1;
         return Windows1252Table()[byte];
     }
     if (m_WideUnits)
@@ -77,11 +108,42 @@ int TreeNodeTextTokenizer::ReadChar()
         uint32_t unit = 0;
         if (!m_Source.Read(&unit, sizeof unit))
             return kEndOfInput;
-        return static_cast<int>(unit & 0xFFFF);
+        m_LastWidth = sizeof unit;
+        return unit <= kLastScalar ? static_cast<int>(unit) : kUnreadable;
     }
+    const int unit = ReadUnit();
+    if (unit < kHighSurrogateFirst || unit >= kLowSurrogateFirst)
+        return unit;
+    // A high surrogate: joined with a low one after it, else it stands alone.
+    const int width = m_LastWidth;
+    const int low = ReadUnit();
+    if (low >= kLowSurrogateFirst && low <= kLowSurrogateLast)
+    {
+        m_LastWidth += width;
+        return kFirstSupplementary + ((unit - kHighSurrogateFirst) << 10) + (low - kLowSurrogateFirst);
+    }
+    if (low != kEndOfInput)
+    {
+        m_Source.Skip(-m_LastWidth);
+        m_LastWidth = 0;
+    }
+    // Its width, and an odd last byte read after it when the input ended there, so that
+    // pushing it back returns to the high surrogate.
+    m_LastWidth += width;
+    return unit;
+}
+
+int TreeNodeTextTokenizer::ReadUnit()
+{
+    // Byte by byte, so that an odd last byte ends the input without being half of a unit.
     unsigned char bytes[2] = {0, 0};
-    if (!m_Source.Read(bytes, sizeof bytes))
-        return kEndOfInput;
+    m_LastWidth = 0;
+    for (unsigned char& byte : bytes)
+    {
+        if (m_Source.AtEnd() || !m_Source.Read(&byte, 1))
+            return kEndOfInput;
+        ++m_LastWidth;
+    }
     return m_BigEndian ? (bytes[0] << 8) | bytes[1] : (bytes[1] << 8) | bytes[0];
 }
 
@@ -89,8 +151,7 @@ void TreeNodeTextTokenizer::UnreadChar(int c)
 {
     if (c == kEndOfInput)
         return;
-    int width = !m_Unicode ? 1 : (m_WideUnits ? 4 : 2);
-    m_Source.Skip(-width);
+    m_Source.Skip(-m_LastWidth);
 }
 
 void TreeNodeTextTokenizer::Append(int c)
@@ -154,11 +215,11 @@ TreeNodeToken TreeNodeTextTokenizer::NextToken()
                 Append(q);
             }
         }
-        if (IsNameChar(c))
+        if (IsTreeNodeNameChar(c))
         {
             Append(c);
             int next = ReadChar();
-            while (IsNameChar(next))
+            while (IsTreeNodeNameChar(next))
             {
                 Append(next);
                 next = ReadChar();
@@ -166,7 +227,7 @@ TreeNodeToken TreeNodeTextTokenizer::NextToken()
             UnreadChar(next);
             return m_Kind = TREE_TOKEN_LABEL;
         }
-        if (IsSpaceChar(c))
+        if (IsTreeNodeSpaceChar(c))
             continue;
         ReportError(L"Expected ~ _ or alpha numeric character");
         return m_Kind = TREE_TOKEN_ERROR;

@@ -9,6 +9,7 @@
 #include "Utils/TreeNode.h"
 #include "Utils/TreeNodeFiles.h"
 #include "Utils/TreeNodeSource.h"
+#include "Utils/TreeNodeTextTokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -187,12 +188,11 @@ TEST(TreeNodeTextTests, ReadsTheGrammar)
         const wchar_t* expected; // the tree written back as text
     } cases[] = {
         {"A \"1\"\n", L"A \"1\"\n"},
-        {"A \"x\" \"y\"", L"A \"x\"\n"},
         {"\"v\" { B }", L" \"v\"\n{\n\tB\n}\n"},
         {"R { A B }", L"R\n{\n\tA\n\tB\n}\n"},
         {"R { \"a\"\"\"\"b\" }", L"R\n{\n\t \"a\"\"\"\"b\"\n}\n"},
         {"1.2/a-b_c~d\\e", L"1.2/a-b_c~d\\e\n"},
-        {"R { A { B \"1\" } C } trailing { ignored", L"R\n{\n\tA\n\t{\n\t\tB \"1\"\n\t}\n\tC\n}\n"},
+        {"R { A { B \"1\" } C }\r\n\t \n", L"R\n{\n\tA\n\t{\n\t\tB \"1\"\n\t}\n\tC\n}\n"},
         {"{ A }", L"\n{\n\tA\n}\n"},
     };
     for (const auto& c : cases)
@@ -224,6 +224,11 @@ TEST(TreeNodeTextTests, EveryParserMessageWithItsLine)
         {"A\r{\r=", L"Expected ~ _ or alpha numeric character at line 2 - current text "},
         {"A {\n\"" + std::string(80, 'q'), L"Unexpected EOF in text string at line 1 - current text "
                                            L"qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"},
+        // One root node: whatever follows it is an error, never a tree that reads well.
+        {"A \"x\" \"y\"", L"Unexpected text after the root node at line 0 - current text y"},
+        {"R { A }\ntrailing { ignored", L"Unexpected text after the root node at line 1 - current text trailing"},
+        {"R { A } }", L"Unexpected text after the root node at line 0 - current text }"},
+        {"R { A } =", L"Expected ~ _ or alpha numeric character at line 0 - current text "},
     };
     for (const auto& c : cases)
     {
@@ -265,6 +270,156 @@ TEST(TreeNodeTextTests, EightBitAndSixteenBitCharacters)
     std::unique_ptr<LoadedTreeNode> swapped = FromBytes(bigEndian);
     ASSERT_TRUE(swapped);
     EXPECT_EQ(tree->GetValue(), swapped->GetValue());
+}
+
+// Every stored form, and what it reads back.
+enum class Form
+{
+    TEXT_8,
+    TEXT_16,
+    TEXT_32,
+    BINARY_1,
+    BINARY_2
+};
+
+std::unique_ptr<LoadedTreeNode> ThroughForm(const TreeNode& tree, Form form)
+{
+    switch (form)
+    {
+        case Form::TEXT_8: return FromBytes(Written(tree, false, false));
+        case Form::TEXT_16: return FromBytes(Written(tree, false, true));
+        case Form::TEXT_32: return std::unique_ptr<LoadedTreeNode>(ReadTreeNodeFromText(TreeNodeToText(tree)));
+        case Form::BINARY_1: return FromBytes(Written(tree, true, false));
+        case Form::BINARY_2: return FromBytes(Written(tree, true, true));
+    }
+    return nullptr;
+}
+
+const Form kEveryForm[] = {Form::TEXT_8, Form::TEXT_16, Form::TEXT_32, Form::BINARY_1, Form::BINARY_2};
+
+TEST(TreeNodeFormTests, NoCharacterOfALabelOrValueAddsStructureInAnyForm)
+{
+    // Each case is a child with a child of its own between two plain siblings, so that
+    // a character read as syntax shows as a changed shape. The expected texts are what
+    // each form can hold: '?' for a value character it cannot, '_' for a label
+    // character that is no name character in a text form.
+    struct Texts
+    {
+        std::wstring label, value;
+    };
+    struct Case
+    {
+        Texts given, text8, text16And32, binary1, binary2;
+    };
+    const std::wstring lone{wchar_t(0xD800)};
+    const Texts syntax{L"Plain", L"a\"b{c}d \"\" \\ \t\r\n"}; // every form holds it
+    const std::vector<Case> cases = {
+        {syntax, syntax, syntax, syntax, syntax},
+        // Supplementary characters: whole in the 16-bit forms, never their low 16 bits.
+        {{L"V", L"\U00010022 B \"x\" { C }\U0001007B\U0001F600"},
+         {L"V", L"? B \"x\" { C }??"},
+         {L"V", L"\U00010022 B \"x\" { C }\U0001007B\U0001F600"},
+         {L"V", L"? B \"x\" { C }??"},
+         {L"V", L"\U00010022 B \"x\" { C }\U0001007B\U0001F600"}},
+        // Symbol-font characters go out as their low byte in the 8-bit forms, unless
+        // that byte would end the value or the text.
+        {{L"S", L"\uF041\uF022\uF000\uF07B\uF07D\uF081"},
+         {L"S", L"A??{}\u0081"},
+         {L"S", L"\uF041\uF022\uF000\uF07B\uF07D\uF081"},
+         {L"S", L"A\"?{}\u0081"},
+         {L"S", L"\uF041\uF022\uF000\uF07B\uF07D\uF081"}},
+        // Labels: only name characters in a text form, anything in the binary form.
+        {{L"a b\"c{d}e=\U0001F600", L"1"},
+         {L"a_b_c_d_e__", L"1"},
+         {L"a_b_c_d_e__", L"1"},
+         {L"a b\"c{d}e=?", L"1"},
+         {L"a b\"c{d}e=\U0001F600", L"1"}},
+        {{L"Gr\u00f6\u00dfe\u0101\U00010400", L"\u20ac"},
+         {L"Gr\u00f6\u00dfe__", L"\u20ac"},
+         {L"Gr\u00f6\u00dfe\u0101\U00010400", L"\u20ac"},
+         {L"Gr\u00f6\u00dfe??", L"\u20ac"},
+         {L"Gr\u00f6\u00dfe\u0101\U00010400", L"\u20ac"}},
+        // A surrogate that is not half of a pair is no character in any form.
+        {{L"L" + lone, L"v" + lone + L"\uFEFF\uFFFE"},
+         {L"L_", L"v???"},
+         {L"L_", L"v?\uFEFF\uFFFE"},
+         {L"L?", L"v???"},
+         {L"L?", L"v?\uFEFF\uFFFE"}},
+    };
+    for (const Case& c : cases)
+    {
+        TreeNode root(L"R", L"");
+        root.AddChild(new TreeNode(L"Before", L"1"));
+        root.AddChild(N(c.given.label.c_str(), c.given.value.c_str(), {N(L"Inner", L"2")}));
+        root.AddChild(new TreeNode(L"After", L"3"));
+        const Texts* expected[] = {&c.text8, &c.text16And32, &c.text16And32, &c.binary1, &c.binary2};
+        for (size_t f = 0; f < 5; ++f)
+        {
+            SCOPED_TRACE(testing::PrintToString(c.given.label) + " form " + std::to_string(f));
+            std::unique_ptr<LoadedTreeNode> back = ThroughForm(root, kEveryForm[f]);
+            ASSERT_TRUE(back);
+            ASSERT_EQ(3u, back->GetChildCount()) << W(TreeNodeToText(*back));
+            const TreeNode* middle = back->GetChildAt(1);
+            EXPECT_EQ(expected[f]->label, W(middle->GetLabel()));
+            EXPECT_EQ(expected[f]->value, W(middle->GetValue()));
+            ASSERT_EQ(1u, middle->GetChildCount());
+            EXPECT_EQ(std::wstring(L"2"), W(middle->GetChildAt(0)->GetValue()));
+            EXPECT_EQ(std::wstring(L"3"), W(back->GetChildAt(2)->GetValue()));
+        }
+    }
+}
+
+TEST(TreeNodeFormTests, NodesWithoutLabelsKeepTheirPlaceInEveryForm)
+{
+    // A node with no label used to join the node before it (its value or its list
+    // became that node's), and one with nothing at all was lost.
+    std::unique_ptr<TreeNode> tree(N(L"R", L"",
+                                     {N(L"A", L""), N(L"", L"x"), N(L"B", L"v"), N(L"", L"", {N(L"C", L"")}),
+                                      N(L"", L""), N(L"D", L""), N(L"", L"", {N(L"", L"")})}));
+    // A root whose 8-bit form would start with a byte-order mark (the letters thorn and y-umlaut).
+    std::unique_ptr<TreeNode> marked(N(L"\u00fe\u00ffx", L"", {N(L"\u00ff\u00fe", L"")}));
+    for (Form form : kEveryForm)
+    {
+        SCOPED_TRACE(static_cast<int>(form));
+        for (const TreeNode* given : {tree.get(), marked.get()})
+        {
+            std::unique_ptr<LoadedTreeNode> back = ThroughForm(*given, form);
+            ASSERT_TRUE(back);
+            EXPECT_TRUE(back->IsEqual(given)) << W(TreeNodeToText(*back));
+        }
+    }
+    // The text form of an ordinary tree is unchanged by this.
+    std::unique_ptr<TreeNode> ordinary(N(L"R", L"", {N(L"A", L""), N(L"B", L"v")}));
+    EXPECT_EQ(std::wstring(L"R\n{\n\tA\n\tB \"v\"\n}\n"), W(TreeNodeToText(*ordinary)));
+}
+
+TEST(TreeNodeFormTests, EightBitFormKeepsTheCodePagesBytesWhereTheyAreSafe)
+{
+    // Every character of the Basic Multilingual Plane goes out as the code page gives
+    // it, but for the bytes that would read back as nothing. (U+F000, whose byte is
+    // zero, would end the reference text here; the case above has it.)
+    std::wstring all;
+    for (wchar_t c = 1; c <= 0xFFFF; ++c)
+        if ((c < 0xD800 || c > 0xDFFF) && c != 0xF000)
+            all += c;
+    const AnsiString reference(all.c_str(), 0);
+    ASSERT_EQ(all.size(), reference.GetLength());
+    std::ostringstream out;
+    COutStream stream(&out);
+    TreeNodeStringTable table;
+    WriteTreeNodeString(stream, table, Kel::String(all), false);
+    const std::string written = out.str().substr(5); // after the type byte and the length
+    ASSERT_EQ(all.size(), written.size());
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const uint8_t byte = static_cast<uint8_t>(reference.c_str()[i]);
+        if (byte == 0 || TreeNodeWindows1252Char(byte) == 0)
+        {
+            EXPECT_EQ('?', written[i]) << std::hex << static_cast<int>(all[i]);
+        }
+        else
+            EXPECT_EQ(static_cast<char>(byte), written[i]) << std::hex << static_cast<int>(all[i]);
+    }
 }
 
 // Binary form
