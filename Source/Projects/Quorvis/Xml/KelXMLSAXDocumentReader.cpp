@@ -5,7 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +18,9 @@ const size_t kErrorTextCapacity = 1024;
 // The file parse reads the first bytes apart (they start the push parser), then pieces of this size.
 const size_t kFirstChunkSize = 4;
 const size_t kFileChunkSize = 1024;
+// A document in memory goes to the parser in pieces of this size: one piece of more
+// than the parser's lookup limit (10 MB) is refused whole, whatever it holds.
+const size_t kMemoryChunkSize = 64 * 1024;
 // No network, entities substituted (predefined ones and character references only:
 // the handler knows no declared entity), no DTD loading.
 const int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOENT;
@@ -85,6 +88,7 @@ public:
     xmlSAXHandler* Sax() { return &m_Sax; }
     void SetContext(xmlParserCtxtPtr context) { m_Context = context; }
     bool IsStopped() const { return m_Stopped; }
+    bool IsRefused() const { return m_Refused; }
 
 private:
     static KelXMLSAXGlue& From(void* ctx) { return *static_cast<KelXMLSAXGlue*>(ctx); }
@@ -94,10 +98,17 @@ private:
 
     static void StartElement(void* ctx, const xmlChar* name, const xmlChar** attributes)
     {
+        KelXMLSAXGlue& glue = From(ctx);
         XMLAttributeList list;
         for (const xmlChar** a = attributes; a && a[0]; a += 2)
             list.push_back(XMLAttribute{Decode(a[0]), Decode(a[1])});
-        From(ctx).m_Handler.StartElement(Decode(name), list);
+        // The handler refuses the element: the document is refused, the parse ends here.
+        if (!glue.m_Handler.StartElement(Decode(name), list) && glue.m_Context)
+        {
+            glue.m_Refused = true;
+            glue.m_Stopped = true;
+            xmlStopParser(glue.m_Context);
+        }
     }
 
     static void Characters(void* ctx, const xmlChar* bytes, int length)
@@ -132,6 +143,7 @@ private:
     KelXMLSAXHandler& m_Handler;
     bool m_FileParse;
     bool m_Stopped = false;
+    bool m_Refused = false;
     xmlParserCtxtPtr m_Context = nullptr;
     xmlSAXHandler m_Sax;
 };
@@ -157,7 +169,7 @@ bool KelXMLSAXDocumentReader::ParseMemory(const char* bytes, size_t length)
 {
     InitialiseLibrary();
     m_StopLabel = Kel::String();
-    if (!bytes || length > static_cast<size_t>(INT_MAX))
+    if (!bytes)
         return false;
     KelXMLSAXGlue glue(Handler(), false);
     xmlParserCtxtPtr context = xmlCreatePushParserCtxt(glue.Sax(), &glue, nullptr, 0, nullptr);
@@ -165,8 +177,13 @@ bool KelXMLSAXDocumentReader::ParseMemory(const char* bytes, size_t length)
         return false;
     glue.SetContext(context);
     xmlCtxtUseOptions(context, kParseOptions);
-    int result = xmlParseChunk(context, bytes, static_cast<int>(length), 1);
-    bool wellFormed = result == 0 && context->wellFormed;
+    int result = 0;
+    for (size_t offset = 0; offset < length && result == 0 && !glue.IsStopped(); offset += kMemoryChunkSize)
+        result =
+            xmlParseChunk(context, bytes + offset, static_cast<int>(std::min(kMemoryChunkSize, length - offset)), 0);
+    if (result == 0 && !glue.IsStopped())
+        result = xmlParseChunk(context, bytes, 0, 1);
+    bool wellFormed = result == 0 && context->wellFormed && !glue.IsRefused();
     FreeContext(context);
     // A broken document leaves elements open: attach what was completed.
     Finish(true);
@@ -207,7 +224,7 @@ bool KelXMLSAXDocumentReader::ParseFile(const Kel::String& path, const Kel::Stri
     FreeContext(context);
     std::fclose(file);
     Finish(true);
-    return true;
+    return !glue.IsRefused();
 }
 
 void KelXMLSAXDocumentReader::Push(XMLNode* node)
@@ -223,6 +240,13 @@ void KelXMLSAXDocumentReader::StartDocument()
 
 bool KelXMLSAXDocumentReader::StartElement(const Kel::String& name, const XMLAttributeList& attributes)
 {
+    // The stack holds the document placeholder below the open elements.
+    if (m_Stack.size() > kMaxDepth)
+    {
+        m_ErrorText = Kel::String(L"Elements nested deeper than ") + Kel::String::FromUInt(kMaxDepth) +
+                      L" levels: the document is refused";
+        return false;
+    }
     Push(new XMLNode(name, Kel::String(), attributes));
     return true;
 }

@@ -15,16 +15,22 @@
 class KelXMLSAXDocumentReader : private KelXMLSAXHandler
 {
 public:
+    // Elements nested deeper than this are refused: the parse stops with an error
+    // text that says so. Real documents stay far below it; a tree this deep still
+    // costs little, since nothing walks it with a stack frame per level.
+    static constexpr size_t kMaxDepth = 1000;
+
     KelXMLSAXDocumentReader();
     ~KelXMLSAXDocumentReader() override;
     KelXMLSAXDocumentReader(const KelXMLSAXDocumentReader&) = delete;
     KelXMLSAXDocumentReader& operator=(const KelXMLSAXDocumentReader&) = delete;
 
-    // True when the document is well-formed.
+    // True when the document is well-formed and not refused, whatever its size.
     bool ParseMemory(const char* bytes, size_t length);
     bool ParseMemory(const std::string& bytes) { return ParseMemory(bytes.data(), bytes.size()); }
-    // True when the whole file was read (errors in the document do not change it).
-    // A non-empty stop label ends the parse when an element of that name closes.
+    // True when the whole file was read (errors in the document do not change it),
+    // false when it cannot be read or the document was refused for its depth. A
+    // non-empty stop label ends the parse when an element of that name closes.
     bool ParseFile(const Kel::String& path, const Kel::String& stopLabel);
 
     // The document's root element (an empty node before any parse).

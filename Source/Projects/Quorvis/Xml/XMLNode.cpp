@@ -32,8 +32,18 @@ XMLNode::XMLNode(const Kel::String& label, const Kel::String& text, const XMLAtt
 
 XMLNode::~XMLNode()
 {
-    for (XMLNode* child : m_Children)
-        DeleteNode(child);
+    // The whole sub-tree goes without a stack frame per level: each node is emptied of
+    // its children before it is deleted, so no destructor below this one recurses.
+    std::vector<XMLNode*> pending;
+    pending.swap(m_Children);
+    while (!pending.empty())
+    {
+        XMLNode* node = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), node->m_Children.begin(), node->m_Children.end());
+        node->m_Children.clear();
+        DeleteNode(node);
+    }
 }
 
 void XMLNode::AppendChild(XMLNode* node)

@@ -78,11 +78,16 @@ struct XMLWriteOptions
 };
 
 // Text and attribute values with the XML entities escaped. For ISO-8859-1 output,
-// characters beyond U+00FF become character references.
+// characters beyond U+00FF become character references. A character that XML cannot
+// hold (a control character, a lone surrogate, U+FFFE, U+FFFF) is written as U+FFFD,
+// and a carriage return as a reference, so the text reads back as it was written.
+// Labels and attribute names are written as they are when they are XML names; a
+// character that cannot stand in a name becomes '_'.
 Kel::String EscapeText(const Kel::String& text, bool latin1);
 
-// The declaration, the extra line and the tree; false when the stream was already
-// failed or failed while writing.
+// The declaration, the extra line and the tree (of any depth), one element per line
+// indented by its depth (at most 64 spaces); false when the stream was already failed
+// or failed while writing.
 bool WriteDocumentText(std::wostream& stream, const XMLNode& root, const XMLWriteOptions& options);
 // The document written to the file (created or emptied) in UTF-8 or ISO-8859-1.
 bool WriteXMLDocument(const Kel::String& path, const XMLNode& root, const XMLWriteOptions& options);

@@ -2,10 +2,13 @@
 #include "Projects/Quorvis/Xml/XMLNode.h"
 #include "Projects/Quorvis/Xml/XMLUtils.h"
 #include "TestSupport/TempEnv.h"
+#include "Utils/TextEncodings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -149,6 +152,92 @@ TEST(XmlReaderTests, FileParseReadsLargeFilesAndReportsMissingOrEmptyFiles)
     EXPECT_FALSE(empty.ParseFile(Wide(file), Kel::String()));
     EXPECT_EQ(before, empty.GetRoot());
     EXPECT_FALSE(empty.ParseFile(Wide(TempPath("missing.xml")), Kel::String()));
+}
+
+TEST(XmlReaderTests, KeepsSupplementaryCharactersInTextAndAttributes)
+{
+    KelXMLSAXDocumentReader reader;
+    ASSERT_TRUE(reader.ParseMemory(std::string("<r v=\"ad\xF0\x9F\x98\x80min\">ad\xF0\x9F\x98\x80min &#x1D11E;</r>")));
+    EXPECT_EQ(std::wstring(L"ad\U0001F600min \U0001D11E"), reader.GetRoot()->GetText().c_str());
+    EXPECT_EQ(std::wstring(L"ad\U0001F600min"), reader.GetRoot()->GetAttribute(L"v", L"").c_str());
+}
+
+TEST(XmlReaderTests, MemoryParseTakesADocumentOfAnySizeTheFileParseTakes)
+{
+    // About 12 MB: more than the parser takes in one piece.
+    const std::string item = "<item n=\"" + std::string(40, 'x') + "\">" + std::string(4000, 'v') + "</item>\n";
+    const size_t count = 12 * 1024 * 1024 / item.size() + 1;
+    std::string document = "<list>\n";
+    document.reserve(count * item.size() + 16);
+    for (size_t i = 0; i < count; ++i)
+        document += item;
+    document += "</list>\n";
+    ASSERT_GT(document.size(), 12u * 1024 * 1024);
+
+    KelXMLSAXDocumentReader memory;
+    EXPECT_TRUE(memory.ParseMemory(document)) << memory.GetErrorText().c_str();
+    EXPECT_EQ(count, memory.GetRoot()->GetChildCount());
+    EXPECT_TRUE(memory.GetErrorText().IsEmpty());
+
+    const std::string file = TempPath("large.xml");
+    TestSupport::WriteFile(file, document);
+    KelXMLSAXDocumentReader fromFile;
+    EXPECT_TRUE(fromFile.ParseFile(Wide(file), Kel::String()));
+    EXPECT_EQ(count, fromFile.GetRoot()->GetChildCount());
+}
+
+TEST(XmlReaderTests, NestingBeyondTheLimitIsRefusedAndDeepTreesNeverRecurse)
+{
+    const auto nested = [](size_t depth) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += "<e>";
+        for (size_t i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
+    KelXMLSAXDocumentReader atLimit;
+    EXPECT_TRUE(atLimit.ParseMemory(nested(KelXMLSAXDocumentReader::kMaxDepth)));
+
+    const std::string deep = nested(100000);
+    const std::string file = TempPath("deep.xml");
+    TestSupport::WriteFile(file, deep);
+    for (bool fromFile : {false, true})
+    {
+        SCOPED_TRACE(fromFile);
+        KelXMLSAXDocumentReader reader;
+        EXPECT_FALSE(fromFile ? reader.ParseFile(Wide(file), Kel::String()) : reader.ParseMemory(deep));
+        EXPECT_EQ(std::wstring(L"Elements nested deeper than 1000 levels: the document is refused"),
+                  reader.GetErrorText().c_str());
+        // What was read before the refusal is kept, and goes with the reader.
+        size_t depth = 0;
+        for (const XMLNode* node = reader.GetRoot(); node; node = node->GetChildAt(0))
+            ++depth;
+        EXPECT_EQ(KelXMLSAXDocumentReader::kMaxDepth, depth);
+    }
+
+    // A tree built by hand may be as deep as it likes: walked, written and deleted
+    // without a stack frame per level.
+    const size_t levels = 100000;
+    std::unique_ptr<XMLNode> root(new XMLNode(L"e", L"", XMLAttributeList()));
+    XMLNode* innermost = root.get();
+    for (size_t i = 1; i < levels; ++i)
+    {
+        XMLNode* child = new XMLNode(L"e", L"", XMLAttributeList());
+        innermost->AppendChild(child);
+        innermost = child;
+    }
+    innermost->SetLabel(L"bottom");
+    EXPECT_EQ(innermost, XMLUtils::FindNodeByLabel(root.get(), L"bottom"));
+    const std::wstring text = DocumentText(*root);
+    // One line per tag; the indentation stops growing at 64 spaces.
+    const std::wstring bottom = L"\n" + std::wstring(64, L' ') + L"<bottom />\n" + std::wstring(64, L' ') + L"</e>\n";
+    EXPECT_NE(std::wstring::npos, text.find(bottom));
+    EXPECT_NE(std::wstring::npos,
+              text.find(L"\n" + std::wstring(63, L' ') + L"<e>\n" + std::wstring(64, L' ') + L"<e>"));
+    EXPECT_EQ(1 + 2 * (levels - 1) + 1, static_cast<size_t>(std::count(text.begin(), text.end(), L'\n')));
+    EXPECT_EQ(std::wstring(L">\n </e>\n</e>\n"), text.substr(text.size() - 13));
+    root.reset();
 }
 
 TEST(XmlNodeTests, LookupsOfAttributesAndChildren)
@@ -295,6 +384,66 @@ TEST(XmlWriterTests, EscapedAttributesAndTextRoundTripThroughAFile)
         EXPECT_EQ(attributes[1].value, back->GetAttributes()[1].value);
         EXPECT_EQ(root.GetChildAt(0)->GetText(), back->GetChildText(L"t", L""));
     }
+}
+
+TEST(XmlWriterTests, EveryCharacterClassReadsBackAndNoTextAddsMarkup)
+{
+    // Text that XML holds comes back as it was; what it cannot hold (controls, a lone
+    // surrogate, U+FFFE, U+FFFF) comes back as U+FFFD. The reader trims the element
+    // text, so each one starts and ends with a letter.
+    const std::wstring lone{wchar_t(0xDC00)};
+    const struct
+    {
+        std::wstring given, read;
+    } texts[] = {
+        {L"a</t><evil x=\"1\"/>]]><!-- &amp; &#x41; 'q' b", L"a</t><evil x=\"1\"/>]]><!-- &amp; &#x41; 'q' b"},
+        {L"a\tb\nc\rd\r\ne", L"a\tb\nc\rd\r\ne"},
+        {L"a\u00e9\u20ac\uFFFD\U0001F600\U0010FFFFb", L"a\u00e9\u20ac\uFFFD\U0001F600\U0010FFFFb"},
+        {std::wstring(L"a") + wchar_t(1) + wchar_t(0x1F) + L"\x7f" + lone + L"\uFFFE\uFFFFb",
+         L"a\uFFFD\uFFFD\x7f\uFFFD\uFFFD\uFFFDb"},
+        {std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b'}, L"a\U0001F600b"}, // a pair is its character
+    };
+    for (bool utf8 : {true, false})
+        for (const auto& t : texts)
+        {
+            SCOPED_TRACE(testing::PrintToString(t.given) + (utf8 ? " UTF-8" : " ISO-8859-1"));
+            XMLNode root(L"r", L"", XMLAttributeList{{L"v", t.given.c_str()}, {L"w", L"2"}});
+            root.AppendChild(new XMLNode(L"t", t.given.c_str(), XMLAttributeList()));
+            root.AppendChild(new XMLNode(L"u", L"3", XMLAttributeList()));
+            XMLUtils::XMLWriteOptions options;
+            options.utf8 = utf8;
+            const std::string file = TempPath("classes.xml");
+            ASSERT_TRUE(XMLUtils::WriteXMLDocument(Wide(file), root, options));
+            KelXMLSAXDocumentReader reader;
+            ASSERT_TRUE(reader.ParseFile(Wide(file), Kel::String()));
+            EXPECT_TRUE(reader.GetErrorText().IsEmpty()) << reader.GetErrorText().c_str();
+            const XMLNode* back = reader.GetRoot();
+            ASSERT_EQ(2u, back->GetAttributes().size());
+            EXPECT_EQ(t.read, back->GetAttribute(L"v", L"").c_str());
+            ASSERT_EQ(2u, back->GetChildCount());
+            EXPECT_EQ(t.read, back->GetChildText(L"t", L"").c_str());
+            EXPECT_EQ(0u, back->GetChildAt(0)->GetChildCount());
+            EXPECT_EQ(std::wstring(L"3"), back->GetChildText(L"u", L"").c_str());
+        }
+}
+
+TEST(XmlWriterTests, NamesThatAreNoXMLNamesCannotAddMarkup)
+{
+    XMLNode root(L"r x=\"1\"><evil", L"", XMLAttributeList{{L"a b=\"c\" d", L"v"}, {L"", L"w"}, {L"1st", L"n"}});
+    root.AppendChild(new XMLNode(L"", L"t", XMLAttributeList()));
+    root.AppendChild(new XMLNode(L"caf\u00e9:\u4e2d\U00010400-1.x", L"", XMLAttributeList()));
+    EXPECT_EQ(std::wstring(L"<?xml version=\"1.0\" encoding='UTF-8' standalone='yes' ?>\n"
+                           L"<r_x__1___evil a_b__c__d=\"v\" _=\"w\" _st=\"n\">\n"
+                           L" <_>t</_>\n"
+                           L" <caf\u00e9:\u4e2d\U00010400-1.x />\n"
+                           L"</r_x__1___evil>\n"),
+              DocumentText(root));
+    // In ISO-8859-1 a name may not take a character reference.
+    EXPECT_NE(std::wstring::npos, DocumentText(root, false).find(L"<caf\u00e9:__-1.x />"));
+    KelXMLSAXDocumentReader reader;
+    EXPECT_TRUE(reader.ParseMemory(StringToUTF8(Kel::String(DocumentText(root))).c_str()));
+    EXPECT_EQ(3u, reader.GetRoot()->GetAttributes().size());
+    EXPECT_EQ(2u, reader.GetRoot()->GetChildCount());
 }
 
 TEST(XmlWriterTests, Latin1DocumentHoldsLatin1Bytes)
