@@ -16,8 +16,15 @@ namespace FuzzEntries {
 int FramedTransfer(const uint8_t* data, size_t size);
 
 // The tree-node reader on bytes in memory (text forms, and the binary forms it
-// also recognises); a tree read is written out as text and must read back the same.
+// also recognises); a tree read is written out as text, must read back to a tree of
+// the same shape, and that tree is written as the same text again.
 int TreeNodeText(const uint8_t* data, size_t size);
+
+// A tree made from the input (a walk of opening and closing children and setting
+// labels and values, from a palette of awkward characters or any value), written in
+// every stored form (8-bit, 16-bit and 32-bit text, binary versions 1 and 2): each
+// must read back as the same tree, but for the characters the form cannot hold.
+int TreeNodeRoundTrip(const uint8_t* data, size_t size);
 
 // The access-pattern parser and matcher of QuorvisSettings. Input: lines; the lines
 // up to the first empty one are patterns, the rest addresses.

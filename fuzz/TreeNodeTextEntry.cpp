@@ -31,6 +31,16 @@ void Search(const uint8_t* data, size_t size, int mode)
     }
 }
 
+bool SameShape(const TreeNode& a, const TreeNode& b)
+{
+    if (a.GetChildCount() != b.GetChildCount())
+        return false;
+    for (size_t i = 0; i < a.GetChildCount(); ++i)
+        if (!SameShape(*a.GetChildAt(i), *b.GetChildAt(i)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 namespace FuzzEntries {
@@ -42,13 +52,17 @@ int TreeNodeText(const uint8_t* data, size_t size)
     std::unique_ptr<LoadedTreeNode> tree(ReadTreeNodeFromMemory(data, static_cast<int32_t>(size)));
     if (tree && !tree->isBinary)
     {
-        // What the writer makes of a tree read from text, the reader must take back.
-        // (Not always unchanged: a node without a value followed by one without a
-        // label reads back as one node, as the stored form has always had it.)
+        // What the writer makes of a tree read from text, the reader must take back
+        // with its shape. Only characters the text cannot hold (a surrogate on its own,
+        // from 16-bit text) change, so the second writing is the first one.
         const Kel::String text = TreeNodeToText(*tree);
         std::unique_ptr<LoadedTreeNode> again(ReadTreeNodeFromText(text));
         if (!again)
             Fail(kTarget, "the written text of a tree does not read back");
+        if (!SameShape(*tree, *again))
+            Fail(kTarget, "the written text of a tree reads back with another shape");
+        if (TreeNodeToText(*again) != text)
+            Fail(kTarget, "a tree read back is written as another text");
     }
     Search(data, size, kTreeNodeFindValue);
     Search(data, size, kTreeNodeFindSubTree);

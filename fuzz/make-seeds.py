@@ -42,6 +42,48 @@ def session_start(number: int) -> bytes:
     return message("SessionStart", "7.0.0", "1", "NOID", "5000", str(number), "NOID", "studio-pc", "ann", "0", "5000")
 
 
+# The tree walk of the round-trip target: 0 opens a child, 1 closes the current
+# node, 2 sets its label, 3 its value; a text is a length byte and one pick per
+# character (an index into the target's palette, or ANY and three bytes of a value).
+PALETTE = ["a", "Z", "0", "_", "-", ".", "/", "\\", "~", " ", "\t", "\n", "\r", '"', "{", "}", "=", "?",
+           "\u00e9", "\u00fe", "\u00ff", "\u20ac", "\u0101", "\u3042", "\u00a0", "\u2028", "\u0085", "\u0081",
+           "\uf000", "\uf022", "\uf041", "\uf07b", "\uf07d", "\uf081", "\uf0e9", "\ufeff", "\ufffe", "\uffff",
+           "\ufffd", "\U00010022", "\U0001007b", "\U0001007d", "\U0001f600", "\U00010400", "\U0010ffff",
+           0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0x110000]
+ANY = 0xF0
+
+
+def walk_text(chars) -> bytes:
+    out = bytes([len(chars)])
+    for c in chars:
+        if isinstance(c, int):
+            out += bytes([ANY]) + c.to_bytes(3, "big")
+        else:
+            out += bytes([PALETTE.index(c)])
+    return out
+
+
+def walk(*steps) -> bytes:
+    out = b""
+    for step in steps:
+        if step == "open":
+            out += b"\0"
+        elif step == "close":
+            out += b"\1"
+        else:
+            kind, chars = step
+            out += (b"\2" if kind == "label" else b"\3") + walk_text(chars)
+    return out
+
+
+def label(text):
+    return ("label", list(text))
+
+
+def value(text):
+    return ("value", list(text))
+
+
 LOG = (b"2026-12-16 06:00:01 127.0.0.1:50000 Client joined\n"
        b"2026-12-16 06:00:31 127.0.0.1:50000 Poll answered\n")
 
@@ -85,6 +127,21 @@ SEEDS = {
         "utf16le": b"\xff\xfe" + 'Score "Étude"\n{\n\tTitle "ü"\n}\n'.encode("utf-16-le"),
         "utf16be": b"\xfe\xff" + 'Score "x"\n{\n\tPart "1"\n}\n'.encode("utf-16-be"),
         "unterminated": b'A {\n B "x',
+    },
+    "tree_node_round_trip": {
+        "settings": walk(label("a_Z0"), "open", label("a"), value("0~"), "close", "open", label("Z"), "open",
+                         label("a./\\_~"), value("a ?-"), "close", "close"),
+        "injection": walk(label("a"), "open", label('a"{'), value('"{}" \n'), "open", label("Z"), "close", "close",
+                          "open", label("Z"), value(["\U00010022", "\U0001007b", "\uf022", "\uf000", "\uf07d"]),
+                          "close", "open", label(["\U0001f600", "\u3042", "\U00010400"]), "close"),
+        "unlabelled": walk(label("a"), "open", label("Z"), "close", "open", value("a"), "close", "open", "open",
+                           label("0"), "close", "close", "open", "close", "open", label("Z"), "close", "open",
+                           "open", "close"),
+        "marks": walk(label(["\u00fe", "\u00ff"]), value(["\ufeff", "\ufffe", "\uffff", "\u0081", "\u0085"]),
+                      "open", label(["\u00ff", "\u00fe"]), "close"),
+        "surrogates": walk(label("a"), value([0xD83D, 0xDE00, 0xD800, "a", 0xDC00, 0x110000, 0x1FFFFF]), "open",
+                           label([0xD83D, 0xDE00, 0xDBFF]), value([0xDBFF, 0xDFFF]), "close"),
+        "deep": walk(*(["open", label("a")] * 39), value("{"), *(["close"] * 39)),
     },
     "access_pattern": {
         "typical": b"127.0.0.1\n192.168.*.*\n10.0.0.5:7312\n172.16.1.*(7312)\n\n127.0.0.1:50000\n192.168.1.20\n10.0.0.5\n",

@@ -58,6 +58,11 @@ TEST(FuzzCorpusReplay, TreeNodeText)
     Replay("tree_node_text", FuzzEntries::TreeNodeText);
 }
 
+TEST(FuzzCorpusReplay, TreeNodeRoundTrip)
+{
+    Replay("tree_node_round_trip", FuzzEntries::TreeNodeRoundTrip);
+}
+
 TEST(FuzzCorpusReplay, AccessPattern)
 {
     Replay("access_pattern", FuzzEntries::AccessPattern);
