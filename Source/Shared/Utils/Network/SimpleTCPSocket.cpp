@@ -3,9 +3,14 @@
 #include "Utils/MD5.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleSocketCommon.h"
+#include "Utils/TimeServices.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 const unsigned char kFrameMagic[4] = {'M', 'U', 'L', 'T'};
@@ -27,6 +32,41 @@ void WriteBigEndian32(unsigned char* bytes, uint32_t value)
     bytes[2] = static_cast<unsigned char>(value >> 8);
     bytes[3] = static_cast<unsigned char>(value);
 }
+
+const uint64_t kMillisecondsPerSecond = 1000;
+
+// The deadline of a limit's fixed part, counted from now.
+uint64_t DeadlineIn(int seconds)
+{
+    return GetMillisecondClock() + static_cast<uint64_t>(seconds > 0 ? seconds : 0) * kMillisecondsPerSecond;
+}
+
+// The limit's allowance for a payload of n bytes, in milliseconds.
+uint64_t LengthAllowanceMs(uint32_t n, uint32_t bytesPerSecond)
+{
+    return bytesPerSecond == 0 ? 0 : static_cast<uint64_t>(n) * kMillisecondsPerSecond / bytesPerSecond;
+}
+
+// Waits on the socket alone.
+class SocketOnlyWaiter : public StreamWaiter
+{
+public:
+    bool WaitReady(int descriptor, short events, uint64_t deadlineMs) override
+    {
+        pollfd entry = {descriptor, events, 0};
+        for (;;)
+        {
+            const uint64_t now = GetMillisecondClock();
+            if (now >= deadlineMs)
+                return false;
+            const int ready = ::poll(&entry, 1, static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT32_MAX)));
+            if (ready > 0)
+                return true;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+    }
+};
 } // namespace
 
 SimpleTCPSocket::SimpleTCPSocket() : m_Bound(false), m_Address(), m_Socket(nullptr)
@@ -103,10 +143,8 @@ int SimpleTCPSocket::ReceiveString(std::string& text, KNIPAddr* sender, int time
     return result;
 }
 
-int SimpleTCPSocket::SendFramedMessage(const std::vector<unsigned char>& payload, const KNIPAddr* destination)
+std::vector<unsigned char> SimpleTCPSocket::BuildFrame(const std::vector<unsigned char>& payload)
 {
-    if (payload.size() > kMaxFramePayload)
-        return -1;
     const size_t n = payload.size();
     std::vector<unsigned char> frame(n + kFrameOverhead, 0);
     std::memcpy(frame.data(), kFrameMagic, kMagicSize);
@@ -116,7 +154,14 @@ int SimpleTCPSocket::SendFramedMessage(const std::vector<unsigned char>& payload
     std::memcpy(frame.data() + kFrameHeaderSize + n, kFrameEnd, kEndSize);
     const std::vector<unsigned char> digest = MD5Digest(payload.data(), n);
     std::memcpy(frame.data() + kFrameHeaderSize + n + kEndSize, digest.data(), kMD5DigestSize);
+    return frame;
+}
 
+int SimpleTCPSocket::SendFramedMessage(const std::vector<unsigned char>& payload, const KNIPAddr* destination)
+{
+    if (payload.size() > kMaxFramePayload)
+        return -1;
+    const std::vector<unsigned char> frame = BuildFrame(payload);
     for (size_t offset = 0; offset < frame.size(); offset += kMaxPiece)
     {
         const size_t pieceSize = std::min(kMaxPiece, frame.size() - offset);
@@ -131,7 +176,42 @@ int SimpleTCPSocket::SendFramedMessage(const std::vector<unsigned char>& payload
             sent += static_cast<size_t>(count);
         }
     }
-    return static_cast<int>(n);
+    return static_cast<int>(payload.size());
+}
+
+int SimpleTCPSocket::SendFramedMessage(const std::vector<unsigned char>& payload, const FrameTimeLimit& limit,
+                                       StreamWaiter* waiter)
+{
+    if (payload.size() > kMaxFramePayload)
+        return -1;
+    SocketOnlyWaiter socketOnly;
+    StreamWaiter& wait = waiter ? *waiter : socketOnly;
+    const uint64_t deadline =
+        DeadlineIn(limit.seconds) + LengthAllowanceMs(static_cast<uint32_t>(payload.size()), limit.bytesPerSecond);
+    const std::vector<unsigned char> frame = BuildFrame(payload);
+    const int descriptor = m_Socket.GetDescriptor();
+    size_t sent = 0;
+    while (sent < frame.size())
+    {
+        // Never blocks: a peer that stops reading costs a wait, bounded by the deadline.
+        const size_t piece = std::min(kMaxPiece, frame.size() - sent);
+        const ssize_t count = ::send(descriptor, frame.data() + sent, piece, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (count > 0)
+        {
+            sent += static_cast<size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            if (!wait.WaitReady(descriptor, POLLOUT, deadline))
+                return -1;
+            continue;
+        }
+        KN_THROW("KNIPSocket::Send().send", count < 0 ? errno : 0);
+    }
+    return static_cast<int>(payload.size());
 }
 
 void SimpleTCPSocket::Consume(size_t count)
@@ -150,9 +230,11 @@ void SimpleTCPSocket::DropPending()
     m_PendingStart = 0;
 }
 
-bool SimpleTCPSocket::ReadMore(int timeoutSeconds)
+bool SimpleTCPSocket::ReadMore(const ReadWait& wait)
 {
-    if (!SimpleSocketCommon::WaitForData(m_Socket, timeoutSeconds))
+    const bool ready = wait.waiter ? wait.waiter->WaitReady(m_Socket.GetDescriptor(), POLLIN, wait.deadlineMs)
+                                   : SimpleSocketCommon::WaitForData(m_Socket, wait.perReadSeconds);
+    if (!ready)
         return false;
     KNPacket packet;
     m_Socket.Receive(packet, nullptr);
@@ -166,7 +248,7 @@ bool SimpleTCPSocket::ReadMore(int timeoutSeconds)
 }
 
 bool SimpleTCPSocket::ReadMarkedPiece(const unsigned char* marker, size_t markerSize, size_t pieceSize,
-                                      int timeoutSeconds)
+                                      const ReadWait& wait)
 {
     for (;;)
     {
@@ -175,7 +257,7 @@ bool SimpleTCPSocket::ReadMarkedPiece(const unsigned char* marker, size_t marker
             return false;
         if (Available() >= pieceSize)
             return true;
-        if (!ReadMore(timeoutSeconds))
+        if (!ReadMore(wait))
             return false;
     }
 }
@@ -190,20 +272,36 @@ int SimpleTCPSocket::FailFrame(std::vector<unsigned char>& payload)
 
 int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, int timeoutSeconds)
 {
+    ReadWait wait = {timeoutSeconds, nullptr, 0};
+    return ReceiveFrame(payload, wait, 0);
+}
+
+int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, const FrameTimeLimit& limit,
+                                          StreamWaiter* waiter)
+{
+    SocketOnlyWaiter socketOnly;
+    ReadWait wait = {0, waiter ? waiter : &socketOnly, DeadlineIn(limit.seconds)};
+    return ReceiveFrame(payload, wait, limit.bytesPerSecond);
+}
+
+int SimpleTCPSocket::ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond)
+{
     payload.clear();
 
     // The header, possibly over several reads; a wrong magic stops at once.
-    if (!ReadMarkedPiece(kFrameMagic, kMagicSize, kFrameHeaderSize, timeoutSeconds))
+    if (!ReadMarkedPiece(kFrameMagic, kMagicSize, kFrameHeaderSize, wait))
         return FailFrame(payload);
     const uint32_t n = ReadBigEndian32(PendingData() + kMagicSize);
     if (n > kMaxFramePayload)
         return FailFrame(payload); // refused before anything is allocated for it
     Consume(kFrameHeaderSize);
+    if (wait.waiter)
+        wait.deadlineMs += LengthAllowanceMs(n, bytesPerSecond);
 
     // The payload grows with what arrives, never ahead of it.
     while (payload.size() < n)
     {
-        if (Available() == 0 && !ReadMore(timeoutSeconds))
+        if (Available() == 0 && !ReadMore(wait))
             return FailFrame(payload);
         const size_t take = std::min(Available(), static_cast<size_t>(n) - payload.size());
         payload.insert(payload.end(), PendingData(), PendingData() + take);
@@ -211,7 +309,7 @@ int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, i
     }
 
     // The trailer may come in later reads than the payload's end.
-    if (!ReadMarkedPiece(kFrameEnd, kEndSize, kFrameTrailerSize, timeoutSeconds))
+    if (!ReadMarkedPiece(kFrameEnd, kEndSize, kFrameTrailerSize, wait))
         return FailFrame(payload);
     const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
     if (std::memcmp(PendingData() + kEndSize, digest.data(), kMD5DigestSize) != 0)

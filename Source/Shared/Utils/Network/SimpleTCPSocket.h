@@ -2,11 +2,20 @@
 
 #include "Utils/Network/KNIPAddr.h"
 #include "Utils/Network/KNTCPSocket.h"
+#include "Utils/Network/StreamWaiter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The time one whole frame may take on the stream: seconds, plus one second for
+// every bytesPerSecond bytes of its payload (0: nothing for its length).
+struct FrameTimeLimit
+{
+    int seconds;
+    uint32_t bytesPerSecond;
+};
 
 // The stream transport of the protocol (classroom files, the server's log): plain
 // sends and receives of at most 4096 bytes, and framed messages of any size:
@@ -59,20 +68,45 @@ public:
     // (for instance "recv" when the peer closed the stream).
     int ReceiveFramedMessage(std::vector<unsigned char>& payload, int timeoutSeconds);
 
+    // The same two with one limit for the whole frame, counted from the call (the
+    // allowance for the length from when the header has come), so that a peer that
+    // trickles or stops reading cannot stretch a transfer. They wait through the
+    // waiter (on the socket alone when null) and never block beyond the limit; -1
+    // also when the time is up, and the stream is then out of step. Sending returns
+    // the payload length, or -1 (nothing sent) for a payload over kMaxFramePayload.
+    // KNException passes through.
+    int SendFramedMessage(const std::vector<unsigned char>& payload, const FrameTimeLimit& limit,
+                          StreamWaiter* waiter = nullptr);
+    int ReceiveFramedMessage(std::vector<unsigned char>& payload, const FrameTimeLimit& limit,
+                             StreamWaiter* waiter = nullptr);
+
     bool IsBound() const { return m_Bound; }
     const KNIPAddr& GetAddress() const { return m_Address; }
     KNTCPSocket& GetSocket() { return m_Socket; }
 
 private:
+    // How a read waits: up to perReadSeconds before each read, or, with a waiter,
+    // until the deadline (GetMillisecondClock milliseconds).
+    struct ReadWait
+    {
+        int perReadSeconds;
+        StreamWaiter* waiter;
+        uint64_t deadlineMs;
+    };
+
+    static std::vector<unsigned char> BuildFrame(const std::vector<unsigned char>& payload);
     size_t Available() const { return m_Pending.size() - m_PendingStart; }
     const unsigned char* PendingData() const { return m_Pending.data() + m_PendingStart; }
     void Consume(size_t count);
     void DropPending();
     // Waits for and reads one more piece into the pending bytes; false on time-out.
-    bool ReadMore(int timeoutSeconds);
+    bool ReadMore(const ReadWait& wait);
     // Reads until pieceSize bytes are pending that start with the marker; false on a
     // wrong marker (seen as soon as its first bytes arrive) or a time-out.
-    bool ReadMarkedPiece(const unsigned char* marker, size_t markerSize, size_t pieceSize, int timeoutSeconds);
+    bool ReadMarkedPiece(const unsigned char* marker, size_t markerSize, size_t pieceSize, const ReadWait& wait);
+    // One frame; with a waiter the deadline grows by the length allowance once the
+    // header is read.
+    int ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond);
     int FailFrame(std::vector<unsigned char>& payload);
 
     bool m_Bound;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,22 @@ using namespace NetworkTest;
 namespace {
 const int kConnectSeconds = 10;
 const int kFrameWaitSeconds = 10;
+const FrameTimeLimit kFrameLimit = {kFrameWaitSeconds, 0};
+// More than the two ends of a loopback connection buffer between them.
+const size_t kMoreThanBuffered = 32 * 1024 * 1024;
+
+// Records what it is asked to wait for and gives up at once, as a waiter whose
+// owner is stopping does.
+class GivingUpWaiter : public StreamWaiter
+{
+public:
+    bool WaitReady(int, short events, uint64_t) override
+    {
+        m_Asked += events == POLLIN ? "in " : events == POLLOUT ? "out " : "other ";
+        return false;
+    }
+    std::string m_Asked;
+};
 
 std::vector<unsigned char> Payload(size_t size)
 {
@@ -22,22 +39,6 @@ std::vector<unsigned char> Payload(size_t size)
     for (size_t i = 0; i < size; ++i)
         payload[i] = static_cast<unsigned char>((i * 131 + 7) % 251);
     return payload;
-}
-
-// The frame as the wire carries it, built here independently of the class.
-std::vector<unsigned char> Frame(const std::vector<unsigned char>& payload)
-{
-    std::vector<unsigned char> frame = {'M', 'U', 'L', 'T'};
-    const uint32_t n = static_cast<uint32_t>(payload.size());
-    frame.push_back(static_cast<unsigned char>(n >> 24));
-    frame.push_back(static_cast<unsigned char>(n >> 16));
-    frame.push_back(static_cast<unsigned char>(n >> 8));
-    frame.push_back(static_cast<unsigned char>(n));
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    frame.insert(frame.end(), {'E', 'O', 'M', '.'});
-    const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
-    frame.insert(frame.end(), digest.begin(), digest.end());
-    return frame;
 }
 
 // A SimpleTCPSocket connected to a raw peer.
@@ -87,26 +88,48 @@ TEST(FramedTransfer, PayloadsTravelBothWays)
         SCOPED_TRACE(size);
         const std::vector<unsigned char> payload = Payload(size);
 
-        // Sending: the wire carries exactly the frame.
+        // Each way with a wait before every read, and with one limit for the whole frame.
+        for (const bool limited : {false, true})
         {
-            Link link;
-            std::vector<unsigned char> wire;
-            std::thread reader([&] { wire = RawReadUntilClose(link.peer); });
-            EXPECT_EQ(static_cast<int>(size), link.socket.SendFramedMessage(payload));
-            link.socket.Close();
-            reader.join();
-            EXPECT_EQ(Frame(payload), wire);
-        }
-        // Receiving.
-        {
-            Link link;
-            std::thread writer([&] { RawSendAll(link.peer, Frame(payload)); });
-            std::vector<unsigned char> received = {42};
-            EXPECT_EQ(static_cast<int>(size), link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds));
-            writer.join();
-            EXPECT_EQ(payload, received);
+            SCOPED_TRACE(limited ? "whole-frame limit" : "per-read wait");
+            // Sending: the wire carries exactly the frame.
+            {
+                Link link;
+                std::vector<unsigned char> wire;
+                std::thread reader([&] { wire = RawReadUntilClose(link.peer); });
+                EXPECT_EQ(static_cast<int>(size), limited ? link.socket.SendFramedMessage(payload, kFrameLimit)
+                                                          : link.socket.SendFramedMessage(payload));
+                link.socket.Close();
+                reader.join();
+                EXPECT_EQ(Frame(payload), wire);
+            }
+            // Receiving.
+            {
+                Link link;
+                std::thread writer([&] { RawSendAll(link.peer, Frame(payload)); });
+                std::vector<unsigned char> received = {42};
+                EXPECT_EQ(static_cast<int>(size), limited
+                                                      ? link.socket.ReceiveFramedMessage(received, kFrameLimit)
+                                                      : link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds));
+                writer.join();
+                EXPECT_EQ(payload, received);
+            }
         }
     }
+}
+
+TEST(FramedTransfer, LimitedTransfersWaitOnlyThroughTheirWaiterAndEndWhenItGivesUp)
+{
+    Link link;
+    GivingUpWaiter waiter;
+    // Nothing to read: the waiter is asked, gives up, and the frame fails.
+    std::vector<unsigned char> received = {1};
+    EXPECT_EQ(-1, link.socket.ReceiveFramedMessage(received, kFrameLimit, &waiter));
+    EXPECT_TRUE(received.empty());
+    // A peer that does not read: the sender fills what the system buffers, then
+    // waits through the waiter instead of blocking, and fails when it gives up.
+    EXPECT_EQ(-1, link.socket.SendFramedMessage(Payload(kMoreThanBuffered), kFrameLimit, &waiter));
+    EXPECT_EQ(waiter.m_Asked, "in out ");
 }
 
 TEST(FramedTransfer, BackToBackFramesAllArrive)

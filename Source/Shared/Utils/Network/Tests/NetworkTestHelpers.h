@@ -44,9 +44,27 @@ inline KNIPAddr Loopback(uint16_t port)
 }
 } // namespace NetworkTest
 
+#include "Utils/MD5.h"
+
 #include <vector>
 
 namespace NetworkTest {
+// The frame as the wire carries it, built here independently of the class.
+inline std::vector<unsigned char> Frame(const std::vector<unsigned char>& payload)
+{
+    std::vector<unsigned char> frame = {'M', 'U', 'L', 'T'};
+    const uint32_t n = static_cast<uint32_t>(payload.size());
+    frame.push_back(static_cast<unsigned char>(n >> 24));
+    frame.push_back(static_cast<unsigned char>(n >> 16));
+    frame.push_back(static_cast<unsigned char>(n >> 8));
+    frame.push_back(static_cast<unsigned char>(n));
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.insert(frame.end(), {'E', 'O', 'M', '.'});
+    const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
+    frame.insert(frame.end(), digest.begin(), digest.end());
+    return frame;
+}
+
 // Plain POSIX stream peers, so the classes under test are checked against the
 // system itself and not against each other.
 

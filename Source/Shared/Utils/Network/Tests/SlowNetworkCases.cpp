@@ -24,8 +24,10 @@ TEST(SimpleUDPSocketSlow, ReceiveTimesOutWithZero)
 #include "Utils/Network/SimpleTCPSocket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 
 namespace {
 TEST(KNTCPSocketSlow, ConnectTimesOutOnAFullBacklog)
@@ -71,6 +73,36 @@ TEST(FramedTransferSlow, ASilentPeerTimesOut)
     RawSendAll(peer, start, sizeof(start));
     EXPECT_EQ(-1, socket.ReceiveFramedMessage(received, 1));
     EXPECT_TRUE(received.empty());
+    ::close(peer);
+    ::close(listener);
+}
+
+TEST(FramedTransferSlow, AWholeFrameLimitEndsAPeerThatTricklesOrDoesNotRead)
+{
+    uint16_t port = 0;
+    const int listener = RawListen(port);
+    SimpleTCPSocket socket;
+    socket.Connect(Loopback(port), 10);
+    const int peer = RawAccept(listener);
+    const FrameTimeLimit oneSecond = {1, 0};
+
+    // A whole frame a byte at a time, every 50 ms: each read comes in time, the
+    // frame (48 bytes) does not.
+    std::thread trickle([peer] {
+        const std::vector<unsigned char> frame = Frame(std::vector<unsigned char>(20, 'p'));
+        for (const unsigned char byte : frame)
+        {
+            RawSendAll(peer, &byte, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::vector<unsigned char> received;
+    EXPECT_EQ(-1, socket.ReceiveFramedMessage(received, oneSecond));
+    trickle.join();
+
+    // A peer that never reads: the send gives up instead of blocking for good.
+    const std::vector<unsigned char> payload(32 * 1024 * 1024, 'y');
+    EXPECT_EQ(-1, socket.SendFramedMessage(payload, oneSecond));
     ::close(peer);
     ::close(listener);
 }
