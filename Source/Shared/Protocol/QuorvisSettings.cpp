@@ -52,6 +52,15 @@ int ReadDottedNumbers(const std::string& text, long long numbers[kAddressParts])
     return count;
 }
 
+// The address reads as 127.0.0.1 (a port after it plays no part).
+bool IsLocalHost(const std::string& address)
+{
+    static const long long kLocalHostNumbers[kAddressParts] = {127, 0, 0, 1};
+    long long numbers[kAddressParts] = {};
+    return ReadDottedNumbers(address, numbers) == kAddressParts &&
+           std::equal(numbers, numbers + kAddressParts, kLocalHostNumbers);
+}
+
 bool AllDigits(const std::string& s, size_t maxDigits)
 {
     return !s.empty() && s.size() <= maxDigits &&
@@ -154,13 +163,15 @@ bool QuorvisSettings::CanAccess(const std::string& address, int kind) const
     };
     if (std::none_of(allow->begin(), allow->end(), matches))
         return false;
+    if (kind == ALLOW_MANAGE && IsLocalHost(address))
+        return true;
     return std::none_of(block->begin(), block->end(), matches);
 }
 
 bool QuorvisSettings::SetAccessList(const std::vector<std::string>& patterns, int kind)
 {
     AccessList* list = GetAccessList(kind);
-    if (!list || !std::all_of(patterns.begin(), patterns.end(), IsValidAddressPattern))
+    if (!list || !std::all_of(patterns.begin(), patterns.end(), IsSettableAddressPattern))
         return false;
     *list = patterns;
     // The local host may always manage and be a client; it is added only once.
@@ -173,7 +184,7 @@ bool QuorvisSettings::SetAccessList(const std::vector<std::string>& patterns, in
 bool QuorvisSettings::AddToAccessList(const std::string& pattern, int kind)
 {
     AccessList* list = GetAccessList(kind);
-    if (!list || !IsValidAddressPattern(pattern))
+    if (!list || !IsSettableAddressPattern(pattern))
         return false;
     if (std::find(list->begin(), list->end(), pattern) != list->end())
         return true;
@@ -270,6 +281,18 @@ bool QuorvisSettings::IsValidAddressPattern(const std::string& pattern)
         start = dot + 1;
     }
     return true;
+}
+
+bool QuorvisSettings::IsSettableAddressPattern(const std::string& pattern)
+{
+    if (!IsValidAddressPattern(pattern))
+        return false;
+    // The address part only: the port that may follow is always a number.
+    const std::string address = pattern.substr(0, pattern.find_first_of(":("));
+    const size_t wildcard = address.find('*');
+    return wildcard == std::string::npos ||
+           std::none_of(address.begin() + static_cast<std::ptrdiff_t>(wildcard), address.end(),
+                        [](unsigned char c) { return std::isdigit(c); });
 }
 
 bool QuorvisSettings::IsValidPasswordDigest(const std::string& digest)

@@ -54,14 +54,17 @@ public:
     // Both allow lists are non-empty (the server does not run otherwise).
     bool HasAccessSettings() const;
     // address: a dotted quad, optionally with a port; kind ALLOW_CLIENT or
-    // ALLOW_MANAGE. True when an allow entry matches and no block entry does.
+    // ALLOW_MANAGE. True when an allow entry matches and no block entry does. The
+    // manager block list never applies to 127.0.0.1, so that no list can lock the
+    // server's own machine out of managing it.
     bool CanAccess(const std::string& address, int kind) const;
     // Replaces the list of the kind. Refused (false, the list unchanged) when a
-    // pattern is not an address pattern or the kind is unknown. The allow lists
-    // get "127.0.0.1" in front when they do not hold it yet.
+    // pattern is not settable or the kind is unknown. The allow lists get
+    // "127.0.0.1" in front when they do not hold it yet.
     bool SetAccessList(const std::vector<std::string>& patterns, int kind);
     // Appends a pattern the list does not hold yet; adding to an allow list takes
-    // it off the matching block list. False for an invalid pattern or kind.
+    // it off the matching block list. False for a pattern that is not settable or
+    // an unknown kind.
     bool AddToAccessList(const std::string& pattern, int kind);
     // Removes the first entry equal to the pattern.
     void RemoveFromAccessList(const std::string& pattern, int kind);
@@ -78,6 +81,10 @@ public:
     // A dotted quad whose parts are numbers or "*" (one to four parts), optionally
     // followed by ":port" or "(port)".
     static bool IsValidAddressPattern(const std::string& pattern);
+    // A valid pattern that means what it says: no number after a "*" ("*.1.2.3",
+    // "10.*.0.1"), which the comparison would ignore and so match far more than
+    // written. Stored lists are read as they are; new entries must be settable.
+    static bool IsSettableAddressPattern(const std::string& pattern);
     // 32 lower-case hex characters.
     static bool IsValidPasswordDigest(const std::string& digest);
     // The digest equals the stored one, compared in constant time. Always false

@@ -15,6 +15,8 @@ public:
     using Position = Entries::iterator;
 
     static constexpr int kFirstId = 1;
+    // Far more copies than any network has; a sender cannot grow the list past it.
+    static constexpr int kMaxEntries = 100000;
 
     QVClientList();
     ~QVClientList();

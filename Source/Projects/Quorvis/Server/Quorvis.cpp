@@ -133,6 +133,7 @@ void Quorvis::Step()
         return;
     if (m_State == RUNNING)
         PollClients(GetServerTime(), GetMillisecondClock());
+    WriteLogRepeats(false);
 
     // Only what earlier waits put aside: a wait during this loop queues for the next step.
     for (size_t queued = m_PendingMessages.GetCount(); queued > 0 && m_PendingMessages.HasMessages(); --queued)
@@ -189,6 +190,7 @@ std::string Quorvis::GetStatusText() const
 
 Error Quorvis::Shutdown()
 {
+    WriteLogRepeats(true);
     KickAllClients();
     CloseStreamLink();
     m_UDPSocket.Reset(nullptr);

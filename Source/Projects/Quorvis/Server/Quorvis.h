@@ -6,6 +6,7 @@
 // object was made.
 
 #include "Projects/Quorvis/Server/QVClientList.h"
+#include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisLogger.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
 #include "Protocol/GetFileRequestList.h"
@@ -52,6 +53,14 @@ public:
     static constexpr size_t kMaxReceivedDatagram = 65507;
     // The longest the server waits for a peer to connect to its stream link.
     static constexpr int kStreamLinkWaitSeconds = 30;
+    // One file stream or log on the stream link must pass whole within this many
+    // seconds, plus a second for every kSlowestStreamBytesPerSecond bytes of it:
+    // a peer that trickles or stops reading cannot hold a transfer for longer.
+    static constexpr int kStreamFrameSeconds = 30;
+    static constexpr uint32_t kSlowestStreamBytesPerSecond = 1024 * 1024;
+    // A wait looks at least this often whether the owner is stopping, so that a
+    // signal ends it within a second.
+    static constexpr int kStopCheckMilliseconds = 250;
 
     Quorvis(QuorvisOwner* owner, int echo, int port);
     virtual ~Quorvis();
@@ -85,9 +94,33 @@ public:
     void HandleMessage(const QVMessage& message);
     // Bytes sent; 0 without a socket, negative when the socket layer failed.
     int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
-    // Waits for that tag from that address; anything else that arrives is queued.
+    // Waits for that tag from that address (see WaitServing).
     bool WaitForReply(const std::string& tag, const KNIPAddr& from, int timeoutSeconds,
                       std::vector<std::string>& arguments);
+
+    // Waiting inside a handler. The server's one thread keeps serving its datagram
+    // socket meanwhile: the awaited reply, when one is given, is taken as soon as
+    // it arrives; PING and PING2 are answered at once (they change nothing); every
+    // other datagram is queued for the next step. The wait ends early when the
+    // owner is stopping, and its time does not count as the clients' silence.
+    enum WaitOutcome
+    {
+        WAIT_READY,   // the descriptor is ready for the events
+        WAIT_REPLY,   // the awaited reply came (its arguments are stored)
+        WAIT_EXPIRED, // the deadline passed
+        WAIT_STOPPED  // the owner is stopping
+    };
+    struct AwaitedReply
+    {
+        const std::string& tag;
+        const KNIPAddr& from;
+        std::vector<std::string>& arguments;
+    };
+    // descriptor: -1 for none; events: poll events; deadlineMs: GetMillisecondClock
+    // milliseconds. Every call reads what already waits at least once.
+    WaitOutcome WaitServing(int descriptor, short events, uint64_t deadlineMs, AwaitedReply* reply = nullptr);
+    // The owner is about to end or replace the server.
+    bool IsStopping() const;
 
     // States and closing clients.
     void SetState(int from, int to);
@@ -98,6 +131,17 @@ public:
     // The log: a line about a peer, or a text (several lines) without one.
     void LogLine(const std::string& text, const KNIPAddr& peer, int level);
     void LogText(const std::string& text, int level);
+    // A text a peer wrote (a manager's comment): logged as LogText does, and on
+    // the console too with the prefix before each of its lines, so that none of
+    // them can pass for a line of the server's own.
+    void LogPeerText(const std::string& text, int level);
+    // Lines that outside senders can repeat at will (QuorvisLogLimiter): true when
+    // this one is to be written now; otherwise it is only counted.
+    bool AdmitLogLine(QuorvisLogLimiter::Kind kind, const KNIPAddr& sender, const std::string& text, int level);
+    void LogLineLimited(QuorvisLogLimiter::Kind kind, const std::string& text, const KNIPAddr& peer, int level);
+    // Writes the counts of repeated lines once their minute is over (at once with
+    // force).
+    void WriteLogRepeats(bool force);
 
     // Client side of the protocol.
     void DispatchClientMessage(int now, const KNIPAddr& sender, const std::string& tag,
@@ -195,8 +239,15 @@ public:
     bool m_Initialised;
 
 private:
+    void WriteText(const std::string& text, int level, bool prefixOnConsole);
+    // One pass of a wait over the datagrams waiting now: true when it took the reply.
+    bool ServeDatagramsWhileWaiting(AwaitedReply* reply);
+    // Moves every client's last answer on by the seconds the server spent waiting.
+    void ExcuseWaitFromSilence(int seconds);
+
     TOwnedPtr<Preferences> m_OwnSettingsStore;
+    QuorvisLogLimiter m_LogLimiter;
     // The bytes of the datagram being read (the protocol's largest and then some,
-    // so that a longer one is read whole and refused by the parser, never cut).
+    // so that a longer one is read whole and dropped, never cut).
     unsigned char m_ReceiveBuffer[kMaxReceivedDatagram];
 };

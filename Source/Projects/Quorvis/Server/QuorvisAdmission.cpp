@@ -3,6 +3,7 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -25,27 +26,22 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
                           ", comp: " + ToUTF8(computerName) + ", user: " + ToUTF8(userName);
     if (request.size() > kMaxAddRequestLine)
         request.resize(kMaxAddRequestLine);
-    LogLine(request, sender, kLogEvent);
+    LogLineLimited(QuorvisLogLimiter::ADD_REQUEST, request, sender, kLogEvent);
 
     // Protocol checks: one closing notice, however many of them fail.
-    bool refused = false;
+    std::vector<std::string> refusals;
     if (protocol < kServerProtocol)
-    {
-        LogText("A client needs to support a minumum protocol version of " + ServerProtocolText() +
-                    " to connect - client is using version " + std::to_string(protocol),
-                kLogEvent);
-        refused = true;
-    }
+        refusals.push_back("A client needs to support a minumum protocol version of " + ServerProtocolText() +
+                           " to connect - client is using version " + std::to_string(protocol));
     if (requiredServerProtocol > kServerProtocol)
+        refusals.push_back("A client needs a server which supports a minumum protocol version of " +
+                           std::to_string(requiredServerProtocol) + " to connect - server is using version " +
+                           ServerProtocolText());
+    if (!refusals.empty())
     {
-        LogText("A client needs a server which supports a minumum protocol version of " +
-                    std::to_string(requiredServerProtocol) + " to connect - server is using version " +
-                    ServerProtocolText(),
-                kLogEvent);
-        refused = true;
-    }
-    if (refused)
-    {
+        if (AdmitLogLine(QuorvisLogLimiter::PROTOCOL_REFUSED, sender, refusals.front(), kLogEvent))
+            for (const std::string& line : refusals)
+                LogText(line, kLogEvent);
         SendMessage(sender, QVTag::ClosingNotice, {ServerProtocolText()});
         return;
     }
@@ -55,6 +51,16 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
     auto mayTakeOver = [&](const QVClientInfo* entry) {
         return (!uid.empty() && uid == entry->m_UID) || sender.GetAddress() == entry->m_Address.GetAddress();
     };
+    // Another address or port is another program copy: the roles the entry held
+    // are not handed on to it.
+    auto moveTo = [&](QVClientInfo* entry) {
+        if (!(entry->m_Address == sender))
+        {
+            entry->m_IsTeacher = false;
+            entry->m_IsFrozen = false;
+        }
+        entry->m_Address = sender;
+    };
 
     if (!machineId.empty() && m_Settings.GetIdentifyReconnectingClients())
     {
@@ -62,7 +68,7 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
         if (found != m_Clients.End() && mayTakeOver(*found))
         {
             QVClientInfo* entry = *found;
-            entry->m_Address = sender;
+            moveTo(entry);
             entry->m_ClientNumber = clientNumber;
             entry->m_LastResponse = now;
             entry->m_PollCount = 0;
@@ -74,7 +80,14 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
         }
     }
 
-    const bool sameUid = !uid.empty() && m_Clients.FindByUID(uid) != m_Clients.End();
+    // The entry this very address and port holds, if any, does not count as a
+    // second holder of its own uid.
+    const QVClientList::Position atSender = m_Clients.FindByAddress(sender);
+    QVClientInfo* const senderEntry = atSender != m_Clients.End() ? *atSender : nullptr;
+    const QVClientList::Entries& entries = m_Clients.GetEntries();
+    const bool sameUid = !uid.empty() && std::any_of(entries.begin(), entries.end(), [&](const QVClientInfo* entry) {
+        return entry != senderEntry && entry->m_UID == uid;
+    });
 
     if (clientId != 0)
     {
@@ -82,7 +95,7 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
         if (found != m_Clients.End() && mayTakeOver(*found))
         {
             QVClientInfo* entry = *found;
-            entry->m_Address = sender;
+            moveTo(entry);
             entry->m_ClientNumber = clientNumber;
             entry->m_PollCount = 0;
             entry->m_ConnectTime = now;
@@ -93,14 +106,48 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
         }
     }
 
-    LogLine(uid.empty() ? std::string("New client at this address") : "New client uid: " + uid + " at this address",
-            sender, kLogEvent);
+    const std::string newClient =
+        uid.empty() ? std::string("New client at this address") : "New client uid: " + uid + " at this address";
     if (sameUid)
     {
+        if (AdmitLogLine(QuorvisLogLimiter::DUPLICATE_UID, sender, newClient, kLogEvent))
+        {
+            LogLine(newClient, sender, kLogEvent);
+            LogLine("Blocked client, two clients with same UID not allowed", sender, kLogEvent);
+        }
         SendMessage(sender, QVTag::DuplicateIdRefusal, {});
-        LogLine("Blocked client, two clients with same UID not allowed", sender, kLogEvent);
         return;
     }
+    // A copy that starts again from the address and port of its entry takes the
+    // entry over: one sender never holds more than one.
+    if (senderEntry)
+    {
+        senderEntry->m_UID = uid;
+        senderEntry->m_MachineID = machineId;
+        senderEntry->m_Protocol = protocol;
+        senderEntry->m_ClientNumber = clientNumber;
+        senderEntry->m_ComputerName = computerName;
+        senderEntry->m_UserName = userName;
+        senderEntry->m_ConnectTime = now;
+        senderEntry->m_LastResponse = now;
+        senderEntry->m_PollCount = 0;
+        SendMessage(sender, QVTag::SessionReply, {std::to_string(senderEntry->m_ClientId)});
+        LogLineLimited(QuorvisLogLimiter::SAME_SENDER_RESTART,
+                       "Restart from the address of client id " + std::to_string(senderEntry->m_ClientId) +
+                           ": the entry is taken over",
+                       sender, kLogEvent);
+        return;
+    }
+    if (m_Clients.GetCount() >= QVClientList::kMaxEntries)
+    {
+        LogLineLimited(QuorvisLogLimiter::CLIENT_LIST_FULL,
+                       "Refused new client: the client list is full (" + std::to_string(QVClientList::kMaxEntries) +
+                           " entries)",
+                       sender, kLogEvent);
+        SendMessage(sender, QVTag::ClosingNotice, {});
+        return;
+    }
+    LogLine(newClient, sender, kLogEvent);
     QVClientInfo* record =
         new QVClientInfo(sender, uid, protocol, now, clientNumber, machineId, computerName, userName);
     const int id = m_Clients.Add(record);

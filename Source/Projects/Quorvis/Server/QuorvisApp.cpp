@@ -102,6 +102,11 @@ void QuorvisApp::OnReload()
     m_ReloadRequested = 1;
 }
 
+bool QuorvisApp::IsStopping() const
+{
+    return m_QuitRequested || m_ReloadRequested;
+}
+
 void QuorvisApp::InstallSignalHandlers(bool hangup)
 {
     struct sigaction action = {};

@@ -63,6 +63,8 @@ public:
 
     void OnQuit() override;
     void OnReload() override;
+    // A quit or a reload was asked for (also by a signal).
+    bool IsStopping() const override;
 
     Quorvis* GetServer() const { return m_Server.Get(); }
 

@@ -5,6 +5,8 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
 
+#include <unordered_set>
+
 namespace {
 const char kTrue[] = "1";
 const char kFalse[] = "0";
@@ -139,10 +141,12 @@ void Quorvis::HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std:
 {
     if (m_Clients.FindByAddress(sender) == m_Clients.End())
         return;
+    // One notice per client and request, however often the request names it.
+    std::unordered_set<long long> notified;
     for (const std::string& argument : arguments)
     {
         const long long id = ProtocolNumber(argument);
-        if (id <= 0 || id > INT32_MAX)
+        if (id <= 0 || id > INT32_MAX || !notified.insert(id).second)
             continue;
         const QVClientList::Position target = m_Clients.FindById(static_cast<int>(id));
         if (target != m_Clients.End())

@@ -104,13 +104,13 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
         }
         else
         {
-            LogLine("Unknown live client at address", sender, kLogEvent);
+            LogLineLimited(QuorvisLogLimiter::UNKNOWN_LIVE_CLIENT, "Unknown live client at address", sender, kLogEvent);
             SendMessage(sender, QVTag::ClosingNotice, {});
         }
     }
     else if (tag == QVTag::SessionStart)
     {
-        LogLine("Client alive", sender, kLogEvent);
+        LogLineLimited(QuorvisLogLimiter::CLIENT_ALIVE, "Client alive", sender, kLogEvent);
         AddClient(now, sender, KeptText(arguments, ARG_VERSION, QVProtocol::kDefaultVersion),
                   IdText(arguments, ARG_UID), KeptText(arguments, ARG_FEATURE, QVProtocol::kDefaultFeature),
                   NumberArgument(arguments, ARG_PROTOCOL, QVProtocol::kMissingProtocolVersion),

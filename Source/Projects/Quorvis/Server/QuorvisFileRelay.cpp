@@ -1,6 +1,7 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
 #include "Gui/GuiServices/DiskFolder.h"
+#include "Projects/Quorvis/Server/QuorvisStreamWaiter.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
@@ -17,7 +18,7 @@
 
 namespace {
 const int kAnswerWaitSeconds = 5;
-const int kFrameWaitSeconds = 30;
+const FrameTimeLimit kStreamLimit = {Quorvis::kStreamFrameSeconds, Quorvis::kSlowestStreamBytesPerSecond};
 const int kOfferAttempts = 2;
 const long long kBytesPerKilobyte = 1024;
 // No count in a message can ask for more strings than one datagram can carry
@@ -123,7 +124,6 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
     const QVClientList::Position entry = m_Clients.FindByAddress(sender);
     if (entry == m_Clients.End())
         return;
-    LogLine("Processing Send File To Clients message from teacher client", sender, kLogEvent);
     const int senderId = (*entry)->m_ClientId;
     const bool isTeacher = (*entry)->m_IsTeacher;
 
@@ -169,10 +169,16 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
     if (accepted)
         accepted = OpenListeningStreamLink();
 
-    LogLine("Client with ID " + std::to_string(senderId) +
-                " has informed the server that it wants to send a file stream to the following client ID(s): " +
-                JoinIds(targets) + ". " + Outcome(accepted),
-            sender, kLogEvent);
+    const std::string request =
+        "Client with ID " + std::to_string(senderId) +
+        " has informed the server that it wants to send a file stream to the following client ID(s): " +
+        JoinIds(targets) + ". " + Outcome(accepted);
+    // A refused request is logged as a repeatable one: a client cannot fill the log with them.
+    if (accepted || AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, kLogEvent))
+    {
+        LogLine("Processing Send File To Clients message from teacher client", sender, kLogEvent);
+        LogLine(request, sender, kLogEvent);
+    }
     SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
 
     if (accepted && m_StreamLink.Get())
@@ -183,6 +189,7 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         if (AcceptStreamLinkPeer(sender))
         {
             const std::string of = " of " + std::to_string(fileCount);
+            QuorvisStreamWaiter waiter(*this);
             for (long long j = 1; j <= fileCount; ++j)
             {
                 std::vector<unsigned char> payload;
@@ -190,7 +197,7 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
                 try
                 {
                     if (SimpleTCPSocket* link = m_StreamLink.Get())
-                        length = link->ReceiveFramedMessage(payload, kFrameWaitSeconds);
+                        length = link->ReceiveFramedMessage(payload, kStreamLimit, &waiter);
                 }
                 catch (const KNException&)
                 {
@@ -203,7 +210,8 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
                     LogText("Server has failed to receive file stream " + stream + " from client with ID " +
                                 std::to_string(senderId),
                             kLogEvent);
-                    // A broken frame leaves the stream out of step: nothing after it can be read.
+                    // A broken or late frame leaves the stream out of step: nothing after it
+                    // can be read, and the link is closed.
                     if (length < 0)
                         break;
                     continue;
@@ -218,8 +226,14 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         }
         CloseStreamLink();
 
-        for (int targetId : targets)
+        // An upload that brought nothing has nothing to offer.
+        if (files.empty())
+            LogText("No file stream arrived from client with ID " + std::to_string(senderId) + ": nothing relayed",
+                    kLogEvent);
+        for (int targetId : files.empty() ? std::vector<int>() : targets)
         {
+            if (IsStopping())
+                break;
             const QVClientList::Position target = m_Clients.FindById(targetId);
             if (target == m_Clients.End())
                 continue;
@@ -266,6 +280,7 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
         LogLine("Client has accepted request to receive file stream(s)", address, kLogEvent);
         if (!answer.empty() && ProtocolNumber(answer[0]) != 0 && m_StreamLink.Get() && AcceptStreamLinkPeer(address))
         {
+            QuorvisStreamWaiter waiter(*this);
             try
             {
                 for (const std::string& file : files)
@@ -273,7 +288,12 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
                     SimpleTCPSocket* link = m_StreamLink.Get();
                     if (!link)
                         break;
-                    link->SendFramedMessage(ReadWholeFile(file));
+                    if (link->SendFramedMessage(ReadWholeFile(file), kStreamLimit, &waiter) < 0)
+                    {
+                        LogLine("Stopped sending file streams: the client did not take them in time", address,
+                                kLogEvent);
+                        break;
+                    }
                 }
             }
             catch (const KNException& e)
@@ -294,7 +314,8 @@ void Quorvis::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std:
         LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) + " file stream(s)",
                 sender, kLogEvent);
     else
-        LogLine("Client has failed to receive file stream(s)", sender, kLogEvent);
+        LogLineLimited(QuorvisLogLimiter::RECEIPT_FAILED, "Client has failed to receive file stream(s)", sender,
+                       kLogEvent);
 }
 
 void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
@@ -326,10 +347,12 @@ void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::
             value = ProtocolInt(arguments[valueIndex]);
     }
     const bool accepted = countValid && (*entry)->m_IsTeacher && !holders.empty();
-    LogLine("Client with ID " + std::to_string(senderId) +
-                " has informed the server that it wants to receive a file stream from the following client(s): " +
-                JoinIds(holders) + ". " + Outcome(accepted),
-            sender, kLogEvent);
+    const std::string request =
+        "Client with ID " + std::to_string(senderId) +
+        " has informed the server that it wants to receive a file stream from the following client(s): " +
+        JoinIds(holders) + ". " + Outcome(accepted);
+    if (accepted || AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, kLogEvent))
+        LogLine(request, sender, kLogEvent);
     SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
     if (accepted)
     {

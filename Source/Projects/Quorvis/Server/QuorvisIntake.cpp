@@ -4,7 +4,6 @@
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleUDPSocket.h"
-#include "Utils/TimeServices.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,9 +11,6 @@
 #include <sys/socket.h>
 
 namespace {
-// A reply wait sleeps the time-out times this many milliseconds between looks.
-const unsigned kReplyWaitSleepFactorMs = 50;
-
 bool IsLoggedRefusedClientTag(const std::string& tag)
 {
     return tag == QVTag::SessionStart || tag == QVTag::PollAnswer || tag == QVTag::Exit;
@@ -39,7 +35,8 @@ int Quorvis::ReadDatagram(QVMessage& out)
                                       MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (length < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK ? kNothingWaiting : 0;
-    if (length == 0 || from.sin_family != AF_INET)
+    // A datagram longer than the protocol allows is dropped whole, never cut and handled.
+    if (length == 0 || length > QVProtocol::kMaxDatagramBytes || from.sin_family != AF_INET)
         return 0;
     out.SetSender(KNIPAddr(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)));
     if (out.ReadDatagram(m_ReceiveBuffer, static_cast<size_t>(length)) <= 0)
@@ -67,12 +64,14 @@ void Quorvis::HandleMessage(const QVMessage& message)
     if (m_Settings.CanAccess(address, QuorvisSettings::ALLOW_CLIENT))
         DispatchClientMessage(GetServerTime(), sender, tag, message.GetArguments());
     else if (IsLoggedRefusedClientTag(tag))
-        LogLine("Access control ignored client message", sender, kLogEvent);
+        LogLineLimited(QuorvisLogLimiter::REFUSED_CLIENT_MESSAGE, "Access control ignored client message", sender,
+                       kLogEvent);
 
     if (m_Settings.CanAccess(address, QuorvisSettings::ALLOW_MANAGE))
         DispatchManagementMessage(GetServerTime(), sender, tag, message.GetArguments());
     else if (IsLoggedRefusedManagerTag(tag))
-        LogLine("Access control ignored management message", sender, kLogEvent);
+        LogLineLimited(QuorvisLogLimiter::REFUSED_MANAGEMENT_MESSAGE, "Access control ignored management message",
+                       sender, kLogEvent);
 }
 
 int Quorvis::SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments)
@@ -97,40 +96,4 @@ int Quorvis::SendMessage(const KNIPAddr& to, const std::string& tag, const std::
     {
         return 0;
     }
-}
-
-bool Quorvis::WaitForReply(const std::string& tag, const KNIPAddr& from, int timeoutSeconds,
-                           std::vector<std::string>& arguments)
-{
-    const std::time_t start = std::time(nullptr);
-    bool received = false;
-    for (;;)
-    {
-        // Every datagram already waiting is read on each look, so that a reply
-        // behind other traffic is not missed; a look reads a bounded number.
-        for (unsigned read = 0; read <= QVProtocol::kMaxQueuedMessages; ++read)
-        {
-            SimpleUDPSocket* socket = m_UDPSocket.Get();
-            if (!socket || !socket->WaitForData(0))
-                break;
-            QVMessage message;
-            if (ReadDatagram(message) <= 0)
-                continue;
-            if (!received && message.GetSender() == from && message.GetTag() == tag)
-            {
-                arguments = message.GetArguments();
-                received = true;
-            }
-            else
-            {
-                // A full queue drops the message: the bound keeps a flood from growing it.
-                m_PendingMessages.PushBack(message);
-            }
-        }
-        if (timeoutSeconds != 0)
-            SleepMilliseconds(static_cast<unsigned>(timeoutSeconds) * kReplyWaitSleepFactorMs);
-        if (received || std::time(nullptr) - start >= timeoutSeconds)
-            break;
-    }
-    return received;
 }

@@ -4,9 +4,14 @@
 #include "Gui/GuiServices/DiskFolder.h"
 #include "Utils/AnsiString.h"
 
-const wchar_t QuorvisLogger::kFileName[] = L"QuorvisV7.log";
+#include <cstdio>
 
-QuorvisLogger::QuorvisLogger(const std::string& header) : m_Header(header)
+const wchar_t QuorvisLogger::kFileName[] = L"QuorvisV7.log";
+const char QuorvisLogger::kRotatedSuffix[] = ".1";
+
+QuorvisLogger::QuorvisLogger(const std::string& header, uint64_t maxBytes) :
+    m_Header(header),
+    m_MaxBytes(maxBytes > 0 ? maxBytes : kMaxFileBytes)
 {
     Open();
 }
@@ -28,13 +33,35 @@ void QuorvisLogger::Open()
         m_Stream.close();
     m_Stream.clear();
     m_Stream.open(m_FileSystemPath, std::ios::out | std::ios::trunc | std::ios::binary);
-    WriteLine(m_Header);
+    m_Bytes = 0;
+    Write(m_Header);
 }
 
 void QuorvisLogger::WriteLine(const std::string& text)
 {
     if (!m_Stream.is_open())
         return;
+    if (m_Bytes + text.size() + 1 > m_MaxBytes)
+        Rotate();
+    Write(text);
+}
+
+void QuorvisLogger::Write(const std::string& text)
+{
+    if (!m_Stream.is_open())
+        return;
     m_Stream << text << '\n';
     m_Stream.flush();
+    m_Bytes += text.size() + 1;
+}
+
+void QuorvisLogger::Rotate()
+{
+    m_Stream.close();
+    // A file that cannot be moved is emptied all the same: the cap holds.
+    std::rename(m_FileSystemPath.c_str(), (m_FileSystemPath + kRotatedSuffix).c_str());
+    m_Stream.clear();
+    m_Stream.open(m_FileSystemPath, std::ios::out | std::ios::trunc | std::ios::binary);
+    m_Bytes = 0;
+    Write(m_Header);
 }

@@ -2,9 +2,13 @@
 
 // The server's log file, "QuorvisV7.log" in the user's logs folder: emptied and
 // started with the header at every opening, written and flushed line by line.
+// When a line would take it past its size cap, the file is moved to
+// "QuorvisV7.log.1" (replacing an older one) and a new file is begun, so the
+// log never takes more than twice the cap.
 
 #include "Utils/KelString.h"
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -12,8 +16,13 @@ class QuorvisLogger
 {
 public:
     static const wchar_t kFileName[];
+    // The name of the one earlier file is the file's name with this after it.
+    static const char kRotatedSuffix[];
+    // Room for weeks of ordinary events; a manager reads the file in one piece.
+    static constexpr uint64_t kMaxFileBytes = 64ull * 1024 * 1024;
 
-    explicit QuorvisLogger(const std::string& header);
+    // maxBytes: the size cap (0: kMaxFileBytes).
+    explicit QuorvisLogger(const std::string& header, uint64_t maxBytes = 0);
     ~QuorvisLogger();
     QuorvisLogger(const QuorvisLogger&) = delete;
     QuorvisLogger& operator=(const QuorvisLogger&) = delete;
@@ -32,4 +41,12 @@ public:
     std::string m_FileSystemPath;
     std::ofstream m_Stream;
     std::string m_Header;
+
+private:
+    // Moves the full file aside and begins a new one with the header.
+    void Rotate();
+    void Write(const std::string& text);
+
+    uint64_t m_MaxBytes;
+    uint64_t m_Bytes = 0;
 };

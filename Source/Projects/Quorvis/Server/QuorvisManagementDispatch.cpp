@@ -49,7 +49,7 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
     {
         LogText(kLogSeparator, kLogAlways);
         if (!arguments.empty())
-            LogText(arguments[0], kLogAlways);
+            LogPeerText(arguments[0], kLogAlways);
         SendMessage(sender, QVTag::Acknowledgement, {});
     }
     else if (tag == QVTag::LogStatusRequest)

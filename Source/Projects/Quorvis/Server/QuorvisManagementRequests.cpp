@@ -1,25 +1,32 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
+#include "Projects/Quorvis/Server/QuorvisStreamWaiter.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <regex>
+#include <unordered_set>
 
 namespace {
 const int kLogTransferLevel = 2;
 const unsigned kHighestOctet = 255;
 const unsigned kHighestPort = 65535;
 const int kOctets = 4;
+const size_t kMaxPortDigits = 5;
 
-// A dotted quad in host byte order; false when a part is not 0..255.
-bool ParseDottedQuad(const std::string& text, uint32_t& address)
+bool IsDigit(char c)
 {
-    unsigned parts[kOctets] = {};
-    size_t position = 0;
+    return c >= '0' && c <= '9';
+}
+
+// The shape "digits.digits.digits.digits" from position on: true with its four
+// parts (each capped just above 255) and position just after it.
+bool ReadQuadShape(const std::string& text, size_t& position, unsigned parts[kOctets])
+{
     for (int i = 0; i < kOctets; ++i)
     {
         if (i > 0)
@@ -29,20 +36,79 @@ bool ParseDottedQuad(const std::string& text, uint32_t& address)
             ++position;
         }
         const size_t start = position;
-        unsigned long long value = 0;
-        while (position < text.size() && text[position] >= '0' && text[position] <= '9')
+        unsigned value = 0;
+        while (position < text.size() && IsDigit(text[position]))
         {
-            value = value * 10 + static_cast<unsigned>(text[position] - '0');
-            if (value > kHighestOctet)
-                return false;
+            value = std::min(value * 10 + static_cast<unsigned>(text[position] - '0'), kHighestOctet + 1);
             ++position;
         }
         if (position == start)
             return false;
-        parts[i] = static_cast<unsigned>(value);
+        parts[i] = value;
     }
-    address = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
-    return position == text.size();
+    return true;
+}
+
+// What a selector names: every client at an address, the one at an address and
+// port, a client id, or nobody (an address out of range).
+struct Selector
+{
+    enum Kind
+    {
+        ADDRESS,
+        ADDRESS_AND_PORT,
+        CLIENT_ID,
+        NOBODY
+    } kind;
+    uint32_t address;
+    uint16_t port;
+    int id;
+};
+
+// The first "a.b.c.d" (with withPort, the first "a.b.c.d:port") anywhere in the
+// text, as a search would find it. Only a digit that starts a run of digits can
+// start one, and each try reads at most four runs: one pass, whatever the text.
+bool FindQuad(const std::string& text, bool withPort, Selector& selector)
+{
+    for (size_t start = 0; start < text.size(); ++start)
+    {
+        if (!IsDigit(text[start]) || (start > 0 && IsDigit(text[start - 1])))
+            continue;
+        size_t end = start;
+        unsigned parts[kOctets] = {};
+        if (!ReadQuadShape(text, end, parts))
+            continue;
+        size_t portEnd = end + 1;
+        while (portEnd < text.size() && IsDigit(text[portEnd]))
+            ++portEnd;
+        const size_t portDigits = portEnd - end - 1;
+        if (withPort && (end >= text.size() || text[end] != ':' || portDigits == 0))
+            continue;
+        // An address or port out of range names nobody.
+        selector.kind = withPort ? Selector::ADDRESS_AND_PORT : Selector::ADDRESS;
+        if (std::any_of(parts, parts + kOctets, [](unsigned part) { return part > kHighestOctet; }))
+            selector.kind = Selector::NOBODY;
+        selector.address = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
+        if (withPort)
+        {
+            const long long port = portDigits > kMaxPortDigits ? -1 : ProtocolNumber(text.substr(end + 1, portDigits));
+            if (port < 0 || port > kHighestPort)
+                selector.kind = Selector::NOBODY;
+            selector.port = static_cast<uint16_t>(port);
+        }
+        return true;
+    }
+    return false;
+}
+
+// An address with a port, else an address, else a client id read as the
+// protocol reads numbers.
+Selector ParseSelector(const std::string& text)
+{
+    Selector selector = {Selector::CLIENT_ID, 0, 0, 0};
+    if (!FindQuad(text, true, selector) && !FindQuad(text, false, selector))
+        selector.id = ProtocolInt(text);
+    return selector;
 }
 
 // "Client:a.b.c.d(port) (next poll,last answer)\n".
@@ -54,49 +120,42 @@ std::string ClientRecordLine(const QVClientInfo& client)
 } // namespace
 
 // Selectors are client ids, "a.b.c.d" or "a.b.c.d:port"; a name is never looked
-// up, so what a datagram says cannot make the server ask a name service.
+// up, so what a datagram says cannot make the server ask a name service. A
+// client named by several selectors is chosen once, where it is first named.
 std::vector<int> Quorvis::SelectClients(const std::vector<std::string>& selectors)
 {
-    static const std::regex addressAndPort(R"(([0-9]+\.[0-9]+\.[0-9]+\.[0-9]+):([0-9]+))");
-    static const std::regex addressOnly(R"(([0-9]+\.[0-9]+\.[0-9]+\.[0-9]+))");
-
     std::vector<int> ids;
+    std::unordered_set<int> chosen;
     const QVClientList::Entries& clients = m_Clients.GetEntries();
+    auto choose = [&](int id) {
+        if (chosen.insert(id).second)
+            ids.push_back(id);
+    };
     if (selectors.empty())
     {
         for (const QVClientInfo* client : clients)
-            ids.push_back(client->m_ClientId);
+            choose(client->m_ClientId);
         return ids;
     }
-    for (const std::string& selector : selectors)
+    for (const std::string& text : selectors)
     {
-        std::smatch match;
-        uint32_t address = 0;
-        if (std::regex_search(selector, match, addressAndPort))
+        const Selector selector = ParseSelector(text);
+        if (selector.kind == Selector::CLIENT_ID)
         {
-            const std::string portText = match[2].str();
-            const unsigned long long port = ProtocolNumber(portText);
-            // A quad or port out of range names no client.
-            if (!ParseDottedQuad(match[1].str(), address) || portText.size() > 5 || port > kHighestPort)
-                continue;
-            const KNIPAddr wanted(address, static_cast<uint16_t>(port));
-            for (const QVClientInfo* client : clients)
-                if (client->m_Address == wanted)
-                    ids.push_back(client->m_ClientId);
-        }
-        else if (std::regex_search(selector, match, addressOnly))
-        {
-            if (!ParseDottedQuad(match[1].str(), address))
-                continue;
-            for (const QVClientInfo* client : clients)
-                if (client->m_Address.GetAddress() == address)
-                    ids.push_back(client->m_ClientId);
-        }
-        else
-        {
-            const QVClientList::Position found = m_Clients.FindById(ProtocolInt(selector));
+            const QVClientList::Position found = m_Clients.FindById(selector.id);
             if (found != m_Clients.End())
-                ids.push_back((*found)->m_ClientId);
+                choose((*found)->m_ClientId);
+            continue;
+        }
+        if (selector.kind == Selector::NOBODY)
+            continue;
+        const KNIPAddr wanted(selector.address, selector.port);
+        for (const QVClientInfo* client : clients)
+        {
+            const bool match = selector.kind == Selector::ADDRESS ? client->m_Address.GetAddress() == selector.address
+                                                                  : client->m_Address == wanted;
+            if (match)
+                choose(client->m_ClientId);
         }
     }
     return ids;
@@ -177,9 +236,13 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d", static_cast<int>(payload.size()),
                   taken);
     LogLine(text, sender, kLogTransferLevel);
+    QuorvisStreamWaiter waiter(*this);
+    const FrameTimeLimit limit = {kStreamFrameSeconds, kSlowestStreamBytesPerSecond};
     try
     {
-        link->SendFramedMessage(std::vector<unsigned char>(payload.begin(), payload.end()));
+        if (link->SendFramedMessage(std::vector<unsigned char>(payload.begin(), payload.end()), limit, &waiter) < 0)
+            LogLine("Error sending log file data: the manager did not take it within the time allowed", sender,
+                    kLogEvent);
     }
     catch (const KNException& e)
     {

@@ -16,22 +16,7 @@
 namespace {
 // Only the peer a transfer is meant for may take the link, so it listens for one.
 const int kStreamLinkBacklog = 1;
-const int kMillisecondsPerSecond = 1000;
-
-// Waits until the listening descriptor has a connection to take, at most the
-// milliseconds left; false when none came (or the wait failed).
-bool WaitForConnection(int descriptor, int milliseconds)
-{
-    pollfd entry = {descriptor, POLLIN, 0};
-    for (;;)
-    {
-        const int ready = ::poll(&entry, 1, milliseconds);
-        if (ready > 0)
-            return (entry.revents & POLLIN) != 0;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
-}
+const uint64_t kMillisecondsPerSecond = 1000;
 } // namespace
 
 void Quorvis::OpenStreamLink()
@@ -69,23 +54,24 @@ bool Quorvis::AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds)
     if (flags >= 0)
         ::fcntl(listener, F_SETFL, flags | O_NONBLOCK);
 
-    const uint64_t start = GetMillisecondClock();
-    const uint64_t bound = static_cast<uint64_t>(timeoutSeconds > 0 ? timeoutSeconds : 0) * kMillisecondsPerSecond;
-    for (;;)
+    const uint64_t deadline =
+        GetMillisecondClock() + static_cast<uint64_t>(timeoutSeconds > 0 ? timeoutSeconds : 0) * kMillisecondsPerSecond;
+    WaitOutcome outcome = WAIT_EXPIRED;
+    while ((outcome = WaitServing(listener, POLLIN, deadline)) == WAIT_READY)
     {
-        const uint64_t elapsed = GetMillisecondClock() - start;
-        if (elapsed >= bound || !WaitForConnection(listener, static_cast<int>(bound - elapsed)))
-            break;
         sockaddr_in peer = {};
         socklen_t size = sizeof(peer);
         const int connection = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
-        if (connection < 0)
+        if (connection < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED))
             continue;
+        if (connection < 0)
+            break;
         const KNIPAddr from(ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port));
         if (peer.sin_family != AF_INET || from.GetAddress() != expected.GetAddress())
         {
             ::close(connection);
-            LogLine("Refused stream link connection from an unexpected address", from, kLogEvent);
+            LogLineLimited(QuorvisLogLimiter::STREAM_LINK_REFUSED,
+                           "Refused stream link connection from an unexpected address", from, kLogEvent);
             continue;
         }
         // The connection takes the listening socket's place in the held link.
@@ -96,7 +82,9 @@ bool Quorvis::AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds)
         return true;
     }
     CloseStreamLink();
-    LogLine("Closed the stream link: no connection within " + std::to_string(timeoutSeconds) + " s", expected,
-            kLogEvent);
+    LogLine(outcome == WAIT_STOPPED
+                ? std::string("Closed the stream link: the server is stopping")
+                : "Closed the stream link: no connection within " + std::to_string(timeoutSeconds) + " s",
+            expected, kLogEvent);
     return false;
 }

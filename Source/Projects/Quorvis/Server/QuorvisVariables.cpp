@@ -6,6 +6,7 @@
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/MD5.h"
 #include "Utils/Network/KNException.h"
+#include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/Network/SimpleUDPSocket.h"
 #include "Utils/ProtocolErrorCodes.h"
 
@@ -17,6 +18,8 @@ const int kMinTimeoutSeconds = 30;
 const int kMaxTimeoutSeconds = 600;
 const int kMinVerbosity = 0;
 const int kMaxVerbosity = 4;
+// The new port's stream side is tried as the stream link will use it.
+const int kPortProbeBacklog = 1;
 const char kReadOk[] = "1";
 const char kNotRead[] = "0";
 
@@ -140,19 +143,27 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
         }
         else if (port != m_Port)
         {
-            m_Settings.SetPort(static_cast<int>(port));
-            SaveSettings();
-            LogText("Set port to " + value + " - needs restart", kLogEvent);
+            // Both sides of the new port are taken before anything is stored: a
+            // refused change changes nothing.
+            const uint16_t wanted = static_cast<uint16_t>(port);
             try
             {
-                newSocket.Reset(new SimpleUDPSocket(static_cast<uint16_t>(port)));
-                newPort = static_cast<uint16_t>(port);
+                newSocket.Reset(new SimpleUDPSocket(wanted));
+                SimpleTCPSocket probe(wanted);
+                probe.Listen(kPortProbeBacklog);
+                newPort = wanted;
             }
             catch (const KNException& e)
             {
+                newSocket.Reset(nullptr);
                 const std::string line = "Error creating socket: " + std::to_string(e.GetErrorNumber());
                 LogText(line, kLogEvent);
                 result = ProtocolError(PROTOCOL_SOCKET_FAILED, line);
+            }
+            if (newSocket.Get())
+            {
+                m_Settings.SetPort(wanted);
+                LogText("Set port to " + value + " - needs restart", kLogEvent);
             }
         }
     }
@@ -213,6 +224,12 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
     {
         LogText("Error saving settings", kLogEvent);
         result = ProtocolError(PROTOCOL_NO_REPLY, "Error saving settings");
+        // A port that could not be stored is not taken either.
+        if (newSocket.Get())
+        {
+            newSocket.Reset(nullptr);
+            m_Settings.SetPort(m_Port);
+        }
     }
 
     std::vector<std::string> reply;
