@@ -270,8 +270,10 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
         if (length > 0)
         {
             AnsiString text(reinterpret_cast<const char*>(payload.data()), static_cast<ptrdiff_t>(payload.size()));
-            DiskFile::ResolvePath(Kel::String(filePath)).WriteLines(text);
-            result = kNoError;
+            // A log that could not be written is not downloaded.
+            result = DiskFile::ResolvePath(Kel::String(filePath)).WriteLines(text)
+                         ? kNoError
+                         : ProtocolError(PROTOCOL_FILE_NOT_WRITTEN);
         }
         else if (length == 0)
         {

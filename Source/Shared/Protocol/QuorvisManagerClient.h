@@ -64,7 +64,8 @@ public:
     Error SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments, int seconds,
                                   std::vector<std::string>* extra = nullptr);
     // Downloads the server's log from firstLine (counting from 1) on into the
-    // file. An empty log succeeds and writes no file.
+    // file. An empty log succeeds and writes no file; 327 when the file cannot be
+    // written.
     Error DownloadLog(const std::wstring& filePath, int firstLine);
     // Reads the server's status; each wait for the next reply lasts up to the
     // time-out.

@@ -21,4 +21,5 @@ enum ProtocolErrorCode : int32_t
     PROTOCOL_REQUEST_NOT_ACCEPTED = 321, // no acceptance of a file request; client list "-1"
     PROTOCOL_SERVER_NOT_RUNNING = 323,   // the server is not running
     PROTOCOL_NO_EXPECTED_REPLY = 326,    // a request that expects a particular reply got none
+    PROTOCOL_FILE_NOT_WRITTEN = 327,     // what the server sent could not be written to the file
 };

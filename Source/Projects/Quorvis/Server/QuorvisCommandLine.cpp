@@ -8,10 +8,13 @@
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisClient.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "Protocol/QuorvisSettings.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/DebugSettings.h"
 #include "Utils/Network/KNException.h"
+#include "Utils/ProtocolErrorCodes.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,6 +36,7 @@ const int kDefaultStressPauseMs = 1000;
 const int kTestClients = 1;
 const int kTestPauseMs = 500;
 const char kSetVariableSeparator = ';';
+const size_t kMaxPortDigits = 5;
 
 const char* const kUsageLines[] = {
     "Usage:   Quorvis [options]",
@@ -91,6 +95,80 @@ void Print(const std::string& text)
     std::fflush(stdout);
 }
 
+// Why an option failed: one line on standard error.
+void Explain(const std::string& reason)
+{
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::fflush(stderr);
+}
+
+// The port of "host:port" is checked before anything is sent: a number that
+// does not fit would otherwise reach some other port.
+bool IsPortText(const std::string& text)
+{
+    return !text.empty() && text.size() <= kMaxPortDigits &&
+           text.find_first_not_of("0123456789") == std::string::npos && ProtocolNumber(text) >= 1 &&
+           ProtocolNumber(text) <= QuorvisSettings::kMaxPort;
+}
+
+// A server text that names a server: false, with the reason, otherwise.
+bool CheckServerText(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    const std::string host = text.substr(0, colon);
+    if (colon != std::string::npos && !IsPortText(text.substr(colon + 1)))
+    {
+        Explain("Invalid port in \"" + text + "\": a port is a number from 1 to 65535");
+        return false;
+    }
+    if (!host.empty())
+    {
+        try
+        {
+            KNIPAddr resolved(host.c_str(), QVProtocol::kDefaultPort);
+            return true;
+        }
+        catch (const KNException&)
+        {
+        }
+    }
+    Explain("Unknown host \"" + host + "\"");
+    return false;
+}
+
+// The strings fit one datagram with the tag: false, with the reason, otherwise.
+bool CheckFitsOneMessage(const char* tag, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> strings = {tag};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<unsigned char> packed;
+    if (FitsInDatagram(SerialiseMessage(packed, strings)))
+        return true;
+    Explain("The text is too long: a request to the server holds at most " +
+            std::to_string(QVProtocol::kMaxDatagramBytes) + " bytes");
+    return false;
+}
+
+std::string NoAnswer(const std::string& serverText)
+{
+    return "No answer from the server at " + serverText;
+}
+
+// Why a set-variable request failed, from its result.
+std::string SetVariableFailure(const Error& error, const std::string& name, const std::string& serverText)
+{
+    const std::string said = ToUTF8(error.GetMessage());
+    switch (error.GetCode())
+    {
+        case PROTOCOL_NOT_SENT: return NoAnswer(serverText);
+        case PROTOCOL_NO_REPLY: return "The server refused the value of " + name;
+        case PROTOCOL_WRONG_PASSWORD: return "The current teacher password given is wrong";
+        default:
+            return "The server could not set " + name + " (error " + std::to_string(error.GetCode()) +
+                   (said.empty() ? std::string() : ": " + said) + ")";
+    }
+}
+
 // QV_HOST when set and not empty, else the local address.
 std::string DefaultServerText()
 {
@@ -103,10 +181,10 @@ std::string TimeSpan(int seconds)
     return ToUTF8(FormatTimeSpan(seconds));
 }
 
-// "*", "all" and the empty text mean every client: no selector at all.
+// "*" and "all" mean every client: no selector at all.
 std::vector<std::string> SelectorsOf(const std::string& selector)
 {
-    if (selector.empty() || selector == "*" || selector == "all")
+    if (selector == "*" || selector == "all")
         return {};
     return {selector};
 }
@@ -182,6 +260,7 @@ bool QuorvisApp::PrintServerStatus(const std::string& serverText)
     if (!read || status.m_State == 0)
     {
         Print("Can't connect to Quorvis \n");
+        Explain("No status from the server at " + serverText);
         return false;
     }
     // The version text ends with a line break of its own: the line is not cut by it.
@@ -209,12 +288,21 @@ int QuorvisApp::HandleCommandLine()
     int exitCode = kExitSuccess;
     const std::string defaultServer = DefaultServerText();
 
+    // A console that went away must not end the program: writes to it just fail.
+    std::signal(SIGPIPE, SIG_IGN);
     for (m_ArgumentIndex = 1; keepGoing && m_ArgumentIndex < m_Arguments.size(); ++m_ArgumentIndex)
     {
         const std::string option = m_Arguments[m_ArgumentIndex];
         keepGoing = false;
         // A management action that fails ends the program with kExitFailure.
         const auto result = [&exitCode](bool done) { exitCode = done ? kExitSuccess : kExitFailure; };
+
+        // Every failure says why on standard error; a server text that names no
+        // server stops the option before anything is sent.
+        const auto fail = [&exitCode](const std::string& reason) {
+            Explain(reason);
+            exitCode = kExitFailure;
+        };
 
         if (option == "-unittest")
         {
@@ -228,7 +316,10 @@ int QuorvisApp::HandleCommandLine()
             const std::string version = NextArgument(kDefaultVersionArgument);
             const bool oldProtocol = option == "-test50" || option == "-testloop50";
             const bool loop = option == "-testloop" || option == "-testloop50";
-            exitCode = TestClients(server, feature, version, oldProtocol, loop, kTestClients, kTestPauseMs);
+            if (!CheckServerText(server))
+                exitCode = kExitFailure;
+            else
+                exitCode = TestClients(server, feature, version, oldProtocol, loop, kTestClients, kTestPauseMs);
         }
         else if (option == "-stress")
         {
@@ -238,14 +329,20 @@ int QuorvisApp::HandleCommandLine()
             const std::string server = NextArgument(defaultServer);
             const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
             const std::string version = NextArgument(kDefaultVersionArgument);
-            exitCode = TestClients(server, feature, version, false, true, clients, pause);
+            if (!CheckServerText(server))
+                exitCode = kExitFailure;
+            else
+                exitCode = TestClients(server, feature, version, false, true, clients, pause);
         }
         else if (option == "-testfiletransfer")
         {
             const std::string server = NextArgument(defaultServer);
             const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
             const std::string version = NextArgument(kDefaultVersionArgument);
-            exitCode = TestFileTransfer(server, feature, version);
+            if (!CheckServerText(server))
+                exitCode = kExitFailure;
+            else
+                exitCode = TestFileTransfer(server, feature, version);
         }
         else if (option == "-help" || option == "-h" || option == "-?")
         {
@@ -272,16 +369,22 @@ int QuorvisApp::HandleCommandLine()
         }
         else if (option == "-query")
         {
-            result(PrintServerStatus(NextArgument(defaultServer)));
+            const std::string server = NextArgument(defaultServer);
+            result(CheckServerText(server) && PrintServerStatus(server));
         }
         else if (option == "-discover")
         {
             const std::string broadcast = NextArgument(kDefaultBroadcast);
-            const int port = ProtocolInt(NextArgument(std::to_string(QVProtocol::kDefaultPort)));
+            const std::string portText = NextArgument(std::to_string(QVProtocol::kDefaultPort));
+            if (!IsPortText(portText))
+            {
+                fail("Invalid port \"" + portText + "\": a port is a number from 1 to 65535");
+                continue;
+            }
             try
             {
                 const std::vector<std::string> servers =
-                    QuorvisClient::DiscoverServers(broadcast, port, kDiscoveryWaitSeconds);
+                    QuorvisClient::DiscoverServers(broadcast, ProtocolInt(portText), kDiscoveryWaitSeconds);
                 std::string text;
                 for (const std::string& server : servers)
                     text += server + "\n";
@@ -289,20 +392,39 @@ int QuorvisApp::HandleCommandLine()
             }
             catch (const KNException& e)
             {
-                std::fprintf(stderr, "%s\n", e.GetText());
-                exitCode = kExitFailure;
+                fail(e.GetText());
             }
         }
         else if (option == "-kick" || option == "-warn")
         {
             const bool warn = option == "-warn";
+            const char* tag = warn ? QVTag::WarnClientsRequest : QVTag::CloseClientsRequest;
             const std::string message = warn ? NextArgument(QVManagement::kDefaultWarning) : std::string();
-            const std::vector<std::string> selectors = SelectorsOf(NextArgument(std::string()));
+            const bool selectorGiven = m_ArgumentIndex + 1 < m_Arguments.size();
+            const std::string selector = NextArgument(std::string());
             const std::string server = NextArgument(defaultServer);
+            // Only "all", "*" or no selector at all mean every client.
+            if (selectorGiven && selector.empty())
+            {
+                fail("An empty client selector names no client: give all or * for every client");
+                continue;
+            }
+            const std::vector<std::string> selectors =
+                selectorGiven ? SelectorsOf(selector) : std::vector<std::string>();
+            std::vector<std::string> arguments = selectors;
+            if (warn)
+                arguments.insert(arguments.begin(), message.empty() ? QVManagement::kDefaultWarning : message);
+            if (!CheckServerText(server) || !CheckFitsOneMessage(tag, arguments))
+            {
+                exitCode = kExitFailure;
+                continue;
+            }
             const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
                 const Error error = warn ? manager.WarnClients(message, selectors) : manager.CloseClients(selectors);
                 return !error.IsError();
             });
+            if (!done)
+                Explain(NoAnswer(server));
             const bool printed = PrintServerStatus(server);
             result(done && printed);
         }
@@ -316,22 +438,38 @@ int QuorvisApp::HandleCommandLine()
             }
             const std::string file = NextArgument(std::string());
             const std::string server = NextArgument(defaultServer);
-            const bool done = WithManager(server, [&file](QuorvisManagerClient& manager) {
-                return !manager.DownloadLog(std::wstring(FromUTF8(file).c_str()), kFirstLogLine).IsError();
+            if (!CheckServerText(server))
+            {
+                exitCode = kExitFailure;
+                continue;
+            }
+            Error error = Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
+            const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
+                error = manager.DownloadLog(std::wstring(FromUTF8(file).c_str()), kFirstLogLine);
+                return !error.IsError();
             });
             Print(done ? "Written log file : " + file + "\n" : std::string("Unable to obtain log file\n"));
-            result(done);
+            if (!done)
+                fail(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN ? "Cannot write the log to " + file
+                                                                  : NoAnswer(server));
         }
         else if (option == "-start" || option == "-stop" || option == "-restart" || option == "-quit")
         {
             const std::string server = NextArgument(defaultServer);
-            result(WithManager(server, [&option](QuorvisManagerClient& manager) {
+            if (!CheckServerText(server))
+            {
+                exitCode = kExitFailure;
+                continue;
+            }
+            const bool done = WithManager(server, [&option](QuorvisManagerClient& manager) {
                 const Error error = option == "-start"     ? manager.StartServer()
                                     : option == "-stop"    ? manager.StopServer()
                                     : option == "-restart" ? manager.RestartServer()
                                                            : manager.QuitServer();
                 return !error.IsError();
-            }));
+            });
+            if (!done)
+                fail("Could not send the request to " + server);
         }
         else if (option == "-getvar")
         {
@@ -343,11 +481,21 @@ int QuorvisApp::HandleCommandLine()
             }
             const std::string name = NextArgument(std::string());
             const std::string server = NextArgument(defaultServer);
+            const int variable = VariableIndexFromName(name);
+            std::string reason = variable == VARIABLE_NOT_FOUND ? "Unknown variable \"" + name + "\""
+                                 : variable == VARIABLE_TEACHER_PASSWORD
+                                     ? name + " cannot be read: the server keeps only its digest"
+                                     : std::string();
             std::string value;
-            const bool done = WithManager(
-                server, [&](QuorvisManagerClient& manager) { return !manager.GetVariable(name, value).IsError(); });
+            const bool checked = reason.empty() && CheckServerText(server);
+            const bool done = checked && WithManager(server, [&](QuorvisManagerClient& manager) {
+                                  return !manager.GetVariable(name, value).IsError();
+                              });
             Print(done ? "Got variable " + name + " = " + value + "\n" : std::string("Error getting variable"));
-            result(done);
+            if (!done)
+                exitCode = kExitFailure;
+            if (!reason.empty() || (checked && !done))
+                Explain(reason.empty() ? NoAnswer(server) : reason);
         }
         else if (option == "-setvar")
         {
@@ -360,11 +508,33 @@ int QuorvisApp::HandleCommandLine()
             const std::string name = NextArgument(std::string());
             const std::string value = NextArgument(std::string());
             const std::string server = NextArgument(defaultServer);
-            const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
-                return !manager.SetVariableValues(name, SplitKeepingEmpty(value, kSetVariableSeparator)).IsError();
+            std::vector<std::string> arguments = SplitKeepingEmpty(value, kSetVariableSeparator);
+            arguments.insert(arguments.begin(), name);
+            const int variable = VariableIndexFromName(name);
+            if (variable == VARIABLE_NOT_FOUND || !CheckServerText(server) ||
+                !CheckFitsOneMessage(QVTag::SetVariableRequest, arguments))
+            {
+                Print("Error setting variable");
+                if (variable == VARIABLE_NOT_FOUND)
+                    Explain("Unknown variable \"" + name + "\"");
+                exitCode = kExitFailure;
+                continue;
+            }
+            Error error = Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
+            WithManager(server, [&](QuorvisManagerClient& manager) {
+                error =
+                    manager.SendAcknowledgedRequest(QVTag::SetVariableRequest, arguments, QVManagement::kReplySeconds);
+                return !error.IsError();
             });
-            Print(done ? "Set variable " + name + " = " + value + "\n" : std::string("Error setting variable"));
-            result(done);
+            if (error.IsError())
+            {
+                Print("Error setting variable");
+                fail(SetVariableFailure(error, name, server));
+                continue;
+            }
+            // The teacher password's digests are never shown.
+            Print(variable == VARIABLE_TEACHER_PASSWORD ? "Set variable " + name + "\n"
+                                                        : "Set variable " + name + " = " + value + "\n");
         }
         else
         {
