@@ -98,6 +98,7 @@ QuorvisServerRunner::QuorvisServerRunner(const std::string& binary) : m_Binary(b
 
 QuorvisServerRunner::~QuorvisServerRunner()
 {
+    CloseStdoutPipe();
     if (m_Pid > 0 && !m_Reaped)
     {
         ::kill(m_Pid, SIGKILL);
@@ -144,7 +145,7 @@ void QuorvisServerRunner::WriteSettings() const
     ::chmod(path.c_str(), 0600);
 }
 
-void QuorvisServerRunner::Launch(const std::vector<std::string>& arguments)
+void QuorvisServerRunner::Launch(const std::vector<std::string>& arguments, int stdoutFd)
 {
     WriteSettings();
     std::vector<std::string> all = {m_Binary};
@@ -159,7 +160,7 @@ void QuorvisServerRunner::Launch(const std::vector<std::string>& arguments)
         throw std::runtime_error("fork failed");
     if (pid == 0)
     {
-        const int out = ::open(m_StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = stdoutFd >= 0 ? stdoutFd : ::open(m_StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(m_StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
             ::_exit(127);
@@ -187,6 +188,25 @@ bool QuorvisServerRunner::Start(const std::vector<std::string>& arguments, bool 
             return false;
         m_Port = FreeUdpPort();
     }
+}
+
+bool QuorvisServerRunner::StartWithStdoutPipe(const std::vector<std::string>& arguments)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    // The child gets the write end as its standard output (dup2 clears close-on-exec).
+    Launch(arguments, ends[1]);
+    ::close(ends[1]);
+    m_StdoutPipe = ends[0];
+    return WaitServing();
+}
+
+void QuorvisServerRunner::CloseStdoutPipe()
+{
+    if (m_StdoutPipe >= 0)
+        ::close(m_StdoutPipe);
+    m_StdoutPipe = -1;
 }
 
 bool QuorvisServerRunner::WaitServing(int timeoutMs)

@@ -59,6 +59,11 @@ public:
     // server answers "PING" on its port (retrying on a fresh port when the picked
     // one turned out busy). False when it did not get there in time.
     bool Start(const std::vector<std::string>& arguments = {}, bool waitServing = true);
+    // Starts the program with its standard output on a pipe that this side never
+    // reads, and waits until it answers "PING"; CloseStdoutPipe then leaves it a
+    // console that went away.
+    bool StartWithStdoutPipe(const std::vector<std::string>& arguments = {});
+    void CloseStdoutPipe();
     // Sends "PING" from a fresh peer until some answer comes.
     bool WaitServing(int timeoutMs = kStartTimeoutMs);
     bool IsRunning();
@@ -82,8 +87,9 @@ public:
     bool WaitForStdout(const std::string& text, int timeoutMs) const;
 
 private:
-    // Forks and executes the program once, on the current port.
-    void Launch(const std::vector<std::string>& arguments);
+    // Forks and executes the program once, on the current port; standard output
+    // goes to stdoutFd when it is not -1, else to the file.
+    void Launch(const std::vector<std::string>& arguments, int stdoutFd = -1);
 
     std::string m_Binary;
     uint16_t m_Port;
@@ -93,6 +99,7 @@ private:
     int m_ExitCode = -1;
     std::string m_StdoutPath;
     std::string m_StderrPath;
+    int m_StdoutPipe = -1;
     std::map<std::string, std::string> m_Values;
     std::map<std::string, std::vector<std::string>> m_Lists;
 };

@@ -81,10 +81,40 @@ TEST(QuorvisSettings, SetAccessListAddsTheLocalHostOnceAndRefusesBadPatterns)
 TEST(QuorvisSettings, AddressPatternValidation)
 {
     for (const char* good : {"*", "*.*.*.*", "172.16.1.*", "10.0.0.1", "10.0.0.1:7312", "10.0.0.1(80)", "10"})
+    {
         EXPECT_TRUE(QuorvisSettings::IsValidAddressPattern(good)) << good;
+        EXPECT_TRUE(QuorvisSettings::IsSettableAddressPattern(good)) << good;
+    }
     for (const char* bad : {"", "host", "10.0.0.1.5", "10..0.1", "256.1.1.1", "10.0.0.1:", "10.0.0.1:99999",
                             "10.0.0.1(80", "1.2.3.4 ", "-1.2.3.4", "10.0.0.1:0", "a*"})
         EXPECT_FALSE(QuorvisSettings::IsValidAddressPattern(bad)) << bad;
+    // A number after a "*" is ignored by the comparison: stored lists keep such
+    // patterns as they are, new ones are refused.
+    for (const char* widening : {"*.1.2.3", "10.*.0.1", "1.*.*.5:80", "*.*.*.4(80)"})
+    {
+        EXPECT_TRUE(QuorvisSettings::IsValidAddressPattern(widening)) << widening;
+        EXPECT_FALSE(QuorvisSettings::IsSettableAddressPattern(widening)) << widening;
+    }
+    QuorvisSettings s;
+    EXPECT_FALSE(s.SetAccessList({"10.0.0.1", "10.*.0.1"}, Kind::ALLOW_CLIENT));
+    EXPECT_FALSE(s.AddToAccessList("*.1.2.3", Kind::BLOCK_MANAGE));
+    EXPECT_TRUE(s.GetAccessList(Kind::ALLOW_CLIENT)->empty());
+}
+
+TEST(QuorvisSettings, NoBlockListLocksTheLocalHostOutOfManaging)
+{
+    QuorvisSettings s;
+    ASSERT_TRUE(s.SetAccessList({"10.0.0.*"}, Kind::ALLOW_MANAGE));
+    for (const char* blocked : {"127.0.0.1", "127.*.*.*", "*"})
+    {
+        ASSERT_TRUE(s.SetAccessList({blocked}, Kind::BLOCK_MANAGE));
+        EXPECT_TRUE(s.CanAccess("127.0.0.1(5000)", Kind::ALLOW_MANAGE)) << blocked;
+    }
+    EXPECT_FALSE(s.CanAccess("10.0.0.7", Kind::ALLOW_MANAGE));
+    // Only managing: the client block list still applies to it.
+    ASSERT_TRUE(s.SetAccessList({}, Kind::ALLOW_CLIENT));
+    ASSERT_TRUE(s.SetAccessList({"127.0.0.1"}, Kind::BLOCK_CLIENT));
+    EXPECT_FALSE(s.CanAccess("127.0.0.1", Kind::ALLOW_CLIENT));
 }
 
 TEST(QuorvisSettings, DefaultsAndSetters)

@@ -31,6 +31,7 @@ protected:
 struct ProtocolCase
 {
     const char* name;
+    const char* host; // each case from a host of its own: repeats from one host are only counted
     std::vector<std::string> arguments;
     bool supportLine;
     bool serverLine;
@@ -39,15 +40,15 @@ struct ProtocolCase
 TEST_F(AdmissionTest, WrongProtocolsGetOneClosingNoticeAndTheirLogLines)
 {
     const ProtocolCase cases[] = {
-        {"old client with only version and feature", {"6.0", "Marovant"}, true, false},
-        {"client needs a newer server", StartArguments("NOID", 0, "NOID", 5000, 5001), false, true},
-        {"both wrong", StartArguments("NOID", 0, "NOID", 4999, 6000), true, true},
+        {"old client with only version and feature", "127.0.0.1", {"6.0", "Marovant"}, true, false},
+        {"client needs a newer server", "127.0.0.2", StartArguments("NOID", 0, "NOID", 5000, 5001), false, true},
+        {"both wrong", "127.0.0.3", StartArguments("NOID", 0, "NOID", 4999, 6000), true, true},
     };
     for (const ProtocolCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_Server->GetLogger().Open();
-        RawUdpPeer peer;
+        RawUdpPeer peer(c.host);
         Dispatch(1, peer, QVTag::SessionStart, c.arguments);
         EXPECT_EQ(Reply(peer), (std::vector<std::string>{QVTag::ClosingNotice, "5000"}));
         EXPECT_TRUE(NothingComes(peer));
@@ -89,13 +90,16 @@ TEST_F(AdmissionTest, ReconnectionByClientIdNeedsTheSameUidOrAddress)
     ASSERT_EQ(Join(5, first, StartArguments("UID-A")), 1);
     Client(1)->m_IsTeacher = true;
 
-    // Same IPv4 address, another port: the entry is taken over with its flags.
+    // Same IPv4 address, another port: the entry is taken over, without the roles
+    // the old copy held.
+    Client(1)->m_IsFrozen = true;
     EXPECT_EQ(Join(20, samePlace, StartArguments("NOID", 1)), 1);
     EXPECT_EQ(m_Server->GetClients().GetCount(), 1);
     EXPECT_TRUE(Client(1)->m_Address == AddressOf(samePlace));
     EXPECT_EQ(Client(1)->m_ConnectTime, 20);
     EXPECT_EQ(Client(1)->m_LastResponse, 20);
-    EXPECT_TRUE(Client(1)->m_IsTeacher);
+    EXPECT_FALSE(Client(1)->m_IsTeacher);
+    EXPECT_FALSE(Client(1)->m_IsFrozen);
     EXPECT_EQ(Client(1)->m_UID, "UID-A");
     EXPECT_TRUE(LogHas("Adding reconnecting client id: 1 "));
 
@@ -132,6 +136,31 @@ TEST_F(AdmissionTest, ReconnectionByMachineIdFollowsTheSetting)
 
     // Without a machine id a new copy with a new uid is simply new.
     EXPECT_EQ(Join(32, later, StartArguments("UID-C")), 3);
+}
+
+TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
+{
+    // The list just short of its cap, filled directly: senders that never speak.
+    for (int i = 1; i < QVClientList::kMaxEntries; ++i)
+        m_Server->GetClients().Add(new QVClientInfo(KNIPAddr(0x0A000000 + static_cast<uint32_t>(i), 1), "", 5000, 1, 0,
+                                                    "", Kel::String(), Kel::String()));
+    RawUdpPeer last, refused;
+    EXPECT_EQ(Join(2, last, StartArguments("UID-LAST")), QVClientList::kMaxEntries);
+    Dispatch(3, refused, QVTag::SessionStart, StartArguments("UID-OVER"));
+    EXPECT_EQ(Reply(refused), (std::vector<std::string>{QVTag::ClosingNotice}));
+    EXPECT_TRUE(LogHas("Refused new client: the client list is full (100000 entries)"));
+    EXPECT_EQ(m_Server->GetClients().GetCount(), QVClientList::kMaxEntries);
+
+    // A start again from the address and port of an entry takes it over, full list
+    // or not, with what the new start says and the roles it held.
+    Client(QVClientList::kMaxEntries)->m_IsTeacher = true;
+    EXPECT_EQ(Join(40, last, StartArguments("UID-AGAIN")), QVClientList::kMaxEntries);
+    const QVClientInfo* entry = Client(QVClientList::kMaxEntries);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_UID, "UID-AGAIN");
+    EXPECT_EQ(entry->m_ConnectTime, 40);
+    EXPECT_TRUE(entry->m_IsTeacher);
+    EXPECT_EQ(m_Server->GetClients().GetCount(), QVClientList::kMaxEntries);
 }
 
 TEST_F(AdmissionTest, PeerTextsAreCutAndLoggedWithoutControlCharacters)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs the Quorvis program as a management tool: its standard output and its exit
-// code, for tests that treat the command line as a user would.
+// Runs the Quorvis program as a management tool: its standard output and error
+// and its exit code, for tests that treat the command line as a user would.
 
 #include <chrono>
 #include <csignal>
@@ -21,6 +21,7 @@ struct ProgramRun
 {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
 
 // Generous for a loaded machine: the longest option waits about 10 s.
@@ -40,6 +41,7 @@ inline ProgramRun RunProgram(const std::string& binary, const std::vector<std::s
     const char* tmp = std::getenv("TMPDIR");
     const std::string outPath =
         std::string(tmp ? tmp : "/tmp") + "/management-run-" + std::to_string(::getpid()) + ".out";
+    const std::string errPath = outPath + ".err";
     std::vector<std::string> all = {binary};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -54,8 +56,8 @@ inline ProgramRun RunProgram(const std::string& binary, const std::vector<std::s
     if (pid == 0)
     {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (out < 0 || null < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(null, STDERR_FILENO) < 0)
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
             ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -76,7 +78,9 @@ inline ProgramRun RunProgram(const std::string& binary, const std::vector<std::s
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = ReadWholeFile(outPath);
+    run.err = ReadWholeFile(errPath);
     ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
     return run;
 }
 

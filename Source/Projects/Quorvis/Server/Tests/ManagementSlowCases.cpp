@@ -34,11 +34,12 @@ TEST(ManagementSlowTest, StreamLinkNobodyConnectsToIsClosedAfterTheBoundAndTheSe
     Datagram ack;
     ASSERT_TRUE(manager.ReceiveTag(QVTag::Acknowledgement, ack, kReplyWaitMs));
 
-    // While the server waits for the connection it answers nothing; afterwards it does.
+    // While the server waits for the connection it still answers PING at once.
     ASSERT_TRUE(manager.Send({QVTag::Ping}, server.Endpoint()));
     Datagram ping;
-    ASSERT_TRUE(manager.ReceiveTag(QVTag::Ping, ping, kStreamLinkBoundMs + kAfterBoundMs));
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Closed the stream link: no connection within 30 s", kReplyWaitMs));
+    ASSERT_TRUE(manager.ReceiveTag(QVTag::Ping, ping, kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Closed the stream link: no connection within 30 s",
+                                                    kStreamLinkBoundMs + kAfterBoundMs));
 
     // The link was closed: a new open request is acknowledged again, and the
     // manager's connection ends that wait at once.

@@ -145,7 +145,7 @@ TEST_F(ServerFixture, DatagramsAreReadAsTheProtocolWritesThem)
     }
 }
 
-TEST_F(ServerFixture, RepliesWaitedForQueueTheRestForTheNextStep)
+TEST_F(ServerFixture, RepliesWaitedForAnswerPingsAndQueueTheRestForTheNextStep)
 {
     // More traffic ahead of the reply than one datagram per look could read in time.
     const size_t kAhead = 40;
@@ -159,16 +159,16 @@ TEST_F(ServerFixture, RepliesWaitedForQueueTheRestForTheNextStep)
     std::vector<std::string> arguments;
     ASSERT_TRUE(server.WaitForReply(QVTag::StreamsReady, AddressOf(expected), 1, arguments));
     EXPECT_EQ(arguments, (std::vector<std::string>{"1"}));
-    EXPECT_EQ(server.GetPendingMessages().GetCount(), kAhead + 2);
-    EXPECT_TRUE(NothingComes(other));
-
-    // The next step handles the queued messages before a PING2 that arrives later.
-    ASSERT_TRUE(other.Send({QVTag::Ping2}, ServerEndpoint()));
-    server.Step();
+    // PINGs change nothing: they were answered during the wait.
     for (size_t i = 0; i < kAhead; ++i)
         ASSERT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
-    EXPECT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping2, "5000", "5000"}));
+    EXPECT_EQ(server.GetPendingMessages().GetCount(), 2u);
+
+    // The next step handles the queued messages before one that arrives later.
+    ASSERT_TRUE(other.Send({QVTag::PollAnswer}, ServerEndpoint()));
+    server.Step();
     EXPECT_EQ(server.GetPendingMessages().GetCount(), 0u);
+    EXPECT_EQ(Reply(other), (std::vector<std::string>{QVTag::ClosingNotice}));
 }
 
 TEST_F(ServerFixture, WaitWithoutReplyGivesUpAfterTheTimeout)

@@ -1,0 +1,294 @@
+// The real program against peers that misbehave and administrators who slip: it
+// stays up, answers, and changes nothing it was not asked to change.
+#include "Projects/Quorvis/Server/Tests/ManagementProcess.h"
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "Protocol/QVMessageTags.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawTcpLink.h"
+#include "TestSupport/RawUdpPeer.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using ManagementTest::ProgramRun;
+using ManagementTest::RunProgram;
+using TestSupport::Datagram;
+using TestSupport::QuorvisServerRunner;
+using TestSupport::RawTcpListener;
+using TestSupport::RawTcpStream;
+using TestSupport::RawUdpPeer;
+using TestSupport::SessionStartMessage;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const int kReplyWaitMs = 5000;
+const int kSilenceWaitMs = 500;
+// MD5 of "secret": what the server stores and a teacher presents.
+const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+int CountLinesWith(const std::string& part)
+{
+    int count = 0;
+    for (const std::string& line : QuorvisServerRunner::LogLines())
+        count += Contains(line, part) ? 1 : 0;
+    return count;
+}
+
+class HostilePeerTest : public QuorvisProgramTest
+{
+protected:
+    std::string ServerText() const { return "127.0.0.1:" + std::to_string(m_Server.Port()); }
+    ProgramRun Run(const Strings& arguments) { return RunProgram(QUORVIS_BINARY, arguments); }
+
+    // The set-variable reply's code, message and detail; empty when none came.
+    Strings SetVariable(RawUdpPeer& manager, const std::string& name, const std::string& value)
+    {
+        const Strings reply = Ask(manager, {QVTag::SetVariableRequest, name, value}, QVTag::Acknowledgement);
+        return reply.empty() ? reply : Strings(reply.begin() + 1, reply.end());
+    }
+
+    std::string GetVariable(RawUdpPeer& manager, const std::string& name)
+    {
+        const Strings reply = Ask(manager, {QVTag::GetVariableRequest, name}, QVTag::VariableValue);
+        return reply.size() == 3 && reply[1] == "1" ? reply[2] : "(not read)";
+    }
+
+    // A reload through the manager: the watching client's closing notice shows
+    // that the old server is gone, the answer to PING that the new one serves.
+    void Reload(RawUdpPeer& manager)
+    {
+        RawUdpPeer watcher;
+        ASSERT_FALSE(Join(watcher, "UID-WATCHER").empty());
+        ASSERT_TRUE(manager.Send({QVTag::RestartServerRequest}, m_Server.Endpoint()));
+        Datagram closing;
+        ASSERT_TRUE(watcher.ReceiveTag(QVTag::ClosingNotice, closing, kReplyWaitMs));
+        ASSERT_TRUE(m_Server.WaitServing());
+    }
+
+    int StatusClientCount(RawUdpPeer& manager)
+    {
+        const Strings header = Ask(manager, {QVTag::StatusRequest, "5000"}, QVTag::StatusHeader);
+        manager.Drain();
+        return header.size() > 3 ? std::stoi(header[3]) : -1;
+    }
+};
+
+TEST_F(HostilePeerTest, APortThatCannotBeTakenWholeIsRefusedAndNeitherUsedNorStored)
+{
+    StartServer();
+    RawUdpPeer manager;
+    const uint16_t busyUdp = TestSupport::FreeUdpAndTcpPort();
+    RawUdpPeer udpHolder("127.0.0.1", busyUdp);
+    const uint16_t busyTcp = TestSupport::FreeUdpAndTcpPort();
+    RawTcpListener tcpHolder("127.0.0.1", busyTcp);
+    for (const uint16_t busy : {busyUdp, busyTcp})
+    {
+        SCOPED_TRACE(busy == busyUdp ? "datagram side taken" : "stream side taken");
+        const Strings reply = SetVariable(manager, "PORT", std::to_string(busy));
+        ASSERT_EQ(reply.size(), 3u);
+        EXPECT_EQ(reply[0], "314");
+        EXPECT_TRUE(Contains(reply[1], "Error creating socket: ")) << reply[1];
+        EXPECT_EQ(GetVariable(manager, "PORT"), std::to_string(m_Server.Port()));
+        EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "Set port to " + std::to_string(busy)));
+    }
+    // Nothing was stored: a reload comes back on the same port.
+    Reload(manager);
+    EXPECT_EQ(GetVariable(manager, "PORT"), std::to_string(m_Server.Port()));
+    EXPECT_TRUE(m_Server.IsRunning());
+}
+
+TEST_F(HostilePeerTest, NoListLocksTheLocalMachineOutOfManagingAndListsMeanWhatTheySay)
+{
+    StartServer();
+    RawUdpPeer manager;
+    // Blocking every manager, the local one named too, is stored but never locks it out.
+    for (const std::string& blocked : {std::string("127.0.0.1"), std::string("*")})
+    {
+        SCOPED_TRACE(blocked);
+        EXPECT_EQ(SetVariable(manager, "BLOCKED_MANAGERS", blocked), (Strings{"0", "", ""}));
+        EXPECT_EQ(GetVariable(manager, "BLOCKED_MANAGERS"), blocked);
+    }
+    Reload(manager);
+    EXPECT_EQ(GetVariable(manager, "BLOCKED_MANAGERS"), "*");
+
+    // A number after a "*" would be ignored when matching: such a pattern is refused.
+    for (const char* widening : {"*.1.2.3", "10.*.0.1", "10.0.0.1,1.*.*.5"})
+    {
+        SCOPED_TRACE(widening);
+        EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", widening), (Strings{"301", "", ""}));
+    }
+    EXPECT_EQ(GetVariable(manager, "ALLOWED_CLIENTS"), "127.0.0.1,*.*.*.*");
+    EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", "10.*,10.1.*.*:7312"), (Strings{"0", "", ""}));
+}
+
+TEST_F(HostilePeerTest, OneSenderHoldsOneEntryAndNoticesGoOncePerRequest)
+{
+    m_Server.SetValue("Password", kDigest);
+    StartServer();
+    RawUdpPeer restarting, manager, teacher;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(restarting.Send(SessionStartMessage("UID-R"), m_Server.Endpoint()));
+    // Its answers may outgrow its socket's buffer: the manager sees that all were handled.
+    EXPECT_EQ(Ask(manager, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    EXPECT_EQ(StatusClientCount(manager), 1);
+    restarting.Drain();
+    EXPECT_EQ(Ask(restarting, SessionStartMessage("UID-R"), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
+
+    // One datagram naming the same client again and again draws one notice.
+    const std::string teacherId = Join(teacher, "T");
+    Strings notify = {QVTag::NotifyClients};
+    notify.insert(notify.end(), 1500, "1");
+    ASSERT_TRUE(teacher.Send(notify, m_Server.Endpoint()));
+    EXPECT_EQ(Ask(teacher, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    int notices = 0;
+    Datagram datagram;
+    while (restarting.Receive(datagram, kSilenceWaitMs))
+        notices += datagram.Tag() == QVTag::Notice ? 1 : 0;
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(HostilePeerTest, ADatagramLongerThanTheProtocolAllowsIsDroppedNotCut)
+{
+    StartServer();
+    RawUdpPeer peer;
+    // A whole start message, then padding to 9 KB: cut at 4096 bytes it would admit the peer.
+    const std::string start = TestSupport::PackMessage(SessionStartMessage("UID-9K"));
+    ASSERT_TRUE(peer.SendBytes(start + std::string(9 * 1024 - start.size(), '\0'), m_Server.Endpoint()));
+    EXPECT_EQ(Ask(peer, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    Datagram datagram;
+    EXPECT_FALSE(peer.ReceiveTag(QVTag::SessionReply, datagram, kSilenceWaitMs));
+    EXPECT_EQ(CountLinesWith("UID-9K"), 0);
+}
+
+TEST_F(HostilePeerTest, RepeatedLinesFromOneSenderAreCountedNotWritten)
+{
+    m_Server.SetList("ClientAccess", {"127.0.0.1"});
+    StartServer();
+    RawUdpPeer refused("127.0.0.2"), stranger;
+    for (int i = 0; i < 400; ++i)
+    {
+        ASSERT_TRUE(refused.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
+        ASSERT_TRUE(stranger.Send({QVTag::PollAnswer}, m_Server.Endpoint()));
+    }
+    RawUdpPeer probe;
+    EXPECT_EQ(Ask(probe, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    EXPECT_EQ(CountLinesWith("Access control ignored client message"), 1);
+    EXPECT_EQ(CountLinesWith("Unknown live client at address"), 1);
+    // The counts are written when their minute is over, or when the server ends.
+    EXPECT_EQ(m_Server.Stop(SIGTERM), 0);
+    EXPECT_EQ(CountLinesWith("Access control ignored client message (399 more like this in the last minute)"), 1);
+    EXPECT_EQ(CountLinesWith("Unknown live client at address (399 more like this in the last minute)"), 1);
+}
+
+TEST_F(HostilePeerTest, AConsoleThatWentAwayDoesNotStopTheServer)
+{
+    ASSERT_TRUE(m_Server.StartWithStdoutPipe()) << m_Server.Stderr();
+    m_Server.CloseStdoutPipe();
+    RawUdpPeer client;
+    // Each admission is echoed on the console that is gone.
+    for (int i = 0; i < 20; ++i)
+    {
+        RawUdpPeer other;
+        EXPECT_FALSE(Join(other, "UID-" + std::to_string(i)).empty());
+    }
+    EXPECT_EQ(Ask(client, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    EXPECT_TRUE(m_Server.IsRunning());
+    EXPECT_EQ(m_Server.Stop(SIGTERM), 0);
+}
+
+TEST_F(HostilePeerTest, AManagersCommentCannotForgeALineOnTheConsole)
+{
+    StartServer();
+    RawUdpPeer manager;
+    ASSERT_EQ(Ask(manager, {QVTag::LogCommentRequest, "first\n(1) : 10.0.0.1(1) : Adding client id: 99"},
+                  QVTag::Acknowledgement)
+                  .size(),
+              1u);
+    ASSERT_TRUE(m_Server.WaitForStdout("Adding client id: 99", kReplyWaitMs));
+    for (const std::string& text : {m_Server.Stdout(), QuorvisServerRunner::LogText()})
+    {
+        EXPECT_TRUE(Contains(text, "  : first\n(")) << text;
+        EXPECT_TRUE(Contains(text, "  : (1) : 10.0.0.1(1) : Adding client id: 99\n")) << text;
+        EXPECT_FALSE(Contains(text, "\n(1) : 10.0.0.1(1)")) << text;
+    }
+}
+
+TEST_F(HostilePeerTest, AnUploadThatBroughtNoFileOffersNothing)
+{
+    m_Server.SetValue("Password", kDigest);
+    StartServer();
+    RawUdpPeer teacher, student;
+    Join(teacher, "T");
+    ASSERT_EQ(Ask(teacher, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
+    const std::string studentId = Join(student, "S");
+    ASSERT_EQ(Ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "f", "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    // The teacher connects and goes away without sending a frame.
+    RawTcpStream::Connect("127.0.0.1", m_Server.Port()).reset();
+    ASSERT_TRUE(QuorvisServerRunner::WaitForLogLine("Server has failed to receive file stream 1 of 1", kReplyWaitMs));
+    EXPECT_EQ(Ask(teacher, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    Datagram offer;
+    EXPECT_FALSE(student.ReceiveTag(QVTag::StreamsComing, offer, kSilenceWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("nothing relayed", kReplyWaitMs));
+}
+
+TEST_F(HostilePeerTest, CommandLineFailuresSayWhyAndSendNothing)
+{
+    StartServer();
+    RawUdpPeer client;
+    Join(client, "UID-C");
+    const std::string server = ServerText();
+    const std::string unwritable = std::string(std::getenv("TMPDIR")) + "/no-such-folder/server.log";
+    struct Case
+    {
+        Strings arguments;
+        std::string out;
+        std::string err;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"-query", "127.0.0.1:118155"},
+         "",
+         "Invalid port in \"127.0.0.1:118155\": a port is a number from 1 to 65535\n",
+         1},
+        {{"-getvar", "PORT", "127.0.0.1:0"}, "Error getting variable", "Invalid port in \"127.0.0.1:0\"", 1},
+        {{"-stop", "127.0.0.1:"}, "", "Invalid port in \"127.0.0.1:\"", 1},
+        {{"-query", ":" + std::to_string(m_Server.Port())}, "", "Unknown host \"\"\n", 1},
+        {{"-discover", "127.255.255.255", "70000"}, "", "Invalid port \"70000\"", 1},
+        {{"-kick", "", server}, "", "An empty client selector names no client: give all or * for every client\n", 1},
+        {{"-warn", std::string(5000, 'w'), "all", server}, "", "The text is too long", 1},
+        {{"-getvar", "NOSUCH", server}, "Error getting variable", "Unknown variable \"NOSUCH\"\n", 1},
+        {{"-getvar", "TEACHER_PASSWORD", server}, "Error getting variable", "TEACHER_PASSWORD cannot be read", 1},
+        {{"-setvar", "NOSUCH", "1", server}, "Error setting variable", "Unknown variable \"NOSUCH\"\n", 1},
+        {{"-setvar", "ALLOWED_CLIENTS", "*.1.2.3", server},
+         "Error setting variable",
+         "The server refused the value of ALLOWED_CLIENTS\n",
+         1},
+        {{"-setvar", "TEACHER_PASSWORD", std::string(":") + kDigest, server}, "Set variable TEACHER_PASSWORD\n", "", 0},
+        {{"-dumplog", unwritable, server},
+         "Unable to obtain log file\n",
+         "Cannot write the log to " + unwritable + "\n",
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        const ProgramRun run = Run(c.arguments);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+        EXPECT_TRUE(run.err.empty() || run.err.back() == '\n') << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_FALSE(Contains(run.out + run.err, kDigest));
+    }
+    // The empty selector closed nobody.
+    Datagram closing;
+    EXPECT_FALSE(client.ReceiveTag(QVTag::ClosingNotice, closing, kSilenceWaitMs));
+}
+
+} // namespace

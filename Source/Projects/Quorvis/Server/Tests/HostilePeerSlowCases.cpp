@@ -1,0 +1,272 @@
+// The real program while a peer holds up a transfer: every wait is bounded, the
+// server keeps answering throughout, and the time spent waiting costs no client
+// its place. Real seconds pass here.
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "Protocol/QVMessageTags.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawTcpLink.h"
+#include "TestSupport/RawUdpPeer.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+using TestSupport::Datagram;
+using TestSupport::QuorvisServerRunner;
+using TestSupport::RawTcpStream;
+using TestSupport::RawUdpPeer;
+using Strings = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const int kReplyWaitMs = 5000;
+// A PING is answered at once; this leaves room for a loaded machine, far below
+// the server's bounds of 5 and 30 seconds.
+const int kPromptAnswerMs = 2000;
+// The server's bound on one frame (30 s, plus a second per MiB) and room after it.
+const int kFrameBoundMs = 30000;
+const int kAfterBoundMs = 20000;
+const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string Payload(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+    return bytes;
+}
+
+// Pings the server from a peer of its own while the test waits for something
+// else; remembers the slowest answer and whether one never came.
+class Pinger
+{
+public:
+    explicit Pinger(const TestSupport::UdpEndpoint& server) :
+        m_Thread([this, server] {
+            RawUdpPeer peer;
+            while (!m_Stop)
+            {
+                const Clock::time_point sent = Clock::now();
+                Datagram answer;
+                if (!peer.Send({QVTag::Ping}, server) || !peer.ReceiveTag(QVTag::Ping, answer, kPromptAnswerMs))
+                    m_Missed = true;
+                const long long took =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+                m_SlowestMs = std::max<long long>(m_SlowestMs, took);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        })
+    {
+    }
+    ~Pinger() { Stop(); }
+    void Stop()
+    {
+        m_Stop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    bool Missed() const { return m_Missed; }
+    long long SlowestMs() const { return m_SlowestMs; }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Missed{false};
+    std::atomic<long long> m_SlowestMs{0};
+    std::thread m_Thread;
+};
+
+class HostilePeerSlowTest : public QuorvisProgramTest
+{
+protected:
+    void StartClassroom()
+    {
+        m_Server.SetValue("Password", kDigest);
+        StartServer();
+        ASSERT_FALSE(Join(m_Teacher, "T").empty());
+        ASSERT_EQ(Ask(m_Teacher, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
+        m_StudentId = Join(m_Student, "S");
+        ASSERT_FALSE(m_StudentId.empty());
+    }
+
+    // The teacher's send-files request for one file to the student, accepted.
+    void AskToSendOneFile()
+    {
+        ASSERT_EQ(Ask(m_Teacher, {QVTag::SendFiles, "1", m_StudentId, "0", "1", "score", "0"}, QVTag::TransferReply),
+                  (Strings{QVTag::TransferReply, "1"}));
+    }
+
+    RawUdpPeer m_Teacher;
+    RawUdpPeer m_Student;
+    std::string m_StudentId;
+};
+
+TEST_F(HostilePeerSlowTest, AStudentThatNeverReadsIsCutOffWhileTheServerKeepsAnswering)
+{
+    StartClassroom();
+    AskToSendOneFile();
+    std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(upload);
+    // More than two loopback sockets buffer between them.
+    ASSERT_TRUE(upload->SendFrame(Payload(8 * 1024 * 1024)));
+    Datagram offer;
+    ASSERT_TRUE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
+    ASSERT_TRUE(m_Student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint()));
+    std::unique_ptr<RawTcpStream> download = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(download);
+
+    Pinger pinger(m_Server.Endpoint());
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Stopped sending file streams", kFrameBoundMs + kAfterBoundMs));
+    pinger.Stop();
+    EXPECT_FALSE(pinger.Missed()) << "slowest answer " << pinger.SlowestMs() << " ms";
+    EXPECT_TRUE(download->WaitForClose(kReplyWaitMs));
+}
+
+TEST_F(HostilePeerSlowTest, ATricklingTeacherLosesTheStreamAtTheFramesBound)
+{
+    StartClassroom();
+    AskToSendOneFile();
+    std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(upload);
+    // A frame announced whole, then a byte every second: each read comes in time.
+    const std::string frame = TestSupport::PackFrame(Payload(1000));
+    Pinger pinger(m_Server.Endpoint());
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kFrameBoundMs + kAfterBoundMs);
+    bool failed = false;
+    for (size_t sent = 0; sent < frame.size() && !failed && Clock::now() < until; ++sent)
+    {
+        if (!upload->SendAll(frame.substr(sent, 1)))
+            break;
+        failed = QuorvisServerRunner::WaitForLogLine("Server has failed to receive file stream 1 of 1", 1000);
+    }
+    EXPECT_TRUE(failed ||
+                QuorvisServerRunner::WaitForLogLine("Server has failed to receive file stream 1 of 1", kReplyWaitMs));
+    EXPECT_TRUE(upload->WaitForClose(kReplyWaitMs));
+    pinger.Stop();
+    EXPECT_FALSE(pinger.Missed()) << "slowest answer " << pinger.SlowestMs() << " ms";
+    Datagram offer;
+    EXPECT_FALSE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, 500));
+}
+
+TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
+{
+    StartClassroom();
+    // 20,000 PINGs a second from a client address, for as long as the relay runs.
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        RawUdpPeer flooder;
+        const std::string ping = TestSupport::PackMessage({QVTag::Ping});
+        Clock::time_point next = Clock::now();
+        while (flooding)
+        {
+            for (int i = 0; i < 200; ++i)
+                flooder.SendBytes(ping, m_Server.Endpoint());
+            flooder.Drain();
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+        }
+    });
+
+    const std::string payload = Payload(2 * 1024 * 1024);
+    AskToSendOneFile();
+    std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(upload->SendFrame(payload));
+    Datagram offer;
+    ASSERT_TRUE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
+    ASSERT_TRUE(m_Student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint()));
+    std::unique_ptr<RawTcpStream> download = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(download);
+    std::string received;
+    EXPECT_TRUE(download->ReceiveFrame(received, kReplyWaitMs));
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
+    EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
+}
+
+TEST_F(HostilePeerSlowTest, TimeSpentWaitingDropsNoClientThatAnswersItsPolls)
+{
+    // Shorter than the relay's two unanswered offers of five seconds each.
+    m_Server.SetValue("Timeout", "3");
+    StartClassroom();
+    std::atomic<bool> answering{true};
+    RawUdpPeer steady;
+    const std::string steadyId = Join(steady, "STEADY");
+    ASSERT_FALSE(steadyId.empty());
+    std::thread answers([&] {
+        while (answering)
+        {
+            steady.Send({QVTag::PollAnswer, "Marovant", "7.1", steadyId}, m_Server.Endpoint());
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+
+    // Once the poll has started every client's clock (the first poll of the
+    // teacher shows it), the student never answers the offer: the server waits
+    // twice, five seconds each.
+    Datagram poll;
+    ASSERT_TRUE(m_Teacher.ReceiveTag(QVTag::Poll, poll, kReplyWaitMs));
+    AskToSendOneFile();
+    std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(upload->SendFrame("data"));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client has failed to accept request to receive file stream(s)",
+                                                    2 * kReplyWaitMs + kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Trying again...", kReplyWaitMs));
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    answering = false;
+    answers.join();
+    EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "killing client id " + steadyId));
+    Datagram closing;
+    while (steady.Receive(closing, 0))
+        EXPECT_NE(closing.Tag(), QVTag::ClosingNotice);
+}
+
+TEST_F(HostilePeerSlowTest, SigtermDuringAWaitEndsTheServerAtOnce)
+{
+    StartClassroom();
+    // The teacher never connects: the server waits for it, up to 30 seconds.
+    AskToSendOneFile();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(m_Server.Signal(SIGTERM));
+    int exitCode = -1;
+    EXPECT_TRUE(m_Server.WaitForExit(exitCode, kReplyWaitMs));
+    EXPECT_EQ(exitCode, 0);
+    Datagram closing;
+    EXPECT_TRUE(m_Student.ReceiveTag(QVTag::ClosingNotice, closing, kReplyWaitMs));
+}
+
+TEST_F(HostilePeerSlowTest, TheLogIsMovedAsideOnceItReachesItsCap)
+{
+    StartServer();
+    RawUdpPeer manager;
+    // Manager comments of nearly a datagram each, one at a time (a burst would
+    // overflow the socket's buffer), until the file has been moved.
+    const std::string comment(4000, 'c');
+    const std::string rotated = QuorvisServerRunner::LogPath() + ".1";
+    const int kMostComments = 25000; // about 100 MB of comments, more than the cap
+    int comments = 0;
+    for (; comments < kMostComments && ::access(rotated.c_str(), F_OK) != 0; ++comments)
+        ASSERT_FALSE(Ask(manager, {QVTag::LogCommentRequest, comment}, QVTag::Acknowledgement).empty());
+    ASSERT_LT(comments, kMostComments);
+    EXPECT_EQ(Ask(manager, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    const std::vector<std::string> lines = QuorvisServerRunner::LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Marovant Quorvis 7.1.0 build 54");
+    EXPECT_LE(QuorvisServerRunner::LogText().size(), 64u * 1024 * 1024);
+    std::ifstream moved(rotated, std::ios::binary | std::ios::ate);
+    EXPECT_GT(static_cast<long long>(moved.tellg()), 60ll * 1024 * 1024);
+    EXPECT_LE(static_cast<long long>(moved.tellg()), 64ll * 1024 * 1024);
+}
+
+} // namespace
