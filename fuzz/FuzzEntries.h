@@ -30,10 +30,12 @@ int TreeNodeRoundTrip(const uint8_t* data, size_t size);
 // up to the first empty one are patterns, the rest addresses.
 int AccessPattern(const uint8_t* data, size_t size);
 
-// A server object (clients 127.0.0.1, managers 127.0.0.2) fed datagrams as if they
-// came from its socket, through both dispatchers; then one step. Input: records of a
-// sender byte (low 2 bits: 127.0.0.1 port 40001 or 40002, 127.0.0.2, 127.0.0.3),
-// a 16-bit big-endian length and the datagram's bytes.
+// A server object (clients 127.0.0.1, managers 127.0.0.2) fed datagrams over its
+// real socket from four loopback senders, then stepped until they are all
+// handled; its owner says it is stopping, so every wait for a peer ends after one
+// look and the relay's request paths run too. Input: records of a sender byte (low
+// 2 bits: two senders on 127.0.0.1, 127.0.0.2, 127.0.0.3), a 16-bit big-endian
+// length and the datagram's bytes (longer than 4096 bytes is refused by the server).
 int Datagram(const uint8_t* data, size_t size);
 
 // Aborts with the message: an invariant of a reader does not hold.

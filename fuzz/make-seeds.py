@@ -84,6 +84,12 @@ def value(text):
     return ("value", list(text))
 
 
+# The teacher password's digest the datagram seeds set and present.
+DIGEST = "0123456789abcdef0123456789abcdef"
+# A classroom: the password set, two clients, the first of them the teacher.
+CLASSROOM = ((2, message("SetVariableRequest", "TEACHER_PASSWORD", ":" + DIGEST)), (0, session_start(1)),
+             (1, session_start(2)), (0, message("TakeTeacherRole", DIGEST)))
+
 LOG = (b"2026-12-16 06:00:01 127.0.0.1:50000 Client joined\n"
        b"2026-12-16 06:00:31 127.0.0.1:50000 Poll answered\n")
 
@@ -105,9 +111,9 @@ SEEDS = {
         "status": datagrams((2, message("StatusRequest")), (0, message("StatusRequest", "1"))),
         "two-clients-list": datagrams((0, session_start(1)), (1, session_start(2)), (0, message("ListClients")),
                                       (0, message("PING")), (1, message("PING2", "x"))),
-        "teacher": datagrams((2, message("SetVariableRequest", "TEACHER_PASSWORD", "0123456789abcdef0123456789abcdef")),
+        "teacher": datagrams((2, message("SetVariableRequest", "TEACHER_PASSWORD", ":" + DIGEST)),
                              (0, session_start(1)), (1, session_start(2)),
-                             (0, message("TakeTeacherRole", "0123456789abcdef0123456789abcdef")),
+                             (0, message("TakeTeacherRole", DIGEST)),
                              (0, message("StudentRequest", "1", "2", "1")), (0, message("NotifyClients", "hello")),
                              (0, message("ScoreName", "etude.mvt")), (0, message("ReleaseTeacherRole"))),
         "manage": datagrams((2, message("WarnClientsRequest", "closing soon", "127.0.0.1")),
@@ -118,6 +124,21 @@ SEEDS = {
                             (2, message("RestartStateRequest"))),
         "refused": datagrams((3, session_start(1)), (3, message("StatusRequest")), (0, b"\x7f\x7f\0"), (0, b"")),
         "quit": datagrams((0, session_start(1)), (2, message("QuitServerRequest"))),
+        "relay-push": datagrams(*CLASSROOM, (0, message("SendFiles", "1", "2", "7", "1", "score.mvt", "0")),
+                                (1, message("StreamsReady", "1")), (1, message("StreamReceipt", "1", "1")),
+                                (0, message("SendFiles", "2", "2", "2", "0", "0")), (1, message("PING"))),
+        "relay-pull": datagrams(*CLASSROOM, (0, message("RequestFiles", "1", "2", "5")),
+                                (1, message("FileRequestAnswer", "1")),
+                                (1, message("SendFiles", "1", "1", "5", "1", "part.mvt", "1")),
+                                (0, message("RequestFiles", "2", "2", "1", "6")), (1, message("FileRequestAnswer", "0")),
+                                (0, message("StopRequestedFiles"))),
+        "long-datagrams": datagrams(*CLASSROOM, (0, message("NotifyClients", *(["2"] * 2040))),
+                                    (1, message("NotifyClients", *(["1"] * 2500))), (2, message("StatusRequest"))),
+        "selectors": datagrams((0, session_start(1)), (1, session_start(2)),
+                               (2, message("CloseClientsRequest", "9" * 4000, "127.0.0.1", "127.0.0.1", "1", "x1.2.3.4y")),
+                               (2, message("WarnClientsRequest", "\u202e note \x85", "2", "2"))),
+        "stream-link": datagrams((2, message("OpenStreamLinkRequest")), (2, message("SendLogRequest", "5000", "1")),
+                                 (2, message("CloseStreamLinkRequest")), (2, message("SetVariableRequest", "PORT", "0"))),
     },
     "tree_node_text": {
         "settings": b'Settings\n{\n\tPort "7312"\n\tTimeout "300"\n\tAccess\n\t{\n\t\tClient "127.0.0.1"\n\t\tManager "192.168.*.*"\n\t}\n}\n',
