@@ -58,13 +58,16 @@ int AccessPattern(const uint8_t* data, size_t size)
     for (size_t i = 0; i < patterns.size(); ++i)
     {
         const std::string& pattern = patterns[i];
-        const bool isValid = QuorvisSettings::IsValidAddressPattern(pattern);
+        // New entries must be settable, which asks more than valid (what a stored list holds).
+        const bool isSettable = QuorvisSettings::IsSettableAddressPattern(pattern);
+        if (isSettable && !QuorvisSettings::IsValidAddressPattern(pattern))
+            Fail(kTarget, "a settable pattern is not valid");
         const int kind = kKinds[i % kKindCount];
-        if (settings.AddToAccessList(pattern, kind) != isValid)
+        if (settings.AddToAccessList(pattern, kind) != isSettable)
             Fail(kTarget, "adding a pattern disagrees with its validation");
-        if (isValid != Holds(*settings.GetAccessList(kind), pattern))
+        if (isSettable != Holds(*settings.GetAccessList(kind), pattern))
             Fail(kTarget, "the list after adding disagrees with the validation");
-        if (isValid)
+        if (isSettable)
             valid.push_back(pattern);
         if (QuorvisSettings::CompareAddressPattern(pattern, pattern) != 0)
             Fail(kTarget, "a pattern does not match itself");
@@ -72,7 +75,7 @@ int AccessPattern(const uint8_t* data, size_t size)
     if (settings.SetAccessList(patterns, QuorvisSettings::ALLOW_CLIENT) != (valid.size() == patterns.size()))
         Fail(kTarget, "replacing a list disagrees with the validation");
     if (!settings.SetAccessList(valid, QuorvisSettings::ALLOW_MANAGE))
-        Fail(kTarget, "a list of valid patterns is refused");
+        Fail(kTarget, "a list of settable patterns is refused");
     if (!Holds(*settings.GetAccessList(QuorvisSettings::ALLOW_MANAGE), "127.0.0.1"))
         Fail(kTarget, "an allow list without the local host");
     settings.GetAccessListsText();
