@@ -1,6 +1,7 @@
 #include "TestSupport/QuorvisServerRunner.h"
 
 #include "TestSupport/TempEnv.h"
+#include "TestSupport/WaitUntil.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,7 +23,6 @@ const char kServerPreferenceKey[] = "Preferences";
 const char kServerStartedText[] = "Starting main server loop";
 
 namespace {
-const int kPollIntervalMs = 20;
 const int kPingAnswerWaitMs = 200;
 const int kExitBySignalBase = 128;
 const char kLogFileName[] = "QuorvisV7.log";
@@ -74,19 +74,6 @@ std::string ReadWhole(const std::string& path)
     return content.str();
 }
 
-template <typename Predicate>
-bool PollUntil(Predicate done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;)
-    {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
-    }
-}
 } // namespace
 
 QuorvisServerRunner::QuorvisServerRunner(const std::string& binary) : m_Binary(binary), m_Port(FreeUdpPort())
@@ -213,7 +200,7 @@ bool QuorvisServerRunner::WaitServing(int timeoutMs)
 {
     RawUdpPeer peer;
     bool ended = false;
-    const bool done = PollUntil(
+    const bool done = WaitUntil(
         [&] {
             if (!IsRunning())
                 return ended = true;
@@ -250,7 +237,7 @@ bool QuorvisServerRunner::WaitForExit(int& exitCode, int timeoutMs)
 {
     if (m_Pid <= 0)
         return false;
-    if (!PollUntil([&] { return !IsRunning(); }, timeoutMs))
+    if (!WaitUntil([&] { return !IsRunning(); }, timeoutMs))
         return false;
     exitCode = m_ExitCode;
     return true;
@@ -289,7 +276,7 @@ std::vector<std::string> QuorvisServerRunner::LogLines()
 
 bool QuorvisServerRunner::WaitForLogLine(const std::string& text, int timeoutMs)
 {
-    return PollUntil(
+    return WaitUntil(
         [&] {
             for (const std::string& line : LogLines())
                 if (line.find(text) != std::string::npos)
@@ -301,7 +288,7 @@ bool QuorvisServerRunner::WaitForLogLine(const std::string& text, int timeoutMs)
 
 bool QuorvisServerRunner::WaitForStdout(const std::string& text, int timeoutMs) const
 {
-    return PollUntil([&] { return Stdout().find(text) != std::string::npos; }, timeoutMs);
+    return WaitUntil([&] { return Stdout().find(text) != std::string::npos; }, timeoutMs);
 }
 
 } // namespace TestSupport

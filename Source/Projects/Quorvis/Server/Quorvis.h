@@ -239,6 +239,8 @@ public:
     bool m_Initialised;
 
 private:
+    // The closing notice to a client that is closed, and its log line.
+    void SendKickNotice(const QVClientInfo& record);
     void WriteText(const std::string& text, int level, bool prefixOnConsole);
     // One pass of a wait over the datagrams waiting now: true when it took the reply.
     bool ServeDatagramsWhileWaiting(AwaitedReply* reply);

@@ -4,18 +4,25 @@
 #include "Protocol/QVServerVariables.h"
 #include "Utils/Network/SimpleUDPSocket.h"
 
+void Quorvis::SendKickNotice(const QVClientInfo& record)
+{
+    SendMessage(record.m_Address, QVTag::ClosingNotice, {});
+    LogLine("Kicked Client id " + std::to_string(record.m_ClientId), record.m_Address, kLogEvent);
+}
+
 void Quorvis::KickClient(QVClientInfo* record)
 {
-    SendMessage(record->m_Address, QVTag::ClosingNotice, {});
-    LogLine("Kicked Client id " + std::to_string(record->m_ClientId), record->m_Address, kLogEvent);
+    SendKickNotice(*record);
     m_Clients.Remove(m_Clients.Find(record));
 }
 
 void Quorvis::KickAllClients()
 {
-    const QVClientList::Entries records = m_Clients.GetEntries();
-    for (QVClientInfo* record : records)
-        KickClient(record);
+    // As KickClient for each, with the list emptied once at the end: removing the
+    // entries one at a time would cost the square of a full list.
+    for (const QVClientInfo* record : m_Clients.GetEntries())
+        SendKickNotice(*record);
+    m_Clients.Clear();
 }
 
 void Quorvis::SetState(int from, int to)

@@ -140,10 +140,11 @@ TEST_F(AdmissionTest, ReconnectionByMachineIdFollowsTheSetting)
 
 TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
 {
-    // The list just short of its cap, filled directly: senders that never speak.
+    // The list just short of its cap, filled directly: loopback senders that never speak.
+    const uint32_t kSilentHosts = 0x7F010000; // 127.1.0.0
     for (int i = 1; i < QVClientList::kMaxEntries; ++i)
-        m_Server->GetClients().Add(new QVClientInfo(KNIPAddr(0x0A000000 + static_cast<uint32_t>(i), 1), "", 5000, 1, 0,
-                                                    "", Kel::String(), Kel::String()));
+        m_Server->GetClients().Add(new QVClientInfo(KNIPAddr(kSilentHosts + static_cast<uint32_t>(i), 1), "", 5000, 1,
+                                                    0, "", Kel::String(), Kel::String()));
     RawUdpPeer last, refused;
     EXPECT_EQ(Join(2, last, StartArguments("UID-LAST")), QVClientList::kMaxEntries);
     Dispatch(3, refused, QVTag::SessionStart, StartArguments("UID-OVER"));
@@ -161,6 +162,8 @@ TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
     EXPECT_EQ(entry->m_ConnectTime, 40);
     EXPECT_TRUE(entry->m_IsTeacher);
     EXPECT_EQ(m_Server->GetClients().GetCount(), QVClientList::kMaxEntries);
+    // The silent ones go without closing notices.
+    m_Server->GetClients().Clear();
 }
 
 TEST_F(AdmissionTest, PeerTextsAreCutAndLoggedWithoutControlCharacters)

@@ -10,6 +10,7 @@
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawTcpLink.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,9 +274,9 @@ TEST_F(ClassroomTest, TwoFilesAreRelayedWholeToTwoStudentsAndNothingIsLeftBehind
         EXPECT_EQ(received, payloads);
     }
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client has confirmed receipt of 2 file stream(s)", kReplyWaitMs));
-    // The relayed files went with the relay.
-    EXPECT_TRUE(m_Server.WaitServing());
-    EXPECT_EQ(CountEntriesNamed(TemporaryRoot(), "QuorvisRelay"), 0);
+    // The relayed files go when the relay is over.
+    EXPECT_TRUE(
+        TestSupport::WaitUntil([] { return CountEntriesNamed(TemporaryRoot(), "QuorvisRelay") == 0; }, kFrameWaitMs));
 }
 
 TEST_F(ClassroomTest, AnEmptyStreamIsLeftOutAndOnlyTheRelayedOneIsAnnounced)

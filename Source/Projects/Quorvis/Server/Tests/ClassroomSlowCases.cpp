@@ -4,6 +4,7 @@
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawTcpLink.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,12 +130,16 @@ TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBe
     EXPECT_EQ(CountMatches(output, " received file "),
               CountMatches(output, " received file transfer_score size: 10485760"))
         << output;
-    // The server may still be relaying when the test program ends: its answer to a
-    // ping comes once the relay is over.
-    EXPECT_TRUE(m_Server.WaitServing(kServerIdleWaitMs));
+    // The server may still be relaying when the test program ends: what it relayed
+    // goes when the relay is over.
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Server has received file stream 1 of 1", kReplyWaitMs));
     const char* root = std::getenv("TMPDIR");
-    EXPECT_EQ(CountEntriesNamed(root && *root ? root : "/tmp", {"QuorvisRelay", "transfer_score", "pulled_file"}), 0);
+    EXPECT_TRUE(TestSupport::WaitUntil(
+        [root] {
+            return CountEntriesNamed(root && *root ? root : "/tmp",
+                                     {"QuorvisRelay", "transfer_score", "pulled_file"}) == 0;
+        },
+        kServerIdleWaitMs));
 }
 
 bool Has(const std::string& text, const std::string& part)

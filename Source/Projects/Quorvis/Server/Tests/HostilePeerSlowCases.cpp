@@ -25,9 +25,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const int kReplyWaitMs = 5000;
-// A PING is answered at once; this leaves room for a loaded machine, far below
-// the server's bounds of 5 and 30 seconds.
-const int kPromptAnswerMs = 2000;
+// A PING is answered at once, but for the time the server spends on a file's
+// digest; this leaves room for that in the sanitizer build on a loaded machine,
+// far below the server's bounds of 30 seconds and more.
+const int kPromptAnswerMs = 5000;
 // The server's bound on one frame (30 s, plus a second per MiB) and room after it.
 const int kFrameBoundMs = 30000;
 const int kAfterBoundMs = 20000;

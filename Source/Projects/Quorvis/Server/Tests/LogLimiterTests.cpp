@@ -48,9 +48,9 @@ TEST(LogLimiterTest, SendersBeyondTheTableAreCountedTogether)
     QuorvisLogLimiter limiter;
     for (uint32_t host = 0; host < QuorvisLogLimiter::kMaxCountedSenders; ++host)
         ASSERT_TRUE(
-            limiter.Admit(QuorvisLogLimiter::REFUSED_CLIENT_MESSAGE, KNIPAddr(0x0A000000 + host, 1), "x", 1, kStart));
-    EXPECT_FALSE(limiter.Admit(QuorvisLogLimiter::REFUSED_CLIENT_MESSAGE, KNIPAddr(0x0B000000, 1), "x", 1, kStart));
-    EXPECT_FALSE(limiter.Admit(QuorvisLogLimiter::REFUSED_CLIENT_MESSAGE, KNIPAddr(0x0B000001, 1), "x", 1, kStart));
+            limiter.Admit(QuorvisLogLimiter::REFUSED_CLIENT_MESSAGE, KNIPAddr(0x7F010000 + host, 1), "x", 1, kStart));
+    EXPECT_FALSE(limiter.Admit(QuorvisLogLimiter::REFUSED_CLIENT_MESSAGE, KNIPAddr(0x7F020000, 1), "x", 1, kStart));
+    EXPECT_FALSE(limiter.Admit(QuorvisLogLimiter::REFUSED_CLIENT_MESSAGE, KNIPAddr(0x7F020001, 1), "x", 1, kStart));
     unsigned uncounted = 0;
     EXPECT_TRUE(limiter.TakeRepeats(kStart, true, uncounted).empty());
     EXPECT_EQ(uncounted, 2u);
