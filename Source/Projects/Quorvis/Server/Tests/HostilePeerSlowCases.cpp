@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +34,11 @@ const int kPromptAnswerMs = 5000;
 const int kFrameBoundMs = 30000;
 const int kAfterBoundMs = 20000;
 const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
+// The flood: bursts of 200 PINGs every 10 ms, 20,000 a second.
+const int kFloodBurst = 200;
+const int kFloodIntervalMs = 10;
+// A client that answers its polls answers this often.
+const int kAnswerIntervalMs = 300;
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -47,43 +53,63 @@ std::string Payload(size_t size)
     return bytes;
 }
 
-// Pings the server from a peer of its own while the test waits for something
-// else; remembers the slowest answer and whether one never came.
-class Pinger
+// Runs an action on a thread of its own every intervalMs until it is stopped or
+// destroyed, so that no way out of a test leaves the thread running.
+class Repeating
 {
 public:
-    explicit Pinger(const TestSupport::UdpEndpoint& server) :
-        m_Thread([this, server] {
-            RawUdpPeer peer;
+    Repeating(int intervalMs, std::function<void()> action) :
+        m_Thread([this, intervalMs, action] {
+            Clock::time_point next = Clock::now();
             while (!m_Stop)
             {
-                const Clock::time_point sent = Clock::now();
-                Datagram answer;
-                if (!peer.Send({QVTag::Ping}, server) || !peer.ReceiveTag(QVTag::Ping, answer, kPromptAnswerMs))
-                    m_Missed = true;
-                const long long took =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
-                m_SlowestMs = std::max<long long>(m_SlowestMs, took);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                action();
+                next += std::chrono::milliseconds(intervalMs);
+                std::this_thread::sleep_until(next);
             }
         })
     {
     }
-    ~Pinger() { Stop(); }
+    ~Repeating() { Stop(); }
     void Stop()
     {
         m_Stop = true;
         if (m_Thread.joinable())
             m_Thread.join();
     }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+// Pings the server from a peer of its own while the test waits for something
+// else; remembers the slowest answer and whether one never came.
+class Pinger
+{
+public:
+    static constexpr int kIntervalMs = 100;
+
+    explicit Pinger(const TestSupport::UdpEndpoint& server) :
+        m_Pings(kIntervalMs, [this, server] {
+            const Clock::time_point sent = Clock::now();
+            Datagram answer;
+            if (!m_Peer.Send({QVTag::Ping}, server) || !m_Peer.ReceiveTag(QVTag::Ping, answer, kPromptAnswerMs))
+                m_Missed = true;
+            const long long took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+            m_SlowestMs = std::max<long long>(m_SlowestMs, took);
+        })
+    {
+    }
+    void Stop() { m_Pings.Stop(); }
     bool Missed() const { return m_Missed; }
     long long SlowestMs() const { return m_SlowestMs; }
 
 private:
-    std::atomic<bool> m_Stop{false};
+    RawUdpPeer m_Peer;
     std::atomic<bool> m_Missed{false};
     std::atomic<long long> m_SlowestMs{0};
-    std::thread m_Thread;
+    Repeating m_Pings; // last: it stops before the members it uses go
 };
 
 class HostilePeerSlowTest : public QuorvisProgramTest
@@ -162,21 +188,13 @@ TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
 {
     StartClassroom();
     // 20,000 PINGs a second from a client address, for as long as the relay runs.
-    std::atomic<bool> flooding{true};
-    std::thread flood([&] {
-        RawUdpPeer flooder;
-        const std::string ping = TestSupport::PackMessage({QVTag::Ping});
-        Clock::time_point next = Clock::now();
-        while (flooding)
-        {
-            for (int i = 0; i < 200; ++i)
-                flooder.SendBytes(ping, m_Server.Endpoint());
-            flooder.Drain();
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-        }
+    RawUdpPeer flooder;
+    const std::string ping = TestSupport::PackMessage({QVTag::Ping});
+    Repeating flood(kFloodIntervalMs, [&] {
+        for (int i = 0; i < kFloodBurst; ++i)
+            flooder.SendBytes(ping, m_Server.Endpoint());
+        flooder.Drain();
     });
-
     const std::string payload = Payload(2 * 1024 * 1024);
     AskToSendOneFile();
     std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
@@ -189,8 +207,7 @@ TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
     ASSERT_TRUE(download);
     std::string received;
     EXPECT_TRUE(download->ReceiveFrame(received, kReplyWaitMs));
-    flooding = false;
-    flood.join();
+    flood.Stop();
     EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
 }
@@ -200,18 +217,12 @@ TEST_F(HostilePeerSlowTest, TimeSpentWaitingDropsNoClientThatAnswersItsPolls)
     // Shorter than the relay's two unanswered offers of five seconds each.
     m_Server.SetValue("Timeout", "3");
     StartClassroom();
-    std::atomic<bool> answering{true};
     RawUdpPeer steady;
     const std::string steadyId = Join(steady, "STEADY");
     ASSERT_FALSE(steadyId.empty());
-    std::thread answers([&] {
-        while (answering)
-        {
-            steady.Send({QVTag::PollAnswer, "Marovant", "7.1", steadyId}, m_Server.Endpoint());
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
+    Repeating answers(kAnswerIntervalMs, [&] {
+        steady.Send({QVTag::PollAnswer, "Marovant", "7.1", steadyId}, m_Server.Endpoint());
     });
-
     // Once the poll has started every client's clock (the first poll of the
     // teacher shows it), the student never answers the offer: the server waits
     // twice, five seconds each.
@@ -225,8 +236,7 @@ TEST_F(HostilePeerSlowTest, TimeSpentWaitingDropsNoClientThatAnswersItsPolls)
                                                     2 * kReplyWaitMs + kReplyWaitMs));
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Trying again...", kReplyWaitMs));
     std::this_thread::sleep_for(std::chrono::seconds(8));
-    answering = false;
-    answers.join();
+    answers.Stop();
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "killing client id " + steadyId));
     Datagram closing;
     while (steady.Receive(closing, 0))
