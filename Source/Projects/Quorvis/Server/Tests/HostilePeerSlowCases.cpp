@@ -220,14 +220,14 @@ TEST_F(HostilePeerSlowTest, TimeSpentWaitingDropsNoClientThatAnswersItsPolls)
     RawUdpPeer steady;
     const std::string steadyId = Join(steady, "STEADY");
     ASSERT_FALSE(steadyId.empty());
+    // Its first poll shows that the poll has started every client's clock.
+    Datagram poll;
+    ASSERT_TRUE(steady.ReceiveTag(QVTag::Poll, poll, kReplyWaitMs));
     Repeating answers(kAnswerIntervalMs, [&] {
         steady.Send({QVTag::PollAnswer, "Marovant", "7.1", steadyId}, m_Server.Endpoint());
     });
-    // Once the poll has started every client's clock (the first poll of the
-    // teacher shows it), the student never answers the offer: the server waits
-    // twice, five seconds each.
-    Datagram poll;
-    ASSERT_TRUE(m_Teacher.ReceiveTag(QVTag::Poll, poll, kReplyWaitMs));
+
+    // The student never answers the offer: the server waits twice, five seconds each.
     AskToSendOneFile();
     std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
     ASSERT_TRUE(upload);
