@@ -41,33 +41,6 @@ std::vector<unsigned char> Payload(size_t size)
     return payload;
 }
 
-// A SimpleTCPSocket connected to a raw peer.
-struct Link
-{
-    Link()
-    {
-        uint16_t port = 0;
-        listener = RawListen(port);
-        socket.Connect(Loopback(port), kConnectSeconds);
-        peer = RawAccept(listener);
-    }
-    ~Link()
-    {
-        if (peer >= 0)
-            ::close(peer);
-        ::close(listener);
-    }
-    void ClosePeer()
-    {
-        ::close(peer);
-        peer = -1;
-    }
-
-    int listener = -1;
-    int peer = -1;
-    SimpleTCPSocket socket;
-};
-
 TEST(FramedTransfer, TheEmptyFrameIsExactly28Bytes)
 {
     Link link;

@@ -45,6 +45,7 @@ inline KNIPAddr Loopback(uint16_t port)
 } // namespace NetworkTest
 
 #include "Utils/MD5.h"
+#include "Utils/Network/SimpleTCPSocket.h"
 
 #include <vector>
 
@@ -135,4 +136,34 @@ inline std::vector<unsigned char> RawReadUntilClose(int fd)
     }
     return all;
 }
+
+// How long a link's connect may take on a loaded machine.
+constexpr int kLinkConnectSeconds = 10;
+
+// A SimpleTCPSocket connected to a raw peer.
+struct Link
+{
+    Link()
+    {
+        uint16_t port = 0;
+        listener = RawListen(port);
+        socket.Connect(Loopback(port), kLinkConnectSeconds);
+        peer = RawAccept(listener);
+    }
+    ~Link()
+    {
+        if (peer >= 0)
+            ::close(peer);
+        ::close(listener);
+    }
+    void ClosePeer()
+    {
+        ::close(peer);
+        peer = -1;
+    }
+
+    int listener = -1;
+    int peer = -1;
+    SimpleTCPSocket socket;
+};
 } // namespace NetworkTest

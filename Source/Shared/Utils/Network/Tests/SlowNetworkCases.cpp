@@ -59,31 +59,21 @@ TEST(KNTCPSocketSlow, ConnectTimesOutOnAFullBacklog)
 
 TEST(FramedTransferSlow, ASilentPeerTimesOut)
 {
-    uint16_t port = 0;
-    const int listener = RawListen(port);
-    SimpleTCPSocket socket;
-    socket.Connect(Loopback(port), 10);
-    const int peer = RawAccept(listener);
-
+    Link link;
     std::vector<unsigned char> received;
-    EXPECT_EQ(-1, socket.ReceiveFramedMessage(received, 1));
+    EXPECT_EQ(-1, link.socket.ReceiveFramedMessage(received, 1));
 
     // A frame cut short by silence is abandoned too.
     const unsigned char start[10] = {'M', 'U', 'L', 'T', 0, 0, 0, 5, 'a', 'b'};
-    RawSendAll(peer, start, sizeof(start));
-    EXPECT_EQ(-1, socket.ReceiveFramedMessage(received, 1));
+    RawSendAll(link.peer, start, sizeof(start));
+    EXPECT_EQ(-1, link.socket.ReceiveFramedMessage(received, 1));
     EXPECT_TRUE(received.empty());
-    ::close(peer);
-    ::close(listener);
 }
 
 TEST(FramedTransferSlow, AWholeFrameLimitEndsAPeerThatTricklesOrDoesNotRead)
 {
-    uint16_t port = 0;
-    const int listener = RawListen(port);
-    SimpleTCPSocket socket;
-    socket.Connect(Loopback(port), 10);
-    const int peer = RawAccept(listener);
+    Link link;
+    const int peer = link.peer;
     const FrameTimeLimit oneSecond = {1, 0};
 
     // A whole frame a byte at a time, every 50 ms: each read comes in time, the
@@ -97,13 +87,11 @@ TEST(FramedTransferSlow, AWholeFrameLimitEndsAPeerThatTricklesOrDoesNotRead)
         }
     });
     std::vector<unsigned char> received;
-    EXPECT_EQ(-1, socket.ReceiveFramedMessage(received, oneSecond));
+    EXPECT_EQ(-1, link.socket.ReceiveFramedMessage(received, oneSecond));
     trickle.join();
 
     // A peer that never reads: the send gives up instead of blocking for good.
     const std::vector<unsigned char> payload(32 * 1024 * 1024, 'y');
-    EXPECT_EQ(-1, socket.SendFramedMessage(payload, oneSecond));
-    ::close(peer);
-    ::close(listener);
+    EXPECT_EQ(-1, link.socket.SendFramedMessage(payload, oneSecond));
 }
 } // namespace
