@@ -4,6 +4,7 @@
 #include "Gui/Windows/ProgressDialogCallback.h"
 #include "Gui/Windows/ProgressDialogCallbackQObject.h"
 #include "RecordingApplication.h"
+#include "Utils/DebugSettings.h"
 
 #include <QAccessible>
 #include <QProgressDialog>
@@ -99,6 +100,13 @@ TEST(Accessibility, APropertyThatHoldsNoPointerLeavesQtsOwnInterface)
             EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Play"));
         }
     });
+}
+
+TEST(Accessibility, TheDiagnosticOptionMarksItActiveFromTheStart)
+{
+    GetDebugSettings().SetOptionValue(L"DiagnoseAccessibility", true);
+    RecordingApplication application(RecordingApplication::MakeInfo(false));
+    EXPECT_TRUE(application.IsAccessibilityActive());
 }
 
 TEST(ProgressDialogCallbackQObject, CancelReachesTheListenerOnceWithTheDialogReset)
