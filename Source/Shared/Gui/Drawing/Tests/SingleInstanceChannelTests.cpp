@@ -1,9 +1,9 @@
 #include "Gui/Drawing/QtSingleInstanceChannel.h"
 
+#include "TestSupport/OtherUser.h"
 #include "TestSupport/TempEnv.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -222,40 +222,21 @@ TEST(QtSingleInstanceChannel, RefusesPeersOfAnotherUser)
     QSignalSpy received(&channel, &QtSingleInstanceChannel::MessageReceived);
     // Open the way to the socket, so only the credential check stands between.
     const QByteArray path = QFile::encodeName(QtSingleInstanceChannel::GetSocketPath(kId));
-    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string root = QFileInfo(QString::fromStdString(runtime)).path().toStdString();
-    ::chmod(root.c_str(), 0711);
-    ::chmod(runtime.c_str(), 0711);
-    ::chmod(path.constData(), 0777);
-
-    const uid_t nobody = 65534;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        // Only system calls from here on: the parent has threads.
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(3);
-        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof address.sun_path - 1));
-        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            ::_exit(2);
-        const char frame[] = {0, 0, 0, 2, 'h', 'i'};
-        ::send(s, frame, sizeof frame, MSG_NOSIGNAL);
-        pollfd entry{s, POLLIN, 0};
-        ::poll(&entry, 1, kWaitMs);
-        char byte = 0;
-        ::_exit(::recv(s, &byte, 1, 0) == 1 ? 0 : 1);
-    }
     int status = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, kWaitMs * 2));
-    ::chmod(runtime.c_str(), 0700);
-    ::chmod(root.c_str(), 0700);
+    {
+        TestSupport::OpenToOtherUsers open(path.toStdString());
+        const pid_t child = TestSupport::StartAsOtherUser([&] {
+            const char frame[] = {0, 0, 0, 2, 'h', 'i'};
+            char answer = 0;
+            const int got = TestSupport::ExchangeOnLocalSocket(path.constData(), frame, sizeof frame, kWaitMs, &answer);
+            return got < 0 ? 2 : got;
+        });
+        ASSERT_GE(child, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, kWaitMs * 2));
+    }
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
+    if (WEXITSTATUS(status) == TestSupport::kCannotBecomeOtherUser)
         GTEST_SKIP() << "cannot change to another user here";
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "2: could not connect, 0: acknowledged";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not connect, 1: acknowledged";
     EXPECT_EQ(received.count(), 0);
 }

@@ -1,24 +1,17 @@
 // Two processes of a single-instance windowed program (WindowedProbe.cpp): the second
 // start hands its command line to the first.
 #include "Gui/Drawing/QtSingleInstanceChannel.h"
+#include "TestSupport/OtherUser.h"
 #include "TestSupport/TempEnv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
-#include <sstream>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -58,31 +51,14 @@ bool WaitForLine(const std::string& path, const std::string& line)
     return false;
 }
 
-// Connects to the socket and sends the bytes; with waitForAnswer, reads the one-byte
-// answer. System calls only, so a forked child of this threaded process may use it.
-// 0: acknowledged, 1: no answer, 2: no connection.
-int SendRaw(const char* socketPath, const char* bytes, size_t count, bool waitForAnswer)
+// Sends the bytes to the socket; with waitForAnswer, waits for the acknowledgement.
+// 0: acknowledged, 1: no answer, 2: no connection. System calls only.
+int SendRaw(const char* socketPath, const std::string& bytes, bool waitForAnswer)
 {
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    {
-        ::close(s);
-        return 2;
-    }
-    ::send(s, bytes, count, MSG_NOSIGNAL);
-    int result = 1;
-    if (waitForAnswer)
-    {
-        pollfd entry{s, POLLIN, 0};
-        char answer = 0;
-        if (::poll(&entry, 1, kPeerWaitMs) == 1 && ::recv(s, &answer, 1, 0) == 1 && answer == 0x06)
-            result = 0;
-    }
-    ::close(s);
-    return result;
+    char answer = 0;
+    const int got = TestSupport::ExchangeOnLocalSocket(socketPath, bytes.data(), bytes.size(),
+                                                       waitForAnswer ? kPeerWaitMs : 0, &answer);
+    return got < 0 ? 2 : got == 1 && answer == 0x06 ? 0 : 1;
 }
 
 std::string Frame(const std::string& payload, uint32_t length)
@@ -235,7 +211,7 @@ TEST_F(SingleInstance, MessagesThatAreNoCommandLineLeaveTheFirstRunning)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SendRaw(socket.c_str(), c.bytes.data(), c.bytes.size(), c.answer == 0), c.answer);
+        EXPECT_EQ(SendRaw(socket.c_str(), c.bytes, c.answer == 0), c.answer);
     }
     QuitFirst(*first);
     EXPECT_EQ(ReadLines(LogPath("first")), (Lines{"PreInit", "OnInit", "HandleCommandLine quit", "OnExit 0"}));
@@ -248,28 +224,16 @@ TEST_F(SingleInstance, AnotherUsersMessageIsRefused)
     auto first = StartFirst();
     // Open the way to the socket, so only the check of the peer's user stands between.
     const std::string socket = QtSingleInstanceChannel::GetSocketPath(kShortName).toStdString();
-    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string root = QFileInfo(QString::fromStdString(runtime)).path().toStdString();
-    ::chmod(root.c_str(), 0711);
-    ::chmod(runtime.c_str(), 0711);
-    ::chmod(socket.c_str(), 0777);
     const std::string frame = Frame("commandline:intruder", 20);
-
-    const uid_t nobody = 65534;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(3);
-        ::_exit(SendRaw(socket.c_str(), frame.data(), frame.size(), true));
-    }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod(runtime.c_str(), 0700);
-    ::chmod(root.c_str(), 0700);
+    {
+        TestSupport::OpenToOtherUsers open(socket);
+        const pid_t child = TestSupport::StartAsOtherUser([&] { return SendRaw(socket.c_str(), frame, true); });
+        ASSERT_GE(child, 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
+    if (WEXITSTATUS(status) == TestSupport::kCannotBecomeOtherUser)
         GTEST_SKIP() << "cannot change to another user here";
     EXPECT_EQ(WEXITSTATUS(status), 1) << "2: could not connect, 0: acknowledged";
     QuitFirst(*first);
