@@ -136,7 +136,6 @@ public:
     virtual bool OnDragLeave() { return false; }
     // Left and right pressed within 50 ms of each other arrive as one middle click.
     virtual void EnableChordClicks(bool on);
-    // G2-FONT
     virtual void Reserved103() {}
     // Mode 2 asks it for each point; the base answers empty.
     Kel::String GetToolTipText(const GuiPoint&) override { return Kel::String(); }

@@ -402,7 +402,7 @@ bool EventWindowListenerQObject::HandleLeave(QWidget*, QEvent*)
 
 bool EventWindowListenerQObject::HandlePaint(QWidget*, QEvent*)
 {
-    // G2-PAINT
+    // No drawing surface over a widget yet: the widget paints itself.
     return false;
 }
 

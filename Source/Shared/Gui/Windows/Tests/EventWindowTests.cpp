@@ -626,7 +626,12 @@ TEST(EventWindow, FocusResizeCloseAndActivation)
     QApplication::sendEvent(&widget, &activate);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&widget, &deactivate);
-    EXPECT_EQ(log, EventLog({"focusin", "focusout", "resizerect 50,40", "size 50,40", "activate", "deactivate"}));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&widget, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&widget, &leave);
+    EXPECT_EQ(log, EventLog({"focusin", "focusout", "resizerect 50,40", "size 50,40", "activate", "deactivate", "enter",
+                             "leave"}));
     EXPECT_EQ(parentLog, EventLog({"childfocusin", "childfocusout"}));
 
     widget.show();
@@ -636,6 +641,22 @@ TEST(EventWindow, FocusResizeCloseAndActivation)
     child.m_AllowsClose = true;
     EXPECT_TRUE(widget.close());
     EXPECT_FALSE(widget.isVisible());
+}
+
+TEST(EventWindow, RoundedCornersFollowTheSize)
+{
+    struct Rounded : EventWindow
+    {
+        explicit Rounded(QWidget* widget) : EventWindow(GuiWidgetHandle(widget)) { SetRoundedCorners(true); }
+    };
+    QWidget widget;
+    Rounded window(&widget);
+    widget.resize(60, 40);
+    QResizeEvent resize(QSize(60, 40), QSize());
+    QApplication::sendEvent(&widget, &resize);
+    EXPECT_FALSE(widget.mask().isEmpty());
+    EXPECT_FALSE(widget.mask().contains(QPoint(0, 0))) << "the corner is cut";
+    EXPECT_TRUE(widget.mask().contains(QPoint(30, 20)));
 }
 
 TEST(EventWindow, EventsOfAnUnexpectedClassAreNotDelivered)

@@ -4,6 +4,7 @@
 #include "Gui/Windows/GuiOverlappedWindow.h"
 #include "Gui/Windows/GuiPopupWindow.h"
 #include "Gui/Windows/GuiStatusbar.h"
+#include "Gui/Windows/KelQDialog.h"
 #include "Gui/Windows/MainWindowWithCustomTitleBar.h"
 #include "Gui/Windows/WindowStyle.h"
 
@@ -92,6 +93,7 @@ TEST(ManagedWindow, WindowStates)
     EXPECT_TRUE(window.IsMaximized());
     window.Minimize();
     EXPECT_TRUE(window.IsMinimized());
+    EXPECT_NE(std::find(log.begin(), log.end(), "minimized"), log.end());
     EXPECT_FALSE(window.IsMaximized());
     window.Restore();
     EXPECT_FALSE(window.IsMinimized());
@@ -142,6 +144,9 @@ TEST(OverlappedWindow, WidgetByStyle)
     ASSERT_NE(childWidget, nullptr);
     EXPECT_FALSE(childWidget->isWindow());
     EXPECT_EQ(childWidget->pos(), QPoint(5, 6));
+
+    GuiOverlappedWindow fromForm(ResId(941), nullptr);
+    EXPECT_NE(qobject_cast<KelQDialog*>(fromForm.GetWidget().Get()), nullptr);
 
     QPointer<QWidget> owned = plainWidget;
     {
