@@ -8,6 +8,7 @@
 #include "Gui/Windows/QtWidgetUtilities.h"
 
 #include <QDrag>
+#include <QFont>
 #include <QWidget>
 
 namespace {
@@ -155,6 +156,25 @@ void EventWindow::CreateTestInterface()
 void EventWindow::EnableChordClicks(bool on)
 {
     m_Imp.Get()->EnableChordClicks(on);
+}
+
+void EventWindow::SetFont(const GuiFont& font)
+{
+    QWidget* widget = GetQWidget(this);
+    if (widget == nullptr || font.IsNull())
+        return;
+    const FontHandle handle = font.GetFontHandle();
+    if (QFont* qtFont = handle.GetQFont())
+        widget->setFont(*qtFont);
+}
+
+GuiFont EventWindow::GetFont()
+{
+    QWidget* widget = GetQWidget(this);
+    if (widget == nullptr)
+        return GuiFont();
+    QFont font = widget->font();
+    return GuiFont(FontHandle(FontHandleCell(&font, false)));
 }
 
 void EventWindow::DispatchCommand(const ControlId& id)

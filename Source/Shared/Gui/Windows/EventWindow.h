@@ -16,6 +16,7 @@
 // SetMenu beside GuiMenu. GUI thread only.
 #pragma once
 
+#include "Gui/Drawing/GuiFont.h"
 #include "Gui/Drawing/GuiRect.h"
 #include "Gui/Drawing/HotKeyCode.h"
 #include "Gui/Windows/GuiDropData.h"
@@ -136,6 +137,10 @@ public:
     virtual bool OnDragLeave() { return false; }
     // Left and right pressed within 50 ms of each other arrive as one middle click.
     virtual void EnableChordClicks(bool on);
+    // Nothing for a null font or without widget.
+    virtual void SetFont(const GuiFont& font);
+    // A copy of the widget's font; the null font without widget.
+    virtual GuiFont GetFont();
     virtual void Reserved103() {}
     // Mode 2 asks it for each point; the base answers empty.
     Kel::String GetToolTipText(const GuiPoint&) override { return Kel::String(); }

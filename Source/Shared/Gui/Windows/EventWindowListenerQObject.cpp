@@ -1,6 +1,8 @@
 #include "Gui/Windows/EventWindowListenerQObject.h"
 
+#include "Gui/Drawing/PaintDeviceHandle.h"
 #include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/Drawing/QtSurface.h"
 #include "Gui/Windows/EventWindow.h"
 #include "Gui/Windows/EventWindowChildQObject.h"
 #include "Gui/Windows/ManagedWindow.h"
@@ -15,6 +17,7 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -400,10 +403,17 @@ bool EventWindowListenerQObject::HandleLeave(QWidget*, QEvent*)
     return false;
 }
 
-bool EventWindowListenerQObject::HandlePaint(QWidget*, QEvent*)
+bool EventWindowListenerQObject::HandlePaint(QWidget* watched, QEvent* event)
 {
-    // No drawing surface over a widget yet: the widget paints itself.
-    return false;
+    auto* paint = dynamic_cast<QPaintEvent*>(event);
+    if (paint == nullptr)
+        return false;
+    // Gone before the widget's own painting may begin: one painter at a time.
+    std::unique_ptr<QtSurface> surface(QtSurface::Create(PaintDeviceHandle(watched)));
+    const QRect area = paint->rect();
+    if (area.left() <= area.right() && area.top() <= area.bottom())
+        surface->SetUpdateRect(FromQRect(area));
+    return m_Window->OnPaint(surface.get());
 }
 
 bool EventWindowListenerQObject::HandleResize(QWidget*, QEvent* event)

@@ -3,11 +3,14 @@
 #include "Gui/Windows/EventWindowListenerQObject.h"
 #include "Gui/Windows/QGuiMimeData.h"
 
+#include "TestSupport/Gui/PixelHelpers.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -641,6 +644,64 @@ TEST(EventWindow, FocusResizeCloseAndActivation)
     child.m_AllowsClose = true;
     EXPECT_TRUE(widget.close());
     EXPECT_FALSE(widget.isVisible());
+}
+
+TEST(EventWindow, PaintsThroughItsSurface)
+{
+    // Paints itself green, and counts how often.
+    struct GreenWidget : QWidget
+    {
+        int ownPaints = 0;
+        void paintEvent(QPaintEvent*) override
+        {
+            ++ownPaints;
+            QPainter(this).fillRect(rect(), Qt::green);
+        }
+    };
+    struct Case
+    {
+        const char* trace;
+        GuiColor color;
+        QRgb expected;
+        bool ownPaintRuns;
+    } cases[] = {
+        {"the window paints", GuiColor(0xFFFF0000u), 0xFFFF0000u, false},
+        {"the base leaves it to the widget", GuiColor(), 0xFF00FF00u, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.trace);
+        EventLog log;
+        GreenWidget widget;
+        widget.resize(40, 30);
+        RecordingWindow window(log, &widget);
+        window.m_PaintColor = c.color;
+        const QImage image = widget.grab().toImage();
+        TestSupport::SaveImageOnFailure keep(image, "paint");
+        EXPECT_TRUE(TestSupport::PixelIs(image, 0, 0, c.expected));
+        EXPECT_TRUE(TestSupport::PixelIs(image, 39, 29, c.expected));
+        EXPECT_EQ(widget.ownPaints > 0, c.ownPaintRuns);
+        EXPECT_EQ(window.PaintsItself(), !c.ownPaintRuns);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "paint 40,30") << "the update rectangle, right and bottom exclusive";
+    }
+}
+
+TEST(EventWindow, FontsOfTheWidget)
+{
+    QWidget widget;
+    EventWindow window{GuiWidgetHandle(&widget)};
+    window.SetFont(GuiFont(L"DejaVu Sans", 17, 0, true, false, false, 0));
+    EXPECT_EQ(widget.font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(widget.font().bold());
+    const GuiFont read = window.GetFont();
+    EXPECT_EQ(read.GetFamilyName(), Kel::String(L"DejaVu Sans"));
+    EXPECT_TRUE(read.IsBold());
+    window.SetFont(GuiFont());
+    EXPECT_EQ(widget.font().family(), QStringLiteral("DejaVu Sans")) << "the null font changes nothing";
+
+    EventWindow bare;
+    EXPECT_TRUE(bare.GetFont().IsNull());
 }
 
 TEST(EventWindow, RoundedCornersFollowTheSize)

@@ -6,6 +6,7 @@
 // "-" for none.
 #pragma once
 
+#include "Gui/Drawing/GuiSurface.h"
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/Windows/ManagedWindow.h"
 
@@ -67,7 +68,8 @@ public:
     bool m_AllowsClose = true;
     bool m_AcceptsDrags = false;
     bool m_IsDialog = false;
-    bool m_Paints = false;
+    // OnPaint fills the client rectangle with this colour; alpha 0 leaves painting to the base.
+    GuiColor m_PaintColor;
     Kel::String m_ToolTip;
 
     void OnMouseDown(int button, HotKeyCode modifiers, int x, int y) override
@@ -125,6 +127,15 @@ public:
         const bool allows = m_AllowsClose;
         Record("close");
         return allows;
+    }
+    bool OnPaint(GuiSurface* surface) override
+    {
+        const GuiRect update = surface->GetUpdateRect();
+        Record("paint " + Point(update.m_Right, update.m_Bottom));
+        if (m_PaintColor.IsTransparent())
+            return ManagedWindow::OnPaint(surface);
+        surface->FillRect(GetClientRect(), m_PaintColor, false);
+        return true;
     }
     void OnFocusIn() override { Record("focusin"); }
     void OnFocusOut() override { Record("focusout"); }
