@@ -28,49 +28,23 @@ const int kAllDropActions = EventWindow::DROP_COPY | EventWindow::DROP_MOVE | Ev
 
 } // namespace
 
-EventWindow::EventWindow() :
-    m_TestInterface(nullptr),
-    m_RoundedCorners(false),
-    m_ToolTipMode(TOOLTIP_NONE),
-    m_Imp(nullptr),
-    m_InitialFocusPolicy(FOCUS_OTHER),
-    m_MouseLimitEnabled(false)
+EventWindow::EventWindow()
 {
     ConstructImp();
 }
 
-EventWindow::EventWindow(const GuiWidgetHandle& widget) :
-    GuiWindow(widget),
-    m_TestInterface(nullptr),
-    m_RoundedCorners(false),
-    m_ToolTipMode(TOOLTIP_NONE),
-    m_Imp(nullptr),
-    m_InitialFocusPolicy(FOCUS_OTHER),
-    m_MouseLimitEnabled(false)
+EventWindow::EventWindow(const GuiWidgetHandle& widget) : GuiWindow(widget)
 {
     ConstructImp();
 }
 
 EventWindow::EventWindow(GuiWindow* parent, const GuiWidgetHandle& widget, const ControlId& id) :
-    GuiWindow(parent, widget, id),
-    m_TestInterface(nullptr),
-    m_RoundedCorners(false),
-    m_ToolTipMode(TOOLTIP_NONE),
-    m_Imp(nullptr),
-    m_InitialFocusPolicy(FOCUS_OTHER),
-    m_MouseLimitEnabled(false)
+    GuiWindow(parent, widget, id)
 {
     ConstructImp();
 }
 
-EventWindow::EventWindow(GuiWindow* parent, const ControlId& id) :
-    GuiWindow(parent, id),
-    m_TestInterface(nullptr),
-    m_RoundedCorners(false),
-    m_ToolTipMode(TOOLTIP_NONE),
-    m_Imp(nullptr),
-    m_InitialFocusPolicy(FOCUS_OTHER),
-    m_MouseLimitEnabled(false)
+EventWindow::EventWindow(GuiWindow* parent, const ControlId& id) : GuiWindow(parent, id)
 {
     ConstructImp();
 }
@@ -272,13 +246,7 @@ void EventWindow::SetFocusPolicy(int code)
 
 void EventWindow::Repaint(bool immediate)
 {
-    QWidget* widget = GetQWidget(this);
-    if (widget == nullptr)
-        return;
-    if (immediate)
-        widget->repaint();
-    else
-        widget->update();
+    Invalidate(immediate);
 }
 
 void EventWindow::SetMouseTracking(bool on)

@@ -206,10 +206,10 @@ private:
     void ConstructImp();
 
     TOwnedPtr<GuiControlTest> m_TestInterface;
-    bool m_RoundedCorners;
-    int m_ToolTipMode;
+    bool m_RoundedCorners = false;
+    int m_ToolTipMode = TOOLTIP_NONE;
     TOwnedPtr<EventWindowImp> m_Imp;
-    int m_InitialFocusPolicy;
+    int m_InitialFocusPolicy = FOCUS_OTHER;
     GuiRect m_MouseLimitRect;
-    bool m_MouseLimitEnabled;
+    bool m_MouseLimitEnabled = false;
 };

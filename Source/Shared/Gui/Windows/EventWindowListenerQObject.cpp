@@ -40,8 +40,8 @@ const EventWindowListenerQObject::HandlerRow EventWindowListenerQObject::kHandle
     {QEvent::KeyPress, &EventWindowListenerQObject::HandleKey},
     {QEvent::KeyRelease, &EventWindowListenerQObject::HandleKey},
     {QEvent::ShortcutOverride, &EventWindowListenerQObject::HandleShortcutOverride},
-    {QEvent::FocusIn, &EventWindowListenerQObject::HandleFocusIn},
-    {QEvent::FocusOut, &EventWindowListenerQObject::HandleFocusOut},
+    {QEvent::FocusIn, &EventWindowListenerQObject::HandleFocus},
+    {QEvent::FocusOut, &EventWindowListenerQObject::HandleFocus},
     {QEvent::Enter, &EventWindowListenerQObject::HandleEnter},
     {QEvent::Leave, &EventWindowListenerQObject::HandleLeave},
     {QEvent::Paint, &EventWindowListenerQObject::HandlePaint},
@@ -367,26 +367,21 @@ bool EventWindowListenerQObject::HandleShortcutOverride(QWidget*, QEvent* event)
     return true;
 }
 
-bool EventWindowListenerQObject::HandleFocusIn(QWidget*, QEvent*)
+bool EventWindowListenerQObject::HandleFocus(QWidget*, QEvent* event)
 {
+    const bool in = event->type() == QEvent::FocusIn;
     QPointer<EventWindowListenerQObject> self(this);
     EventWindow* window = m_Window;
-    window->OnFocusIn();
+    if (in)
+        window->OnFocusIn();
+    else
+        window->OnFocusOut();
     if (!self)
         return false;
-    if (auto* parent = dynamic_cast<EventWindow*>(window->GetParentWindow()))
+    auto* parent = dynamic_cast<EventWindow*>(window->GetParentWindow());
+    if (parent != nullptr && in)
         parent->OnChildFocusIn(window);
-    return false;
-}
-
-bool EventWindowListenerQObject::HandleFocusOut(QWidget*, QEvent*)
-{
-    QPointer<EventWindowListenerQObject> self(this);
-    EventWindow* window = m_Window;
-    window->OnFocusOut();
-    if (!self)
-        return false;
-    if (auto* parent = dynamic_cast<EventWindow*>(window->GetParentWindow()))
+    else if (parent != nullptr)
         parent->OnChildFocusOut(window);
     return false;
 }

@@ -66,8 +66,7 @@ private:
     bool HandleMouse(QWidget* watched, QEvent* event);
     bool HandleKey(QWidget* watched, QEvent* event);
     bool HandleShortcutOverride(QWidget* watched, QEvent* event);
-    bool HandleFocusIn(QWidget* watched, QEvent* event);
-    bool HandleFocusOut(QWidget* watched, QEvent* event);
+    bool HandleFocus(QWidget* watched, QEvent* event);
     bool HandleEnter(QWidget* watched, QEvent* event);
     bool HandleLeave(QWidget* watched, QEvent* event);
     bool HandlePaint(QWidget* watched, QEvent* event);
