@@ -92,24 +92,6 @@ void GuiSurface::DrawTiledBitmap(const GuiBitmap&, const GuiRect&, const GuiPoin
 {
 }
 
-void GuiSurface::DrawBitmapPart(const GuiBitmap&, int, int, int, int, double, int, int, int, int,
-                                const BitmapEffectList*, uint8_t, IBitmapEffectCacheOwner*)
-{
-}
-
-void GuiSurface::DrawBitmap(const GuiBitmap&, int, int, double, const BitmapEffectList*, uint8_t,
-                            IBitmapEffectCacheOwner*)
-{
-}
-
-void GuiSurface::DrawVectorGraphic(const GuiVectorGraphic&, int, int)
-{
-}
-
-void GuiSurface::DrawVectorGraphicInRect(const GuiVectorGraphic&, const GuiRect&)
-{
-}
-
 void GuiSurface::SetFlags(uint64_t flags)
 {
     m_Flags = flags;

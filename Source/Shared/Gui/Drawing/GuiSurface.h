@@ -111,19 +111,24 @@ public:
     virtual void Reserved33() {}
     // Copies another surface's pixels.
     virtual void CopyFromSurface(const GuiRect& destination, GuiSurface* source, const GuiPoint& sourcePosition);
-    // Fills the rectangle with repeated copies of the bitmap.
+    // Fills the rectangle with repeated copies of the bitmap, starting at phase; the base
+    // draws nothing.
     virtual void DrawTiledBitmap(const GuiBitmap& bitmap, const GuiRect& destination, const GuiPoint& phase);
-    // The bitmap and vector-graphic operations draw nothing here until the bitmap layer
-    // gives them to the Qt surface. Angles in radians; effects and cache owner may be null.
+    // The source part of the bitmap (its pixels) into the destination, turned by angle
+    // radians (anticlockwise on the screen) about the destination's centre, through the
+    // effects (may be null) at opacity / 255 (255 keeps the surface's own); a cache owner
+    // (may be null) keeps the effects' results for the next drawing.
     virtual void DrawBitmapPart(const GuiBitmap& bitmap, int left, int top, int right, int bottom, double angle,
                                 int sourceLeft, int sourceTop, int sourceRight, int sourceBottom,
-                                const BitmapEffectList* effects, uint8_t opacity, IBitmapEffectCacheOwner* cacheOwner);
+                                const BitmapEffectList* effects, uint8_t opacity,
+                                IBitmapEffectCacheOwner* cacheOwner) = 0;
+    // The whole bitmap with its top-left corner at (x, y).
     virtual void DrawBitmap(const GuiBitmap& bitmap, int x, int y, double angle, const BitmapEffectList* effects,
-                            uint8_t opacity, IBitmapEffectCacheOwner* cacheOwner);
+                            uint8_t opacity, IBitmapEffectCacheOwner* cacheOwner) = 0;
     // At the graphic's default size.
-    virtual void DrawVectorGraphic(const GuiVectorGraphic& graphic, int x, int y);
+    virtual void DrawVectorGraphic(const GuiVectorGraphic& graphic, int x, int y) = 0;
     // Scaled into the rectangle.
-    virtual void DrawVectorGraphicInRect(const GuiVectorGraphic& graphic, const GuiRect& rect);
+    virtual void DrawVectorGraphicInRect(const GuiVectorGraphic& graphic, const GuiRect& rect) = 0;
     // An empty region removes clipping; the clip before the call goes into previous
     // when it is not null.
     virtual void SetClipRegion(const GuiClipRegion& region, GuiClipRegion* previous) = 0;

@@ -25,7 +25,8 @@ public:
     // there is no picture.
     virtual GuiSurface* GetSurface() = 0;
     virtual const GuiSurface* GetConstSurface() const = 0;
-    // A new bitmap of the current pixels, owned by the caller; null when none can be made.
+    // A new bitmap holding a copy of the current pixels, owned by the caller (an empty
+    // bitmap when there is no picture).
     virtual GuiBitmap* CreateBitmap() = 0;
     // (0, 0, width, height) of the picture; zeros without one.
     virtual GuiRect GetRect() const = 0;

@@ -1,8 +1,8 @@
-// QtMemorySurface::CreateBitmap: made by the bitmap layer; until it exists no bitmap
-// can be made and the answer is null.
+// QtMemorySurface::CreateBitmap, beside the bitmaps it makes.
+#include "Gui/Drawing/GuiBitmap.h"
 #include "Gui/Drawing/QtMemorySurface.h"
 
 GuiBitmap* QtMemorySurface::CreateBitmap()
 {
-    return nullptr;
+    return new GuiBitmap(this);
 }

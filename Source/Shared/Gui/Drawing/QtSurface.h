@@ -72,7 +72,9 @@ public:
     void Reserved31() override {}
     // The destination is not mirrored. Copying a surface onto itself goes through a copy.
     void CopyFromSurface(const GuiRect& destination, GuiSurface* source, const GuiPoint& sourcePosition) override;
-    // The bitmap and vector-graphic operations (QtSurfaceBitmaps.cpp).
+    // The bitmap and vector-graphic operations (QtSurfaceBitmaps.cpp). Bitmap
+    // destinations are mirrored, vector-graphic ones are not. A tiling clips to its
+    // destination and puts the surface's clip back afterwards.
     void DrawTiledBitmap(const GuiBitmap& bitmap, const GuiRect& destination, const GuiPoint& phase) override;
     void DrawBitmapPart(const GuiBitmap& bitmap, int left, int top, int right, int bottom, double angle, int sourceLeft,
                         int sourceTop, int sourceRight, int sourceBottom, const BitmapEffectList* effects,

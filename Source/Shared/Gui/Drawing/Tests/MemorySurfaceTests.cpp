@@ -1,3 +1,4 @@
+#include "Gui/Drawing/GuiBitmap.h"
 #include "Gui/Drawing/PixmapDrawing.h"
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/GuiServices/DiskFile.h"
@@ -61,7 +62,9 @@ TEST(MemorySurface, FactoriesMakeEachKindOrNothing)
         EXPECT_EQ(qt.GetImage() != nullptr, c.kind == QtMemorySurface::KIND_IMAGE);
         EXPECT_EQ(qt.GetPixmap() != nullptr, c.kind != QtMemorySurface::KIND_IMAGE);
         EXPECT_EQ(qt.GetPixmap() && qt.GetPixmap()->depth() == 1, c.kind == QtMemorySurface::KIND_BITMAP);
-        EXPECT_EQ(surface->CreateBitmap(), nullptr) << "no bitmaps yet";
+        const std::unique_ptr<GuiBitmap> bitmap(surface->CreateBitmap());
+        EXPECT_EQ(bitmap->GetWidth(), 200);
+        EXPECT_EQ(bitmap->GetHeight(), 30);
     }
 
     const int sizes[][2] = {{0, 10}, {10, 0}, {-5, 10}};

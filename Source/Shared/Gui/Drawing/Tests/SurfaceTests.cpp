@@ -30,6 +30,16 @@ public:
 
     void GetResolution(int32_t& horizontal, int32_t& vertical) const override { horizontal = vertical = 0; }
     void Reserved31() override {}
+    void DrawBitmapPart(const GuiBitmap&, int, int, int, int, double, int, int, int, int, const BitmapEffectList*,
+                        uint8_t, IBitmapEffectCacheOwner*) override
+    {
+    }
+    void DrawBitmap(const GuiBitmap&, int, int, double, const BitmapEffectList*, uint8_t,
+                    IBitmapEffectCacheOwner*) override
+    {
+    }
+    void DrawVectorGraphic(const GuiVectorGraphic&, int, int) override {}
+    void DrawVectorGraphicInRect(const GuiVectorGraphic&, const GuiRect&) override {}
     void SetClipRegion(const GuiClipRegion&, GuiClipRegion*) override {}
     GuiClipRegion GetClipRegion() const override { return GuiClipRegion(); }
     void DrawChar(int, int, int, const GuiFont&, GuiColor, int, int) override {}
