@@ -11,9 +11,6 @@ using namespace BitmapEffectPixels;
 
 namespace {
 
-const double kWeight0 = 0.3;
-const double kWeight1 = 0.59;
-const double kWeight2 = 0.11;
 // Images of at most this many bytes per pixel carry no colour bytes to map.
 const int kFewestMappedBytes = 2;
 
@@ -67,7 +64,7 @@ private:
             {
                 if (m_Luminance)
                 {
-                    const int i = static_cast<int>(kWeight0 * pixel[0] + kWeight1 * pixel[1] + kWeight2 * pixel[2]);
+                    const int i = static_cast<int>(Luminance(pixel));
                     pixel[0] = m_Tables[0][i];
                     pixel[1] = m_Tables[1][i];
                     pixel[2] = m_Tables[2][i];

@@ -19,6 +19,12 @@ const int kPixelBytes = 4;
 QImage* WorkingImage(GuiBitmap& bitmap);
 // Bytes per pixel: depth / 8 (0 below 8 bits).
 int BytesPerPixel(const QImage& image);
+// A pixel's grey from its first three bytes (blue, green, red on this machine), weighted
+// 0.3, 0.59 and 0.11 in that order.
+inline double Luminance(const uint8_t* pixel)
+{
+    return 0.3 * pixel[0] + 0.59 * pixel[1] + 0.11 * pixel[2];
+}
 // The value truncated toward zero, within 0-255 (NaN gives 0).
 uint8_t ClampToByte(double value);
 

@@ -16,10 +16,6 @@ namespace {
 const int kKeyDecimals = 4;
 // The pi of the contrast curve.
 const double kContrastPi = 3.141592654;
-// A pixel's grey: blue, green and red bytes weighted in this order.
-const double kWeight0 = 0.3;
-const double kWeight1 = 0.59;
-const double kWeight2 = 0.11;
 const uint32_t kAlphaMask = 0xFF000000u;
 
 Kel::String FactorText(double value)
@@ -166,7 +162,7 @@ bool SaturationEffect::Apply(GuiBitmap& bitmap, const GuiRect& sourceRect) const
     if (!image)
         return false;
     ForEachPixel(*image, Region(*image, sourceRect), [s](uint8_t* pixel) {
-        const double grey = kWeight0 * pixel[0] + kWeight1 * pixel[1] + kWeight2 * pixel[2];
+        const double grey = Luminance(pixel);
         const double k = (1.0 - s) * grey;
         for (int channel = 0; channel < 3; ++channel)
             pixel[channel] = ClampToByte(pixel[channel] * s + k);

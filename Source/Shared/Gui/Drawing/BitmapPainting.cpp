@@ -4,10 +4,10 @@
 #include "Gui/Drawing/BitmapEffectChain.h"
 #include "Gui/Drawing/BitmapEffectList.h"
 #include "Gui/Drawing/BitmapEffects.h"
-#include "Gui/Drawing/BitmapGeometry.h"
 #include "Gui/Drawing/GuiBitmap.h"
 #include "Gui/Drawing/GuiBitmapImp.h"
 #include "Gui/Drawing/GuiVectorGraphic.h"
+#include "Gui/Drawing/PictureRendering.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -26,11 +26,6 @@ const uint8_t kOpaque = 255;
 bool IsPrinter(const QPainter& painter)
 {
     return painter.device() && painter.device()->devType() == QInternal::Printer;
-}
-
-QPolygonF Corners(const QRectF& rect)
-{
-    return QPolygonF() << rect.topLeft() << rect.topRight() << rect.bottomRight() << rect.bottomLeft();
 }
 
 // Puts the painter's world transform back when the drawing ends, however it ends.

@@ -1,7 +1,7 @@
 // GuiBitmap: the copies that the effect chain works on.
-#include "Gui/Drawing/BitmapGeometry.h"
 #include "Gui/Drawing/GuiBitmap.h"
 #include "Gui/Drawing/GuiBitmapImp.h"
+#include "Gui/Drawing/PictureRendering.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,18 +11,11 @@
 
 namespace {
 
-const QPainter::RenderHints kPictureHints =
-    QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
 const int kIndexedDepth = 8;
 
 bool IsEmpty(const GuiRect& rect)
 {
     return rect.m_Right <= rect.m_Left || rect.m_Bottom <= rect.m_Top;
-}
-
-QPolygonF Corners(const QRectF& rect)
-{
-    return QPolygonF() << rect.topLeft() << rect.topRight() << rect.bottomRight() << rect.bottomLeft();
 }
 
 // The source part of the picture drawn into width x height, turned by degrees about the
@@ -35,7 +28,7 @@ QImage* DrawTurnedPicture(const QPicture& picture, const GuiRect& source, int wi
         return nullptr;
     canvas->fill(Qt::transparent);
     QPainter painter(canvas.get());
-    painter.setRenderHints(kPictureHints);
+    painter.setRenderHints(kPictureRenderHints);
     const QPointF centre(canvasSize.width() / 2.0, canvasSize.height() / 2.0);
     painter.translate(centre);
     painter.rotate(degrees);

@@ -3,6 +3,7 @@
 #include "Gui/Drawing/BitmapEffectCache.h"
 #include "Gui/Drawing/GuiBitmapDataArray.h"
 #include "Gui/Drawing/ImageLimits.h"
+#include "Gui/Drawing/PictureRendering.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,8 +12,6 @@
 
 namespace {
 
-const QPainter::RenderHints kPictureHints =
-    QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
 const int kBytesPerColour = 4;
 
 // The picture on a transparent 32-bit ARGB image of its bounding rectangle's size, the
@@ -27,7 +26,7 @@ QImage* Rasterise(const QPicture& picture)
         return nullptr;
     image->fill(Qt::transparent);
     QPainter painter(image.get());
-    painter.setRenderHints(kPictureHints);
+    painter.setRenderHints(kPictureRenderHints);
     painter.drawPicture(-bounds.left(), -bounds.top(), picture);
     painter.end();
     return image.release();

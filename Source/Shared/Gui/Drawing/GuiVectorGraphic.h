@@ -29,7 +29,8 @@ public:
 
     // Never null; owned by the graphic.
     QSvgRenderer* GetRenderer() const;
-    // The drawing's default size as QtSvg reads it; 0 for a renderer that is not valid.
+    // The drawing's default size as QtSvg reads it (90 to the inch); -1 for a renderer
+    // that is not valid.
     int GetWidth() const;
     int GetHeight() const;
 

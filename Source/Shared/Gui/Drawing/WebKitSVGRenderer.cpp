@@ -1,5 +1,6 @@
 #include "Gui/Drawing/WebKitSVGRenderer.h"
 
+#include "Gui/Drawing/PictureRendering.h"
 #include "Gui/Drawing/SvgDocumentInfo.h"
 
 #include <QFile>
@@ -11,9 +12,6 @@
 #include <cmath>
 
 namespace {
-
-const QPainter::RenderHints kRenderHints =
-    QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
 
 // A declared size as whole pixels within the int range.
 int TruncatedPixels(double value)
@@ -75,7 +73,7 @@ void WebKitSVGRenderer::saveResult(bool ok)
         if (m_Status == STATUS_RENDERED)
             m_Picture.Get()->setBoundingRect(QRect(0, 0, TruncatedPixels(info.width), TruncatedPixels(info.height)));
         QPainter painter(m_Picture.Get());
-        painter.setRenderHints(kRenderHints);
+        painter.setRenderHints(kPictureRenderHints);
         if (info.width > 0.0 && info.height > 0.0)
         {
             // Without a view box the drawing's units are pixels, from the view's corner.

@@ -1,4 +1,4 @@
-#include "Gui/Drawing/BitmapGeometry.h"
+#include "Gui/Drawing/PictureRendering.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,4 +29,9 @@ QSize RotatedCanvasSize(int width, int height, double degrees)
     const int halfWidth = std::max(TruncatedMagnitude(radius * std::cos(a)), TruncatedMagnitude(radius * std::cos(b)));
     const int halfHeight = std::max(TruncatedMagnitude(radius * std::sin(a)), TruncatedMagnitude(radius * std::sin(b)));
     return QSize(2 * halfWidth, 2 * halfHeight);
+}
+
+QPolygonF Corners(const QRectF& rect)
+{
+    return QPolygonF() << rect.topLeft() << rect.topRight() << rect.bottomRight() << rect.bottomLeft();
 }
