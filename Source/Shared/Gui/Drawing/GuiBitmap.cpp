@@ -28,7 +28,7 @@ const double kMmPerInch = 25.4;
 const double kMmPerMetre = 1000.0;
 const QRgb kWhite = 0xFFFFFFFFu;
 
-// The image at the path, null when it cannot be read or declares a size beyond the
+// The image at the path; a null image when it cannot be read or declares a size beyond the
 // limit (checked from the header, before any pixel is allocated). 8-bit images become
 // 32-bit ARGB.
 QImage* ReadImage(const QString& path)
@@ -46,12 +46,13 @@ QImage* ReadImage(const QString& path)
 }
 
 // The surface's pixels as their own copy: the painter of a memory surface keeps drawing
-// into the surface's buffer, which a shared image would see change.
+// into the surface's buffer, which a shared image would see change. (A pixmap being
+// painted on answers toImage with a copy already.)
 QImage* CopyOfSurface(MemorySurface* surface)
 {
     const QtMemorySurface* qt = dynamic_cast<QtMemorySurface*>(surface);
     if (qt && qt->GetPixmap())
-        return new QImage(qt->GetPixmap()->toImage().convertToFormat(QImage::Format_ARGB32).copy());
+        return new QImage(qt->GetPixmap()->toImage().convertToFormat(QImage::Format_ARGB32));
     if (qt && qt->GetImage())
         return new QImage(qt->GetImage()->copy());
     return nullptr;
