@@ -1,6 +1,9 @@
 #include "Gui/Controls/GuiControlsModule.h"
 
+#include "Gui/Controls/QtDialogEditControlResourceMasker.h"
+#include "Gui/Windows/FormMasker.h"
+
 void RegisterGuiControls()
 {
-    // The basic controls bind to Qt's own classes and register nothing.
+    SetFormMasker(MaskDialogForm);
 }

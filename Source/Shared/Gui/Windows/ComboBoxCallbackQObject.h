@@ -19,6 +19,9 @@ public:
     // "returnPressed()" is connected only when the box is editable now.
     ComboBoxCallbackQObject(ComboBoxCallback* callback, GuiComboBox* control, QObject* comboBox);
 
+    // The connections stay; null silences them.
+    void SetCallback(ComboBoxCallback* callback) { m_Callback = callback; }
+
 public slots:
     void currentIndexChanged(int index);
     void editTextChanged(const QString& text);
