@@ -170,8 +170,9 @@ void GuiComboBox::AddKeepingState(Add add)
     const QString text = keepText ? box->lineEdit()->text() : QString();
     const bool noneCurrent = box->currentIndex() == -1;
     add(box);
-    // Clearing the current item also clears the edit text, so it goes first.
-    if (noneCurrent)
+    // Clearing the current item also clears the edit text, so it goes first, and only
+    // when the items made one current.
+    if (noneCurrent && box->currentIndex() != -1)
         box->setCurrentIndex(-1);
     if (keepText)
         box->setEditText(text);

@@ -6,6 +6,11 @@ GuiDoubleSpinBoxQWidget::GuiDoubleSpinBoxQWidget(QWidget* parent) : QDoubleSpinB
 {
 }
 
+void GuiDoubleSpinBoxQWidget::SetBridge(SpinBoxCallbackQObject* bridge)
+{
+    m_Bridge = bridge;
+}
+
 QValidator::State GuiDoubleSpinBoxQWidget::validate(QString& text, int& position) const
 {
     QValidator::State state = QValidator::Invalid;

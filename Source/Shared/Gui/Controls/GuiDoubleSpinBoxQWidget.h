@@ -15,7 +15,7 @@ class GuiDoubleSpinBoxQWidget : public QDoubleSpinBox
 public:
     explicit GuiDoubleSpinBoxQWidget(QWidget* parent = nullptr);
 
-    void SetBridge(SpinBoxCallbackQObject* bridge) { m_Bridge = bridge; }
+    void SetBridge(SpinBoxCallbackQObject* bridge);
 
 protected:
     QValidator::State validate(QString& text, int& position) const override;

@@ -6,6 +6,11 @@ GuiSpinBoxQWidget::GuiSpinBoxQWidget(QWidget* parent) : QSpinBox(parent)
 {
 }
 
+void GuiSpinBoxQWidget::SetBridge(SpinBoxCallbackQObject* bridge)
+{
+    m_Bridge = bridge;
+}
+
 QValidator::State GuiSpinBoxQWidget::validate(QString& text, int& position) const
 {
     QValidator::State state = QValidator::Invalid;

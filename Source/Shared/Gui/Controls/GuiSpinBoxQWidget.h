@@ -17,7 +17,7 @@ public:
     explicit GuiSpinBoxQWidget(QWidget* parent = nullptr);
 
     // The bridge of the control that binds the widget (guarded, not owned).
-    void SetBridge(SpinBoxCallbackQObject* bridge) { m_Bridge = bridge; }
+    void SetBridge(SpinBoxCallbackQObject* bridge);
 
 protected:
     QValidator::State validate(QString& text, int& position) const override;

@@ -50,7 +50,9 @@ bool KelComboBoxQWidget::eventFilter(QObject* watched, QEvent* event)
             // Straight to the line edit, past its filters and without propagation.
             static_cast<QObject*>(lineEdit())->event(event);
         else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            keyPressEvent(key);
+            // Only told: by the time the press arrives Qt has closed the list and chosen
+            // the item, and the box's own handling would choose it a second time.
+            ReportKey(*key);
         // The view handles the key as well.
         return false;
     }
@@ -74,11 +76,15 @@ void KelComboBoxQWidget::hidePopup()
 
 void KelComboBoxQWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (m_Callback != nullptr && m_Control != nullptr)
-    {
-        std::unique_ptr<HotKeyCode> key(HotKeyCode::FromQKeyEvent(*event));
-        if (key)
-            m_Callback->OnKeyDown(m_Control, *key);
-    }
+    ReportKey(*event);
     QComboBox::keyPressEvent(event);
+}
+
+void KelComboBoxQWidget::ReportKey(const QKeyEvent& event)
+{
+    if (m_Callback == nullptr || m_Control == nullptr)
+        return;
+    std::unique_ptr<HotKeyCode> key(HotKeyCode::FromQKeyEvent(event));
+    if (key)
+        m_Callback->OnKeyDown(m_Control, *key);
 }

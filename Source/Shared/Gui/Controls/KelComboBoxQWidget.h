@@ -2,7 +2,7 @@
 // makes in code), with the framework's drop-down list (KelComboBoxListViewQObject).
 // Once a GuiComboBox binds it, it tells the control's callback of the list opening and
 // closing and of key presses; while the list is open, keys other than navigation go to
-// an editable box's line edit, and Return and Enter also to the box. The control
+// an editable box's line edit, and Return and Enter (press and release) are told as keys. The control
 // unbinds it when it goes, so a widget that outlives its control calls nothing.
 #pragma once
 
@@ -32,6 +32,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // OnKeyDown, when the key makes a hot key.
+    void ReportKey(const QKeyEvent& event);
+
     ComboBoxCallback* m_Callback = nullptr;
     GuiComboBox* m_Control = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "Gui/Controls/MyQDoubleValidator.h"
 
+#include "Gui/Controls/NumberEntryLocale.h"
 #include "Gui/Drawing/QtStringBridge.h"
 
 namespace {
@@ -14,7 +15,7 @@ MyQDoubleValidator::MyQDoubleValidator(const EditMask& mask, GuiWindow* control,
     m_Mask(mask),
     m_Control(control)
 {
-    setLocale(QLocale::c());
+    setLocale(NumberEntryLocale());
     setNotation(StandardNotation);
     setDecimals(kDecimals);
 }

@@ -1,5 +1,6 @@
 #include "Gui/Controls/MyQIntValidator.h"
 
+#include "Gui/Controls/NumberEntryLocale.h"
 #include "Gui/Drawing/QtStringBridge.h"
 
 MyQIntValidator::MyQIntValidator(const EditMask& mask, GuiWindow* control, QObject* parent) :
@@ -7,8 +8,7 @@ MyQIntValidator::MyQIntValidator(const EditMask& mask, GuiWindow* control, QObje
     m_Mask(mask),
     m_Control(control)
 {
-    // Numbers are typed the same whatever the user's locale.
-    setLocale(QLocale::c());
+    setLocale(NumberEntryLocale());
 }
 
 QValidator::State MyQIntValidator::validate(QString& text, int& position) const
