@@ -4,6 +4,7 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
+#include "Utils/TextEncodings.h"
 
 #include <unordered_set>
 
@@ -125,7 +126,8 @@ void Quorvis::HandleStudentInstruction(const KNIPAddr& sender, const std::vector
         if (target != m_Clients.End())
         {
             const bool freeze = ProtocolNumber(arguments[1]) != 0;
-            const std::string text = arguments.size() > 2 ? arguments[2] : std::string();
+            // Passed on as valid UTF-8.
+            const std::string text = arguments.size() > 2 ? ReplaceBadUTF8(arguments[2]) : std::string();
             if (SendMessage((*target)->m_Address, QVTag::FreezeNotice,
                             {Flag(freeze), std::to_string((*entry)->m_ClientId), text}) > 0)
             {
@@ -162,5 +164,5 @@ void Quorvis::HandleScoreName(const KNIPAddr& sender, const std::vector<std::str
     std::string name = arguments.empty() ? std::string() : arguments[0];
     if (name == QVProtocol::kNoScoreName)
         name.clear();
-    (*entry)->m_ScoreName = FromUTF8(CutAtUtf8Boundary(name));
+    (*entry)->m_ScoreName = FromUTF8(KeptPeerText(name));
 }

@@ -59,10 +59,10 @@ int NumberArgument(const std::vector<std::string>& arguments, size_t index, int 
     return index < arguments.size() ? ProtocolInt(arguments[index]) : fallback;
 }
 
-// A text the server keeps: cut to its limit; "NOID" stands for none.
+// A text the server keeps: valid UTF-8 cut to its limit; "NOID" stands for none.
 std::string KeptText(const std::vector<std::string>& arguments, size_t index, const std::string& fallback)
 {
-    return CutAtUtf8Boundary(Argument(arguments, index, fallback));
+    return KeptPeerText(Argument(arguments, index, fallback));
 }
 
 std::string IdText(const std::vector<std::string>& arguments, size_t index)

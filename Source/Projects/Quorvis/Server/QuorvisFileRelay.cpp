@@ -8,6 +8,7 @@
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/ScopedLock.h"
+#include "Utils/TextEncodings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -152,8 +153,9 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         }
     }
     std::vector<std::string> names;
+    // The names are passed on to the targets as valid UTF-8.
     for (long long i = 0; i < fileCount; ++i)
-        names.push_back(next < total ? arguments[next++] : std::string());
+        names.push_back(next < total ? ReplaceBadUTF8(arguments[next++]) : std::string());
     const bool answerToRequest = next < total ? ProtocolNumber(arguments[next++]) != 0 : false;
 
     // The flag counts only from the holder whose file request was just accepted;

@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
+#include "Utils/TextEncodings.h"
 
 namespace {
 // A log request's separator line.
@@ -27,7 +28,8 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
     }
     else if (tag == QVTag::WarnClientsRequest)
     {
-        const std::string message = arguments.empty() ? std::string() : arguments[0];
+        // Passed on to the clients as valid UTF-8.
+        const std::string message = arguments.empty() ? std::string() : ReplaceBadUTF8(arguments[0]);
         const std::vector<std::string> selectors =
             arguments.size() < 2 ? std::vector<std::string>()
                                  : std::vector<std::string>(arguments.begin() + 1, arguments.end());

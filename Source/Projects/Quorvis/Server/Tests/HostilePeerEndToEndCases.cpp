@@ -219,6 +219,46 @@ TEST_F(HostilePeerTest, AManagersCommentCannotForgeALineOnTheConsole)
     }
 }
 
+TEST_F(HostilePeerTest, TextsThatAreNotUtf8AreKeptAndPassedOnWithReplacementCharacters)
+{
+    m_Server.SetValue("Password", kDigest);
+    StartServer();
+    RawUdpPeer student, teacher, manager;
+    // The student's start is the first from this host: its add-request line is written.
+    Strings start = SessionStartMessage("UID-\xFF");
+    start[7] = "PC\xE2\x80\xAE\xC2\x85\xC0\xAF"; // computer: a bidirectional and a C1 control, an overlong form
+    start[8] = "Ann\xED\xA0\x80";                // user: an encoded surrogate
+    ASSERT_EQ(Ask(student, start, QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
+    Join(teacher, "T");
+    ASSERT_EQ(Ask(teacher, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
+    ASSERT_TRUE(student.Send({QVTag::ScoreName, "Sonata\xFE"}, m_Server.Endpoint()));
+    EXPECT_EQ(Ask(student, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    const std::string computer = "PC\xE2\x80\xAE\xC2\x85" + bad + bad;
+    const std::string user = "Ann" + bad + bad + bad;
+    ASSERT_TRUE(manager.Send({QVTag::StatusRequest, "5000"}, m_Server.Endpoint()));
+    Datagram record;
+    ASSERT_TRUE(manager.ReceiveTag(QVTag::StatusClientRecord, record, kReplyWaitMs));
+    const Strings fields = record.Args();
+    ASSERT_EQ(fields.size(), 10u);
+    EXPECT_EQ(fields[1], "UID-" + bad);
+    EXPECT_EQ(fields[8], computer);
+    EXPECT_EQ(fields[9], user);
+    const Strings list = Ask(teacher, {QVTag::ListClients}, QVTag::ClientList);
+    EXPECT_EQ(list, (Strings{QVTag::ClientList, "1", computer, "0", "0", user, "Sonata" + bad, "0"}));
+    // Passed on to the student the same way.
+    EXPECT_EQ(Ask(teacher, {QVTag::StudentRequest, "1", "1", "Eyes front\xC3"}, QVTag::StudentRequestReply),
+              (Strings{QVTag::StudentRequestReply, "1"}));
+    Datagram freeze;
+    ASSERT_TRUE(student.ReceiveTag(QVTag::FreezeNotice, freeze, kReplyWaitMs));
+    EXPECT_EQ(freeze.Args(), (Strings{"1", "2", "Eyes front" + bad}));
+    // The log shows the controls written out.
+    EXPECT_TRUE(
+        QuorvisServerRunner::WaitForLogLine("comp: PC\\u202E\\u0085" + bad + bad + ", user: " + user, kReplyWaitMs))
+        << QuorvisServerRunner::LogText();
+}
+
 TEST_F(HostilePeerTest, AnUploadThatBroughtNoFileOffersNothing)
 {
     m_Server.SetValue("Password", kDigest);

@@ -48,9 +48,37 @@ TEST(ServerTextsTest, PeerTextsAreCutOnUtf8BoundariesAndEscaped)
     // A three-byte character that would straddle the limit goes whole.
     EXPECT_EQ(CutAtUtf8Boundary("ab\xE2\x82\xAC", 4), "ab");
     EXPECT_EQ(CutAtUtf8Boundary("ab\xE2\x82\xAC", 5), "ab\xE2\x82\xAC");
-    EXPECT_EQ(EscapeControlCharacters("a\tb\x7F\n"), "a\\x09b\\x7F\\x0A");
-    EXPECT_EQ(EscapeControlCharacters("a\nb\r", true), "a\nb\\x0D");
-    EXPECT_EQ(EscapeControlCharacters("caf\xC3\xA9"), "caf\xC3\xA9");
+    // Bad sequences become U+FFFD before a kept text is cut.
+    EXPECT_EQ(KeptPeerText("PC\xFF"), "PC\xEF\xBF\xBD");
+    EXPECT_EQ(KeptPeerText(std::string(254, 'n') + "\xFF"), std::string(254, 'n'));
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool keepLineEnds;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"C0 controls and DEL", "a\tb\x7F\n", false, "a\\x09b\\x7F\\x0A"},
+        {"line ends kept", "a\nb\r", true, "a\nb\\x0D"},
+        {"text in every width", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", false,
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+        {"C1 controls",
+         "a\xC2\x85"
+         "b\xC2\x9F",
+         false, "a\\u0085b\\u009F"},
+        {"bidirectional controls", "\xE2\x80\xAEgpj.exe\xE2\x81\xA6x\xE2\x81\xA9", false,
+         "\\u202Egpj.exe\\u2066x\\u2069"},
+        {"next to them, allowed", "\xC2\xA0\xE2\x80\xA9\xE2\x81\xAA", false, "\xC2\xA0\xE2\x80\xA9\xE2\x81\xAA"},
+        {"bad bytes, byte by byte", "x\xFFy\xC0\xAF\xE2\x82", false, "x\\xFFy\\xC0\\xAF\\xE2\\x82"},
+        {"an encoded surrogate", "\xED\xA0\x80", false, "\\xED\\xA0\\x80"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeControlCharacters(c.text, c.keepLineEnds), c.escaped);
+    }
 }
 
 } // namespace
