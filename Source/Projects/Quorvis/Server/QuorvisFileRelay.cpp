@@ -230,9 +230,12 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
 
         // An upload that brought nothing has nothing to offer.
         if (files.empty())
+        {
             LogText("No file stream arrived from client with ID " + std::to_string(senderId) + ": nothing relayed",
                     kLogEvent);
-        for (int targetId : files.empty() ? std::vector<int>() : targets)
+            targets.clear();
+        }
+        for (int targetId : targets)
         {
             if (IsStopping())
                 break;
