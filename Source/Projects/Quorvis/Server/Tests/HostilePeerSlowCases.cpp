@@ -26,10 +26,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const int kReplyWaitMs = 5000;
-// A PING is answered at once, but for the time the server spends on a file's
-// digest; this leaves room for that in the sanitizer build on a loaded machine,
-// far below the server's bounds of 30 seconds and more.
-const int kPromptAnswerMs = 5000;
+// While a transfer waits on a peer, a PING is still answered within a second:
+// far below the server's bounds of 30 seconds and more, with room for the
+// sanitizer build on a loaded machine.
+const int kPromptAnswerMs = 1000;
 // The server's bound on one frame (30 s, plus a second per MiB) and room after it.
 const int kFrameBoundMs = 30000;
 const int kAfterBoundMs = 20000;
