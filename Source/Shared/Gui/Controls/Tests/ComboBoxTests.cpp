@@ -19,8 +19,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QStandardItemModel>
 #include <QProxyStyle>
+#include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <climits>
@@ -239,11 +239,7 @@ TEST_F(FieldsTest, ToolTipsOfClippedTexts)
         const wchar_t* own;
         std::wstring tip;
     } cases[] = {
-        {0, nullptr, L""},
-        {1, nullptr, wide},
-        {1, L"own ", L"own 1"},
-        {0, L"own ", L"own 0"},
-        {-1, nullptr, L""},
+        {0, nullptr, L""}, {1, nullptr, wide}, {1, L"own ", L"own 1"}, {0, L"own ", L"own 0"}, {-1, nullptr, L""},
     };
     for (const Case& c : cases)
     {

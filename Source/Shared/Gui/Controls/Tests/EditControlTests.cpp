@@ -75,7 +75,7 @@ TEST_F(FieldsTest, SelectionIndexesOutsideTheText)
         int last;
         const char* selection;
     } cases[] = {
-        {-1, 3, "-1..-1"},   {7, 9, "-1..-1"},         {2, 1000000000, "2..5"}, {INT_MIN, INT_MAX, "-1..-1"},
+        {-1, 3, "-1..-1"},    {7, 9, "-1..-1"},       {2, 1000000000, "2..5"}, {INT_MIN, INT_MAX, "-1..-1"},
         {0, INT_MAX, "0..5"}, {4, INT_MIN, "-1..-1"}, {6, 6, "-1..-1"},
     };
     for (const FieldKind& kind : kKinds)

@@ -190,23 +190,24 @@ TEST_F(FieldsTest, ValidatorsRepairOrRefuseWhatIsTyped)
         int cursorAfter;
     } cases[] = {
         {"colon dropped, cursor kept", EditMask(L"\\/:*?\"<>|%", false, true), "abcd", 2, ":", nullptr, "abcd", 2},
-        {"three refused before the cursor", EditMask(L"\\/:*?\"<>|%", false, true), "xy", 2, nullptr, "a:b*c?",
-         "xyabc", 5},
+        {"three refused before the cursor", EditMask(L"\\/:*?\"<>|%", false, true), "xy", 2, nullptr, "a:b*c?", "xyabc",
+         5},
         {"refused after the cursor", EditMask(L"\\/:", false, true), "xy", 0, nullptr, "a:b", "abxy", 2},
         {"unsigned without range takes a minus", EditMask(EditMask::MASK_UNSIGNED_INT), "", 0, "-5", nullptr, "-5", 2},
         {"beyond the range", EditMask(EditMask::MASK_UNSIGNED_INT, 0, 100), "", 0, "-1500", nullptr, "150", 3},
         {"real without comma", EditMask(EditMask::MASK_SIGNED_REAL), "", 0, "-1,5", nullptr, "-15", 3},
         {"pattern refuses", EditMask(L"^a", true, false), "a", 0, "b", nullptr, "a", 0},
         {"pattern accepts", EditMask(L"^a", true, false), "", 0, "ab", nullptr, "ab", 2},
-        {"checker refuses all", with(EditMask(L"abc", false, false), [&](EditMask& m) { m.SetTextChecker(&refuseAll); }),
-         "", 0, "abc", nullptr, "", 0},
+        {"checker refuses all",
+         with(EditMask(L"abc", false, false), [&](EditMask& m) { m.SetTextChecker(&refuseAll); }), "", 0, "abc",
+         nullptr, "", 0},
         {"checker keeps the last accepted",
          with(EditMask(L"abcde", false, false), [&](EditMask& m) { m.SetTextChecker(&upToThree); }), "", 0, "abcde",
          nullptr, "abc", 3},
-        {"mapped keys", with(EditMask(L"az", false, false), [&](EditMask& m) { m.SetKeyMapper(aToX); }), "", 0,
-         "abz", nullptr, "xz", 2},
-        {"filter", with(EditMask(L"abcABC", false, false), [&](EditMask& m) { m.SetCharFilter(&upper); }), "", 0,
-         "a-d", nullptr, "A-", 2},
+        {"mapped keys", with(EditMask(L"az", false, false), [&](EditMask& m) { m.SetKeyMapper(aToX); }), "", 0, "abz",
+         nullptr, "xz", 2},
+        {"filter", with(EditMask(L"abcABC", false, false), [&](EditMask& m) { m.SetCharFilter(&upper); }), "", 0, "a-d",
+         nullptr, "A-", 2},
     };
     ShowActive();
     for (const Case& c : cases)
@@ -257,14 +258,10 @@ TEST_F(FieldsTest, IntegerValidatorBounds)
         const char* text;
         QValidator::State state;
     } cases[] = {
-        {"-", QValidator::Intermediate},
-        {"", QValidator::Intermediate},
-        {"-2147483648", QValidator::Acceptable},
-        {"2147483647", QValidator::Acceptable},
-        {"2147483648", QValidator::Intermediate},
-        {"99999999999", QValidator::Invalid},
-        {"1,000", QValidator::Invalid},
-        {"12a", QValidator::Invalid},
+        {"-", QValidator::Intermediate},          {"", QValidator::Intermediate},
+        {"-2147483648", QValidator::Acceptable},  {"2147483647", QValidator::Acceptable},
+        {"2147483648", QValidator::Intermediate}, {"99999999999", QValidator::Invalid},
+        {"1,000", QValidator::Invalid},           {"12a", QValidator::Invalid},
     };
     for (const Case& c : cases)
     {

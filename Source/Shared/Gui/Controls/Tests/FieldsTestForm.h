@@ -1,5 +1,5 @@
 // The fields' test form 2100 (FieldsTestResources.qrc) on a 380 x 300 page, loaded into
-// an event window that owns it, with the controls layer registered; and callbacks that
+// an event window that owns it, with the windowing module and the controls layer registered; and callbacks that
 // write what they hear as lines of text.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Windows/EventWindow.h"
 #include "Gui/Windows/FormLoader.h"
+#include "Gui/Windows/GuiWindowingModule.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,20 +21,20 @@ namespace FieldsTests {
 
 enum
 {
-    kNameEditId = 2101,          // QLineEdit "abcdef"
-    kNotesEditId = 2102,         // QPlainTextEdit
-    kCaptionId = 2103,           // QLabel
-    kPercentEditId = 2104,       // KelMask "Integral 0,100"
-    kWrappedEditId = 2105,       // KelMask "integral 0,100"
-    kRangeOnlyEditId = 2106,     // KelMask "0,50"
-    kKindAndRangeEditId = 2107,  // KelMask "integral 0,50"
-    kMeaninglessEditId = 2108,   // KelMask "nonsense 1,2,3"
-    kChoiceBoxId = 2110,         // QComboBox
-    kEntryBoxId = 2111,          // QComboBox, editable
-    kServerListId = 2120,        // QListWidget
-    kCountSpinId = 2130,         // QSpinBox
-    kFactorSpinId = 2131,        // QDoubleSpinBox
-    kShortcutEditId = 2140,      // KelHotKeyLineEditQWidget
+    kNameEditId = 2101,         // QLineEdit "abcdef"
+    kNotesEditId = 2102,        // QPlainTextEdit
+    kCaptionId = 2103,          // QLabel
+    kPercentEditId = 2104,      // KelMask "Integral 0,100"
+    kWrappedEditId = 2105,      // KelMask "integral 0,100"
+    kRangeOnlyEditId = 2106,    // KelMask "0,50"
+    kKindAndRangeEditId = 2107, // KelMask "integral 0,50"
+    kMeaninglessEditId = 2108,  // KelMask "nonsense 1,2,3"
+    kChoiceBoxId = 2110,        // QComboBox
+    kEntryBoxId = 2111,         // QComboBox, editable
+    kServerListId = 2120,       // QListWidget
+    kCountSpinId = 2130,        // QSpinBox
+    kFactorSpinId = 2131,       // QDoubleSpinBox
+    kShortcutEditId = 2140,     // KelHotKeyLineEditQWidget
 };
 
 using Log = std::vector<std::string>;
@@ -54,6 +55,8 @@ class FieldsTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // As the windowed application does: the windowing strings ("None") and the controls.
+        RegisterGuiWindowingModule();
         RegisterGuiControls();
         m_Page = std::make_unique<FieldsPage>();
         ASSERT_NE(LoadForm(m_Page.get(), L"2100", nullptr), nullptr);

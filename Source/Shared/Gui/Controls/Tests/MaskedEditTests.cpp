@@ -159,11 +159,8 @@ TEST_F(FieldsTest, DialogMaskerMasksWhatTheDialogDidNotWrap)
         int id;
         std::string validator;
     } cases[] = {
-        {kPercentEditId, "int 0..100"},
-        {kWrappedEditId, kFullInt},
-        {kRangeOnlyEditId, "int 0..50"},
-        {kKindAndRangeEditId, "int 0..50"},
-        {kMeaninglessEditId, "none"},
+        {kPercentEditId, "int 0..100"},     {kWrappedEditId, kFullInt},   {kRangeOnlyEditId, "int 0..50"},
+        {kKindAndRangeEditId, "int 0..50"}, {kMeaninglessEditId, "none"},
     };
     for (const Case& c : cases)
     {
