@@ -1,0 +1,216 @@
+#include "Projects/ControlPanel/ControlPanelModules.h"
+
+#include "Gui/Windows/GuiWindowingModule.h"
+#include "Gui/Windows/LocalisableMenuBar.h"
+#include "Gui/Windows/LocalisableStringRecord.h"
+#include "Gui/Windows/ModuleRegistry.h"
+#include "Projects/ControlPanel/ControlPanelResources.h"
+#include "Utils/ResId.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const char kAuthModuleName[] = "Auth";
+const char kControlPanelModuleName[] = "ControlPanel";
+const char kMainMenuName[] = "IDM_MAINMENU";
+
+template <size_t N>
+int CountOf(const LocalisableStringRecord (&)[N])
+{
+    return static_cast<int>(N);
+}
+
+using namespace ControlPanelString;
+
+// In the order of their keys, as every module keeps its table.
+const LocalisableStringRecord kControlPanelStrings[] = {
+    {"Address", "IDS_ADDRESS", IDS_ADDRESS},
+    {"ago", "IDS_AGO", IDS_AGO},
+    {"and", "IDS_AND", IDS_AND},
+    {"Blocked", "IDS_BLOCKED", IDS_BLOCKED},
+    {"Client", "IDS_CLIENT", IDS_CLIENT},
+    {"Client Address", "IDS_CLIENT_ADDRESS", IDS_CLIENT_ADDRESS},
+    {"Client ID", "IDS_CLIENT_ID", IDS_CLIENT_ID},
+    {"(Comment)", "IDS_COMMENT", IDS_COMMENT},
+    {"An error occured while trying to change the Quorvis's port.", "IDS_COULD_NOT_CHANGE_PORT",
+     IDS_COULD_NOT_CHANGE_PORT},
+    {"A Quorvis could not be found at this address.", "IDS_COULD_NOT_FIND_SERVER", IDS_COULD_NOT_FIND_SERVER},
+    {"Unable to connect to quorvis: it is a different version.", "IDS_DIFFERENT_QV_VERSION", IDS_DIFFERENT_QV_VERSION},
+    {"Error: a machine ID is being shared by more than one client. This should never happen.",
+     "IDS_DUPLICATE_MACHINE_IDS", IDS_DUPLICATE_MACHINE_IDS},
+    {"An error occured while attempting to connect to the Quorvis.  Ensure that this IP address is allowed as a "
+     "manager.",
+     "IDS_ERROR_WHILE_CONNECTING_TO_SERVER", IDS_ERROR_WHILE_CONNECTING_TO_SERVER},
+    {"An error occured while trying to create the service.", "IDS_ERR_CANT_CREATE_SERVICE",
+     IDS_ERR_CANT_CREATE_SERVICE},
+    {"The service could not be installed as the Quorvis couldn't be found.", "IDS_ERR_CANT_FIND_MODULE",
+     IDS_ERR_CANT_FIND_MODULE},
+    {"An error occured while trying to open the Service Manager.", "IDS_ERR_CANT_OPEN_SERVICEMAN",
+     IDS_ERR_CANT_OPEN_SERVICEMAN},
+    {"An error occured while communicating with the client.", "IDS_ERR_CLIENT_COM", IDS_ERR_CLIENT_COM},
+    {"An error occured while trying to connect to the Quorvis.", "IDS_ERR_COULD_NOT_CONNECT_TO_SERVER",
+     IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
+    {"An unknown error occured while trying to communicate with the Quorvis.", "IDS_ERR_GENERAL_ERROR",
+     IDS_ERR_GENERAL_ERROR},
+    {"No access settings available.", "IDS_ERR_NO_ACCESS", IDS_ERR_NO_ACCESS},
+    {"An error occured while trying to open the service.", "IDS_ERR_SERVICE_CANT_OPEN", IDS_ERR_SERVICE_CANT_OPEN},
+    {"An error occured while trying to start the service.", "IDS_ERR_SERVICE_CANT_START", IDS_ERR_SERVICE_CANT_START},
+    {"Could not connect/bind to socket.", "IDS_ERR_SOCKET_FAIL", IDS_ERR_SOCKET_FAIL},
+    {"Click the Install button to install the service on this computer.", "IDS_INSTALL_SERVICE", IDS_INSTALL_SERVICE},
+    {"Last Polled", "IDS_LAST_POLLED", IDS_LAST_POLLED},
+    {"Line", "IDS_LINE", IDS_LINE},
+    {"Machine ID", "IDS_MACHINE_ID", IDS_MACHINE_ID},
+    {"Machine name", "IDS_MACHINE_NAME", IDS_MACHINE_NAME},
+    {"Manager", "IDS_MANAGER", IDS_MANAGER},
+    {"Message", "IDS_MESSAGE", IDS_MESSAGE},
+    {"minute", "IDS_MINUTE", IDS_MINUTE},
+    {"minutes", "IDS_MINUTES", IDS_MINUTES},
+    {"No", "IDS_NO", IDS_NO},
+    {"No Quorviss were found on your subnet.", "IDS_NO_SERVERS_FOUND", IDS_NO_SERVERS_FOUND},
+    {"One Quorvis was found, with the IP address %1. Would you like to connect to it now?", "IDS_ONE_SERVER_FOUND",
+     IDS_ONE_SERVER_FOUND},
+    {"Are you sure you wish to set the Quorvis's access settings back to their defaults?",
+     "IDS_REALLY_RESTORE_ACCESS_INFO", IDS_REALLY_RESTORE_ACCESS_INFO},
+    {"Please restart the Quorvis. The change you have made will not take effect until you restart.",
+     "IDS_RESTART_SERVER", IDS_RESTART_SERVER},
+    {"Save Log", "IDS_SAVE_LOG_AS", IDS_SAVE_LOG_AS},
+    {"second", "IDS_SECOND", IDS_SECOND},
+    {"seconds", "IDS_SECONDS", IDS_SECONDS},
+    {"Quorvis address not set.", "IDS_SERVER_ADDRESS_NOT_SET", IDS_SERVER_ADDRESS_NOT_SET},
+    {"Quorvis is in configuration mode. Click Start to let it accept client connections.",
+     "IDS_SERVER_BEING_CONFIGURED", IDS_SERVER_BEING_CONFIGURED},
+    {"Quorvis is not responding.", "IDS_SERVER_NOT_RUNNING", IDS_SERVER_NOT_RUNNING},
+    {"Quorvis is running. Connected clients: %1.", "IDS_SERVER_RUNNING", IDS_SERVER_RUNNING},
+    {"The service is currently installed and running on this computer.", "IDS_SERVICE_INSTALLED_AND_RUNNING",
+     IDS_SERVICE_INSTALLED_AND_RUNNING},
+    {"The service is currently installed on this computer, but not running. Click the Start button to activate the "
+     "service.",
+     "IDS_SERVICE_INSTALLED_NOT_RUNNING", IDS_SERVICE_INSTALLED_NOT_RUNNING},
+    {"You must have administrative privileges to start or stop the service.", "IDS_SERVICE_NO_ADMIN_PRIVS",
+     IDS_SERVICE_NO_ADMIN_PRIVS},
+    {"You cannot install/uninstall the service as the Quorvis is not running on this computer.",
+     "IDS_SERVICE_OTHER_COMPUTER", IDS_SERVICE_OTHER_COMPUTER},
+    {"You cannot install/uninstall the service on a Mac.", "IDS_SERVICE_WINDOWS_ONLY", IDS_SERVICE_WINDOWS_ONLY},
+    {"(Status)", "IDS_STATUS", IDS_STATUS},
+    {"Quorvis is not running.", "IDS_TESTHINT_NOTRUNNING", IDS_TESTHINT_NOTRUNNING},
+    {"The test opens simulated copies of Marovant that connect to the Quorvis; each turns green when the Quorvis "
+     "accepts it, else stays red.",
+     "IDS_TESTHINT_RUNNING", IDS_TESTHINT_RUNNING},
+    {"Quorvis is not yet in a mode that accepts clients.", "IDS_TESTHINT_WRONGMODE", IDS_TESTHINT_WRONGMODE},
+    {"Time", "IDS_TIME", IDS_TIME},
+    {"Time Connected", "IDS_TIME_CONNECTED", IDS_TIME_CONNECTED},
+    {"Type", "IDS_TYPE", IDS_TYPE},
+    {"User name", "IDS_USER_NAME", IDS_USER_NAME},
+    {"Yes", "IDS_YES", IDS_YES},
+};
+
+} // namespace
+
+namespace {
+
+using namespace AuthString;
+
+const LocalisableStringRecord kAuthStrings[] = {
+    {"There was a problem with file permissions. Are you logged in as an administrator?", "IDS_AUTH_ACCESS_DENIED",
+     IDS_AUTH_ACCESS_DENIED},
+    {"%1 Quorviss have been found on your network. Choose the Quorvis to which you would like to connect below, then "
+     "click OK.",
+     "IDS_NUM_SERVERS_FOUND", IDS_NUM_SERVERS_FOUND},
+    {"%app cannot run because the network Quorvis already serves a copy from this address. %app will now exit.",
+     "NETWORK_COPY_ON_THIS_MACHINE", NETWORK_COPY_ON_THIS_MACHINE},
+    {"The network Quorvis is not compatible with this version of %app. %app will now exit.", "NETWORK_OLD_QUORVIS",
+     NETWORK_OLD_QUORVIS},
+};
+
+// "Auth" describes no menus the panel uses.
+LocalisableMenuBar* NoMenu(const ResId&)
+{
+    return nullptr;
+}
+
+using namespace ControlPanelMenu;
+
+// One row of the main menu: a pop-up title (text null), an item, or a separator
+// (text "").
+struct MenuRow
+{
+    const char* popup;
+    const char* text;
+    const char* commandName;
+    int commandId;
+};
+
+const MenuRow kMainMenu[] = {
+    {"&File", nullptr, nullptr, 0},
+    {nullptr, "E&xit", "ID_FILE_EXIT", ID_FILE_EXIT},
+    {"&Server", nullptr, nullptr, 0},
+    {nullptr, "&Open server...", "ID_SERVER_OPENSERVER", ID_SERVER_OPENSERVER},
+    {nullptr, "", nullptr, 0},
+    {nullptr, "&Install service", "ID_SERVER_INSTALLSERVICE", ID_SERVER_INSTALLSERVICE},
+    {nullptr, "&Uninstall service", "ID_SERVER_UNINSTALLSERVICE", ID_SERVER_UNINSTALLSERVICE},
+    {nullptr, "&Start", "ID_SERVER_START", ID_SERVER_START},
+    {nullptr, "S&top", "ID_SERVER_STOP", ID_SERVER_STOP},
+    {nullptr, "", nullptr, 0},
+    {nullptr, "Show log...", "ID_SERVER_SHOWLOG", ID_SERVER_SHOWLOG},
+    {nullptr, "S&etup access lists...", "ID_SERVER_SETUPACCESSLISTS", ID_SERVER_SETUPACCESSLISTS},
+    {"&Clients", nullptr, nullptr, 0},
+    {nullptr, "Show...", "ID_CLIENTS_SHOW", ID_CLIENTS_SHOW},
+    {nullptr, "&Close all...", "ID_CLIENTS_CLOSEALL", ID_CLIENTS_CLOSEALL},
+    {"&Test", nullptr, nullptr, 0},
+    {nullptr, "&Create Test Client", "ID_TEST_CREATETESTCLIENT", ID_TEST_CREATETESTCLIENT},
+    {nullptr, "Create &5 clients", "ID_TEST_CREATE5CLIENTS", ID_TEST_CREATE5CLIENTS},
+    {nullptr, "Close &All", "ID_TEST_CLOSEALL", ID_TEST_CLOSEALL},
+};
+
+const int kNoMenuFlags = 0;
+
+} // namespace
+
+LocalisableMenuBar* ControlPanelMenuProvider(const ResId& id)
+{
+    if (id.GetId() != IDM_MAINMENU)
+        return nullptr;
+    std::unique_ptr<LocalisableMenuBar> bar(new LocalisableMenuBar(kMainMenuName, IDM_MAINMENU));
+    LocalisablePopupMenu* popup = nullptr;
+    for (const MenuRow& row : kMainMenu)
+    {
+        if (row.popup)
+        {
+            popup = new LocalisablePopupMenu(row.popup, row.popup);
+            bar->AddPopup(popup);
+        }
+        else if (row.commandName)
+            popup->AddItem(new LocalisableMenuItem(row.text, row.commandName, row.commandId, kNoMenuFlags));
+        else
+            popup->AddItem(new LocalisableMenuItem());
+    }
+    return bar.release();
+}
+
+void RegisterAuthModule()
+{
+    RegisterAuthResources();
+    RegisterLocalisableStrings(kAuthStrings, CountOf(kAuthStrings));
+    RegisterMenuResourceProvider(NoMenu);
+    RegisterModuleName(kAuthModuleName);
+}
+
+void RegisterControlPanelModule()
+{
+    RegisterControlPanelResources();
+    RegisterLocalisableStrings(kControlPanelStrings, CountOf(kControlPanelStrings));
+    RegisterMenuResourceProvider(ControlPanelMenuProvider);
+    RegisterModuleName(kControlPanelModuleName);
+}
+
+void InstallControlPanelModules()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        RegisterAuthModule();
+        RegisterGuiWindowingModule();
+        RegisterControlPanelModule();
+    });
+}

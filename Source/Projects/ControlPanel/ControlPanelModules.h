@@ -1,0 +1,118 @@
+// The control panel's resource modules: "ControlPanel" (its forms, string table and main
+// menu) and "Auth" (the server-choice form and the rows of that module the panel's code
+// shows), installed into the window layer's module registry with "GuiWindowing".
+#pragma once
+
+class LocalisableMenuBar;
+class ResId;
+
+// String ids of the "ControlPanel" module's table.
+namespace ControlPanelString {
+enum : int
+{
+    IDS_SERVER_NOT_RUNNING = 4000,
+    IDS_SERVER_BEING_CONFIGURED = 4002,
+    IDS_SERVER_RUNNING = 4003,
+    IDS_INSTALL_SERVICE = 4004,
+    IDS_SERVICE_OTHER_COMPUTER = 4006,
+    IDS_SERVICE_WINDOWS_ONLY = 4007,
+    IDS_SERVER_ADDRESS_NOT_SET = 4008,
+    IDS_LINE = 4010,
+    IDS_SERVICE_INSTALLED_AND_RUNNING = 4011,
+    IDS_SERVICE_INSTALLED_NOT_RUNNING = 4012,
+    IDS_COULD_NOT_FIND_SERVER = 4013,
+    IDS_NO_SERVERS_FOUND = 4020,
+    IDS_ONE_SERVER_FOUND = 4021,
+    IDS_ERROR_WHILE_CONNECTING_TO_SERVER = 4023,
+    IDS_ADDRESS = 4024,
+    IDS_TYPE = 4025,
+    IDS_BLOCKED = 4026,
+    IDS_CLIENT = 4027,
+    IDS_MANAGER = 4028,
+    IDS_YES = 4029,
+    IDS_NO = 4030,
+    IDS_REALLY_RESTORE_ACCESS_INFO = 4031,
+    IDS_CLIENT_ID = 4032,
+    IDS_TIME_CONNECTED = 4033,
+    IDS_LAST_POLLED = 4034,
+    IDS_AGO = 4035,
+    IDS_SECOND = 4036,
+    IDS_SECONDS = 4037,
+    IDS_MINUTE = 4038,
+    IDS_MINUTES = 4039,
+    IDS_AND = 4040,
+    IDS_TIME = 4041,
+    IDS_CLIENT_ADDRESS = 4042,
+    IDS_MESSAGE = 4043,
+    IDS_COULD_NOT_CHANGE_PORT = 4044,
+    IDS_SAVE_LOG_AS = 4045,
+    IDS_STATUS = 4046,
+    IDS_COMMENT = 4047,
+    IDS_TESTHINT_RUNNING = 4048,
+    IDS_TESTHINT_WRONGMODE = 4049,
+    IDS_TESTHINT_NOTRUNNING = 4050,
+    IDS_ERR_COULD_NOT_CONNECT_TO_SERVER = 4051,
+    IDS_ERR_CLIENT_COM = 4052,
+    IDS_ERR_NO_ACCESS = 4054,
+    IDS_ERR_SOCKET_FAIL = 4055,
+    IDS_ERR_CANT_FIND_MODULE = 4056,
+    IDS_ERR_CANT_OPEN_SERVICEMAN = 4057,
+    IDS_ERR_CANT_CREATE_SERVICE = 4058,
+    IDS_ERR_SERVICE_CANT_START = 4059,
+    IDS_ERR_SERVICE_CANT_OPEN = 4060,
+    IDS_ERR_GENERAL_ERROR = 4061,
+    IDS_RESTART_SERVER = 4062,
+    IDS_MACHINE_ID = 4063,
+    IDS_DUPLICATE_MACHINE_IDS = 4064,
+    IDS_SERVICE_NO_ADMIN_PRIVS = 4065,
+    IDS_MACHINE_NAME = 4066,
+    IDS_USER_NAME = 4067,
+    IDS_DIFFERENT_QV_VERSION = 4068,
+};
+} // namespace ControlPanelString
+
+// String ids of the "Auth" module's rows that the panel uses.
+namespace AuthString {
+enum : int
+{
+    NETWORK_COPY_ON_THIS_MACHINE = 18706,
+    NETWORK_OLD_QUORVIS = 18708,
+    IDS_AUTH_ACCESS_DENIED = 24175,
+    IDS_NUM_SERVERS_FOUND = 24184,
+};
+} // namespace AuthString
+
+// The main menu the "ControlPanel" module describes, and its command ids. The panel
+// builds no menu bar from it: it is there for the menu layer to ask for.
+namespace ControlPanelMenu {
+enum : int
+{
+    IDM_MAINMENU = 101,
+    ID_FILE_EXIT = 40001,
+    ID_SERVER_INSTALLSERVICE = 40002,
+    ID_SERVER_UNINSTALLSERVICE = 40003,
+    ID_CLIENTS_SHOW = 40005,
+    ID_CLIENTS_CLOSEALL = 40008,
+    ID_SERVER_SHOWLOG = 40009,
+    ID_SERVER_START = 40011,
+    ID_SERVER_STOP = 40012,
+    ID_TEST_CREATETESTCLIENT = 40013,
+    ID_TEST_CREATE5CLIENTS = 40014,
+    ID_TEST_CLOSEALL = 40015,
+    ID_SERVER_OPENSERVER = 40017,
+    ID_SERVER_SETUPACCESSLISTS = 40021,
+};
+} // namespace ControlPanelMenu
+
+// The "ControlPanel" module's menu-resource provider: a new menu bar (the caller owns
+// it) for IDM_MAINMENU, null for every other id.
+LocalisableMenuBar* ControlPanelMenuProvider(const ResId& id);
+
+// Each registers one module: its Qt resources, string table, menu provider and name.
+// Complete alone (no static initialiser needed). Main thread, before the GUI runs.
+void RegisterAuthModule();
+void RegisterControlPanelModule();
+
+// "Auth", "GuiWindowing", "ControlPanel" in this order, once per process: later calls
+// do nothing, so the tables hold each module's provider and name once.
+void InstallControlPanelModules();

@@ -1,0 +1,21 @@
+// The control panel's error texts: protocol errors (category 18) become the panel's own
+// sentences, each followed by " E" and the code. The application installs one as the
+// process's translator.
+#pragma once
+
+#include "Utils/ErrorTranslator.h"
+
+class QVControlPanelErrorTranslator : public ErrorTranslator
+{
+public:
+    // A protocol code of the panel's table: its sentence (from the installed string
+    // tables, so translated and with "%app" replaced), then " E" and the code. Anything
+    // else (other categories, no error, unlisted codes): " E" and the code alone. Never
+    // empty, so the default translator is never asked.
+    Kel::String Translate(const Error& error) override;
+    // "SYSERR: " and the number.
+    Kel::String TranslateSystemError(int systemError) override;
+    // A protocol error's text goes to ReportError (standard error and an alert); other
+    // categories show nothing.
+    void Display(const Error& error) override;
+};

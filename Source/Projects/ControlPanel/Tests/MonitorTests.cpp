@@ -1,0 +1,183 @@
+// The server monitor on its real timer thread against real sockets, and the server-state
+// edges.
+#include "Gui/Windows/GuiWindowedApplication.h"
+#include "Gui/Windows/MessagePoster.h"
+#include "Gui/Windows/PostReceiver.h"
+#include "Projects/ControlPanel/QVServerState.h"
+#include "Projects/ControlPanel/QuorvisMonitorThread.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QuorvisManager.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Ticks come this often in the tests, so a few pass in a fraction of a second.
+const int kShortPeriodMs = 40;
+// Long enough that no second tick can take the lock before a waiting stop does.
+const int kSpacedPeriodMs = 300;
+// Bounds of the waits: generous for a loaded machine, ended early by the condition.
+const int kWaitMs = 10000;
+// Long enough for several short periods to pass.
+const int kQuietMs = 400;
+
+// Counts the posted messages by id, on the GUI thread.
+class RecordingReceiver : public PostReceiver
+{
+public:
+    int OnPostedMessage(int messageId, uint64_t wParam, uint64_t lParam) override
+    {
+        m_Posted.push_back(std::to_string(messageId) + "/" + std::to_string(wParam) + "/" + std::to_string(lParam));
+        return 0;
+    }
+    std::vector<std::string> m_Posted;
+};
+
+// Delivers what was posted, for a while.
+void DeliverFor(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+        GuiWindowedApplication::ProcessEvents(TestSupport::kWaitUntilIntervalMs);
+}
+
+template <typename Condition>
+bool DeliverUntil(Condition done)
+{
+    return TestSupport::WaitUntil(
+        [&] {
+            GuiWindowedApplication::ProcessEvents(0);
+            return done();
+        },
+        kWaitMs);
+}
+
+class MonitorTest : public testing::Test
+{
+protected:
+    void SetUp() override { QuorvisMonitorThread::SetStatusReceiver(&m_Poster, &m_Receiver); }
+    void TearDown() override { QuorvisMonitorThread::SetStatusReceiver(nullptr, nullptr); }
+
+    QuorvisMonitorThread* StartMonitor(int periodMs)
+    {
+        auto* monitor = new QuorvisMonitorThread(&m_Manager, periodMs);
+        EXPECT_TRUE(monitor->Start(QuorvisMonitorThread::kThreadName));
+        return monitor;
+    }
+    QVServerStatus Snapshot() const
+    {
+        QVServerStatus status;
+        m_Manager.GetStatus(status);
+        return status;
+    }
+
+    MessagePoster m_Poster;
+    RecordingReceiver m_Receiver;
+    QuorvisManager m_Manager;
+};
+
+} // namespace
+
+TEST_F(MonitorTest, StopDuringATickWaitsForItAndNothingFollows)
+{
+    TestSupport::RawUdpPeer silentServer; // takes the status request and never answers
+    m_Manager.Connect(QVServerAddress("127.0.0.1", silentServer.Port()));
+    QuorvisMonitorThread* monitor = StartMonitor(kSpacedPeriodMs);
+    TestSupport::Datagram request;
+    ASSERT_TRUE(silentServer.ReceiveTag(QVTag::StatusRequest, request, kWaitMs));
+
+    // The tick now waits for its reply; the stop waits for the tick, which posts.
+    QuorvisMonitorThread::StopAndDelete(monitor);
+    DeliverFor(kQuietMs);
+    EXPECT_EQ(std::vector<std::string>{"100/0/0"}, m_Receiver.m_Posted);
+    EXPECT_EQ(0, silentServer.Drain());
+    EXPECT_EQ(0, Snapshot().m_Valid);
+}
+
+TEST_F(MonitorTest, StopNeverWaitsOutThePeriod)
+{
+    TestSupport::RawUdpPeer silentServer;
+    m_Manager.Connect(QVServerAddress("127.0.0.1", silentServer.Port()));
+    QuorvisMonitorThread* monitor = StartMonitor(QuorvisMonitorThread::kPeriodMs);
+    const auto start = std::chrono::steady_clock::now();
+    QuorvisMonitorThread::StopAndDelete(monitor);
+    // Far below the period of 10 s, far above any scheduling delay.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    QuorvisMonitorThread::StopAndDelete(nullptr);
+    DeliverFor(kQuietMs);
+    EXPECT_TRUE(m_Receiver.m_Posted.empty());
+    EXPECT_EQ(0, silentServer.Drain());
+}
+
+TEST_F(MonitorTest, TicksRefreshTheRealServersStatusAndPostOnlyWhileThereIsAReceiver)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    m_Manager.Connect(QVServerAddress("127.0.0.1", server.Port()));
+    QuorvisMonitorThread* monitor = StartMonitor(kShortPeriodMs);
+    ASSERT_TRUE(DeliverUntil([&] { return !m_Receiver.m_Posted.empty(); }));
+    EXPECT_EQ(1, Snapshot().m_Valid);
+    EXPECT_EQ(2, Snapshot().m_State); // running
+
+    // Without a receiver (start-up, shut-down) the ticks go on refreshing, silently.
+    QuorvisMonitorThread::SetStatusReceiver(nullptr, nullptr);
+    DeliverFor(kQuietMs);
+    m_Receiver.m_Posted.clear();
+    EXPECT_EQ(0, server.Stop());
+    EXPECT_TRUE(DeliverUntil([&] { return Snapshot().m_Valid == 0; }));
+    QuorvisMonitorThread::StopAndDelete(monitor);
+    DeliverFor(kQuietMs);
+    EXPECT_TRUE(m_Receiver.m_Posted.empty());
+}
+
+namespace {
+
+class RecordingState : public QVServerState
+{
+public:
+    std::string m_Heard;
+
+protected:
+    void OnServerStateChanged(bool running) override { m_Heard += running ? "true " : "false "; }
+};
+
+} // namespace
+
+TEST(ServerState, OnlyEdgesAndTheFirstReadingAreHeard)
+{
+    struct Row
+    {
+        const char* readings; // r: running, s: stopped
+        const char* heard;
+    };
+    const Row kRows[] = {
+        {"rrssr", "true false true "},
+        {"s", "false "}, // the first reading is heard even though it matches the initial state
+        {"r", "true "},
+        {"ssss", "false "},
+        {"srsr", "false true false true "},
+        {"", ""},
+    };
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.readings);
+        RecordingState state;
+        EXPECT_FALSE(state.IsKnown());
+        for (const char* c = row.readings; *c; ++c)
+        {
+            if (*c == 'r')
+                state.SetRunning();
+            else
+                state.SetStopped();
+            EXPECT_TRUE(state.IsKnown());
+            EXPECT_EQ(*c == 'r', state.IsRunning());
+        }
+        EXPECT_EQ(row.heard, state.m_Heard);
+    }
+}

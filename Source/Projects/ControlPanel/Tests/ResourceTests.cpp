@@ -1,0 +1,232 @@
+// The panel's resource modules through the window layer's registries: every string
+// byte for byte, the main menu, and the error translator's texts.
+#include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/Windows/LocalisableMenuBar.h"
+#include "Gui/Windows/ModuleRegistry.h"
+#include "Gui/Windows/Tests/AlertRecorder.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
+#include "Utils/Error.h"
+#include "Utils/ProtocolErrorCodes.h"
+#include "Utils/ResId.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const Kel::String& text)
+{
+    return ToQString(text).toStdString();
+}
+
+class ControlPanelResources : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetApplicationName(L"Panel");
+        InstallControlPanelModules();
+    }
+};
+
+struct StringRow
+{
+    int id;
+    const char* text; // with "%app" already replaced by "Panel"
+};
+
+// Typed from the product's text list, independently of the module's table.
+const StringRow kStrings[] = {
+    {4000, "Quorvis is not responding."},
+    {4002, "Quorvis is in configuration mode. Click Start to let it accept client connections."},
+    {4003, "Quorvis is running. Connected clients: %1."},
+    {4004, "Click the Install button to install the service on this computer."},
+    {4006, "You cannot install/uninstall the service as the Quorvis is not running on this computer."},
+    {4007, "You cannot install/uninstall the service on a Mac."},
+    {4008, "Quorvis address not set."},
+    {4010, "Line"},
+    {4011, "The service is currently installed and running on this computer."},
+    {4012, "The service is currently installed on this computer, but not running. Click the Start button to activate "
+           "the service."},
+    {4013, "A Quorvis could not be found at this address."},
+    {4020, "No Quorviss were found on your subnet."},
+    {4021, "One Quorvis was found, with the IP address %1. Would you like to connect to it now?"},
+    {4023, "An error occured while attempting to connect to the Quorvis.  Ensure that this IP address is allowed as a "
+           "manager."},
+    {4024, "Address"},
+    {4025, "Type"},
+    {4026, "Blocked"},
+    {4027, "Client"},
+    {4028, "Manager"},
+    {4029, "Yes"},
+    {4030, "No"},
+    {4031, "Are you sure you wish to set the Quorvis's access settings back to their defaults?"},
+    {4032, "Client ID"},
+    {4033, "Time Connected"},
+    {4034, "Last Polled"},
+    {4035, "ago"},
+    {4036, "second"},
+    {4037, "seconds"},
+    {4038, "minute"},
+    {4039, "minutes"},
+    {4040, "and"},
+    {4041, "Time"},
+    {4042, "Client Address"},
+    {4043, "Message"},
+    {4044, "An error occured while trying to change the Quorvis's port."},
+    {4045, "Save Log"},
+    {4046, "(Status)"},
+    {4047, "(Comment)"},
+    {4048, "The test opens simulated copies of Marovant that connect to the Quorvis; each turns green when the Quorvis "
+           "accepts it, else stays red."},
+    {4049, "Quorvis is not yet in a mode that accepts clients."},
+    {4050, "Quorvis is not running."},
+    {4051, "An error occured while trying to connect to the Quorvis."},
+    {4052, "An error occured while communicating with the client."},
+    {4054, "No access settings available."},
+    {4055, "Could not connect/bind to socket."},
+    {4056, "The service could not be installed as the Quorvis couldn't be found."},
+    {4057, "An error occured while trying to open the Service Manager."},
+    {4058, "An error occured while trying to create the service."},
+    {4059, "An error occured while trying to start the service."},
+    {4060, "An error occured while trying to open the service."},
+    {4061, "An unknown error occured while trying to communicate with the Quorvis."},
+    {4062, "Please restart the Quorvis. The change you have made will not take effect until you restart."},
+    {4063, "Machine ID"},
+    {4064, "Error: a machine ID is being shared by more than one client. This should never happen."},
+    {4065, "You must have administrative privileges to start or stop the service."},
+    {4066, "Machine name"},
+    {4067, "User name"},
+    {4068, "Unable to connect to quorvis: it is a different version."},
+    {18706,
+     "Panel cannot run because the network Quorvis already serves a copy from this address. Panel will now exit."},
+    {18708, "The network Quorvis is not compatible with this version of Panel. Panel will now exit."},
+    {24175, "There was a problem with file permissions. Are you logged in as an administrator?"},
+    {24184, "%1 Quorviss have been found on your network. Choose the Quorvis to which you would like to connect below, "
+            "then click OK."},
+};
+
+} // namespace
+
+TEST_F(ControlPanelResources, EveryStringReadsByteForByteAndOthersAreEmpty)
+{
+    for (const StringRow& row : kStrings)
+    {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(row.text, Utf8(LoadResIdString(ResId(row.id))));
+    }
+    for (int id : {4001, 4005, 4009, 4014, 4022, 4053, 4069, 18707, 0, -1})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_EQ("", Utf8(LoadResIdString(ResId(id))));
+    }
+}
+
+TEST_F(ControlPanelResources, InstallingTwiceRegistersEachModuleOnce)
+{
+    InstallControlPanelModules();
+    std::string names;
+    for (const char* name : GetRegisteredModuleNames())
+        names += std::string(name) + ";";
+    EXPECT_EQ("Auth;GuiWindowing;ControlPanel;", names);
+    EXPECT_TRUE(QFile::exists(":/2009"));
+    EXPECT_TRUE(QFile::exists(":/24185"));
+}
+
+TEST_F(ControlPanelResources, MainMenuComesFromTheProviderForItsIdOnly)
+{
+    std::unique_ptr<LocalisableMenuBar> bar(GetMenuResource(ResId(ControlPanelMenu::IDM_MAINMENU)));
+    ASSERT_TRUE(bar);
+    EXPECT_STREQ("IDM_MAINMENU", bar->GetName().c_str());
+    EXPECT_EQ(101, bar->GetResourceId());
+    // Each pop-up as "title: text=name=id, ..." with "-" for a separator.
+    const char* const kExpected[] = {
+        "&File: E&xit=ID_FILE_EXIT=40001",
+        "&Server: &Open server...=ID_SERVER_OPENSERVER=40017, -, "
+        "&Install service=ID_SERVER_INSTALLSERVICE=40002, &Uninstall service=ID_SERVER_UNINSTALLSERVICE=40003, "
+        "&Start=ID_SERVER_START=40011, S&top=ID_SERVER_STOP=40012, -, "
+        "Show log...=ID_SERVER_SHOWLOG=40009, S&etup access lists...=ID_SERVER_SETUPACCESSLISTS=40021",
+        "&Clients: Show...=ID_CLIENTS_SHOW=40005, &Close all...=ID_CLIENTS_CLOSEALL=40008",
+        "&Test: &Create Test Client=ID_TEST_CREATETESTCLIENT=40013, "
+        "Create &5 clients=ID_TEST_CREATE5CLIENTS=40014, Close &All=ID_TEST_CLOSEALL=40015",
+    };
+    ASSERT_EQ(4u, bar->GetPopupCount());
+    for (size_t p = 0; p < bar->GetPopupCount(); ++p)
+    {
+        const LocalisablePopupMenu* popup = bar->GetPopup(p);
+        EXPECT_EQ(popup->GetTitle(), popup->GetName());
+        std::string text = std::string(popup->GetTitle().c_str()) + ": ";
+        for (size_t i = 0; i < popup->GetItemCount(); ++i)
+        {
+            const LocalisableMenuItem* item = popup->GetItem(i);
+            EXPECT_EQ(0, item->GetFlags());
+            EXPECT_FALSE(item->GetSubmenu());
+            text += i ? ", " : "";
+            if (item->IsSeparator())
+                text += "-";
+            else
+                text += std::string(item->GetText().c_str()) + "=" + item->GetCommandName().c_str() + "=" +
+                        std::to_string(item->GetCommandId());
+        }
+        EXPECT_EQ(kExpected[p], text);
+    }
+    for (int id : {0, 100, 102, 2009})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(nullptr, ControlPanelMenuProvider(ResId(id)));
+        EXPECT_EQ(nullptr, GetMenuResource(ResId(id)));
+    }
+}
+
+TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
+{
+    QVControlPanelErrorTranslator translator;
+    struct Row
+    {
+        Error error;
+        const char* text;
+    };
+    const Row kRows[] = {
+        {Error(kProtocolErrorCategory, 302), "An error occured while trying to connect to the Quorvis. E302"},
+        {Error(kProtocolErrorCategory, 301),
+         "An unknown error occured while trying to communicate with the Quorvis. E301"},
+        {Error(kProtocolErrorCategory, 304),
+         "Panel cannot run because the network Quorvis already serves a copy from this address. Panel will now "
+         "exit. E304"},
+        {Error(kProtocolErrorCategory, 306),
+         "The network Quorvis is not compatible with this version of Panel. Panel will now exit. E306"},
+        {Error(kProtocolErrorCategory, 308),
+         "The network Quorvis is not compatible with this version of Panel. Panel will now exit. E308"},
+        {Error(kProtocolErrorCategory, 312),
+         "There was a problem with file permissions. Are you logged in as an administrator? E312"},
+        {Error(kProtocolErrorCategory, 319), "An error occured while trying to open the service. E319"},
+        {Error(kProtocolErrorCategory, 320), " E320"}, // the password dialog has its own sentence
+        {Error(kProtocolErrorCategory, 0), " E0"},
+        {kNoError, " E0"},
+        {Error(3, 302), " E302"},
+    };
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(row.text, Utf8(translator.Translate(row.error)));
+    }
+    EXPECT_EQ("SYSERR: 13", Utf8(translator.TranslateSystemError(13)));
+    EXPECT_FALSE(translator.HandlesDisplay());
+
+    // Shown only for protocol errors.
+    AlertRecorder alerts;
+    translator.Display(Error(kProtocolErrorCategory, 314));
+    translator.Display(Error(3, 314));
+    EXPECT_EQ(std::vector<std::string>{"Message|Could not connect/bind to socket. E314"}, alerts.Shown());
+}
+
+TEST(ControlPanelTranslator, ACodeWhoseStringIsMissingGivesTheCodeAlone)
+{
+    // No module installed: every sentence is missing.
+    QVControlPanelErrorTranslator translator;
+    EXPECT_EQ(" E302", Utf8(translator.Translate(Error(kProtocolErrorCategory, 302))));
+}
