@@ -1,0 +1,111 @@
+#include "Projects/ControlPanel/QVControlPanelApp.h"
+
+#include "Gui/GuiServices/GuiApplicationInfo.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QVServerAddressSetting.h"
+#include "Projects/ControlPanel/QuorvisMonitorThread.h"
+#include "Protocol/QuorvisManager.h"
+#include "Utils/StringUtils.h"
+
+namespace {
+
+// The formatted names are at most this many characters.
+const int kMaxNameLength = 50;
+const wchar_t kCompany[] = L"Vorn";
+const wchar_t kPreferencesKey[] = L"Preferences";
+// The reverse-domain prefix of the maker, as the server's.
+const wchar_t kMakerPrefix[] = L"com.vorn.";
+// The command line Qt gets: the program's name alone.
+const int kArgumentCount = 1;
+
+QVControlPanelApp* s_Current = nullptr;
+
+Kel::String FormatName(const wchar_t* format)
+{
+    Kel::String name;
+    StringUtils::FormatMessage(name, kMaxNameLength, format, QVControlPanelApp::kMajorVersion);
+    return name;
+}
+
+GuiApplicationInfo MakeInfo()
+{
+    const Kel::String product = QVControlPanelApp::GetPanelTitle();
+    return GuiApplicationInfo(kCompany, FormatName(L"Kel %d QV Control Panel"), product, product, kPreferencesKey,
+                              Kel::String(kMakerPrefix) + FormatName(L"Quorvis%dControlPanel"), Kel::String());
+}
+
+} // namespace
+
+QVControlPanelApp::QVControlPanelApp() :
+    GuiWindowedApplication(MakeInfo(), kArgumentCount, nullptr),
+    m_ServerAddress(QVServerAddressSetting::kDefaultServer),
+    m_Monitor(nullptr)
+{
+    s_Current = this;
+    ErrorTranslator::SetTranslator(&m_Translator);
+    InstallControlPanelModules();
+}
+
+QVControlPanelApp::~QVControlPanelApp()
+{
+    Disconnect();
+    s_Current = nullptr;
+    QuorvisMonitorThread::SetStatusReceiver(nullptr, nullptr);
+    SetMainWindow(nullptr);
+    m_MainWindow.Reset(nullptr);
+    // The translator is a member: it must not stay installed once it is gone.
+    if (ErrorTranslator::GetInstalledTranslator() == &m_Translator)
+        ErrorTranslator::SetTranslator(nullptr);
+}
+
+QVControlPanelApp* QVControlPanelApp::GetCurrent()
+{
+    return s_Current;
+}
+
+Kel::String QVControlPanelApp::GetPanelTitle()
+{
+    return FormatName(L"Marovant %d Quorvis Control Panel");
+}
+
+bool QVControlPanelApp::OnInit()
+{
+    CreateSettings();
+    m_ServerAddress = QVServerAddressSetting::Read(GetSettings());
+    ConnectToServer();
+    m_MainWindow.Reset(new QVControlPanelWindow(this));
+    SetMainWindow(m_MainWindow.Get());
+    // Only a finished window hears from the monitor.
+    QuorvisMonitorThread::SetStatusReceiver(GetMessagePoster(), m_MainWindow.Get());
+    m_MainWindow.Get()->UpdateFromStatus(false);
+    m_MainWindow.Get()->Show();
+    return true;
+}
+
+void QVControlPanelApp::OnExit(int)
+{
+    QVServerAddressSetting::Write(GetSettings(), m_ServerAddress);
+}
+
+void QVControlPanelApp::ConnectToServer()
+{
+    QuorvisMonitorThread::StopAndDelete(m_Monitor);
+    m_Monitor = nullptr;
+    m_Manager.Reset(new QuorvisManager());
+    m_Manager.Get()->Connect(QVServerAddressSetting::Parse(m_ServerAddress));
+    m_Monitor = new QuorvisMonitorThread(m_Manager.Get());
+    m_Monitor->Start(QuorvisMonitorThread::kThreadName);
+    m_Manager.Get()->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
+}
+
+void QVControlPanelApp::Disconnect()
+{
+    QuorvisMonitorThread::StopAndDelete(m_Monitor);
+    m_Monitor = nullptr;
+    if (m_Manager.Get())
+    {
+        m_Manager.Get()->Disconnect();
+        m_Manager.Reset(nullptr);
+    }
+}

@@ -1,0 +1,61 @@
+// QVControlPanelApp: the control panel's application object. It keeps the address of the
+// managed server (stored per user, read in OnInit, saved in OnExit), the manager that
+// talks to that server, the monitor thread that keeps the manager's snapshot fresh, and
+// the main window. A second start of the panel for the same user and preference folder
+// hands over to the first and ends (GuiWindowedApplication::Run). GUI thread only.
+#pragma once
+
+#include "Gui/Windows/GuiWindowedApplication.h"
+#include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
+#include "Utils/TOwnedPtr.h"
+
+class QVControlPanelWindow;
+class QuorvisManager;
+class QuorvisMonitorThread;
+
+class QVControlPanelApp : public GuiWindowedApplication
+{
+public:
+    // The product's major version, which names the product and its preference domain.
+    static constexpr int kMajorVersion = 7;
+
+    // Installs the error translator and the resource modules. Takes no command line:
+    // Qt reads its platform from the environment (QT_QPA_PLATFORM).
+    QVControlPanelApp();
+    // Stops the monitor and disconnects before the window and manager go.
+    ~QVControlPanelApp() override;
+
+    // The application object while one exists, else null.
+    static QVControlPanelApp* GetCurrent();
+    // "Marovant 7 Quorvis Control Panel": the product name and the window's title.
+    static Kel::String GetPanelTitle();
+
+    // Reads the stored address, connects, builds and shows the main window. True.
+    bool OnInit() override;
+    // Stores the server address in the user store.
+    void OnExit(int exitCode) override;
+
+    // Replaces monitor and manager for the server named by the address: stops and
+    // deletes the monitor, makes a new manager (the old one is deleted), connects it,
+    // starts a new monitor and refreshes once. A server that does not answer leaves an
+    // empty snapshot; nothing is reported here.
+    void ConnectToServer();
+
+    // "host" or "host:port"; callers change it, then call ConnectToServer.
+    const Kel::String& GetServerAddress() const { return m_ServerAddress; }
+    void SetServerAddress(const Kel::String& address) { m_ServerAddress = address; }
+    // Null before the first ConnectToServer.
+    QuorvisManager* GetManager() const { return m_Manager.Get(); }
+    // Null before OnInit.
+    QVControlPanelWindow* GetMainWindow() const { return m_MainWindow.Get(); }
+
+private:
+    void Disconnect();
+
+    QVControlPanelErrorTranslator m_Translator;
+    Kel::String m_ServerAddress;
+    TOwnedPtr<QVControlPanelWindow> m_MainWindow;
+    TOwnedPtr<QuorvisManager> m_Manager;
+    // Owned; null while no monitor runs.
+    QuorvisMonitorThread* m_Monitor;
+};

@@ -1,0 +1,66 @@
+// QVControlPanelWindow: the control panel's only top-level window. It keeps a copy of
+// the manager's last status snapshot, refreshed when the monitor thread posts
+// kStatusRefreshedMessage and by a redraw timer, and relays the server's running and
+// stopped edges to the listeners in tab order. GUI thread only.
+#pragma once
+
+#include "Gui/Controls/MenuOwner.h"
+#include "Gui/Windows/GuiOverlappedWindow.h"
+#include "Gui/Windows/PostReceiver.h"
+#include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVServerState.h"
+#include "Protocol/QuorvisManager.h"
+
+#include <vector>
+
+class GuiTimer;
+class QVControlPanelApp;
+
+class QVControlPanelWindow : public GuiOverlappedWindow,
+                             public MenuOwner,
+                             public TimerCallback,
+                             public QVServerState,
+                             public PostReceiver
+{
+public:
+    // The window redraws this often whatever the server does.
+    static constexpr int kRedrawPeriodMs = 3000;
+    // Where the window first appears, and its size until its contents set one.
+    static constexpr int kLeft = 100;
+    static constexpr int kTop = 100;
+    static constexpr int kWidth = 700;
+    static constexpr int kHeight = 450;
+
+    // The application is not owned and outlives the window (null: a window that shows
+    // no status).
+    explicit QVControlPanelWindow(QVControlPanelApp* application);
+    // Removes the timer first, so no tick reaches a half-destroyed window.
+    ~QVControlPanelWindow() override;
+
+    // Copies the manager's status and flags, then redraws: at once when immediate, else
+    // when the event loop gets to it.
+    void UpdateFromStatus(bool immediate);
+    // The copy taken by the last UpdateFromStatus.
+    const QVStatusAndFlags& GetStatusAndFlags() const { return m_StatusAndFlags; }
+
+    // Told of every running and stopped edge after those added before; not owned, and
+    // removed by their owner before they go. Null is ignored.
+    void AddServerStateListener(QVServerStateChangedCallback* listener);
+    void RemoveServerStateListener(QVServerStateChangedCallback* listener);
+
+    // kStatusRefreshedMessage: UpdateFromStatus(false). Other ids are ignored. 0.
+    int OnPostedMessage(int messageId, uint64_t wParam, uint64_t lParam) override;
+    // Exit closes the window and quits the event loop (true); other ids: false.
+    bool OnMenuCommand(GuiMenu* menu, int commandId) override;
+    void OnTimer(GuiTimer* timer) override;
+    void OnClosing() override;
+
+protected:
+    void OnServerStateChanged(bool running) override;
+
+private:
+    QVControlPanelApp* m_Application;
+    QVStatusAndFlags m_StatusAndFlags;
+    GuiTimer* m_Timer;
+    std::vector<QVServerStateChangedCallback*> m_StateListeners;
+};

@@ -1,0 +1,139 @@
+// The panel's application object in this process, offscreen, against the real server on
+// a free loopback port.
+#include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/Windows/MessagePoster.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QuorvisMonitorThread.h"
+#include "Projects/ControlPanel/Tests/PanelTestSupport.h"
+#include "Protocol/QuorvisManager.h"
+#include "TestSupport/Gui/GuiTestEnvironment.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
+#include "Utils/ErrorTranslator.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kWaitMs = 10000;
+
+// A port nothing listens on: a socket's port, freed again.
+uint16_t DeadPort()
+{
+    TestSupport::RawUdpPeer peer;
+    return peer.Port();
+}
+
+// Runs the panel; whileRunning gets the running application once its window is up,
+// and the panel quits after it. Run's result.
+int RunPanel(const std::function<void(QVControlPanelApp&)>& whileRunning)
+{
+    QVControlPanelApp application;
+    QTimer::singleShot(0, [&] {
+        whileRunning(application);
+        application.Quit();
+    });
+    return application.Run();
+}
+
+QVServerStatus Snapshot(QVControlPanelApp& application)
+{
+    QVServerStatus status;
+    application.GetManager()->GetStatus(status);
+    return status;
+}
+
+class PanelApp : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterGuiControls();
+        ASSERT_TRUE(m_Server.Start());
+    }
+
+    TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
+};
+
+} // namespace
+
+TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddressAtExit)
+{
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
+    const std::string other = PanelTest::LoopbackAddress(DeadPort());
+    const int result = RunPanel([&](QVControlPanelApp& application) {
+        EXPECT_EQ(&application, QVControlPanelApp::GetCurrent());
+        QVControlPanelWindow* window = application.GetMainWindow();
+        ASSERT_TRUE(window);
+        QWidget* widget = GetQWidget(window);
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_EQ("Marovant 7 Quorvis Control Panel", widget->windowTitle().toStdString());
+        EXPECT_FALSE(qobject_cast<QMainWindow*>(widget));
+        EXPECT_TRUE(widget->findChildren<QMenuBar*>().isEmpty());
+        EXPECT_EQ(application.GetMainWindow(),
+                  static_cast<QVControlPanelWindow*>(application.GuiWindowedApplication::GetMainWindow()));
+
+        // The first refresh came before the window: its copy is the running server's.
+        EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
+        EXPECT_EQ(2, window->GetStatusAndFlags().m_Status.m_State);
+        EXPECT_TRUE(window->GetStatusAndFlags().m_Flags[QuorvisManager::kLocalFlag]);
+        widget->grab().save(
+            QString::fromStdString(TestSupport::GetArtifactPath("screenshots", "ControlPanel-main-window.png")));
+
+        // A second connection replaces the manager and refreshes at once.
+        QuorvisManager* first = application.GetManager();
+        application.ConnectToServer();
+        EXPECT_NE(first, application.GetManager());
+        EXPECT_EQ(1, Snapshot(application).m_Valid);
+
+        application.SetServerAddress(PreferenceText::FromUtf8(other));
+        application.ConnectToServer();
+        EXPECT_EQ(0, Snapshot(application).m_Valid);
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(other, PanelTest::StoredServer());
+    EXPECT_EQ(nullptr, QVControlPanelApp::GetCurrent());
+    EXPECT_EQ(nullptr, ErrorTranslator::GetInstalledTranslator());
+}
+
+TEST_F(PanelApp, StatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
+{
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
+    RunPanel([&](QVControlPanelApp& application) {
+        QVControlPanelWindow* window = application.GetMainWindow();
+        ASSERT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
+        EXPECT_EQ(0, m_Server.Stop());
+        application.GetManager()->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
+        ASSERT_EQ(0, Snapshot(application).m_Valid);
+
+        MessagePoster* poster = application.GetMessagePoster();
+        poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage + 1, 0, 0);
+        GuiWindowedApplication::ProcessEvents(0);
+        EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
+        poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage, 0, 0);
+        GuiWindowedApplication::ProcessEvents(0);
+        EXPECT_EQ(0, window->GetStatusAndFlags().m_Status.m_Valid);
+    });
+}
+
+TEST(PanelAppUnreachable, AnUnreachableServerStillGetsItsWindow)
+{
+    RegisterGuiControls();
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(DeadPort()));
+    const int result = RunPanel([&](QVControlPanelApp& application) {
+        ASSERT_TRUE(application.GetMainWindow());
+        EXPECT_TRUE(GetQWidget(application.GetMainWindow())->isVisible());
+        EXPECT_EQ(0, application.GetMainWindow()->GetStatusAndFlags().m_Status.m_Valid);
+    });
+    EXPECT_EQ(0, result);
+}

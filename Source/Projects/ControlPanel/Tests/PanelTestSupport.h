@@ -1,0 +1,40 @@
+// What the panel's application tests share: the panel's settings store, where its
+// stored server address goes.
+#pragma once
+
+#include "Gui/GuiServices/Settings.h"
+#include "Projects/ControlPanel/QVServerAddressSetting.h"
+#include "Utils/PreferenceText.h"
+
+#include <memory>
+#include <string>
+
+namespace PanelTest {
+
+// The store the panel's application object opens.
+inline std::unique_ptr<Settings> PanelSettings()
+{
+    return std::make_unique<Settings>(L"Vorn", L"Marovant 7 Quorvis Control Panel", L"Preferences",
+                                      L"com.vorn.Quorvis7ControlPanel");
+}
+
+inline void StoreServer(const std::string& address)
+{
+    QVServerAddressSetting::Write(PanelSettings().get(), PreferenceText::FromUtf8(address));
+}
+
+// The stored address; empty when none is stored.
+inline std::string StoredServer()
+{
+    std::unique_ptr<Settings> settings = PanelSettings();
+    TreeNode* node = settings->GetUserNode(QVServerAddressSetting::kNodeLabel);
+    return node ? PreferenceText::ToUtf8(node->GetChildValue(QVServerAddressSetting::kValueLabel, Kel::String()))
+                : std::string();
+}
+
+inline std::string LoopbackAddress(uint16_t port)
+{
+    return "127.0.0.1:" + std::to_string(port);
+}
+
+} // namespace PanelTest

@@ -1,0 +1,97 @@
+// The panel as a program, offscreen: a second start for the same user and preference
+// folder hands over to the first and ends; with another folder it runs on its own.
+#include "Platform/PreferenceService.h"
+#include "Projects/ControlPanel/Tests/PanelTestSupport.h"
+#include "Protocol/QVMessageTags.h"
+#include "TestSupport/RawUdpPeer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Bounds for a loaded machine; the waits end as soon as the thing happens.
+const int kWaitMs = 30000;
+
+class PanelProcess : public testing::Test
+{
+protected:
+    std::unique_ptr<QProcess> Start(const QProcessEnvironment& environment)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QStringLiteral(CONTROL_PANEL_BINARY), QStringList());
+        EXPECT_TRUE(process->waitForStarted(kWaitMs));
+        return process;
+    }
+
+    // Waits for a panel's first status request; its sender.
+    TestSupport::UdpEndpoint AwaitStatusRequest(const TestSupport::UdpEndpoint& notFrom = {})
+    {
+        TestSupport::Datagram request;
+        while (m_Server.ReceiveTag(QVTag::StatusRequest, request, kWaitMs))
+            if (request.from != notFrom)
+                return request.from;
+        ADD_FAILURE() << "no status request came";
+        return {};
+    }
+
+    // A preference folder beside the test's own, holding the same stored address.
+    QProcessEnvironment OtherFolderEnvironment() const
+    {
+        const std::string ownFolder = std::getenv("QV_PREFS_DIR");
+        const std::string otherFolder = ownFolder + "-other";
+        std::unique_ptr<Settings> settings = PanelTest::PanelSettings();
+        const std::string file =
+            Platform::PreferenceService::GetDomainFile(settings->GetUserStore().GetDomain(), Platform::PrefScope::USER);
+        const QString copy = QString::fromStdString(otherFolder + file.substr(ownFolder.size()));
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(file), copy));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QV_PREFS_DIR"), QString::fromStdString(otherFolder));
+        return environment;
+    }
+
+    int m_Argc = 1;
+    char m_Name[5] = "test";
+    char* m_Argv[2] = {m_Name, nullptr};
+    QCoreApplication m_Application{m_Argc, m_Argv};
+    TestSupport::RawUdpPeer m_Server; // a server that never answers
+};
+
+} // namespace
+
+TEST_F(PanelProcess, ASecondStartHandsOverAndEndsButNotWithAnotherPreferenceFolder)
+{
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<QProcess> first = Start(environment);
+    const TestSupport::UdpEndpoint firstPanel = AwaitStatusRequest();
+
+    std::unique_ptr<QProcess> second = Start(environment);
+    ASSERT_TRUE(second->waitForFinished(kWaitMs));
+    EXPECT_EQ(QProcess::NormalExit, second->exitStatus());
+    EXPECT_EQ(0, second->exitCode());
+    EXPECT_EQ(QProcess::Running, first->state());
+    // It asked the server nothing: it never got as far as connecting.
+    for (TestSupport::Datagram request; m_Server.Receive(request, 0);)
+        EXPECT_EQ(firstPanel, request.from);
+
+    std::unique_ptr<QProcess> other = Start(OtherFolderEnvironment());
+    AwaitStatusRequest(firstPanel);
+    EXPECT_EQ(QProcess::Running, other->state());
+
+    for (QProcess* panel : {other.get(), first.get()})
+    {
+        panel->kill();
+        EXPECT_TRUE(panel->waitForFinished(kWaitMs));
+    }
+}
