@@ -8,6 +8,9 @@
 #include "Protocol/QuorvisManager.h"
 #include "Utils/StringUtils.h"
 
+#include <QApplication>
+#include <QIcon>
+
 namespace {
 
 // The formatted names are at most this many characters.
@@ -18,6 +21,8 @@ const wchar_t kPreferencesKey[] = L"Preferences";
 const wchar_t kMakerPrefix[] = L"com.vorn.";
 // The command line Qt gets: the program's name alone.
 const int kArgumentCount = 1;
+// The "ControlPanel" module's icon: the desktop shows it for the panel's windows.
+const char kIconResource[] = ":/bitmaps/AppIcon";
 
 QVControlPanelApp* s_Current = nullptr;
 
@@ -71,6 +76,7 @@ Kel::String QVControlPanelApp::GetPanelTitle()
 
 bool QVControlPanelApp::OnInit()
 {
+    QApplication::setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
     CreateSettings();
     m_ServerAddress = QVServerAddressSetting::Read(GetSettings());
     ConnectToServer();

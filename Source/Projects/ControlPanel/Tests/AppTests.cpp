@@ -72,12 +72,14 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
     const std::string other = PanelTest::LoopbackAddress(DeadPort());
     const int result = RunPanel([&](QVControlPanelApp& application) {
         EXPECT_EQ(&application, QVControlPanelApp::GetCurrent());
+        EXPECT_TRUE(dynamic_cast<QVControlPanelErrorTranslator*>(ErrorTranslator::GetInstalledTranslator()));
         QVControlPanelWindow* window = application.GetMainWindow();
         ASSERT_TRUE(window);
         QWidget* widget = GetQWidget(window);
         ASSERT_TRUE(widget);
         EXPECT_TRUE(widget->isVisible());
         EXPECT_EQ("Marovant 7 Quorvis Control Panel", widget->windowTitle().toStdString());
+        EXPECT_FALSE(widget->windowIcon().isNull());
         EXPECT_FALSE(qobject_cast<QMainWindow*>(widget));
         EXPECT_TRUE(widget->findChildren<QMenuBar*>().isEmpty());
         EXPECT_EQ(application.GetMainWindow(),
