@@ -5,7 +5,6 @@
 #include "Gui/Controls/EditControlImp.h"
 #include "Gui/Controls/LineEditSelection.h"
 #include "Gui/Controls/QtSingleEditControlResourceMasker.h"
-#include "Gui/Controls/WindowSignalBlocker.h"
 #include "Gui/Drawing/QtStringBridge.h"
 
 #include <QLineEdit>
@@ -59,8 +58,8 @@ EditControl::EditControl(GuiWindow* parent, EditControlCallback* callback, const
     Construct(callback);
 }
 
-EditControl::EditControl(GuiWindow* parent, EditControlCallback* callback, const ControlId& id,
-                         const Kel::String& text, int x, int y, int width, int height, unsigned style) :
+EditControl::EditControl(GuiWindow* parent, EditControlCallback* callback, const ControlId& id, const Kel::String& text,
+                         int x, int y, int width, int height, unsigned style) :
     GuiControlWindow(parent, MakeEditWidget(parent, text, x, y, width, height, style), id)
 {
     SetOwnsWidget(true);
@@ -125,18 +124,17 @@ void EditControl::SetText(const Kel::String& text)
     QPlainTextEdit* plain = GetQPlainTextEdit();
     if (line == nullptr && plain == nullptr)
         return;
-    const bool silenced = GetQWidget(this)->signalsBlocked();
     {
-        // A plain-text edit can signal more than once for one new text: the callback
-        // hears of it once, below.
-        WindowSignalBlocker blocker(this);
+        // The widget's other listeners hear its signals as usual; the callback hears
+        // of the new text once, below.
+        EditControlImp::Quiet quiet(*m_Imp.Get());
         if (line != nullptr)
             line->setText(ToQString(text));
         else
             plain->setPlainText(ToQString(text));
     }
     EditControlCallback* callback = m_Imp.Get()->GetCallback();
-    if (!silenced && callback != nullptr)
+    if (!GetQWidget(this)->signalsBlocked() && callback != nullptr)
         callback->OnTextChanged(this);
 }
 

@@ -98,12 +98,21 @@ TEST_F(FieldsTest, SetTextTellsTheCallbackOnceUnlessBlocked)
             SCOPED_TRACE(std::string(kind.name) + (blocked ? " blocked" : ""));
             RecordingEditCallback callback;
             EditControl edit(m_Page.get(), &callback, kind.id);
+            // Another listener of the widget still hears its own signal.
+            int heard = 0;
+            QObject listener;
+            if (QLineEdit* line = edit.GetQLineEdit())
+                QObject::connect(line, &QLineEdit::textChanged, &listener, [&heard] { ++heard; });
+            else
+                QObject::connect(edit.GetQPlainTextEdit(), &QPlainTextEdit::textChanged, &listener,
+                                 [&heard] { ++heard; });
             {
                 std::unique_ptr<WindowSignalBlocker> blocker(blocked ? new WindowSignalBlocker(&edit) : nullptr);
                 edit.SetText(L"first line\nsecond");
                 edit.AppendText(L"!");
             }
             EXPECT_EQ(callback.log.size(), blocked ? 0u : 2u);
+            EXPECT_EQ(heard > 0, !blocked);
             EXPECT_EQ(Text(edit.GetText()), "first line\nsecond!");
         }
 }
