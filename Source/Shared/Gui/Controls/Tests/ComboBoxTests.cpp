@@ -446,3 +446,29 @@ TEST(ComboItemDelegateTest, CallbackDrawsOverTheItem)
     EXPECT_TRUE(TestSupport::PixelIs(image, 9, 30, 0xFF0000FF)) << "nothing outside the item";
     EXPECT_TRUE(TestSupport::PixelIs(image, 70, 50, 0xFF0000FF));
 }
+
+TEST_F(FieldsTest, ComboBoxOverAnotherClassAnswersEmptyValues)
+{
+    RecordingComboCallback callback;
+    GuiComboBox box(m_Page.get(), &callback, kCaptionId);
+    EXPECT_EQ(box.GetQComboBox(), nullptr);
+    EXPECT_EQ(box.AddItem(L"a"), 0);
+    EXPECT_EQ(box.InsertItem(L"a", 3), 0);
+    EXPECT_EQ(box.InsertItemSorted(L"a"), 0);
+    EXPECT_EQ(box.GetCount(), 0);
+    EXPECT_EQ(box.GetCurrentIndex(), -1);
+    EXPECT_EQ(box.SelectItem(L"a"), -1);
+    EXPECT_EQ(box.GetCursorPosition(), -1);
+    int first = 0;
+    int last = 0;
+    box.GetEditSelection(first, last);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
+    box.SetItemListData(0, nullptr);
+    EXPECT_EQ(box.GetItemListData(0), nullptr);
+    box.ShowPopup(true);
+    box.SetText(L"x");
+    EXPECT_EQ(box.GetPopupSelectionCount(), 0);
+    EXPECT_EQ(m_Page->GetControlWidget(kCaptionId).Get()->property("text").toString(), "Caption");
+    EXPECT_TRUE(callback.log.empty());
+}
