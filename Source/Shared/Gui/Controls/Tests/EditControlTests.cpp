@@ -239,3 +239,24 @@ TEST_F(FieldsTest, ControlsMayGoBeforeTheirForm)
     QTest::keyClick(widget, Qt::Key_A);
     EXPECT_TRUE(callback.log.empty()) << "the bridge went with its control";
 }
+
+TEST_F(FieldsTest, LongTextsWithControlCharactersStayPlain)
+{
+    // A megabyte of text from outside, with markup and control characters.
+    QString outside;
+    while (outside.size() < 1024 * 1024)
+        outside += QStringLiteral("<b>x</b>\x01\x1b\t&amp;");
+    for (const FieldKind& kind : kKinds)
+    {
+        SCOPED_TRACE(kind.name);
+        RecordingEditCallback callback;
+        EditControl edit(m_Page.get(), &callback, kind.id);
+        edit.SetText(FromQString(outside));
+        EXPECT_EQ(callback.log.size(), 1u);
+        const QString shown = ToQString(edit.GetText());
+        if (kind.id == kNotesEditId)
+            EXPECT_EQ(shown, outside) << "the whole text, as it came";
+        else
+            EXPECT_EQ(shown, outside.left(edit.GetQLineEdit()->maxLength())) << "cut at the line edit's length";
+    }
+}
