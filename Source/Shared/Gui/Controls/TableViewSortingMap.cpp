@@ -1,0 +1,94 @@
+#include "Gui/Controls/TableViewSortingMap.h"
+
+#include "Gui/Controls/TableViewItem.h"
+
+#include <QModelIndex>
+#include <algorithm>
+
+TableViewSortingMap::TableViewSortingMap(const TableViewColumnList& columns) : m_Columns(columns)
+{
+}
+
+void TableViewSortingMap::Add(int modelId, int shownId)
+{
+    // Only ever appended: an id already indexed keeps its first position.
+    if (!m_ModelPositionsStale)
+        m_ModelPositions.emplace(modelId, static_cast<int>(m_ModelIds.size()));
+    if (!m_ShownPositionsStale)
+        m_ShownPositions.emplace(shownId, static_cast<int>(m_ShownIds.size()));
+    m_ModelIds.push_back(modelId);
+    m_ShownIds.push_back(shownId);
+}
+
+const TableViewSortingMap::Positions& TableViewSortingMap::Indexed(const std::vector<int>& ids, Positions& index,
+                                                                   bool& stale) const
+{
+    if (!stale)
+        return index;
+    index.clear();
+    index.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        index.emplace(ids[i], static_cast<int>(i));
+    stale = false;
+    return index;
+}
+
+int TableViewSortingMap::MapRowId(int rowId) const
+{
+    if (m_ModelIds.empty() || m_ModelIds.size() != m_ShownIds.size())
+        return rowId;
+    const Positions& positions = Indexed(m_ModelIds, m_ModelPositions, m_ModelPositionsStale);
+    auto found = positions.find(rowId);
+    return found == positions.end() ? rowId : m_ShownIds[static_cast<size_t>(found->second)];
+}
+
+int TableViewSortingMap::GetModelIdShowing(int shownId) const
+{
+    if (m_ModelIds.empty() || m_ModelIds.size() != m_ShownIds.size())
+        return shownId;
+    const Positions& positions = Indexed(m_ShownIds, m_ShownPositions, m_ShownPositionsStale);
+    auto found = positions.find(shownId);
+    return found == positions.end() ? shownId : m_ModelIds[static_cast<size_t>(found->second)];
+}
+
+void TableViewSortingMap::RemoveRowId(int rowId)
+{
+    auto inModel = std::find(m_ModelIds.begin(), m_ModelIds.end(), rowId);
+    auto inShown = std::find(m_ShownIds.begin(), m_ShownIds.end(), rowId);
+    if (inModel == m_ModelIds.end() || inShown == m_ShownIds.end())
+        return;
+    m_ModelIds.erase(inModel);
+    m_ShownIds.erase(inShown);
+    m_ModelPositionsStale = true;
+    m_ShownPositionsStale = true;
+}
+
+void TableViewSortingMap::Clear()
+{
+    m_ModelIds.clear();
+    m_ShownIds.clear();
+    m_ModelPositions.clear();
+    m_ShownPositions.clear();
+    m_ModelPositionsStale = false;
+    m_ShownPositionsStale = false;
+}
+
+void TableViewSortingMap::GetShownIds(std::vector<int>& ids) const
+{
+    ids.insert(ids.end(), m_ShownIds.begin(), m_ShownIds.end());
+}
+
+const TableViewColumnRecord* TableViewSortingMap::GetCell(const AbstractViewItem* item, int column, int& shownId) const
+{
+    auto* row = dynamic_cast<const TableViewItem*>(item);
+    shownId = row != nullptr ? MapRowId(row->GetId()) : -1;
+    if (row == nullptr || column < 0 || static_cast<size_t>(column) >= m_Columns.size())
+        return nullptr;
+    return &m_Columns[static_cast<size_t>(column)];
+}
+
+const TableViewColumnRecord* TableViewSortingMap::GetCellOfIndex(const QModelIndex& index, int& shownId) const
+{
+    auto* item = index.isValid() ? static_cast<const AbstractViewItem*>(index.internalPointer()) : nullptr;
+    return GetCell(item, index.column(), shownId);
+}
