@@ -57,6 +57,28 @@ private:
     const std::vector<TableViewSortKey>& m_History;
 };
 
+// A stable bottom-up merge sort. Every step is bounded by the ends of its ranges, so
+// an owner's comparison that contradicts itself, or answers at random, still leaves
+// each row exactly once (the standard library's stable sort may then run past the
+// start of its array).
+template <typename Less>
+void SortWithinBounds(std::vector<int>& ids, Less less)
+{
+    std::vector<int> buffer(ids.size());
+    const size_t count = ids.size();
+    for (size_t width = 1; width < count; width *= 2)
+    {
+        for (size_t first = 0; first < count; first += 2 * width)
+        {
+            const size_t middle = std::min(first + width, count);
+            const size_t last = std::min(first + 2 * width, count);
+            std::merge(ids.begin() + first, ids.begin() + middle, ids.begin() + middle, ids.begin() + last,
+                       buffer.begin() + first, less);
+        }
+        ids.swap(buffer);
+    }
+}
+
 int AlignmentFlags(int alignment)
 {
     switch (alignment)
@@ -435,7 +457,7 @@ std::vector<int> TableViewDataModelQObject::SortedIds(const std::vector<int>& mo
     if (merge)
     {
         std::vector<int> placed = added;
-        std::stable_sort(placed.begin(), placed.end(), before);
+        SortWithinBounds(placed, before);
         std::vector<int> shown;
         shown.reserve(modelIds.size());
         auto from = previous.begin();
@@ -450,9 +472,8 @@ std::vector<int> TableViewDataModelQObject::SortedIds(const std::vector<int>& mo
         return shown;
     }
 
-    // Stable: an owner's comparison that contradicts itself still leaves every row once.
     std::vector<int> shown = modelIds;
-    std::stable_sort(shown.begin(), shown.end(), [&rowOrder](int a, int b) { return rowOrder.Compare(a, b) < 0; });
+    SortWithinBounds(shown, [&rowOrder](int a, int b) { return rowOrder.Compare(a, b) < 0; });
     return shown;
 }
 
