@@ -18,6 +18,10 @@ namespace {
 const size_t kSortHistoryLength = 3;
 // The row height while the owner has set none.
 const int kDefaultRowHeight = 20;
+// Characters of a cell's text that are shown: far wider than any screen at any font,
+// while Qt lays out and elides a cell's whole text at every paint (a megabyte of
+// text would hold the GUI for seconds).
+const size_t kMaxShownTextLength = 4096;
 
 // The order of two row ids under a sort key, ties going to the older keys of the
 // history (whose order then holds). Below 0: a is shown first.
@@ -127,7 +131,9 @@ Kel::String TableViewDataModelQObject::GetCellText(const AbstractViewItem* item,
     {
         case TABLE_COLUMN_TEXT:
         case TABLE_COLUMN_EDITABLE_TEXT:
-        case TABLE_COLUMN_CHOICE: return data.m_Text;
+        case TABLE_COLUMN_CHOICE:
+            return data.m_Text.GetLength() > kMaxShownTextLength ? data.m_Text.SubString(0, kMaxShownTextLength)
+                                                                 : data.m_Text;
         case TABLE_COLUMN_EDITABLE_VALUE:
         case TABLE_COLUMN_VALUE: return Kel::String::FromInt(data.m_Value);
         default: return Kel::String();

@@ -41,7 +41,7 @@ public:
     AbstractViewItem* GetRootItem() const override;
     AbstractViewItem* GetIndexRootItem() const override;
     // The owner's text of text columns, the value in decimal of value columns; empty
-    // when the owner has no data.
+    // when the owner has no data. Texts are cut to the first 4096 characters.
     Kel::String GetCellText(const AbstractViewItem* item, int column) const override;
     int GetCellEditKind(const AbstractViewItem* item, int column) const override;
     bool HasColumnHeaders() const override { return true; }

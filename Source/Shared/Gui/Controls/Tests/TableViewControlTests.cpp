@@ -490,6 +490,9 @@ TEST_F(TableTest, BadOwnerAnswers)
     EXPECT_GT(inkWidth(1), 3 * inkWidth(2)) << "markup shows as the characters it is";
     EXPECT_EQ(m_Owner.m_Calls["draw"], 0) << "an owner-drawn cell of width 0 is not drawn";
 
+    EXPECT_EQ(View()->model()->data(View()->model()->index(0, 0)).toString().size(), 4096)
+        << "a cell shows the start of a huge text";
+
     m_Owner.m_AnswersData = false;
     View()->viewport()->repaint();
     EXPECT_FALSE(View()->model()->data(View()->model()->index(0, 0)).isValid());

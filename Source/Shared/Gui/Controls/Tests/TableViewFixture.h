@@ -43,8 +43,9 @@ public:
     bool m_AnswersData = true;
     bool m_AllowsEdits = true;
     bool m_HandlesKeys = false;
-    // Owner-drawn cells are filled with it.
+    // Owner-drawn cells are filled with it, unless m_FillsCells is false.
     GuiColor m_DrawColor = GuiColor::FromRGB(0x20C040);
+    bool m_FillsCells = true;
     // When set, CompareRows answers with it instead of the base comparison.
     std::function<int(int columnId, int a, int b)> m_Compare;
     // Row ids whose cells were asked for since the last ClearCounts.
@@ -107,7 +108,8 @@ public:
                         (selected ? " selected " : " plain ") + std::to_string(rect.m_Left) + "," +
                         std::to_string(rect.m_Top) + "," + std::to_string(rect.m_Right) + "," +
                         std::to_string(rect.m_Bottom));
-        surface->FillRect(rect, m_DrawColor, false);
+        if (m_FillsCells)
+            surface->FillRect(rect, m_DrawColor, false);
     }
     int CompareRows(TableViewControl* table, int columnId, int a, int b) override
     {
@@ -189,8 +191,8 @@ protected:
         return QPoint(View()->columnViewportPosition(column), View()->rowViewportPosition(row));
     }
 
-    static const int kPageWidth = 400;
-    static const int kPageHeight = 300;
+    static constexpr int kPageWidth = 400;
+    static constexpr int kPageHeight = 300;
 
     TableOwner m_Owner;
     std::unique_ptr<QWidget> m_PageWidget;

@@ -76,9 +76,8 @@ TEST_F(TableTest, SortHistoryKeepsThreeKeys)
         bool ascending;
         const char* history;
     } steps[] = {
-        {1, true, "1+"},           {2, false, "2- 1+"},      {3, true, "3+ 2- 1+"},
-        {4, true, "4+ 3+ 2-"},     {4, true, "4+ 3+ 2-"},    {4, false, "4- 4+ 3+"},
-        {77, true, "4- 4+ 3+"},
+        {1, true, "1+"},       {2, false, "2- 1+"},    {3, true, "3+ 2- 1+"},  {4, true, "4+ 3+ 2-"},
+        {4, true, "4+ 3+ 2-"}, {4, false, "4- 4+ 3+"}, {77, true, "4- 4+ 3+"},
     };
     for (const Step& step : steps)
     {
@@ -231,8 +230,18 @@ TEST_F(TableTest, BurstsEndInTheOrderOfAWholeSort)
         std::function<void()> action;
         bool cheap;
     } bursts[] = {
-        {"appended", false, [&] { for (int i = 0; i < 20; ++i) addRow(false); }, true},
-        {"inserted", false, [&] { for (int i = 0; i < 20; ++i) addRow(true); }, true},
+        {"appended", false,
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 addRow(false);
+         },
+         true},
+        {"inserted", false,
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 addRow(true);
+         },
+         true},
         {"removed and appended", false,
          [&] {
              for (int i = 0; i < 30; ++i)
@@ -247,7 +256,12 @@ TEST_F(TableTest, BurstsEndInTheOrderOfAWholeSort)
              addRow(false);
          },
          false},
-        {"descending", true, [&] { for (int i = 0; i < 20; ++i) addRow(true); }, true},
+        {"descending", true,
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 addRow(true);
+         },
+         true},
     };
     for (const Burst& burst : bursts)
     {
@@ -258,7 +272,8 @@ TEST_F(TableTest, BurstsEndInTheOrderOfAWholeSort)
         Settle();
         std::vector<int> expected = ModelOrder();
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            const int order = CompareLowerCaseTexts(m_Owner.Cell(kNameColumn, a).m_Text, m_Owner.Cell(kNameColumn, b).m_Text);
+            const int order =
+                CompareLowerCaseTexts(m_Owner.Cell(kNameColumn, a).m_Text, m_Owner.Cell(kNameColumn, b).m_Text);
             return burst.descending ? order > 0 : order < 0;
         });
         EXPECT_EQ(ViewOrder(), expected);
@@ -274,11 +289,12 @@ TEST_F(TableTest, AContradictoryComparisonKeepsEveryRow)
     FillNames(300);
     std::mt19937 random(11);
     m_Owner.m_Compare = [&](int, int, int) { return int(random() % 3) - 1; };
+    int nextId = 1000;
     for (bool ascending : {true, false, true})
     {
         m_Table->SortByColumn(kNameColumn, ascending);
-        for (int id = 0; id < 10; ++id)
-            m_Table->InsertRow(id * 7, 1000 + id + (ascending ? 0 : 100), id % 2 == 0);
+        for (int i = 0; i < 10; ++i)
+            m_Table->InsertRow(i * 7, nextId++, i % 2 == 0);
         Settle();
         std::vector<int> shown = ViewOrder();
         std::vector<int> model = ModelOrder();
