@@ -427,7 +427,7 @@ bool TableViewDataModelQObject::SortRows(int column, int order, bool keepSelecti
     }
     const std::vector<int> shownIds = SortedIds(modelIds, added, key.m_ColumnId, order);
 
-    m_SortingMap->Clear();
+    m_SortingMap->Restart(modelIds.size());
     for (size_t i = 0; i < modelIds.size(); ++i)
         m_SortingMap->Add(modelIds[i], shownIds[i]);
     for (int position = 0; position < count; ++position)

@@ -13,11 +13,25 @@ void TableViewSortingMap::Add(int modelId, int shownId)
 {
     // Only ever appended: an id already indexed keeps its first position.
     if (!m_ModelPositionsStale)
-        m_ModelPositions.emplace(modelId, static_cast<int>(m_ModelIds.size()));
+        m_ModelPositions.Insert(modelId, static_cast<int>(m_ModelIds.size()));
     if (!m_ShownPositionsStale)
-        m_ShownPositions.emplace(shownId, static_cast<int>(m_ShownIds.size()));
+        m_ShownPositions.Insert(shownId, static_cast<int>(m_ShownIds.size()));
     m_ModelIds.push_back(modelId);
     m_ShownIds.push_back(shownId);
+}
+
+void TableViewSortingMap::Restart(size_t count)
+{
+    m_ModelIds.clear();
+    m_ShownIds.clear();
+    m_ModelIds.reserve(count);
+    m_ShownIds.reserve(count);
+    m_ModelPositions.Clear();
+    m_ShownPositions.Clear();
+    m_ModelPositions.Reserve(count);
+    m_ShownPositions.Reserve(count);
+    m_ModelPositionsStale = false;
+    m_ShownPositionsStale = false;
 }
 
 const TableViewSortingMap::Positions& TableViewSortingMap::Indexed(const std::vector<int>& ids, Positions& index,
@@ -25,10 +39,10 @@ const TableViewSortingMap::Positions& TableViewSortingMap::Indexed(const std::ve
 {
     if (!stale)
         return index;
-    index.clear();
-    index.reserve(ids.size());
+    index.Clear();
+    index.Reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
-        index.emplace(ids[i], static_cast<int>(i));
+        index.Insert(ids[i], static_cast<int>(i));
     stale = false;
     return index;
 }
@@ -38,8 +52,8 @@ int TableViewSortingMap::MapRowId(int rowId) const
     if (m_ModelIds.empty() || m_ModelIds.size() != m_ShownIds.size())
         return rowId;
     const Positions& positions = Indexed(m_ModelIds, m_ModelPositions, m_ModelPositionsStale);
-    auto found = positions.find(rowId);
-    return found == positions.end() ? rowId : m_ShownIds[static_cast<size_t>(found->second)];
+    const int position = positions.Find(rowId);
+    return position < 0 ? rowId : m_ShownIds[static_cast<size_t>(position)];
 }
 
 int TableViewSortingMap::GetModelIdShowing(int shownId) const
@@ -47,8 +61,8 @@ int TableViewSortingMap::GetModelIdShowing(int shownId) const
     if (m_ModelIds.empty() || m_ModelIds.size() != m_ShownIds.size())
         return shownId;
     const Positions& positions = Indexed(m_ShownIds, m_ShownPositions, m_ShownPositionsStale);
-    auto found = positions.find(shownId);
-    return found == positions.end() ? shownId : m_ModelIds[static_cast<size_t>(found->second)];
+    const int position = positions.Find(shownId);
+    return position < 0 ? shownId : m_ModelIds[static_cast<size_t>(position)];
 }
 
 void TableViewSortingMap::RemoveRowId(int rowId)
@@ -65,10 +79,10 @@ void TableViewSortingMap::RemoveRowId(int rowId)
 
 void TableViewSortingMap::Clear()
 {
-    m_ModelIds.clear();
-    m_ShownIds.clear();
-    m_ModelPositions.clear();
-    m_ShownPositions.clear();
+    std::vector<int>().swap(m_ModelIds);
+    std::vector<int>().swap(m_ShownIds);
+    m_ModelPositions.Release();
+    m_ShownPositions.Release();
     m_ModelPositionsStale = false;
     m_ShownPositionsStale = false;
 }

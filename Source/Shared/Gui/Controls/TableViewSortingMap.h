@@ -2,17 +2,17 @@
 // rows. Two parallel lists: model ids (the row ids in the model's order at the last
 // sort) and shown ids (the same ids in sorted order); the model row whose id is model
 // ids[i] shows the row shown ids[i]. A row added after the sort shows itself until the
-// next sort. Look-ups go through hash indexes of the lists (rebuilt on first use after a
+// next sort. Look-ups go through indexes of the lists (rebuilt on first use after a
 // change), so a row is found by id at once whatever its id.
 //
 // Made and owned by the table control's implementation part; used by the model and the
 // item delegate. It refers to the control's column list, which outlives it.
 #pragma once
 
+#include "Gui/Controls/RowIdIndex.h"
 #include "Gui/Controls/TableViewColumnRecord.h"
 #include "Utils/NonCopyable.h"
 
-#include <unordered_map>
 #include <vector>
 
 class AbstractViewItem;
@@ -26,6 +26,8 @@ public:
     bool HasEntries() const { return !m_ModelIds.empty(); }
     int GetEntryCount() const { return static_cast<int>(m_ModelIds.size()); }
     void Add(int modelId, int shownId);
+    // Empties the map for a sort's Adds of that many entries, keeping its room.
+    void Restart(size_t count);
     // The shown id of a model row id: the id itself when the map is empty, its lists
     // differ in length or the id is not in it; else the shown id beside the id's first
     // occurrence in the model ids.
@@ -36,6 +38,7 @@ public:
     // When both lists hold the id, removes its first occurrence from each, so the
     // remaining rows keep their sorted order; else nothing.
     void RemoveRowId(int rowId);
+    // Empties the map and frees its room.
     void Clear();
     // Appends the shown ids in order.
     void GetShownIds(std::vector<int>& ids) const;
@@ -52,7 +55,7 @@ public:
     const TableViewColumnList& GetColumns() const { return m_Columns; }
 
 private:
-    using Positions = std::unordered_map<int, int>;
+    using Positions = RowIdIndex;
     // Id -> first position in the list; made again after a removal.
     const Positions& Indexed(const std::vector<int>& ids, Positions& index, bool& stale) const;
 

@@ -1,11 +1,14 @@
 #include "TableViewFixture.h"
 
+#include "Gui/Controls/RowIdIndex.h"
 #include "Gui/Controls/TableViewSortingMap.h"
 #include "Gui/Controls/UpdateTableViewDataDeferrer.h"
 
 #include <QHeaderView>
 #include <algorithm>
+#include <climits>
 #include <random>
+#include <unordered_map>
 
 using TableTests::kCountColumn;
 using TableTests::kFlagColumn;
@@ -38,6 +41,43 @@ std::string HistoryText(const std::vector<TableViewSortKey>& history)
 }
 
 } // namespace
+
+// Against a standard hash map, with ids of every sign and size and ids that share their
+// low bits, through growth, clearing and release.
+TEST(RowIdIndexTest, FindsWhatAStandardMapFinds)
+{
+    std::vector<int> ids = {0, -1, 1, INT_MIN, INT_MAX, 2000000000, -7};
+    for (int i = 0; i < 5000; ++i)
+        ids.push_back(i * 65536);
+    std::mt19937 random(5);
+    for (int i = 0; i < 5000; ++i)
+        ids.push_back(static_cast<int>(random()));
+    ids.insert(ids.end(), {0, INT_MIN, 65536}); // again: the first position stays
+
+    RowIdIndex index;
+    EXPECT_EQ(index.Find(0), -1) << "empty";
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::unordered_map<int, int> oracle;
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            index.Insert(ids[i], static_cast<int>(i));
+            oracle.emplace(ids[i], static_cast<int>(i));
+        }
+        for (int id : ids)
+            ASSERT_EQ(index.Find(id), oracle[id]) << id;
+        for (int absent : {3, -3, 65537, INT_MAX - 1})
+            EXPECT_EQ(index.Find(absent), oracle.count(absent) != 0 ? oracle[absent] : -1);
+        index.Clear();
+        EXPECT_EQ(index.Find(INT_MIN), -1) << "cleared";
+    }
+    index.Insert(9, 4);
+    index.Release();
+    EXPECT_EQ(index.Find(9), -1);
+    index.Insert(9, 5);
+    EXPECT_EQ(index.Find(9), 5) << "usable after its room was freed";
+}
 
 TEST(TableViewSortingMapTest, RowsLeaveInSortedOrder)
 {
