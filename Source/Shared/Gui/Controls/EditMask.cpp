@@ -174,7 +174,8 @@ void EditMask::RecomputeKind()
         }
         if (numeric && digits >= kDigitsOfNumericSet)
         {
-            static const int kinds[2][2] = {{MASK_UNSIGNED_INT, MASK_UNSIGNED_REAL}, {MASK_SIGNED_INT, MASK_SIGNED_REAL}};
+            static const int kinds[2][2] = {{MASK_UNSIGNED_INT, MASK_UNSIGNED_REAL},
+                                            {MASK_SIGNED_INT, MASK_SIGNED_REAL}};
             m_Kind = kinds[minus][point];
             return;
         }

@@ -36,8 +36,8 @@ public:
     // its size hint (height is not used); editable for STYLE_EDITABLE, without completer
     // unless completer, inserting alphabetically when sorted. Not owned: the parent's
     // widget deletes it.
-    GuiComboBox(GuiWindow* parent, ComboBoxCallback* callback, int id, int x, int y, int width, int height,
-                bool sorted, int style, bool completer);
+    GuiComboBox(GuiWindow* parent, ComboBoxCallback* callback, int id, int x, int y, int width, int height, bool sorted,
+                int style, bool completer);
     ~GuiComboBox() override;
 
     QComboBox* GetQComboBox();

@@ -20,7 +20,7 @@ bool HasWidgetApplication()
 Qt::CursorShape GuiCursorImp::ToQtShape(int shape)
 {
     static const Qt::CursorShape shapes[] = {
-        Qt::WaitCursor,    Qt::CrossCursor,     Qt::WhatsThisCursor,   Qt::ArrowCursor,     Qt::SizeVerCursor,
+        Qt::WaitCursor,    Qt::CrossCursor,     Qt::WhatsThisCursor, Qt::ArrowCursor,    Qt::SizeVerCursor,
         Qt::SizeHorCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::OpenHandCursor,
     };
     const int count = static_cast<int>(sizeof shapes / sizeof shapes[0]);

@@ -71,8 +71,7 @@ GuiWidgetHandle MakeListWidget(GuiWindow* parent, int x, int y, int width, int h
     GuiWidgetHandle handle = MakeControlWidget<QListWidget>(parent, x, y, width, height);
     auto* list = static_cast<QListWidget*>(handle.Get());
     list->setSortingEnabled(sorted);
-    list->setSelectionMode(singleSelection ? QAbstractItemView::SingleSelection
-                                           : QAbstractItemView::ExtendedSelection);
+    list->setSelectionMode(singleSelection ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     return handle;
 }
 

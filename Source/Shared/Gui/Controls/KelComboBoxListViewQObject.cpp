@@ -1,13 +1,11 @@
 #include "Gui/Controls/KelComboBoxListViewQObject.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionMenuItem>
 
-KelComboBoxListViewQObject::KelComboBoxListViewQObject(QComboBox* comboBox) :
-    QListView(comboBox),
-    m_ComboBox(comboBox)
+KelComboBoxListViewQObject::KelComboBoxListViewQObject(QComboBox* comboBox) : QListView(comboBox), m_ComboBox(comboBox)
 {
 }
 

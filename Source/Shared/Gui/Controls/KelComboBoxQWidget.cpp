@@ -14,8 +14,8 @@ namespace {
 // Keys the open list keeps for itself; any other goes to the line edit.
 bool IsListNavigationKey(int key)
 {
-    static const QSet<int> keys = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Escape, Qt::Key_Tab,
-                                   Qt::Key_Backtab, Qt::Key_Home,     Qt::Key_End,    Qt::Key_PageUp,
+    static const QSet<int> keys = {Qt::Key_Up,       Qt::Key_Down,   Qt::Key_Escape, Qt::Key_Tab,
+                                   Qt::Key_Backtab,  Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageUp,
                                    Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter};
     return keys.contains(key);
 }

@@ -23,7 +23,8 @@ int ListBoxImp::FindPointer(void* pointer, const QListWidget* list) const
     {
         QListWidgetItem* item = list->item(row);
         const auto at = m_Pointers.find(item);
-        if (at != m_Pointers.end() && at->second == pointer && (found < 0 || std::less<QListWidgetItem*>()(item, list->item(found))))
+        if (at != m_Pointers.end() && at->second == pointer &&
+            (found < 0 || std::less<QListWidgetItem*>()(item, list->item(found))))
             found = row;
     }
     return found;

@@ -21,8 +21,7 @@ SpinBoxCallbackQObject::SpinBoxCallbackQObject(GuiAbstractSpinBox* control, QAbs
     {
         if (auto* own = qobject_cast<GuiDoubleSpinBoxQWidget*>(box))
             own->SetBridge(this);
-        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                &SpinBoxCallbackQObject::valueChanged);
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &SpinBoxCallbackQObject::valueChanged);
     }
 }
 
