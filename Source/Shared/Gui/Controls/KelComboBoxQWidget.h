@@ -2,8 +2,9 @@
 // makes in code), with the framework's drop-down list (KelComboBoxListViewQObject).
 // Once a GuiComboBox binds it, it tells the control's callback of the list opening and
 // closing and of key presses; while the list is open, keys other than navigation go to
-// an editable box's line edit, and Return and Enter (press and release) are told as keys. The control
-// unbinds it when it goes, so a widget that outlives its control calls nothing.
+// an editable box's line edit, and Return and Enter (press and release) are told as
+// keys. The control unbinds it when it goes, so a widget that outlives its control
+// calls nothing.
 #pragma once
 
 #include <QComboBox>
