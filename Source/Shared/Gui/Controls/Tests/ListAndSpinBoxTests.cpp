@@ -406,3 +406,29 @@ TEST_F(FieldsTest, SpinBoxesWithoutTheFrameworksWidgetOrWithoutControl)
     EXPECT_EQ(otherReal.GetValue(), 0.0);
     EXPECT_TRUE(callback.log.empty());
 }
+
+TEST_F(FieldsTest, FormGoesBeforeItsBoxes)
+{
+    RecordingListCallback listCallback;
+    RecordingSpinCallback spinCallback;
+    auto list = std::make_unique<GuiListBox>(m_Page.get(), &listCallback, ControlId(kServerListId), true);
+    auto count = std::make_unique<GuiSpinBox>(m_Page.get(), &spinCallback, ControlId(kCountSpinId));
+    auto factor = std::make_unique<GuiDoubleSpinBox>(m_Page.get(), &spinCallback, ControlId(kFactorSpinId));
+    list->AddItem(L"a");
+    list->SetItemPointer(0, &listCallback);
+    m_Page.reset();
+
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->AddItem(L"b"), -1);
+    list->SelectRange(0, 3);
+    EXPECT_EQ(list->FindItemByPointer(&listCallback), -1);
+    EXPECT_EQ(count->GetValue(), -1);
+    count->SetRange(1, 2);
+    EXPECT_EQ(factor->GetValue(), 0.0);
+    factor->SetValue(3.0);
+    EXPECT_TRUE(listCallback.log.empty());
+    EXPECT_TRUE(spinCallback.log.empty());
+    list.reset();
+    count.reset();
+    factor.reset();
+}
