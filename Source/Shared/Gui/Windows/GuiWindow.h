@@ -137,6 +137,17 @@ public:
     // Where dialogs opened from this window are placed: this window.
     virtual GuiWindow* GetDialogParent();
 
+    // Questions and notices in the application-modal alert (MacAlertQWidget) over the
+    // widget of GetDialogParent, headed by the product name (empty without application)
+    // with the message as plain text; each runs until the alert closes.
+    // Yes 0, Cancel 2 (also Escape), anything else 1 (No).
+    int AskYesNoCancel(const Kel::String& message);
+    // True for Yes (Escape answers No). A non-empty text replaces that button's own.
+    bool AskYesNo(const Kel::String& message, const Kel::String& yesText = Kel::String(),
+                  const Kel::String& noText = Kel::String());
+    // One OK button.
+    void ShowMessage(const Kel::String& message);
+
     // A new handle to the widget.
     GuiWidgetHandle GetWidget() const;
     void SetOwnsWidget(bool owns);

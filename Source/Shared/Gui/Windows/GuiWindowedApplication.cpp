@@ -12,6 +12,7 @@
 #include "Gui/Windows/IPopupMenuStyler.h"
 #include "Gui/Windows/MessagePoster.h"
 #include "Gui/Windows/ModuleRegistry.h"
+#include "Gui/Windows/QtAlertPresenter.h"
 #include "Gui/Windows/Translations.h"
 #include "Utils/DebugSettings.h"
 #include "Utils/ErrorReporting.h"
@@ -148,7 +149,12 @@ int GuiWindowedApplication::Run()
         PreInit();
         if (!OnInit())
             return kRunFailedExitCode;
-        const int exitCode = QCoreApplication::exec();
+        int exitCode = 0;
+        {
+            // While the loop runs, the foundation's alerts show the framework's alert.
+            QtAlertPresenter alerts;
+            exitCode = QCoreApplication::exec();
+        }
         OnExit(exitCode);
         return exitCode;
     }

@@ -2,12 +2,27 @@
 // a fresh temporary environment, the QApplication made inside it (after the XDG and
 // home variables point there) and gone before it is removed. Built a second time with
 // QV_GUI_TEST_NO_APPLICATION for the tests that make the application object themselves.
+// Every Qt application made in these binaries gets the watcher that hands its modal
+// windows to the responders, so a modal window nothing answers fails its test at once.
 #include "TestSupport/Gui/GuiTestEnvironment.h"
+#include "TestSupport/Gui/ModalResponder.h"
 #include "TestSupport/TempEnv.h"
 #include "TestSupport/TestProcess.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
+
+namespace {
+
+void InstallWatcher()
+{
+    TestSupport::InstallModalWatcher();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallWatcher)
 
 #ifndef QV_GUI_TEST_NO_APPLICATION
 #include <QApplication>
