@@ -22,7 +22,10 @@ EmbeddableDialog::EmbeddableDialog(int resourceId, GuiWindow* parent, int x, int
 }
 
 EmbeddableDialog::EmbeddableDialog(const ResId& resId, GuiWindow* parent, int x, int y) :
-    GuiDialog(resId, parent), m_Host(nullptr), m_X(x), m_Y(y)
+    GuiDialog(resId, parent),
+    m_Host(nullptr),
+    m_X(x),
+    m_Y(y)
 {
 }
 

@@ -234,8 +234,8 @@ void GuiDialog::StoreModalSize(QWidget* widget, const QSize& formSize) const
     auto* entry = new TreeNode(GetFormName());
     entry->AddChild(new TreeNode(kWidthNode, widget->width()));
     entry->AddChild(new TreeNode(kHeightNode, widget->height()));
-    if (sizes.AddOrReplaceChild(entry) != entry)
-        delete entry;
+    // Takes the entry: a child of the same label takes its values and it is deleted.
+    sizes.AddOrReplaceChild(entry);
     settings->SetUserNode(sizes);
     settings->Save(false);
 }
@@ -287,8 +287,8 @@ QPointer<QPushButton> GuiDialog::SetUpButtons()
             {
                 auto* pushButton = qobject_cast<QPushButton*>(button);
                 const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
-                if (pushButton != nullptr &&
-                    (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole || boxButtons.size() == 1))
+                if (pushButton != nullptr && (role == QDialogButtonBox::AcceptRole ||
+                                              role == QDialogButtonBox::YesRole || boxButtons.size() == 1))
                     candidate = pushButton;
             }
         }

@@ -6,7 +6,11 @@
 
 GuiPropertySheet::GuiPropertySheet(GuiWindow* parent, const Kel::String& title, PropertySheetPageList* pages,
                                    int startIndex) :
-    m_Parent(parent), m_Title(title), m_StartIndex(startIndex), m_Pages(pages), m_CurrentPage(nullptr)
+    m_Parent(parent),
+    m_Title(title),
+    m_StartIndex(startIndex),
+    m_Pages(pages),
+    m_CurrentPage(nullptr)
 {
 }
 

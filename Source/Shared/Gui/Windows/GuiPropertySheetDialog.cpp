@@ -7,6 +7,7 @@ GuiPropertySheetDialog::GuiPropertySheetDialog(GuiWindow* parent, int resourceId
 
 GuiPropertySheetDialog::GuiPropertySheetDialog(GuiWindow* parent, const Kel::String& title,
                                                PropertySheetPageList* pages, int resourceId, int startIndex) :
-    GuiPropertySheet(parent, title, pages, startIndex), GuiDialog(resourceId, parent)
+    GuiPropertySheet(parent, title, pages, startIndex),
+    GuiDialog(resourceId, parent)
 {
 }

@@ -2,6 +2,7 @@
 
 GuiPropertySheetWindow::GuiPropertySheetWindow(GuiWindow* parent, const Kel::String& title,
                                                PropertySheetPageList* pages, int resourceId, int startIndex) :
-    GuiPropertySheet(parent, title, pages, startIndex), EmbeddableDialog(resourceId, parent, 0, 0)
+    GuiPropertySheet(parent, title, pages, startIndex),
+    EmbeddableDialog(resourceId, parent, 0, 0)
 {
 }

@@ -10,8 +10,8 @@ class GuiPropertySheetWindow : public GuiPropertySheet, public EmbeddableDialog
 {
 public:
     // The parent and the page list are not owned.
-    GuiPropertySheetWindow(GuiWindow* parent, const Kel::String& title, PropertySheetPageList* pages,
-                           int resourceId, int startIndex);
+    GuiPropertySheetWindow(GuiWindow* parent, const Kel::String& title, PropertySheetPageList* pages, int resourceId,
+                           int startIndex);
 
     // The sheet's and the dialog's OnInitDialog at once: nothing here.
     void OnInitDialog() override {}

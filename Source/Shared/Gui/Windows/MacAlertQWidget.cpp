@@ -45,7 +45,9 @@ QPixmap MakeIconPixmap(const QStyle* style)
 
 MacAlertQWidget::MacAlertQWidget(const QString& heading, const QString& message,
                                  QDialogButtonBox::StandardButtons buttons, QWidget* parent) :
-    QDialog(parent, Qt::WindowFlags()), m_ButtonBox(nullptr), m_ClickedButton(0)
+    QDialog(parent, Qt::WindowFlags()),
+    m_ButtonBox(nullptr),
+    m_ClickedButton(0)
 {
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

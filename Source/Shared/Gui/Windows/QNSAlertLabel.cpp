@@ -12,7 +12,12 @@ const int kMessagePoints = 11;
 } // namespace
 
 QNSAlertLabel::QNSAlertLabel(const QString& text, bool bold, QWidget* parent) :
-    QWidget(parent), m_Text(text), m_StaticText(text), m_HintWidth(-1), m_HintHeight(-1), m_Font(font())
+    QWidget(parent),
+    m_Text(text),
+    m_StaticText(text),
+    m_HintWidth(-1),
+    m_HintHeight(-1),
+    m_Font(font())
 {
     setFixedWidth(kTextWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -18,10 +18,7 @@ public:
     // Queues an answer that clicks the button with that text ('&' left out).
     void AnswerWith(const QString& buttonText) { Answer().Click(Control::Text(buttonText)); }
     // Queues an answer that presses the key.
-    void AnswerWithKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        Answer().Press(key, modifiers);
-    }
+    void AnswerWithKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Answer().Press(key, modifiers); }
 
     // Each alert seen as "heading|message|button,button", the buttons as shown.
     std::vector<std::string> Lines() const;

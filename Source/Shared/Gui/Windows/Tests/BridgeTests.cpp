@@ -76,13 +76,13 @@ public:
     }
 };
 
-// The test form 941 over a recording window, which owns it.
+// The test form 9941 over a recording window, which owns it.
 struct FormRig
 {
     explicit FormRig(bool dialog) : window(new RecordingWindow(log))
     {
         window->m_IsDialog = dialog;
-        LoadForm(window.get(), L"941", nullptr);
+        LoadForm(window.get(), L"9941", nullptr);
         window->SetOwnsWidget(true);
     }
     template <typename T>
@@ -128,7 +128,7 @@ TEST(CommandBridges, ButtonsOfAWindowAndOfADialog)
         window->m_IsDialog = c.dialog;
         // Ids are set before the form reaches the window, as a form file would carry them.
         GuiWindow loader;
-        LoadForm(&loader, L"941", nullptr);
+        LoadForm(&loader, L"9941", nullptr);
         QWidget* form = loader.GetWidget().Get();
         auto* box = form->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         auto* named = form->findChild<QPushButton*>(QStringLiteral("namedButton"));

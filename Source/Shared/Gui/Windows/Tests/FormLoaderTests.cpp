@@ -73,10 +73,10 @@ TEST(FormLoader, OpensFormsByResourceNameAndLeavesTheWindowAloneWhenMissing)
         const wchar_t* name;
         bool found;
     } cases[] = {
-        {L"941", true},
-        {L":/941", true},
-        {L"x:/941", false}, // ":/" elsewhere than at the start is prefixed again
-        {L"9410", false},
+        {L"9941", true},
+        {L":/9941", true},
+        {L"x:/9941", false}, // ":/" elsewhere than at the start is prefixed again
+        {L"99410", false},
     };
     for (const Case& c : cases)
     {
@@ -93,7 +93,7 @@ TEST(FormLoader, OpensFormsByResourceNameAndLeavesTheWindowAloneWhenMissing)
 TEST(FormLoader, MakesTheFrameworkClassesAndKeepsTheFormsNamesAndValues)
 {
     SetApplicationName(L"Quorvis Panel");
-    auto window = LoadTestForm(L"941");
+    auto window = LoadTestForm(L"9941");
     auto* dialog = qobject_cast<KelQDialog*>(window->GetWidget().Get());
     ASSERT_NE(dialog, nullptr) << "a form's QDialog is made as KelQDialog";
     EXPECT_EQ(dialog->objectName(), QStringLiteral("SettingsDialog"));
@@ -119,7 +119,7 @@ TEST(FormLoader, RegisteredClassesReplaceQtsOwnAndKeepTheObjectName)
 {
     RegisterFormWidgetClass(QStringLiteral("QFrame"),
                             [](QWidget* parent) -> QWidget* { return new SubstituteFrame(parent); });
-    auto window = LoadTestForm(L"943");
+    auto window = LoadTestForm(L"9943");
     auto* frame = FindInForm<QFrame>(*window, "fixedFrame");
     ASSERT_NE(frame, nullptr);
     EXPECT_NE(dynamic_cast<SubstituteFrame*>(frame), nullptr);
@@ -141,16 +141,16 @@ TEST(FormLoader, TheHookServesOneFormWhileItLives)
     EXPECT_EQ(LoadForm(&missing, L"999", nullptr), nullptr);
     EXPECT_EQ(GetFormWidgetFactory(), hook) << "a missing form leaves the hook for the next";
 
-    auto window = LoadTestForm(L"943");
+    auto window = LoadTestForm(L"9943");
     EXPECT_EQ(hook->m_Events.str(), "created QWidget SizedPage; created QFrame fixedFrame; loaded; ");
     EXPECT_EQ(GetFormWidgetFactory(), nullptr);
 
     hook->m_Events.str("");
-    auto again = LoadTestForm(L"943");
+    auto again = LoadTestForm(L"9943");
     EXPECT_EQ(hook->m_Events.str(), "") << "forgotten after one form";
 
     SetFormWidgetFactory(hook);
-    auto dialog = LoadTestForm(L"941");
+    auto dialog = LoadTestForm(L"9941");
     auto* label = FindInForm<QLabel>(*dialog, "appLabel");
     EXPECT_NE(dynamic_cast<HookLabel*>(label), nullptr) << "named by the loader";
     EXPECT_EQ(hook->m_Events.str().find("created QLabel"), std::string::npos) << "its own widgets are not reported";
@@ -165,15 +165,15 @@ TEST(FormLoader, MalformedFormGivesNoWidgetAndSaysWhy)
     QWidget previous;
     GuiWindow window{GuiWidgetHandle(&previous)};
     TestSupport::StandardErrorCapture capture;
-    EXPECT_EQ(LoadForm(&window, L"942", nullptr), nullptr);
+    EXPECT_EQ(LoadForm(&window, L"9942", nullptr), nullptr);
     const std::string error = capture.Text();
-    EXPECT_NE(error.find("Form :/942 could not be loaded"), std::string::npos) << error;
+    EXPECT_NE(error.find("Form :/9942 could not be loaded"), std::string::npos) << error;
     EXPECT_EQ(window.GetWidget().Get(), nullptr);
     EXPECT_EQ(window.GetControlText(1001), Kel::String());
 
     int width = -1;
     int height = -1;
-    GetFormSizeHint(L"942", &width, &height);
+    GetFormSizeHint(L"9942", &width, &height);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
 }
@@ -186,8 +186,8 @@ TEST(FormLoader, SizeHintOfAFormWithoutKeepingIt)
         int width;
         int height;
     } cases[] = {
-        {L"943", 240, 120},
-        {L":/943", 0, 0}, // always prefixed
+        {L"9943", 240, 120},
+        {L":/9943", 0, 0}, // always prefixed
         {L"999", 0, 0},
     };
     for (const Case& c : cases)
@@ -204,7 +204,7 @@ TEST(FormLoader, SizeHintOfAFormWithoutKeepingIt)
 
 TEST(ControlIds, FindsControlsByNumberOrNameInTheFormOnly)
 {
-    auto window = LoadTestForm(L"941");
+    auto window = LoadTestForm(L"9941");
     QWidget* root = window->GetWidget().Get();
     struct Case
     {
@@ -259,7 +259,7 @@ TEST(ControlIds, FindsControlsByNumberOrNameInTheFormOnly)
 
 TEST(ControlIds, TheCacheAnswersForNumbersUntilItsWidgetGoes)
 {
-    auto window = LoadTestForm(L"941");
+    auto window = LoadTestForm(L"9941");
     QWidget* root = window->GetWidget().Get();
     GuiControlCache cache;
     auto* label = FindInForm<QLabel>(*window, "appLabel");

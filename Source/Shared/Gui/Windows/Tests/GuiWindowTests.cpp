@@ -137,7 +137,7 @@ TEST(GuiWindow, DeletesOnlyAnOwnedParentlessWidget)
 
 TEST(GuiWindow, ConstructorsOverControlsOfAForm)
 {
-    auto form = LoadTestForm(L"941");
+    auto form = LoadTestForm(L"9941");
     GuiWindow label(form.get(), 1001);
     EXPECT_EQ(label.GetWidget().Get(), FindInForm<QLabel>(*form, "appLabel"));
     EXPECT_EQ(label.GetResId(), ControlId(1001));
@@ -155,7 +155,7 @@ TEST(GuiWindow, ConstructorsOverControlsOfAForm)
 
 TEST(GuiWindow, ControlsFoundAgainAfterTheirWidgetGoes)
 {
-    auto form = LoadTestForm(L"941");
+    auto form = LoadTestForm(L"9941");
     auto* label = FindInForm<QLabel>(*form, "appLabel");
     EXPECT_EQ(form->GetControlWidget(1001).Get(), label);
     label->setProperty(kKelIdProperty, 2000);
@@ -167,7 +167,7 @@ TEST(GuiWindow, ControlsFoundAgainAfterTheirWidgetGoes)
 
 TEST(GuiWindow, KnowsTheFocusedControlOnlyOnceLookedUp)
 {
-    auto form = LoadTestForm(L"941");
+    auto form = LoadTestForm(L"9941");
     QWidget* dialog = form->GetWidget().Get();
     dialog->show();
     QApplication::setActiveWindow(dialog);
@@ -188,7 +188,7 @@ TEST(GuiWindow, KnowsTheFocusedControlOnlyOnceLookedUp)
 
 TEST(GuiWindow, AHiddenButtonBoxButtonIsGoneForGood)
 {
-    auto form = LoadTestForm(L"941");
+    auto form = LoadTestForm(L"9941");
     auto* box = FindInForm<QDialogButtonBox>(*form, "buttonBox");
     QPushButton* ok = box->button(QDialogButtonBox::Ok);
     SetControlId(ok, 1, nullptr);
@@ -266,7 +266,7 @@ TEST(GuiWindow, AttributesPropertiesAndOpacity)
     window.SetOpacity(0);
     EXPECT_DOUBLE_EQ(widget.windowOpacity(), 0.0);
 
-    auto form = LoadTestForm(L"941");
+    auto form = LoadTestForm(L"9941");
     EXPECT_EQ(form->GetControlProperty(1001, L"KelId"), Kel::String(L"1001"));
     EXPECT_EQ(form->GetControlProperty(1001, L"NoSuchProperty"), Kel::String());
 }

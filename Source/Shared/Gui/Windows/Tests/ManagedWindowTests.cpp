@@ -145,7 +145,7 @@ TEST(OverlappedWindow, WidgetByStyle)
     EXPECT_FALSE(childWidget->isWindow());
     EXPECT_EQ(childWidget->pos(), QPoint(5, 6));
 
-    GuiOverlappedWindow fromForm(ResId(941), nullptr);
+    GuiOverlappedWindow fromForm(ResId(9941), nullptr);
     EXPECT_NE(qobject_cast<KelQDialog*>(fromForm.GetWidget().Get()), nullptr);
 
     QPointer<QWidget> owned = plainWidget;

@@ -1,5 +1,8 @@
-// The test forms (TestForms.qrc): 941 a dialog of controls with ids, 942 a malformed
-// form, 943 a page holding one 240 x 120 frame.
+// The test forms (TestForms.qrc): 9941 a dialog of controls with ids, 9942 a malformed
+// form, 9943 a page holding one 240 x 120 frame; the dialogs' forms: 9950 (also named
+// "NamedDialog") a resizable 320 x 200 dialog with a masked field, a Help button and
+// two OK/Cancel button boxes, 9951 a fixed-size dialog, 9952 a plain widget with an OK
+// box, 9953 and 9954 pages of 400 x 300 and 350 x 320 with one button (id 21).
 #pragma once
 
 #include "Gui/Windows/FormLoader.h"
