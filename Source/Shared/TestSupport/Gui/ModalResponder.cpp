@@ -62,6 +62,17 @@ QWidget* FindOrRefuse(QWidget* modal, const Control& control)
     return widget;
 }
 
+// The application's focus widget when it lies in the window, else the window's own
+// (the one that has the focus whenever the window is active, which a window of the
+// offscreen platform need not be); null when neither.
+QWidget* FocusIn(QWidget* modal)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == modal || modal->isAncestorOf(focus)))
+        return focus;
+    return modal->focusWidget();
+}
+
 void SelectAll(QWidget* field)
 {
     if (auto* line = qobject_cast<QLineEdit*>(field))
@@ -178,10 +189,8 @@ ModalAnswer& ModalAnswer::Click(const Control& button)
 ModalAnswer& ModalAnswer::Press(int key, Qt::KeyboardModifiers modifiers)
 {
     return Run([key, modifiers](QWidget* modal) {
-        QWidget* target = QApplication::focusWidget();
-        if (target == nullptr || (target != modal && !modal->isAncestorOf(target)))
-            target = modal;
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+        QWidget* target = FocusIn(modal);
+        QTest::keyClick(target != nullptr ? target : modal, static_cast<Qt::Key>(key), modifiers);
     });
 }
 
@@ -234,8 +243,7 @@ SeenModal DescribeModal(QWidget* modal)
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             seen.buttons.push_back(button->text().toStdString() + (button->isEnabled() ? "" : " (disabled)"));
     }
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && (focus == modal || modal->isAncestorOf(focus)))
+    if (const QWidget* focus = FocusIn(modal))
         seen.focus = focus->objectName().isEmpty() ? std::string("<") + focus->metaObject()->className() + ">"
                                                    : focus->objectName().toStdString();
     return seen;

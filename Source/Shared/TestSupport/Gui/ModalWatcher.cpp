@@ -48,7 +48,9 @@ void ModalWatcher::Unregister(ModalResponder* responder)
 
 bool ModalWatcher::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!watched->isWidgetType())
+    // The type first: events such as ChildAdded reach this filter while their object
+    // is still being constructed, when not even its QObject part may be asked anything.
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::Show && widget->isWindow() && widget->isModal())
