@@ -12,6 +12,7 @@
 #include "Gui/Windows/KelQDialog.h"
 #include "Gui/Windows/QtControlIds.h"
 #include "TestSupport/Gui/DialogResponder.h"
+#include "Utils/DebugSettings.h"
 #include "Utils/TreeNode.h"
 
 #include <QApplication>
@@ -407,4 +408,30 @@ TEST_F(DialogTest, TheRegisteredMaskerRunsAfterInitAndItsListLivesWithTheDialog)
     }
     EXPECT_EQ(lines, DialogLog{"list 2 deleted"});
     SetFormMasker(nullptr);
+}
+
+TEST_F(DialogTest, WithoutAVisibleParentTheModalDialogOpensCentred)
+{
+    GuiWindow hiddenParent(GuiWidgetHandle(new QWidget()));
+    hiddenParent.SetOwnsWidget(true);
+    RecordingDialog dialog(m_Log, ResId(kNameForm), &hiddenParent);
+    QPoint centre;
+    m_Responder.Answer().Run([&](QWidget* modal) { centre = modal->frameGeometry().center(); }).Press(Qt::Key_Escape);
+    dialog.DoModal();
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+}
+
+TEST(DialogTitle, TheClassNameIsAppendedOnlyWithTheDiagnosticOption)
+{
+    DialogLog log;
+    RecordingDialog dialog(log, ResId(kNameForm));
+    Kel::String title(L"Name");
+    GuiDialog::AppendClassNameToTitle(&dialog, title);
+    EXPECT_EQ(ToQString(title), "Name");
+    GetDebugSettings().SetOptionValue(L"AppendClassNameToDialogTitles", true);
+    GuiDialog::AppendClassNameToTitle(&dialog, title);
+    const QString shown = ToQString(title);
+    EXPECT_TRUE(shown.startsWith("Name [") && shown.endsWith("]") && shown.contains("RecordingDialog"))
+        << shown.toStdString();
 }
