@@ -1,7 +1,9 @@
-// EventWindow's menu operation, kept beside the menus it takes. Until the controls
-// offer menus, handing a menu to a window does nothing.
+// EventWindow's menu operation, kept beside the menus it takes.
+#include "Gui/Controls/GuiMenu.h"
 #include "Gui/Windows/EventWindow.h"
 
-void EventWindow::SetMenu(GuiMenu*)
+void EventWindow::SetMenu(GuiMenu* menu)
 {
+    if (menu)
+        menu->SetWindow(this);
 }

@@ -4,9 +4,11 @@
 #include "Gui/Controls/GuiSpinBoxQWidget.h"
 #include "Gui/Controls/KelComboBoxQWidget.h"
 #include "Gui/Controls/KelHotKeyLineEditQWidget.h"
+#include "Gui/Controls/PopupMenuStyler.h"
 #include "Gui/Controls/QtDialogEditControlResourceMasker.h"
 #include "Gui/Windows/FormMasker.h"
 #include "Gui/Windows/FormWidgetClasses.h"
+#include "Gui/Windows/IPopupMenuStyler.h"
 
 namespace {
 
@@ -25,4 +27,5 @@ void RegisterGuiControls()
     RegisterFormWidgetClass(QStringLiteral("QDoubleSpinBox"), MakeFormWidget<GuiDoubleSpinBoxQWidget>);
     RegisterFormWidgetClass(QStringLiteral("KelHotKeyLineEditQWidget"), MakeFormWidget<KelHotKeyLineEditQWidget>);
     SetFormMasker(MaskDialogForm);
+    SetPopupMenuStylerFactory(CreateControlsPopupMenuStyler);
 }

@@ -1,0 +1,29 @@
+#include "Gui/Controls/FileSystemWatcherQObject.h"
+
+#include "Gui/Controls/FileSystemWatcherCallback.h"
+
+FileSystemWatcherQObject::FileSystemWatcherQObject(QObject* parent, FileSystemWatcherCallback* callback) :
+    QObject(parent),
+    m_Callback(callback),
+    m_Watcher(new QFileSystemWatcher(this))
+{
+    connect(m_Watcher.data(), SIGNAL(directoryChanged(const QString&)), this, SLOT(directoryChanged(const QString&)));
+    connect(m_Watcher.data(), SIGNAL(fileChanged(const QString&)), this, SLOT(fileChanged(const QString&)));
+}
+
+bool FileSystemWatcherQObject::AddPath(const QString& path)
+{
+    return m_Watcher && m_Watcher->addPath(path);
+}
+
+void FileSystemWatcherQObject::directoryChanged(const QString& path)
+{
+    if (m_Callback)
+        m_Callback->OnDirectoryChanged(path);
+}
+
+void FileSystemWatcherQObject::fileChanged(const QString& path)
+{
+    if (m_Callback)
+        m_Callback->OnFileChanged(path);
+}
