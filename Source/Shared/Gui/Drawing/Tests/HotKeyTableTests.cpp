@@ -1,5 +1,6 @@
 #include "Gui/Drawing/HotKeyTable.h"
 #include "Gui/Drawing/QtStringBridge.h"
+#include "TestSupport/Gui/MacHotKeys.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -7,13 +8,8 @@
 
 namespace {
 
-const uint32_t kCommandBit = 0x800;
-
-HotKeyCode MacKey(int keyCode, int character, uint32_t modifierBits = 0)
-{
-    const uint32_t code = (static_cast<uint32_t>(keyCode) << 16) + static_cast<uint32_t>(character) + modifierBits;
-    return HotKeyCode(PortableHotKeyCode(static_cast<int>(code), HOTKEY_PLATFORM_MAC));
-}
+using TestSupport::MacKey;
+const uint32_t kCommandBit = TestSupport::kMacCommandBit;
 
 const HotKeyCode kCommandS = MacKey(1, 'S', kCommandBit);
 const HotKeyCode kCommandO = MacKey(31, 'O', kCommandBit);
