@@ -10,6 +10,8 @@ QVClientInfo::QVClientInfo(const KNIPAddr& address, const std::string& uid, int 
     m_ConnectTime(connectTime),
     m_ClientNumber(clientNumber),
     m_NextPoll(kNone),
+    m_PollDue(kNotFiled),
+    m_SilenceCheckDue(kNotFiled),
     m_LastResponse(kNone),
     m_PollCount(0),
     m_ClientId(kNone),

@@ -6,6 +6,7 @@
 #include "Utils/KelString.h"
 #include "Utils/Network/KNIPAddr.h"
 
+#include <cstdint>
 #include <string>
 
 class QVClientInfo
@@ -13,6 +14,8 @@ class QVClientInfo
 public:
     // "Not yet": no poll scheduled, no answer heard, no id given.
     static constexpr int kNone = -1;
+    // The filed seconds of a record not filed (QVClientList).
+    static constexpr int kNotFiled = INT32_MAX;
 
     QVClientInfo(const KNIPAddr& address, const std::string& uid, int protocol, int connectTime, int clientNumber,
                  const std::string& machineId, const Kel::String& computerName, const Kel::String& userName);
@@ -27,6 +30,10 @@ public:
     int m_ConnectTime;
     int m_ClientNumber;
     int m_NextPoll;
+    // The seconds the client list filed the record under: its next poll, and the
+    // next look at its silence; kNotFiled when it is not.
+    int m_PollDue;
+    int m_SilenceCheckDue;
     int m_LastResponse;
     int m_PollCount;
     int m_ClientId;

@@ -1,8 +1,10 @@
 #include "Projects/Quorvis/Server/QVClientList.h"
 
-#include <algorithm>
+namespace {
+const size_t kMillisecondsPerSecond = 1000;
+} // namespace
 
-QVClientList::QVClientList() : m_Count(0), m_NextId(kFirstId)
+QVClientList::QVClientList() : m_NextId(kFirstId)
 {
 }
 
@@ -11,55 +13,197 @@ QVClientList::~QVClientList()
     Clear();
 }
 
-QVClientList::Position QVClientList::FindByAddress(const KNIPAddr& address)
+uint64_t QVClientList::AddressKey(const KNIPAddr& address)
 {
-    return std::find_if(m_Entries.begin(), m_Entries.end(),
-                        [&](const QVClientInfo* c) { return c->m_Address == address; });
+    return (static_cast<uint64_t>(address.GetAddress()) << 16) | address.GetPort();
 }
 
-QVClientList::Position QVClientList::FindById(int id)
+template <typename Lookup, typename Key>
+QVClientInfo* QVClientList::FirstOf(const Lookup& index, const Key& key) const
 {
-    return std::find_if(m_Entries.begin(), m_Entries.end(), [&](const QVClientInfo* c) { return c->m_ClientId == id; });
+    // Several holders are rare (one sender holds one entry): the lowest id is the first.
+    QVClientInfo* first = nullptr;
+    const auto range = index.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (!first || it->second->m_ClientId < first->m_ClientId)
+            first = it->second;
+    return first;
 }
 
-QVClientList::Position QVClientList::FindByUID(const std::string& uid)
+QVClientInfo* QVClientList::FindByAddress(const KNIPAddr& address) const
 {
-    return std::find_if(m_Entries.begin(), m_Entries.end(), [&](const QVClientInfo* c) { return c->m_UID == uid; });
+    return FirstOf(m_ByAddress, AddressKey(address));
 }
 
-QVClientList::Position QVClientList::FindByMachineID(const std::string& machineId)
+QVClientInfo* QVClientList::FindById(int id) const
 {
-    return std::find_if(m_Entries.begin(), m_Entries.end(),
-                        [&](const QVClientInfo* c) { return c->m_MachineID == machineId; });
+    const ById::const_iterator found = m_ById.find(id);
+    return found == m_ById.end() ? nullptr : found->second;
 }
 
-QVClientList::Position QVClientList::Find(const QVClientInfo* record)
+QVClientInfo* QVClientList::FindByUID(const std::string& uid) const
 {
-    return std::find(m_Entries.begin(), m_Entries.end(), record);
+    return uid.empty() ? nullptr : FirstOf(m_ByUID, uid);
+}
+
+QVClientInfo* QVClientList::FindByMachineID(const std::string& machineId) const
+{
+    return machineId.empty() ? nullptr : FirstOf(m_ByMachineID, machineId);
+}
+
+bool QVClientList::HasOtherHolderOfUID(const std::string& uid, const QVClientInfo* except) const
+{
+    if (uid.empty())
+        return false;
+    const auto range = m_ByUID.equal_range(uid);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second != except)
+            return true;
+    return false;
+}
+
+namespace {
+template <typename Lookup, typename Key>
+void Unfile(Lookup& index, const Key& key, const QVClientInfo* record)
+{
+    const auto range = index.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == record)
+        {
+            index.erase(it);
+            return;
+        }
+}
+} // namespace
+
+void QVClientList::Index(QVClientInfo* record)
+{
+    m_ByAddress.emplace(AddressKey(record->m_Address), record);
+    if (!record->m_UID.empty())
+        m_ByUID.emplace(record->m_UID, record);
+    if (!record->m_MachineID.empty())
+        m_ByMachineID.emplace(record->m_MachineID, record);
+}
+
+void QVClientList::Unindex(QVClientInfo* record)
+{
+    Unfile(m_ByAddress, AddressKey(record->m_Address), record);
+    if (!record->m_UID.empty())
+        Unfile(m_ByUID, record->m_UID, record);
+    if (!record->m_MachineID.empty())
+        Unfile(m_ByMachineID, record->m_MachineID, record);
 }
 
 int QVClientList::Add(QVClientInfo* record)
 {
     record->m_ClientId = m_NextId++;
-    m_Entries.push_back(record);
-    ++m_Count;
+    m_ById.emplace(record->m_ClientId, record);
+    Index(record);
+    record->m_PollDue = kPollAtOnce;
+    m_Polls[kPollAtOnce].ids.push_back(record->m_ClientId);
     return record->m_ClientId;
 }
 
-void QVClientList::Remove(Position position)
+void QVClientList::Remove(QVClientInfo* record)
 {
-    if (position == m_Entries.end())
+    if (!record || m_ById.erase(record->m_ClientId) == 0)
         return;
-    QVClientInfo* record = *position;
-    m_Entries.erase(position);
-    --m_Count;
+    Unindex(record);
     delete record;
 }
 
 void QVClientList::Clear()
 {
-    for (QVClientInfo* record : m_Entries)
-        delete record;
-    m_Entries.clear();
-    m_Count = 0;
+    for (const auto& entry : m_ById)
+        delete entry.second;
+    m_ById.clear();
+    m_ByAddress.clear();
+    m_ByUID.clear();
+    m_ByMachineID.clear();
+    m_Polls.clear();
+    m_SilenceChecks.clear();
+}
+
+void QVClientList::SetAddress(QVClientInfo* record, const KNIPAddr& address)
+{
+    Unfile(m_ByAddress, AddressKey(record->m_Address), record);
+    record->m_Address = address;
+    m_ByAddress.emplace(AddressKey(address), record);
+}
+
+void QVClientList::SetIdentity(QVClientInfo* record, const std::string& uid, const std::string& machineId)
+{
+    Unindex(record);
+    record->m_UID = uid;
+    record->m_MachineID = machineId;
+    Index(record);
+}
+
+void QVClientList::SchedulePoll(QVClientInfo* record, int nextPoll, int dueSecond)
+{
+    record->m_NextPoll = nextPoll;
+    record->m_PollDue = dueSecond;
+    m_Polls[dueSecond].ids.push_back(record->m_ClientId);
+}
+
+void QVClientList::ScheduleSilenceCheck(QVClientInfo* record, int second)
+{
+    record->m_SilenceCheckDue = second;
+    m_SilenceChecks[second].ids.push_back(record->m_ClientId);
+}
+
+void QVClientList::TakeFiled(Schedule::iterator second, size_t upTo, FiledSecond filedAt,
+                             std::vector<QVClientInfo*>& due)
+{
+    Filed& filed = second->second;
+    for (; filed.taken < upTo; ++filed.taken)
+    {
+        QVClientInfo* record = FindById(filed.ids[filed.taken]);
+        if (record && record->*filedAt == second->first)
+        {
+            // Handed out once: a record filed twice in one second is polled once.
+            record->*filedAt = QVClientInfo::kNotFiled;
+            due.push_back(record);
+        }
+    }
+}
+
+void QVClientList::TakeDuePolls(int now, int phaseMs, int clockBackSeconds, std::vector<QVClientInfo*>& due)
+{
+    due.clear();
+    while (!m_Polls.empty() && m_Polls.rbegin()->first != kPollAtOnce &&
+           static_cast<long long>(m_Polls.rbegin()->first) > static_cast<long long>(now) + clockBackSeconds)
+    {
+        const Schedule::iterator last = std::prev(m_Polls.end());
+        TakeFiled(last, last->second.ids.size(), &QVClientInfo::m_PollDue, due);
+        m_Polls.erase(last);
+    }
+    while (!m_Polls.empty() && m_Polls.begin()->first < now)
+    {
+        TakeFiled(m_Polls.begin(), m_Polls.begin()->second.ids.size(), &QVClientInfo::m_PollDue, due);
+        m_Polls.erase(m_Polls.begin());
+    }
+    const Schedule::iterator current = m_Polls.find(now);
+    if (current == m_Polls.end())
+        return;
+    // Entry i of n is due once the phase passed i/n of the second, so that the
+    // polls of one second spread over it.
+    const size_t count = current->second.ids.size();
+    size_t upTo = current->second.taken;
+    while (upTo < count && upTo * kMillisecondsPerSecond < static_cast<size_t>(phaseMs) * count)
+        ++upTo;
+    TakeFiled(current, upTo, &QVClientInfo::m_PollDue, due);
+    if (current->second.taken == count)
+        m_Polls.erase(current);
+}
+
+void QVClientList::TakeDueSilenceChecks(int now, std::vector<QVClientInfo*>& due)
+{
+    due.clear();
+    while (!m_SilenceChecks.empty() && m_SilenceChecks.begin()->first <= now)
+    {
+        TakeFiled(m_SilenceChecks.begin(), m_SilenceChecks.begin()->second.ids.size(), &QVClientInfo::m_SilenceCheckDue,
+                  due);
+        m_SilenceChecks.erase(m_SilenceChecks.begin());
+    }
 }

@@ -12,7 +12,6 @@
 #include "Utils/ScopedLock.h"
 #include "Utils/TimeServices.h"
 
-#include <cstdlib>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -38,7 +37,8 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_EchoToConsole(echo),
     m_FileRequestsBusy(false),
     m_Initialised(false),
-    m_OwnSettingsStore(nullptr)
+    m_OwnSettingsStore(nullptr),
+    m_Random(static_cast<std::minstd_rand::result_type>(std::random_device()()))
 {
     if (Preferences* store = GetSettingsStore())
         m_Settings.Load(*store);
@@ -60,7 +60,6 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
         m_Settings.SetPort(port);
         SaveSettings();
     }
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
 Quorvis::~Quorvis()

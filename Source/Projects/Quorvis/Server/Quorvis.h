@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ public:
     void KickAllClients();
     void StopServing();
 
+    // Whether lines of the level are written: a caller builds a costly line only then.
+    bool IsLogged(int level) const { return m_Settings.GetVerbosity() >= level; }
     // The log: a line about a peer, or a text (several lines) without one.
     void LogLine(const std::string& text, const KNIPAddr& peer, int level);
     void LogText(const std::string& text, int level);
@@ -248,6 +251,12 @@ private:
     void ExcuseWaitFromSilence(int seconds);
 
     TOwnedPtr<Preferences> m_OwnSettingsStore;
+    // Spreads the clients' polls over the seconds; seeded once.
+    std::minstd_rand m_Random;
+    // The time-out the filed silence checks were counted with.
+    int m_SilenceTimeout = 0;
+    // The clients due in a poll pass (kept to spare an allocation per step).
+    std::vector<QVClientInfo*> m_DueClients;
     QuorvisLogLimiter m_LogLimiter;
     // The bytes of the datagram being read (the protocol's largest and then some,
     // so that a longer one is read whole and dropped, never cut).

@@ -3,7 +3,6 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -59,15 +58,14 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
             entry->m_IsTeacher = false;
             entry->m_IsFrozen = false;
         }
-        entry->m_Address = sender;
+        m_Clients.SetAddress(entry, sender);
     };
 
     if (!machineId.empty() && m_Settings.GetIdentifyReconnectingClients())
     {
-        const QVClientList::Position found = m_Clients.FindByMachineID(machineId);
-        if (found != m_Clients.End() && mayTakeOver(*found))
+        QVClientInfo* const entry = m_Clients.FindByMachineID(machineId);
+        if (entry && mayTakeOver(entry))
         {
-            QVClientInfo* entry = *found;
             moveTo(entry);
             entry->m_ClientNumber = clientNumber;
             entry->m_LastResponse = now;
@@ -82,19 +80,14 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
 
     // The entry this very address and port holds, if any, does not count as a
     // second holder of its own uid.
-    const QVClientList::Position atSender = m_Clients.FindByAddress(sender);
-    QVClientInfo* const senderEntry = atSender != m_Clients.End() ? *atSender : nullptr;
-    const QVClientList::Entries& entries = m_Clients.GetEntries();
-    const bool sameUid = !uid.empty() && std::any_of(entries.begin(), entries.end(), [&](const QVClientInfo* entry) {
-        return entry != senderEntry && entry->m_UID == uid;
-    });
+    QVClientInfo* const senderEntry = m_Clients.FindByAddress(sender);
+    const bool sameUid = m_Clients.HasOtherHolderOfUID(uid, senderEntry);
 
     if (clientId != 0)
     {
-        const QVClientList::Position found = m_Clients.FindById(clientId);
-        if (found != m_Clients.End() && mayTakeOver(*found))
+        QVClientInfo* const entry = m_Clients.FindById(clientId);
+        if (entry && mayTakeOver(entry))
         {
-            QVClientInfo* entry = *found;
             moveTo(entry);
             entry->m_ClientNumber = clientNumber;
             entry->m_PollCount = 0;
@@ -122,8 +115,7 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
     // entry over: one sender never holds more than one.
     if (senderEntry)
     {
-        senderEntry->m_UID = uid;
-        senderEntry->m_MachineID = machineId;
+        m_Clients.SetIdentity(senderEntry, uid, machineId);
         senderEntry->m_Protocol = protocol;
         senderEntry->m_ClientNumber = clientNumber;
         senderEntry->m_ComputerName = computerName;

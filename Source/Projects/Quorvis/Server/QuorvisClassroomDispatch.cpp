@@ -59,11 +59,11 @@ bool Quorvis::DispatchClassroomMessage(int /*now*/, const KNIPAddr& sender, cons
 
 void Quorvis::HandleTeacherRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
     // The digest is never logged. With no digest stored nobody is granted the role.
-    if (entry != m_Clients.End() && m_Settings.IsTeacherPassword(arguments.empty() ? std::string() : arguments[0]))
+    if (entry && m_Settings.IsTeacherPassword(arguments.empty() ? std::string() : arguments[0]))
     {
-        (*entry)->m_IsTeacher = true;
+        entry->m_IsTeacher = true;
         SendMessage(sender, QVTag::TeacherGranted, {});
     }
     else
@@ -74,20 +74,20 @@ void Quorvis::HandleTeacherRequest(const KNIPAddr& sender, const std::vector<std
 
 void Quorvis::HandleTeacherRelease(const KNIPAddr& sender)
 {
-    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-    const bool released = entry != m_Clients.End() && (*entry)->m_IsTeacher;
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    const bool released = entry && entry->m_IsTeacher;
     if (released)
-        (*entry)->m_IsTeacher = false;
+        entry->m_IsTeacher = false;
     SendMessage(sender, QVTag::ReleaseTeacherReply, {Flag(released)});
 }
 
 void Quorvis::HandleStudentListRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-    if (entry == m_Clients.End())
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    if (!entry)
         return;
     std::vector<std::string> records;
-    if ((*entry)->m_IsTeacher)
+    if (entry->m_IsTeacher)
     {
         const bool students = FlagArgument(arguments, 0, true);
         const bool teachers = FlagArgument(arguments, 1, false);
@@ -116,22 +116,22 @@ void Quorvis::HandleStudentListRequest(const KNIPAddr& sender, const std::vector
 
 void Quorvis::HandleStudentInstruction(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-    if (entry == m_Clients.End())
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    if (!entry)
         return;
     bool delivered = false;
-    if ((*entry)->m_IsTeacher && arguments.size() >= 2)
+    if (entry->m_IsTeacher && arguments.size() >= 2)
     {
-        const QVClientList::Position target = m_Clients.FindById(ProtocolInt(arguments[0]));
-        if (target != m_Clients.End())
+        QVClientInfo* const target = m_Clients.FindById(ProtocolInt(arguments[0]));
+        if (target)
         {
             const bool freeze = ProtocolNumber(arguments[1]) != 0;
             // Passed on as valid UTF-8.
             const std::string text = arguments.size() > 2 ? ReplaceBadUTF8(arguments[2]) : std::string();
-            if (SendMessage((*target)->m_Address, QVTag::FreezeNotice,
-                            {Flag(freeze), std::to_string((*entry)->m_ClientId), text}) > 0)
+            if (SendMessage(target->m_Address, QVTag::FreezeNotice,
+                            {Flag(freeze), std::to_string(entry->m_ClientId), text}) > 0)
             {
-                (*target)->m_IsFrozen = freeze;
+                target->m_IsFrozen = freeze;
                 delivered = true;
             }
         }
@@ -141,7 +141,7 @@ void Quorvis::HandleStudentInstruction(const KNIPAddr& sender, const std::vector
 
 void Quorvis::HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    if (m_Clients.FindByAddress(sender) == m_Clients.End())
+    if (!m_Clients.FindByAddress(sender))
         return;
     // One notice per client and request, however often the request names it.
     std::unordered_set<long long> notified;
@@ -150,19 +150,19 @@ void Quorvis::HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std:
         const long long id = ProtocolNumber(argument);
         if (id <= 0 || id > INT32_MAX || !notified.insert(id).second)
             continue;
-        const QVClientList::Position target = m_Clients.FindById(static_cast<int>(id));
-        if (target != m_Clients.End())
-            SendMessage((*target)->m_Address, QVTag::Notice, {});
+        QVClientInfo* const target = m_Clients.FindById(static_cast<int>(id));
+        if (target)
+            SendMessage(target->m_Address, QVTag::Notice, {});
     }
 }
 
 void Quorvis::HandleScoreName(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-    if (entry == m_Clients.End())
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    if (!entry)
         return;
     std::string name = arguments.empty() ? std::string() : arguments[0];
     if (name == QVProtocol::kNoScoreName)
         name.clear();
-    (*entry)->m_ScoreName = FromUTF8(KeptPeerText(name));
+    entry->m_ScoreName = FromUTF8(KeptPeerText(name));
 }

@@ -95,12 +95,12 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
     }
     else if (tag == QVTag::PollAnswer)
     {
-        const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-        if (entry != m_Clients.End())
+        QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+        if (entry)
         {
-            (*entry)->m_LastResponse = now;
-            (*entry)->m_PollCount = 0;
-            LogLine("Poll response from client id " + std::to_string((*entry)->m_ClientId), sender, kLogPoll);
+            entry->m_LastResponse = now;
+            entry->m_PollCount = 0;
+            LogLine("Poll response from client id " + std::to_string(entry->m_ClientId), sender, kLogPoll);
         }
         else
         {
@@ -122,10 +122,10 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
     }
     else if (tag == QVTag::Exit)
     {
-        const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-        if (entry != m_Clients.End())
+        QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+        if (entry)
         {
-            LogLine("Client dead, id " + std::to_string((*entry)->m_ClientId), sender, kLogEvent);
+            LogLine("Client dead, id " + std::to_string(entry->m_ClientId), sender, kLogEvent);
             m_Clients.Remove(entry);
             LogLine("Removed client from list", sender, kLogEvent);
         }

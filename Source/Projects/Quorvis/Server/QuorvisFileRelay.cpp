@@ -122,11 +122,11 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path)
 
 void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-    if (entry == m_Clients.End())
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    if (!entry)
         return;
-    const int senderId = (*entry)->m_ClientId;
-    const bool isTeacher = (*entry)->m_IsTeacher;
+    const int senderId = entry->m_ClientId;
+    const bool isTeacher = entry->m_IsTeacher;
 
     // Read by position; every count is checked against what arrived.
     const size_t total = arguments.size();
@@ -239,12 +239,12 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         {
             if (IsStopping())
                 break;
-            const QVClientList::Position target = m_Clients.FindById(targetId);
-            if (target == m_Clients.End())
+            QVClientInfo* const target = m_Clients.FindById(targetId);
+            if (!target)
                 continue;
             LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", kLogEvent);
             // A copy: the waits inside may admit or drop clients.
-            const QVClientInfo record(**target);
+            const QVClientInfo record(*target);
             SendFileStreams(senderId, record, files, value, relayedNames, answerToRequest);
         }
     }
@@ -325,13 +325,13 @@ void Quorvis::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std:
 
 void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    const QVClientList::Position entry = m_Clients.FindByAddress(sender);
-    if (entry == m_Clients.End() || arguments.empty())
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    if (!entry || arguments.empty())
         return;
     const long long count = ProtocolNumber(arguments[0]);
     if (count <= 0)
         return;
-    const int senderId = (*entry)->m_ClientId;
+    const int senderId = entry->m_ClientId;
     // A count beyond what any datagram could carry is refused outright.
     const bool countValid = count <= kMaxCountInDatagram;
     std::vector<int32_t> holders;
@@ -351,7 +351,7 @@ void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::
         if (valueIndex < arguments.size())
             value = ProtocolInt(arguments[valueIndex]);
     }
-    const bool accepted = countValid && (*entry)->m_IsTeacher && !holders.empty();
+    const bool accepted = countValid && entry->m_IsTeacher && !holders.empty();
     const std::string request =
         "Client with ID " + std::to_string(senderId) +
         " has informed the server that it wants to receive a file stream from the following client(s): " +
@@ -386,10 +386,10 @@ bool Quorvis::RequestFilesFromHolders()
         if (!request)
             break;
         bool answered = false;
-        const QVClientList::Position holder = m_Clients.FindById(request->m_HolderId);
-        if (holder != m_Clients.End())
+        QVClientInfo* const holder = m_Clients.FindById(request->m_HolderId);
+        if (holder)
         {
-            const KNIPAddr address = (*holder)->m_Address;
+            const KNIPAddr address = holder->m_Address;
             SendMessage(address, QVTag::FileRequest,
                         {std::to_string(request->m_RequesterId), std::to_string(request->m_Value)});
             std::vector<std::string> answer;
@@ -404,10 +404,10 @@ bool Quorvis::RequestFilesFromHolders()
         const std::string outcome = holderAccepted ? " has accepted request to send a file to client ID "
                                     : answered     ? " has rejected request to send a file to client ID "
                                                    : " has failed to receive request to send a file to client ID ";
-        const QVClientList::Position requester = m_Clients.FindById(request->m_RequesterId);
-        if (requester != m_Clients.End())
+        QVClientInfo* const requester = m_Clients.FindById(request->m_RequesterId);
+        if (requester)
         {
-            const KNIPAddr address = (*requester)->m_Address;
+            const KNIPAddr address = requester->m_Address;
             LogLine("Client ID " + std::to_string(request->m_HolderId) + outcome +
                         std::to_string(request->m_RequesterId),
                     address, kLogEvent);

@@ -142,9 +142,9 @@ std::vector<int> Quorvis::SelectClients(const std::vector<std::string>& selector
         const Selector selector = ParseSelector(text);
         if (selector.kind == Selector::CLIENT_ID)
         {
-            const QVClientList::Position found = m_Clients.FindById(selector.id);
-            if (found != m_Clients.End())
-                choose((*found)->m_ClientId);
+            QVClientInfo* const found = m_Clients.FindById(selector.id);
+            if (found)
+                choose(found->m_ClientId);
             continue;
         }
         if (selector.kind == Selector::NOBODY)
@@ -167,10 +167,10 @@ void Quorvis::KickSelectedClients(const KNIPAddr& sender, const std::vector<std:
     for (const int id : SelectClients(selectors))
     {
         // A client chosen twice is gone the second time.
-        const QVClientList::Position found = m_Clients.FindById(id);
-        if (found == m_Clients.End())
+        QVClientInfo* const found = m_Clients.FindById(id);
+        if (!found)
             continue;
-        QVClientInfo* client = *found;
+        QVClientInfo* client = found;
         SendMessage(sender, QVTag::StatusClientRecord, {ClientRecordLine(*client)});
         KickClient(client);
     }
@@ -183,10 +183,10 @@ void Quorvis::WarnSelectedClients(const KNIPAddr& sender, const std::string& mes
     LogLine("Received management warn request " + message, sender, kLogEvent);
     for (const int id : SelectClients(selectors))
     {
-        const QVClientList::Position found = m_Clients.FindById(id);
-        if (found == m_Clients.End())
+        QVClientInfo* const found = m_Clients.FindById(id);
+        if (!found)
             continue;
-        QVClientInfo* client = *found;
+        QVClientInfo* client = found;
         SendMessage(sender, QVTag::StatusClientRecord, {ClientRecordLine(*client)});
         SendMessage(client->m_Address, QVTag::Warning, {message});
         LogLine("Warned Client id " + std::to_string(id), client->m_Address, kLogEvent);

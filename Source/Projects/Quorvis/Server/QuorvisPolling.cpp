@@ -3,58 +3,61 @@
 #include "Protocol/QVMessageTags.h"
 #include "Utils/StdStringFunctions.h"
 
-#include <cstdlib>
-
 namespace {
 const int kMillisecondsPerSecond = 1000;
-// A poll is due when the previous one lies more than this many seconds back...
+// A poll is due this many seconds after its base time, spread over that second...
 const int kPollAfterSeconds = 10;
-// ...or this far in the future (the clock went back).
-const int kClockBackSeconds = -20;
+// ...or at once when its due second lies further ahead than this (the clock went back).
+const int kClockBackSeconds = kPollAfterSeconds + 20;
 // The next poll's base time lies this many seconds (at most, exclusive) after now.
 const int kPollSpreadSeconds = 10;
 } // namespace
 
 void Quorvis::PollClients(int now, uint64_t milliseconds)
 {
-    const int count = static_cast<int>(m_Clients.GetEntries().size());
-    if (count == 0)
+    if (m_Clients.GetCount() == 0)
         return;
     const int phase = static_cast<int>(milliseconds % kMillisecondsPerSecond);
     const int timeout = m_Settings.GetTimeout();
 
-    std::vector<QVClientInfo*> dead;
-    int position = 0;
-    for (QVClientInfo* entry : m_Clients.GetEntries())
+    // A changed time-out changes when every client's silence is due.
+    if (timeout != m_SilenceTimeout)
     {
-        const int slot = position++ * kMillisecondsPerSecond / count;
-        const bool neverPolled = entry->m_NextPoll == QVClientInfo::kNone;
-        if (neverPolled)
-        {
-            entry->m_LastResponse = now;
-            std::srand(static_cast<unsigned>(now));
-        }
-        if (now - entry->m_LastResponse >= timeout)
-        {
-            dead.push_back(entry);
-            continue;
-        }
-        const int diff = now - entry->m_NextPoll;
-        const bool due = neverPolled || diff < kClockBackSeconds || diff > kPollAfterSeconds ||
-                         (diff == kPollAfterSeconds && phase > slot);
-        if (!due)
-            continue;
-        SendMessage(entry->m_Address, QVTag::Poll, {StringFromUInt(static_cast<unsigned>(now))});
-        entry->m_NextPoll = now + std::rand() % kPollSpreadSeconds;
-        --entry->m_PollCount;
-        LogLine("poll count " + std::to_string(entry->m_PollCount) + " for id " + std::to_string(entry->m_ClientId),
-                entry->m_Address, kLogPoll);
+        m_SilenceTimeout = timeout;
+        for (QVClientInfo* entry : m_Clients.GetEntries())
+            if (entry->m_LastResponse != QVClientInfo::kNone)
+                m_Clients.ScheduleSilenceCheck(entry, entry->m_LastResponse + timeout);
     }
 
-    for (QVClientInfo* entry : dead)
+    // Clients that answered since they were filed are filed again by their last answer.
+    m_Clients.TakeDueSilenceChecks(now, m_DueClients);
+    for (QVClientInfo* entry : m_DueClients)
     {
+        if (now - entry->m_LastResponse < timeout)
+        {
+            m_Clients.ScheduleSilenceCheck(entry, entry->m_LastResponse + timeout);
+            continue;
+        }
         LogLine("No response, killing client id " + std::to_string(entry->m_ClientId), entry->m_Address, kLogEvent);
         SendMessage(entry->m_Address, QVTag::ClosingNotice, {});
-        m_Clients.Remove(m_Clients.Find(entry));
+        m_Clients.Remove(entry);
+    }
+
+    m_Clients.TakeDuePolls(now, phase, kClockBackSeconds, m_DueClients);
+    for (QVClientInfo* entry : m_DueClients)
+    {
+        // A client's silence counts from its first poll.
+        if (entry->m_NextPoll == QVClientInfo::kNone)
+        {
+            entry->m_LastResponse = now;
+            m_Clients.ScheduleSilenceCheck(entry, now + timeout);
+        }
+        SendMessage(entry->m_Address, QVTag::Poll, {StringFromUInt(static_cast<unsigned>(now))});
+        const int base = now + static_cast<int>(m_Random() % kPollSpreadSeconds);
+        m_Clients.SchedulePoll(entry, base, base + kPollAfterSeconds);
+        --entry->m_PollCount;
+        if (IsLogged(kLogPoll))
+            LogLine("poll count " + std::to_string(entry->m_PollCount) + " for id " + std::to_string(entry->m_ClientId),
+                    entry->m_Address, kLogPoll);
     }
 }

@@ -13,7 +13,7 @@ void Quorvis::SendKickNotice(const QVClientInfo& record)
 void Quorvis::KickClient(QVClientInfo* record)
 {
     SendKickNotice(*record);
-    m_Clients.Remove(m_Clients.Find(record));
+    m_Clients.Remove(record);
 }
 
 void Quorvis::KickAllClients()

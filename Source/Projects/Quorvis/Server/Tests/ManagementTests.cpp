@@ -147,7 +147,7 @@ TEST_F(ManagementFixture, StatusReplyWithNoClientsAndWithTwo)
     const std::string umlaut = "Gr\xC3\xBCn";
     ASSERT_EQ(Admit(first, 30, "UID-1", umlaut), 1);
     ASSERT_EQ(Admit(second, 40, "NOID", ""), 2);
-    m_Server->GetClients().m_Entries[0]->m_IsTeacher = true;
+    m_Server->GetClients().FindById(1)->m_IsTeacher = true;
     Manage(QVTag::StatusRequest, {}, 100);
     replies = Received(m_Manager);
     ASSERT_EQ(replies.size(), 4u);

@@ -51,9 +51,9 @@ TEST_F(PollingTest, ANewEntryIsPolledAtOnceAndScheduledUpToNineSecondsAhead)
 
 struct SlotCase
 {
-    int clients;  // entries in the list
+    int clients;  // entries due in one second
     int position; // the entry looked at (0-based)
-    int diff;     // now minus its next poll
+    int diff;     // now minus their next poll
     int phase;    // milliseconds modulo 1000
     bool polled;
 };
@@ -75,13 +75,50 @@ TEST_F(PollingTest, DueEntriesFollowTheirSlotInTheSecond)
         {
             peers.push_back(std::make_unique<RawUdpPeer>());
             ASSERT_GT(Join(now - 5, *peers.back()), 0);
-            QVClientInfo* entry = m_Server->GetClients().GetEntries().back();
-            entry->m_LastResponse = now - 5;
-            // Only the entry looked at is due by its diff; the others were just polled.
-            entry->m_NextPoll = i == c.position ? now - c.diff : now;
+        }
+        // Their first polls, then the next ones filed by the case.
+        m_Server->PollClients(now - 5, 0);
+        for (int i = 0; i < c.clients; ++i)
+        {
+            peers[i]->Drain();
+            QVClientInfo* entry = m_Server->GetClients().FindById(m_Server->GetClients().GetNextId() - c.clients + i);
+            ASSERT_NE(entry, nullptr);
+            m_Server->GetClients().SchedulePoll(entry, now - c.diff, now - c.diff + 10);
         }
         m_Server->PollClients(now, 5000 + c.phase);
         EXPECT_EQ(Polled(*peers[c.position], now), c.polled);
+    }
+}
+
+TEST_F(PollingTest, EveryClientIsPolledAgainWithinTwentySeconds)
+{
+    m_Server->GetSettings().SetTimeout(300);
+    std::vector<std::unique_ptr<RawUdpPeer>> peers(20);
+    for (std::unique_ptr<RawUdpPeer>& peer : peers)
+    {
+        peer = std::make_unique<RawUdpPeer>();
+        ASSERT_GT(Join(0, *peer), 0);
+    }
+    m_Server->PollClients(0, 0);
+    for (std::unique_ptr<RawUdpPeer>& peer : peers)
+        peer->Drain();
+    std::vector<int> polls(peers.size(), 0);
+    for (int now = 1; now <= 21; ++now)
+        for (int phase : {0, 500, 999})
+        {
+            m_Server->PollClients(now, static_cast<uint64_t>(phase));
+            for (size_t i = 0; i < peers.size(); ++i)
+            {
+                TestSupport::Datagram datagram;
+                while (peers[i]->Receive(datagram, 0))
+                    ++polls[i];
+            }
+        }
+    for (size_t i = 0; i < peers.size(); ++i)
+    {
+        SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_GE(polls[i], 1);
+        EXPECT_LE(polls[i], 2);
     }
 }
 
@@ -95,8 +132,9 @@ TEST_F(PollingTest, SilentClientIsDroppedAfterTimeoutWithAClosingNotice)
     EXPECT_TRUE(Polled(silent, 0));
     EXPECT_TRUE(Polled(answering, 0));
 
-    m_Server->PollClients(15, 999);
-    EXPECT_TRUE(Polled(silent, 15));
+    // The next poll falls 10 to 19 seconds after the first.
+    m_Server->PollClients(20, 0);
+    EXPECT_TRUE(Polled(silent, 20));
     EXPECT_TRUE(LogHas("poll count -2 for id 1"));
     Dispatch(250, answering, QVTag::PollAnswer, {"Marovant", "7.1", "2"});
     EXPECT_EQ(Client(2)->m_PollCount, 0);
@@ -113,24 +151,17 @@ TEST_F(PollingTest, SilentClientIsDroppedAfterTimeoutWithAClosingNotice)
     EXPECT_TRUE(LogHas("No response, killing client id 1"));
 }
 
-TEST_F(PollingTest, RemovalAfterTheWalkKeepsTheSlotsOfThatPass)
+TEST_F(PollingTest, AChangedTimeoutCountsForClientsAlreadyPolled)
 {
     m_Server->GetSettings().SetTimeout(300);
-    RawUdpPeer dead, alive;
-    ASSERT_EQ(Join(0, dead), 1);
-    ASSERT_EQ(Join(0, alive), 2);
-    Client(1)->m_NextPoll = 0;
-    Client(1)->m_LastResponse = 0;
-    Client(2)->m_NextPoll = 290;
-    Client(2)->m_LastResponse = 290;
-    // Entry 2 keeps slot 500 in this pass although entry 1 goes: not polled at phase 500.
-    m_Server->PollClients(300, 500);
+    RawUdpPeer silent;
+    ASSERT_EQ(Join(0, silent), 1);
+    m_Server->PollClients(0, 0);
+    m_Server->PollClients(30, 0);
+    ASSERT_NE(Client(1), nullptr);
+    m_Server->GetSettings().SetTimeout(30);
+    m_Server->PollClients(31, 0);
     EXPECT_EQ(Client(1), nullptr);
-    EXPECT_FALSE(Polled(alive, 300));
-    EXPECT_EQ(Reply(dead), (std::vector<std::string>{QVTag::ClosingNotice}));
-    // Alone in the list it has slot 0.
-    m_Server->PollClients(300, 1);
-    EXPECT_TRUE(Polled(alive, 300));
 }
 
 TEST_F(PollingTest, PollAnswersFromStrangersGetAClosingNotice)

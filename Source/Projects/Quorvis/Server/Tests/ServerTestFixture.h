@@ -85,8 +85,7 @@ protected:
 
     QVClientInfo* Client(int id)
     {
-        const QVClientList::Position found = m_Server->GetClients().FindById(id);
-        return found == m_Server->GetClients().End() ? nullptr : *found;
+        return m_Server->GetClients().FindById(id);
     }
 
     static std::vector<std::string> LogLines() { return TestSupport::QuorvisServerRunner::LogLines(); }
