@@ -2,6 +2,7 @@
 
 #include "Protocol/QuorvisSettings.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,16 @@ int AccessPattern(const uint8_t* data, size_t size)
 
     for (const std::string& address : addresses)
     {
-        settings.CanAccess(address, QuorvisSettings::ALLOW_CLIENT);
-        settings.CanAccess(address, QuorvisSettings::ALLOW_MANAGE);
+        // The server's numeric gate must read a dotted address as the text one does.
+        unsigned parts[4] = {};
+        char rest = 0;
+        const bool dotted = std::sscanf(address.c_str(), "%3u.%3u.%3u.%3u%c", &parts[0], &parts[1], &parts[2],
+                                        &parts[3], &rest) == 4 &&
+                            parts[0] < 256 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
+        const uint32_t number = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
+        for (const int kind : {QuorvisSettings::ALLOW_CLIENT, QuorvisSettings::ALLOW_MANAGE})
+            if (settings.CanAccess(address, kind) != settings.CanAccess(number, kind) && dotted)
+                Fail(kTarget, "the numeric gate disagrees with the text one");
         for (const std::string& pattern : patterns)
         {
             const int forward = QuorvisSettings::CompareAddressPattern(pattern, address);

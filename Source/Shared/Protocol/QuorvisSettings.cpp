@@ -9,6 +9,7 @@
 namespace {
 
 constexpr char kLocalHost[] = "127.0.0.1";
+constexpr uint32_t kLocalHostAddress = 0x7F000001;
 constexpr int kAddressParts = 4;
 constexpr size_t kMaxAddressPartDigits = 3;
 constexpr int kMaxAddressPart = 255;
@@ -118,7 +119,7 @@ void QuorvisSettings::SetPassword(const std::string& digest)
     m_Password = digest;
 }
 
-QuorvisSettings::AccessList* QuorvisSettings::GetAccessList(int kind)
+QuorvisSettings::AccessList* QuorvisSettings::MutableAccessList(int kind)
 {
     return const_cast<AccessList*>(static_cast<const QuorvisSettings*>(this)->GetAccessList(kind));
 }
@@ -168,9 +169,65 @@ bool QuorvisSettings::CanAccess(const std::string& address, int kind) const
     return std::none_of(block->begin(), block->end(), matches);
 }
 
+bool QuorvisSettings::CanAccess(uint32_t address, int kind) const
+{
+    const ParsedList* allow = nullptr;
+    const ParsedList* block = nullptr;
+    if (kind == ALLOW_MANAGE)
+    {
+        allow = &m_ParsedManagerAllow;
+        block = &m_ParsedManagerBlock;
+    }
+    else if (kind == ALLOW_CLIENT)
+    {
+        allow = &m_ParsedClientAllow;
+        block = &m_ParsedClientBlock;
+    }
+    else
+    {
+        return false;
+    }
+    const long long bytes[kAddressParts] = {address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                                            address & 0xFF};
+    if (!MatchesAny(*allow, bytes))
+        return false;
+    if (kind == ALLOW_MANAGE && address == kLocalHostAddress)
+        return true;
+    return !MatchesAny(*block, bytes);
+}
+
+bool QuorvisSettings::MatchesAny(const ParsedList& patterns, const long long address[4])
+{
+    for (const ParsedPattern& pattern : patterns)
+        if (std::equal(pattern.numbers, pattern.numbers + pattern.parts, address))
+            return true;
+    return false;
+}
+
+void QuorvisSettings::ParseAccessLists()
+{
+    const std::pair<const AccessList*, ParsedList*> lists[] = {{&m_ClientAllow, &m_ParsedClientAllow},
+                                                               {&m_ClientBlock, &m_ParsedClientBlock},
+                                                               {&m_ManagerAllow, &m_ParsedManagerAllow},
+                                                               {&m_ManagerBlock, &m_ParsedManagerBlock}};
+    for (const auto& list : lists)
+    {
+        list.second->clear();
+        for (const std::string& text : *list.first)
+        {
+            // An empty entry matches nothing.
+            if (text.empty())
+                continue;
+            ParsedPattern pattern = {};
+            pattern.parts = ReadDottedNumbers(text, pattern.numbers);
+            list.second->push_back(pattern);
+        }
+    }
+}
+
 bool QuorvisSettings::SetAccessList(const std::vector<std::string>& patterns, int kind)
 {
-    AccessList* list = GetAccessList(kind);
+    AccessList* list = MutableAccessList(kind);
     if (!list || !std::all_of(patterns.begin(), patterns.end(), IsSettableAddressPattern))
         return false;
     *list = patterns;
@@ -178,12 +235,13 @@ bool QuorvisSettings::SetAccessList(const std::vector<std::string>& patterns, in
     if ((kind == ALLOW_MANAGE || kind == ALLOW_CLIENT) &&
         std::find(list->begin(), list->end(), kLocalHost) == list->end())
         list->insert(list->begin(), kLocalHost);
+    ParseAccessLists();
     return true;
 }
 
 bool QuorvisSettings::AddToAccessList(const std::string& pattern, int kind)
 {
-    AccessList* list = GetAccessList(kind);
+    AccessList* list = MutableAccessList(kind);
     if (!list || !IsSettableAddressPattern(pattern))
         return false;
     if (std::find(list->begin(), list->end(), pattern) != list->end())
@@ -193,17 +251,19 @@ bool QuorvisSettings::AddToAccessList(const std::string& pattern, int kind)
         RemoveFromAccessList(pattern, BLOCK_CLIENT);
     else if (kind == ALLOW_MANAGE)
         RemoveFromAccessList(pattern, BLOCK_MANAGE);
+    ParseAccessLists();
     return true;
 }
 
 void QuorvisSettings::RemoveFromAccessList(const std::string& pattern, int kind)
 {
-    AccessList* list = GetAccessList(kind);
+    AccessList* list = MutableAccessList(kind);
     if (!list)
         return;
     auto it = std::find(list->begin(), list->end(), pattern);
     if (it != list->end())
         list->erase(it);
+    ParseAccessLists();
 }
 
 void QuorvisSettings::ClearAccessLists()
@@ -212,6 +272,7 @@ void QuorvisSettings::ClearAccessLists()
     m_ClientBlock.clear();
     m_ManagerAllow.clear();
     m_ManagerBlock.clear();
+    ParseAccessLists();
 }
 
 std::string QuorvisSettings::GetAccessListText(int kind) const

@@ -4,6 +4,7 @@
 // reconnect identification, the teacher password's digest, and the four access
 // lists of address patterns that decide who may be a client or a manager.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,8 @@ public:
     // Stored as given; callers check new digests with IsValidPasswordDigest.
     void SetPassword(const std::string& digest);
 
-    // The list of the kind; null for any other value.
-    AccessList* GetAccessList(int kind);
+    // The list of the kind; null for any other value. Lists change only through
+    // the functions below, which keep their parsed patterns in step.
     const AccessList* GetAccessList(int kind) const;
     // Both allow lists are non-empty (the server does not run otherwise).
     bool HasAccessSettings() const;
@@ -58,6 +59,9 @@ public:
     // manager block list never applies to 127.0.0.1, so that no list can lock the
     // server's own machine out of managing it.
     bool CanAccess(const std::string& address, int kind) const;
+    // The same for an IPv4 address in host byte order, without text: the server's
+    // gate for every datagram. The patterns were parsed when the lists were set.
+    bool CanAccess(uint32_t address, int kind) const;
     // Replaces the list of the kind. Refused (false, the list unchanged) when a
     // pattern is not settable or the kind is unknown. The allow lists get
     // "127.0.0.1" in front when they do not hold it yet.
@@ -98,6 +102,20 @@ public:
     bool Save(Preferences& store) const;
 
 private:
+    // A pattern as its text reads: the dotted numbers it starts with (up to four),
+    // compared with as many bytes of an address.
+    struct ParsedPattern
+    {
+        int parts;
+        long long numbers[4];
+    };
+    using ParsedList = std::vector<ParsedPattern>;
+
+    AccessList* MutableAccessList(int kind);
+    // Parses the patterns of every list again (after any change to one).
+    void ParseAccessLists();
+    static bool MatchesAny(const ParsedList& patterns, const long long address[4]);
+
     int m_Port;
     int m_Timeout;
     int m_Verbosity;
@@ -107,4 +125,8 @@ private:
     AccessList m_ManagerAllow;
     AccessList m_ManagerBlock;
     std::string m_Password;
+    ParsedList m_ParsedClientAllow;
+    ParsedList m_ParsedClientBlock;
+    ParsedList m_ParsedManagerAllow;
+    ParsedList m_ParsedManagerBlock;
 };

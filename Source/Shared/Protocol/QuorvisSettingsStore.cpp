@@ -124,6 +124,7 @@ void QuorvisSettings::Load(Preferences& store)
     if ((m_ManagerAllow.empty() || !managerAccessRead) &&
         std::find(m_ManagerAllow.begin(), m_ManagerAllow.end(), kLocalHost) == m_ManagerAllow.end())
         m_ManagerAllow.push_back(kLocalHost);
+    ParseAccessLists();
 
     // A stored time-out of 0 or less would drop every client at once.
     if (const Kel::String* value = ReadValue(root, kTimeoutKey))

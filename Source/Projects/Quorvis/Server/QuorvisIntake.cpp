@@ -58,7 +58,7 @@ bool Quorvis::ReceiveMessage(QVMessage& out)
 void Quorvis::HandleMessage(const QVMessage& message)
 {
     const KNIPAddr& sender = message.GetSender();
-    const std::string address = sender.GetText(true);
+    const uint32_t address = sender.GetAddress();
     const std::string& tag = message.GetTag();
 
     if (m_Settings.CanAccess(address, QuorvisSettings::ALLOW_CLIENT))

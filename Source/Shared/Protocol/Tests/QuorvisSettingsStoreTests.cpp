@@ -135,3 +135,33 @@ TEST(QuorvisSettingsStore, InvalidStoredPatternsAreSkipped)
     EXPECT_FALSE(s.CanAccess("10.1.1.1(80)", Kind::ALLOW_CLIENT));
     EXPECT_TRUE(s.CanAccess("10.2.3.4(80)", Kind::ALLOW_CLIENT));
 }
+
+// The server's gate reads addresses as numbers: it must agree with the text
+// comparison for stored patterns that are valid but not settable too.
+TEST(QuorvisSettingsStore, TheNumericGateAgreesWithTheTextComparison)
+{
+    auto store = OpenStore();
+    TreeNode* root = store->GetRootNode();
+    PutList(root, L"ClientAccess", {L"10.*.0.1", L"192.168.1", L"172.16.5.9:80"});
+    PutList(root, L"ClientBlock", {L"10.9.*.*", L"*.1.2.3"});
+    PutList(root, L"ManagerAccess", {L"10.*.*.*", L"127.0.0.1"});
+    PutList(root, L"ManagerBlock", {L"127.0.*.*", L"10.0.0.7(99)"});
+    QuorvisSettings s;
+    s.Load(*store);
+    const uint32_t addresses[] = {0x0A000001, 0x0A010203, 0x0A090001, 0x0A000007, 0xC0A80105, 0xC0A80205,
+                                  0xAC100509, 0xAC10050A, 0x7F000001, 0x7F000002, 0x01010203, 0xFFFFFFFF};
+    for (const uint32_t address : addresses)
+    {
+        const std::string text = std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+                                 std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF) +
+                                 "(4000)";
+        SCOPED_TRACE(text);
+        for (const Kind kind : {Kind::ALLOW_CLIENT, Kind::ALLOW_MANAGE, Kind::BLOCK_CLIENT})
+            EXPECT_EQ(s.CanAccess(address, kind), s.CanAccess(text, kind));
+    }
+    EXPECT_TRUE(s.CanAccess(0x7F000001u, Kind::ALLOW_MANAGE));
+    EXPECT_FALSE(s.CanAccess(0x7F000002u, Kind::ALLOW_MANAGE));
+    // A change through the setters is seen at once.
+    ASSERT_TRUE(s.SetAccessList({}, Kind::BLOCK_CLIENT));
+    EXPECT_TRUE(s.CanAccess(0x0A090001u, Kind::ALLOW_CLIENT));
+}

@@ -58,8 +58,8 @@ TEST_F(ServerFixture, ControlCharactersNeverForgeLogLines)
 TEST_F(ServerFixture, StatusTextListsPortAndAccessLists)
 {
     Quorvis& server = MakeServer(false);
-    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_CLIENT)->assign({"127.0.0.1"});
-    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_MANAGE)->assign({"127.0.0.1"});
+    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::ALLOW_CLIENT);
+    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::ALLOW_MANAGE);
     const std::string port = std::to_string(server.GetPort());
     EXPECT_EQ(server.GetStatusText(), "Port:             " + port +
                                           "\nClients Allowed: 127.0.0.1\nManagers Allowed: 127.0.0.1\n"
@@ -94,7 +94,7 @@ TEST_F(ServerFixture, InitialiseOnceAndBusyPortFailsWith314)
 TEST_F(ServerFixture, EmptyAllowListRefusesToInitialise)
 {
     Quorvis& server = MakeServer(false);
-    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_MANAGE)->clear();
+    server.GetSettings().ClearAccessLists();
     const Error result = server.Initialise();
     EXPECT_EQ(result.GetCode(), 313);
     EXPECT_EQ(server.GetState(), Quorvis::STOPPED);
@@ -183,7 +183,7 @@ TEST_F(ServerFixture, WaitWithoutReplyGivesUpAfterTheTimeout)
 TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)
 {
     Quorvis& server = MakeServer();
-    server.GetSettings().GetAccessList(QuorvisSettings::ALLOW_CLIENT)->assign({"127.0.0.1"});
+    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::ALLOW_CLIENT);
     RawUdpPeer local, other("127.0.0.2");
     for (const char* tag : {QVTag::Ping, QVTag::TakeTeacherRole})
         ASSERT_TRUE(other.Send({tag}, ServerEndpoint()));
@@ -200,11 +200,11 @@ TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)
     EXPECT_EQ(server.GetClients().GetCount(), 0);
 
     // A block entry wins over an allow entry.
-    server.GetSettings().GetAccessList(QuorvisSettings::BLOCK_CLIENT)->assign({"127.0.0.1"});
+    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::BLOCK_CLIENT);
     ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
     server.Step();
     EXPECT_TRUE(NothingComes(local));
-    server.GetSettings().GetAccessList(QuorvisSettings::BLOCK_CLIENT)->clear();
+    server.GetSettings().SetAccessList({}, QuorvisSettings::BLOCK_CLIENT);
     ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
     server.Step();
     EXPECT_EQ(Reply(local), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
