@@ -86,9 +86,9 @@ int AccessPattern(const uint8_t* data, size_t size)
         // The server's numeric gate must read a dotted address as the text one does.
         unsigned parts[4] = {};
         char rest = 0;
-        const bool dotted = std::sscanf(address.c_str(), "%3u.%3u.%3u.%3u%c", &parts[0], &parts[1], &parts[2],
-                                        &parts[3], &rest) == 4 &&
-                            parts[0] < 256 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
+        const bool dotted =
+            std::sscanf(address.c_str(), "%3u.%3u.%3u.%3u%c", &parts[0], &parts[1], &parts[2], &parts[3], &rest) == 4 &&
+            parts[0] < 256 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
         const uint32_t number = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
         for (const int kind : {QuorvisSettings::ALLOW_CLIENT, QuorvisSettings::ALLOW_MANAGE})
             if (settings.CanAccess(address, kind) != settings.CanAccess(number, kind) && dotted)

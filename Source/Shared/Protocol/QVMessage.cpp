@@ -21,13 +21,8 @@ std::string QVMessage::GetArgument(size_t index) const
 
 long QVMessage::ReadDatagram(const unsigned char* bytes, size_t length)
 {
-    std::string tag;
-    std::vector<std::string> arguments;
-    long taken = ReadDatagramMessage(bytes, length, tag, arguments);
-    if (taken > 0)
-    {
-        m_Tag = std::move(tag);
-        m_Arguments = std::move(arguments);
-    }
-    return taken;
+    // An empty datagram leaves the message as it was.
+    if (!bytes || length == 0)
+        return 0;
+    return ReadDatagramMessage(bytes, length, m_Tag, m_Arguments);
 }

@@ -6,27 +6,54 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+size_t PackedLength(const std::string& text)
+{
+    return (text.empty() ? 1 : text.size()) + 1;
+}
+
+// Writes one string at the position and returns the position after its NUL.
+size_t PackString(unsigned char* buffer, size_t pos, const std::string& text)
+{
+    if (text.empty())
+    {
+        buffer[pos++] = QVProtocol::kEmptyArgumentByte;
+    }
+    else
+    {
+        std::memcpy(buffer + pos, text.data(), text.size());
+        pos += text.size();
+    }
+    buffer[pos++] = 0;
+    return pos;
+}
+} // namespace
+
 long SerialiseMessage(std::vector<unsigned char>& buffer, const std::vector<std::string>& strings)
 {
-    long total = 0;
-    for (const auto& s : strings)
-        total += static_cast<long>(s.empty() ? 1 : s.size()) + 1;
-    buffer.assign(static_cast<size_t>(total), 0);
+    size_t total = 0;
+    for (const std::string& text : strings)
+        total += PackedLength(text);
+    buffer.assign(total, 0);
     size_t pos = 0;
-    for (const auto& s : strings)
+    for (const std::string& text : strings)
+        pos = PackString(buffer.data(), pos, text);
+    return static_cast<long>(total);
+}
+
+long PackMessage(unsigned char* buffer, size_t capacity, const std::string& tag,
+                 const std::vector<std::string>& arguments)
+{
+    size_t total = PackedLength(tag);
+    for (const std::string& text : arguments)
+        total += PackedLength(text);
+    if (total <= capacity)
     {
-        if (s.empty())
-        {
-            buffer[pos++] = QVProtocol::kEmptyArgumentByte;
-        }
-        else
-        {
-            std::memcpy(&buffer[pos], s.data(), s.size());
-            pos += s.size();
-        }
-        buffer[pos++] = 0;
+        size_t pos = PackString(buffer, 0, tag);
+        for (const std::string& text : arguments)
+            pos = PackString(buffer, pos, text);
     }
-    return total;
+    return static_cast<long>(total);
 }
 
 bool FitsInDatagram(long packedLength)
@@ -51,24 +78,33 @@ long ReadDatagramMessage(const unsigned char* bytes, size_t length, std::string&
     if (!bytes || length == 0)
         return 0;
     const size_t limit = std::min(length, static_cast<size_t>(QVProtocol::kMaxDatagramBytes));
-    auto stringAt = [&](size_t pos) {
+    // The end of the string at the position: its NUL, or the limit.
+    auto endAt = [&](size_t pos) {
         const void* nul = std::memchr(bytes + pos, 0, limit - pos);
-        size_t end = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes) : limit;
-        return std::string(reinterpret_cast<const char*>(bytes + pos), end - pos);
+        return nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes) : limit;
     };
-    tag = stringAt(0);
-    arguments.clear();
-    size_t pos = tag.size() + 1;
+    const char* text = reinterpret_cast<const char*>(bytes);
+    size_t end = endAt(0);
+    tag.assign(text, end);
+    // The strings already there are written over, so that a message read again and
+    // again into the same object allocates nothing once it has grown.
+    size_t count = 0;
+    size_t pos = end + 1;
     while (pos < limit)
     {
-        std::string s = stringAt(pos);
-        if (s.empty())
+        end = endAt(pos);
+        if (end == pos)
             break;
-        pos += s.size() + 1;
-        if (s.size() == 1 && static_cast<unsigned char>(s[0]) == QVProtocol::kEmptyArgumentByte)
-            s.clear();
-        arguments.push_back(std::move(s));
+        const bool emptyArgument = end - pos == 1 && bytes[pos] == QVProtocol::kEmptyArgumentByte;
+        const size_t size = emptyArgument ? 0 : end - pos;
+        if (count < arguments.size())
+            arguments[count].assign(text + pos, size);
+        else
+            arguments.emplace_back(text + pos, size);
+        ++count;
+        pos = end + 1;
     }
+    arguments.resize(count);
     return static_cast<long>(std::min(pos, limit));
 }
 

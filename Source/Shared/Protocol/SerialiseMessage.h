@@ -3,6 +3,7 @@
 // The wire form of one datagram message: NUL-terminated strings, the tag first,
 // an empty argument written as the one-byte string 0x7F, at most 4096 bytes.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 // The length may exceed the datagram limit: a sender checks FitsInDatagram and
 // refuses such a message, never cuts it.
 long SerialiseMessage(std::vector<unsigned char>& buffer, const std::vector<std::string>& strings);
+// The same for a tag and its arguments, into a caller's buffer of the capacity:
+// the packed length is returned whatever it is, the bytes are written only when
+// they fit. Nothing is allocated.
+long PackMessage(unsigned char* buffer, size_t capacity, const std::string& tag,
+                 const std::vector<std::string>& arguments);
 
 // True when a packed message of this length may be sent as one datagram.
 bool FitsInDatagram(long packedLength);

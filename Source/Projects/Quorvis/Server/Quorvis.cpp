@@ -12,6 +12,7 @@
 #include "Utils/ScopedLock.h"
 #include "Utils/TimeServices.h"
 
+#include <cstdio>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -38,7 +39,9 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_FileRequestsBusy(false),
     m_Initialised(false),
     m_OwnSettingsStore(nullptr),
-    m_Random(static_cast<std::minstd_rand::result_type>(std::random_device()()))
+    m_Random(static_cast<std::minstd_rand::result_type>(std::random_device()())),
+    m_SendBatch(new QuorvisSendBatch),
+    m_ReceiveBatch(new QuorvisReceiveBatch)
 {
     if (Preferences* store = GetSettingsStore())
         m_Settings.Load(*store);
@@ -130,6 +133,7 @@ void Quorvis::Step()
 {
     if (!m_UDPSocket.Get())
         return;
+    BatchScope batch(*this);
     if (m_State == RUNNING)
         PollClients(GetServerTime(), GetMillisecondClock());
     WriteLogRepeats(false);
@@ -147,22 +151,33 @@ void Quorvis::Step()
 
 void Quorvis::ReadWaitingDatagrams()
 {
+    BatchScope batch(*this);
     int fruitless = 0;
-    QVMessage message;
-    for (int handled = 0; handled < kMaxDatagramsPerRead; ++handled)
+    for (int handled = 0; handled < kMaxDatagramsPerRead && fruitless < kMaxFruitlessReadsPerStep;)
     {
-        const int length = ReadDatagram(message);
-        if (length == kNothingWaiting)
+        // A handler may close the socket (a stop) or replace it (a new port).
+        SimpleUDPSocket* socket = m_UDPSocket.Get();
+        if (!socket)
             break;
-        if (length > 0)
+        const int count = m_ReceiveBatch->Read(socket->GetSocket().GetDescriptor());
+        if (count <= 0)
+            break;
+        for (int i = 0; i < count; ++i, ++handled)
         {
+            // A datagram longer than the protocol allows is dropped whole, never cut and handled.
+            KNIPAddr sender;
+            if (m_ReceiveBatch->IsTooLong(i) || !m_ReceiveBatch->GetSender(i, sender) ||
+                m_Received.ReadDatagram(m_ReceiveBatch->GetBytes(i), m_ReceiveBatch->GetLength(i)) <= 0)
+            {
+                ++fruitless;
+                continue;
+            }
             fruitless = 0;
-            HandleMessage(message);
+            m_Received.SetSender(sender);
+            HandleMessage(m_Received);
         }
-        else if (++fruitless >= kMaxFruitlessReadsPerStep)
-        {
+        if (count < QuorvisReceiveBatch::kSlots)
             break;
-        }
     }
 }
 
@@ -191,9 +206,26 @@ Error Quorvis::Shutdown()
 {
     WriteLogRepeats(true);
     KickAllClients();
+    FlushBatch();
     CloseStreamLink();
     m_UDPSocket.Reset(nullptr);
     return kNoError;
+}
+
+void Quorvis::FlushBatch()
+{
+    if (SimpleUDPSocket* socket = m_UDPSocket.Get())
+        m_SendBatch->Flush(socket->GetSocket().GetDescriptor());
+    if (QuorvisLogger* logger = m_Logger.Get())
+        logger->Flush();
+    if (m_EchoToConsole == 1)
+        std::fflush(stdout);
+}
+
+void Quorvis::FlushLogOutsideBatch()
+{
+    if (m_BatchDepth == 0)
+        FlushBatch();
 }
 
 void Quorvis::CloseStreamLink()

@@ -6,6 +6,7 @@
 // object was made.
 
 #include "Projects/Quorvis/Server/QVClientList.h"
+#include "Projects/Quorvis/Server/QuorvisDatagramBatch.h"
 #include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisLogger.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,7 +95,9 @@ public:
     bool ReceiveMessage(QVMessage& out);
     // The access gate: client dispatch, then management dispatch, by the sender's address.
     void HandleMessage(const QVMessage& message);
-    // Bytes sent; 0 without a socket, negative when the socket layer failed.
+    // Bytes sent; 0 without a socket, negative when the socket layer failed or the
+    // message does not fit one datagram. Within a step the message is only packed
+    // (its bytes counted as sent) and goes out with the step's others in one call.
     int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
     // Waits for that tag from that address (see WaitServing).
     bool WaitForReply(const std::string& tag, const KNIPAddr& from, int timeoutSeconds,
@@ -149,10 +153,10 @@ public:
     // Client side of the protocol.
     void DispatchClientMessage(int now, const KNIPAddr& sender, const std::string& tag,
                                const std::vector<std::string>& arguments);
-    // The classroom messages (teacher role, lists, instructions, file relay): true
-    // when the tag is one of them.
-    bool DispatchClassroomMessage(int now, const KNIPAddr& sender, const std::string& tag,
-                                  const std::vector<std::string>& arguments);
+    // The program copy's own requests.
+    void HandlePollAnswer(int now, const KNIPAddr& sender);
+    void HandleSessionStart(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    void HandleExit(const KNIPAddr& sender);
     // Classroom roles and instructions.
     void HandleTeacherRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void HandleTeacherRelease(const KNIPAddr& sender);
@@ -242,6 +246,28 @@ public:
     bool m_Initialised;
 
 private:
+    // While one lives, replies are gathered and the log is not flushed line by
+    // line; the last one to end sends and flushes (FlushBatch).
+    class BatchScope
+    {
+    public:
+        explicit BatchScope(Quorvis& server) : m_Server(server) { ++m_Server.m_BatchDepth; }
+        ~BatchScope()
+        {
+            if (--m_Server.m_BatchDepth == 0)
+                m_Server.FlushBatch();
+        }
+        BatchScope(const BatchScope&) = delete;
+        BatchScope& operator=(const BatchScope&) = delete;
+
+    private:
+        Quorvis& m_Server;
+    };
+    // Sends the gathered replies and flushes the log file and the console.
+    void FlushBatch();
+    // The log's flush after a line outside a batch.
+    void FlushLogOutsideBatch();
+
     // The closing notice to a client that is closed, and its log line.
     void SendKickNotice(const QVClientInfo& record);
     void WriteText(const std::string& text, int level, bool prefixOnConsole);
@@ -257,6 +283,13 @@ private:
     int m_SilenceTimeout = 0;
     // The clients due in a poll pass (kept to spare an allocation per step).
     std::vector<QVClientInfo*> m_DueClients;
+    // Batched datagrams (see BatchScope), the message read into again and again, and
+    // the bytes of a reply sent at once.
+    int m_BatchDepth = 0;
+    std::unique_ptr<QuorvisSendBatch> m_SendBatch;
+    std::unique_ptr<QuorvisReceiveBatch> m_ReceiveBatch;
+    QVMessage m_Received;
+    unsigned char m_SendBytes[QVProtocol::kMaxDatagramBytes];
     QuorvisLogLimiter m_LogLimiter;
     // The bytes of the datagram being read (the protocol's largest and then some,
     // so that a longer one is read whole and dropped, never cut).

@@ -29,34 +29,6 @@ long PackedSize(const std::string& text)
 }
 } // namespace
 
-bool Quorvis::DispatchClassroomMessage(int /*now*/, const KNIPAddr& sender, const std::string& tag,
-                                       const std::vector<std::string>& arguments)
-{
-    if (tag == QVTag::TakeTeacherRole)
-        HandleTeacherRequest(sender, arguments);
-    else if (tag == QVTag::ReleaseTeacherRole)
-        HandleTeacherRelease(sender);
-    else if (tag == QVTag::ListClients)
-        HandleStudentListRequest(sender, arguments);
-    else if (tag == QVTag::StudentRequest)
-        HandleStudentInstruction(sender, arguments);
-    else if (tag == QVTag::NotifyClients)
-        HandleNotifyRequest(sender, arguments);
-    else if (tag == QVTag::ScoreName)
-        HandleScoreName(sender, arguments);
-    else if (tag == QVTag::SendFiles)
-        HandleSendFiles(sender, arguments);
-    else if (tag == QVTag::StreamReceipt)
-        HandleStreamReceipt(sender, arguments);
-    else if (tag == QVTag::RequestFiles)
-        HandleRequestFiles(sender, arguments);
-    else if (tag == QVTag::StopRequestedFiles)
-        HandleStopRequestedFiles(sender);
-    else
-        return false;
-    return true;
-}
-
 void Quorvis::HandleTeacherRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
     QVClientInfo* const entry = m_Clients.FindByAddress(sender);

@@ -5,25 +5,10 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
 
+#include <unordered_map>
+
 namespace {
-// The tags a program copy sends to a server.
-const char* const kClientTags[] = {QVTag::SessionStart,
-                                   QVTag::PollAnswer,
-                                   QVTag::Exit,
-                                   QVTag::TakeTeacherRole,
-                                   QVTag::ReleaseTeacherRole,
-                                   QVTag::ListClients,
-                                   QVTag::StudentRequest,
-                                   QVTag::ScoreName,
-                                   QVTag::NotifyClients,
-                                   QVTag::SendFiles,
-                                   QVTag::RequestFiles,
-                                   QVTag::StopRequestedFiles,
-                                   QVTag::StreamsReady,
-                                   QVTag::StreamReceipt,
-                                   QVTag::FileRequestAnswer,
-                                   QVTag::Ping,
-                                   QVTag::Ping2};
+using Arguments = std::vector<std::string>;
 
 // The start message's arguments, by position.
 enum SessionStartArgument
@@ -39,14 +24,6 @@ enum SessionStartArgument
     ARG_CLIENT_ID,
     ARG_REQUIRED_SERVER_PROTOCOL
 };
-
-bool IsClientTag(const std::string& tag)
-{
-    for (const char* clientTag : kClientTags)
-        if (tag == clientTag)
-            return true;
-    return false;
-}
 
 // The argument at the position, or the default when the message is shorter.
 std::string Argument(const std::vector<std::string>& arguments, size_t index, const std::string& fallback)
@@ -65,6 +42,13 @@ std::string KeptText(const std::vector<std::string>& arguments, size_t index, co
     return KeptPeerText(Argument(arguments, index, fallback));
 }
 
+// The protocol versions a PING's answer names: the lowest and the highest served.
+const Arguments& ProtocolRange()
+{
+    static const Arguments kRange = {QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText};
+    return kRange;
+}
+
 std::string IdText(const std::vector<std::string>& arguments, size_t index)
 {
     const std::string id = KeptText(arguments, index, std::string());
@@ -72,67 +56,93 @@ std::string IdText(const std::vector<std::string>& arguments, size_t index)
 }
 } // namespace
 
+// One row per tag a program copy sends: the table is looked up once per message.
+// The replies to the relay's offers and file requests are rows without a handler:
+// they are taken by the wait that asked for them, and dropped when none does.
 void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::string& tag,
                                     const std::vector<std::string>& arguments)
 {
-    if (!IsClientTag(tag))
+    using Handler = void (*)(Quorvis & server, int now, const KNIPAddr& sender, const Arguments& arguments);
+    static const std::unordered_map<std::string, Handler> kHandlers = {
+        {QVTag::Ping, [](Quorvis& server, int, const KNIPAddr& sender,
+                         const Arguments&) { server.SendMessage(sender, QVTag::Ping, ProtocolRange()); }},
+        {QVTag::Ping2, [](Quorvis& server, int, const KNIPAddr& sender,
+                          const Arguments&) { server.SendMessage(sender, QVTag::Ping2, ProtocolRange()); }},
+        {QVTag::PollAnswer, [](Quorvis& server, int now, const KNIPAddr& sender,
+                               const Arguments&) { server.HandlePollAnswer(now, sender); }},
+        {QVTag::SessionStart, [](Quorvis& server, int now, const KNIPAddr& sender,
+                                 const Arguments& arguments) { server.HandleSessionStart(now, sender, arguments); }},
+        {QVTag::Exit,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) { server.HandleExit(sender); }},
+        {QVTag::TakeTeacherRole, [](Quorvis& server, int, const KNIPAddr& sender,
+                                    const Arguments& arguments) { server.HandleTeacherRequest(sender, arguments); }},
+        {QVTag::ReleaseTeacherRole,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) { server.HandleTeacherRelease(sender); }},
+        {QVTag::ListClients, [](Quorvis& server, int, const KNIPAddr& sender,
+                                const Arguments& arguments) { server.HandleStudentListRequest(sender, arguments); }},
+        {QVTag::StudentRequest, [](Quorvis& server, int, const KNIPAddr& sender,
+                                   const Arguments& arguments) { server.HandleStudentInstruction(sender, arguments); }},
+        {QVTag::NotifyClients, [](Quorvis& server, int, const KNIPAddr& sender,
+                                  const Arguments& arguments) { server.HandleNotifyRequest(sender, arguments); }},
+        {QVTag::ScoreName, [](Quorvis& server, int, const KNIPAddr& sender,
+                              const Arguments& arguments) { server.HandleScoreName(sender, arguments); }},
+        {QVTag::SendFiles, [](Quorvis& server, int, const KNIPAddr& sender,
+                              const Arguments& arguments) { server.HandleSendFiles(sender, arguments); }},
+        {QVTag::StreamReceipt, [](Quorvis& server, int, const KNIPAddr& sender,
+                                  const Arguments& arguments) { server.HandleStreamReceipt(sender, arguments); }},
+        {QVTag::RequestFiles, [](Quorvis& server, int, const KNIPAddr& sender,
+                                 const Arguments& arguments) { server.HandleRequestFiles(sender, arguments); }},
+        {QVTag::StopRequestedFiles, [](Quorvis& server, int, const KNIPAddr& sender,
+                                       const Arguments&) { server.HandleStopRequestedFiles(sender); }},
+        {QVTag::StreamsReady, nullptr},
+        {QVTag::FileRequestAnswer, nullptr},
+    };
+    const auto found = kHandlers.find(tag);
+    if (found == kHandlers.end())
         return;
-
     if (m_State != RUNNING)
     {
         SendMessage(sender, QVTag::ClosingNotice, {std::to_string(QVProtocol::kReasonNotRunning)});
         return;
     }
+    if (found->second)
+        found->second(*this, now, sender, arguments);
+}
 
-    const std::vector<std::string> range = {QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText};
-    if (tag == QVTag::Ping)
+void Quorvis::HandlePollAnswer(int now, const KNIPAddr& sender)
+{
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    if (!entry)
     {
-        SendMessage(sender, QVTag::Ping, range);
-    }
-    else if (tag == QVTag::Ping2)
-    {
-        SendMessage(sender, QVTag::Ping2, range);
-    }
-    else if (tag == QVTag::PollAnswer)
-    {
-        QVClientInfo* const entry = m_Clients.FindByAddress(sender);
-        if (entry)
-        {
-            entry->m_LastResponse = now;
-            entry->m_PollCount = 0;
-            LogLine("Poll response from client id " + std::to_string(entry->m_ClientId), sender, kLogPoll);
-        }
-        else
-        {
-            LogLineLimited(QuorvisLogLimiter::UNKNOWN_LIVE_CLIENT, "Unknown live client at address", sender, kLogEvent);
-            SendMessage(sender, QVTag::ClosingNotice, {});
-        }
-    }
-    else if (tag == QVTag::SessionStart)
-    {
-        LogLineLimited(QuorvisLogLimiter::CLIENT_ALIVE, "Client alive", sender, kLogEvent);
-        AddClient(now, sender, KeptText(arguments, ARG_VERSION, QVProtocol::kDefaultVersion),
-                  IdText(arguments, ARG_UID), KeptText(arguments, ARG_FEATURE, QVProtocol::kDefaultFeature),
-                  NumberArgument(arguments, ARG_PROTOCOL, QVProtocol::kMissingProtocolVersion),
-                  NumberArgument(arguments, ARG_CLIENT_NUMBER, 0), IdText(arguments, ARG_MACHINE_ID),
-                  FromUTF8(KeptText(arguments, ARG_COMPUTER_NAME, std::string())),
-                  FromUTF8(KeptText(arguments, ARG_USER_NAME, std::string())),
-                  NumberArgument(arguments, ARG_CLIENT_ID, 0),
-                  NumberArgument(arguments, ARG_REQUIRED_SERVER_PROTOCOL, 0));
-    }
-    else if (tag == QVTag::Exit)
-    {
-        QVClientInfo* const entry = m_Clients.FindByAddress(sender);
-        if (entry)
-        {
-            LogLine("Client dead, id " + std::to_string(entry->m_ClientId), sender, kLogEvent);
-            m_Clients.Remove(entry);
-            LogLine("Removed client from list", sender, kLogEvent);
-        }
+        LogLineLimited(QuorvisLogLimiter::UNKNOWN_LIVE_CLIENT, "Unknown live client at address", sender, kLogEvent);
         SendMessage(sender, QVTag::ClosingNotice, {});
+        return;
     }
-    else
+    entry->m_LastResponse = now;
+    entry->m_PollCount = 0;
+    if (IsLogged(kLogPoll))
+        LogLine("Poll response from client id " + std::to_string(entry->m_ClientId), sender, kLogPoll);
+}
+
+void Quorvis::HandleSessionStart(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    LogLineLimited(QuorvisLogLimiter::CLIENT_ALIVE, "Client alive", sender, kLogEvent);
+    AddClient(now, sender, KeptText(arguments, ARG_VERSION, QVProtocol::kDefaultVersion), IdText(arguments, ARG_UID),
+              KeptText(arguments, ARG_FEATURE, QVProtocol::kDefaultFeature),
+              NumberArgument(arguments, ARG_PROTOCOL, QVProtocol::kMissingProtocolVersion),
+              NumberArgument(arguments, ARG_CLIENT_NUMBER, 0), IdText(arguments, ARG_MACHINE_ID),
+              FromUTF8(KeptText(arguments, ARG_COMPUTER_NAME, std::string())),
+              FromUTF8(KeptText(arguments, ARG_USER_NAME, std::string())), NumberArgument(arguments, ARG_CLIENT_ID, 0),
+              NumberArgument(arguments, ARG_REQUIRED_SERVER_PROTOCOL, 0));
+}
+
+void Quorvis::HandleExit(const KNIPAddr& sender)
+{
+    if (QVClientInfo* const entry = m_Clients.FindByAddress(sender))
     {
-        DispatchClassroomMessage(now, sender, tag, arguments);
+        LogLine("Client dead, id " + std::to_string(entry->m_ClientId), sender, kLogEvent);
+        m_Clients.Remove(entry);
+        LogLine("Removed client from list", sender, kLogEvent);
     }
+    SendMessage(sender, QVTag::ClosingNotice, {});
 }

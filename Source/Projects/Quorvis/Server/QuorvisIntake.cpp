@@ -2,7 +2,6 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
-#include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleUDPSocket.h"
 
 #include <arpa/inet.h>
@@ -79,21 +78,14 @@ int Quorvis::SendMessage(const KNIPAddr& to, const std::string& tag, const std::
     SimpleUDPSocket* socket = m_UDPSocket.Get();
     if (!socket)
         return 0;
-    std::vector<std::string> strings;
-    strings.reserve(arguments.size() + 1);
-    strings.push_back(tag);
-    strings.insert(strings.end(), arguments.begin(), arguments.end());
-    std::vector<unsigned char> buffer;
-    const long length = SerialiseMessage(buffer, strings);
+    const int descriptor = socket->GetSocket().GetDescriptor();
+    if (m_BatchDepth > 0)
+        return static_cast<int>(m_SendBatch->Add(descriptor, to, tag, arguments));
+    const long length = PackMessage(m_SendBytes, sizeof(m_SendBytes), tag, arguments);
     // A message that does not fit one datagram is refused, never cut.
     if (!FitsInDatagram(length))
         return -1;
-    try
-    {
-        return socket->SendBytes(buffer, &to);
-    }
-    catch (const KNException&)
-    {
-        return 0;
-    }
+    const ssize_t sent = ::sendto(descriptor, m_SendBytes, static_cast<size_t>(length), MSG_NOSIGNAL, to.GetSockAddr(),
+                                  KNIPAddr::GetSockAddrSize());
+    return sent < 0 ? -1 : static_cast<int>(sent);
 }

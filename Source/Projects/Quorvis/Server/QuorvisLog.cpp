@@ -15,7 +15,6 @@ void Echo(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
 } // namespace
 
@@ -29,6 +28,7 @@ void Quorvis::LogLine(const std::string& text, const KNIPAddr& peer, int level)
     m_Logger.Get()->WriteLine(line);
     if (m_EchoToConsole == 1)
         Echo(line);
+    FlushLogOutsideBatch();
 }
 
 void Quorvis::LogText(const std::string& text, int level)
@@ -59,6 +59,7 @@ void Quorvis::WriteText(const std::string& text, int level, bool prefixOnConsole
     }
     if (m_EchoToConsole == 1)
         Echo(prefixOnConsole ? console : safe);
+    FlushLogOutsideBatch();
 }
 
 bool Quorvis::AdmitLogLine(QuorvisLogLimiter::Kind kind, const KNIPAddr& sender, const std::string& text, int level)

@@ -35,6 +35,7 @@ void QuorvisLogger::Open()
     m_Stream.open(m_FileSystemPath, std::ios::out | std::ios::trunc | std::ios::binary);
     m_Bytes = 0;
     Write(m_Header);
+    Flush();
 }
 
 void QuorvisLogger::WriteLine(const std::string& text)
@@ -51,8 +52,13 @@ void QuorvisLogger::Write(const std::string& text)
     if (!m_Stream.is_open())
         return;
     m_Stream << text << '\n';
-    m_Stream.flush();
     m_Bytes += text.size() + 1;
+}
+
+void QuorvisLogger::Flush()
+{
+    if (m_Stream.is_open())
+        m_Stream.flush();
 }
 
 void QuorvisLogger::Rotate()
@@ -64,4 +70,5 @@ void QuorvisLogger::Rotate()
     m_Stream.open(m_FileSystemPath, std::ios::out | std::ios::trunc | std::ios::binary);
     m_Bytes = 0;
     Write(m_Header);
+    Flush();
 }

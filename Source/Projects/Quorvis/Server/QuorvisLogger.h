@@ -1,7 +1,8 @@
 #pragma once
 
 // The server's log file, "QuorvisV7.log" in the user's logs folder: emptied and
-// started with the header at every opening, written and flushed line by line.
+// started with the header at every opening, written line by line and flushed
+// when its writer says (once per server step).
 // When a line would take it past its size cap, the file is moved to
 // "QuorvisV7.log.1" (replacing an older one) and a new file is begun, so the
 // log never takes more than twice the cap.
@@ -31,6 +32,8 @@ public:
     // opened leaves the stream failed: lines are then lost, nothing is thrown.
     void Open();
     void WriteLine(const std::string& text);
+    // Writes what the stream holds to the file.
+    void Flush();
 
     const Kel::String& GetPath() const { return m_Path; }
     // The path as the file system takes it.

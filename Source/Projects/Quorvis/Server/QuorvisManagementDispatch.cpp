@@ -4,7 +4,10 @@
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/TextEncodings.h"
 
+#include <unordered_map>
+
 namespace {
+using Arguments = std::vector<std::string>;
 // A log request's separator line.
 const std::string kLogSeparator(69, '-');
 // The log's own levels: level 0 lines are written at every verbosity.
@@ -14,115 +17,107 @@ const size_t kSendLogFirstLineArgument = 1;
 const int kDefaultFirstLine = 1;
 } // namespace
 
-// The tags are compared in a fixed order; the first equal one picks the handler.
+// One row per management tag: the table is looked up once per message, and a tag
+// that is not in it (every client tag) costs nothing more.
 void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const std::string& tag,
                                         const std::vector<std::string>& arguments)
 {
-    if (tag == QVTag::StatusRequest)
-    {
-        SendStatusReply(now, sender, arguments);
-    }
-    else if (tag == QVTag::CloseClientsRequest)
-    {
-        KickSelectedClients(sender, arguments);
-    }
-    else if (tag == QVTag::WarnClientsRequest)
-    {
-        // Passed on to the clients as valid UTF-8.
-        const std::string message = arguments.empty() ? std::string() : ReplaceBadUTF8(arguments[0]);
-        const std::vector<std::string> selectors =
-            arguments.size() < 2 ? std::vector<std::string>()
-                                 : std::vector<std::string>(arguments.begin() + 1, arguments.end());
-        WarnSelectedClients(sender, message, selectors);
-    }
-    else if (tag == QVTag::SendLogRequest)
-    {
-        const int firstLine = arguments.size() > kSendLogFirstLineArgument
-                                  ? ProtocolInt(arguments[kSendLogFirstLineArgument])
-                                  : kDefaultFirstLine;
-        SendLogData(sender, firstLine);
-    }
-    else if (tag == QVTag::LogMarkRequest)
-    {
-        LogText(kLogSeparator, kLogAlways);
-        SendMessage(sender, QVTag::Acknowledgement, {});
-    }
-    else if (tag == QVTag::LogCommentRequest)
-    {
-        LogText(kLogSeparator, kLogAlways);
-        if (!arguments.empty())
-            LogPeerText(arguments[0], kLogAlways);
-        SendMessage(sender, QVTag::Acknowledgement, {});
-    }
-    else if (tag == QVTag::LogStatusRequest)
-    {
-        LogText(kLogSeparator, kLogAlways);
-        LogText(GetStatusText(), kLogAlways);
-        SendMessage(sender, QVTag::Acknowledgement, {});
-    }
-    else if (tag == QVTag::ReopenLogRequest)
-    {
-        if (QuorvisLogger* logger = m_Logger.Get())
-            logger->Open();
-        SendMessage(sender, QVTag::Acknowledgement, {});
-    }
-    else if (tag == QVTag::RestartStateRequest)
-    {
-        if (m_State == RUNNING)
-        {
-            SetState(RUNNING, CONFIGURING);
-            LogText(GetStatusText(), kLogAlways);
-            if (m_State == CONFIGURING)
-                SetState(CONFIGURING, RUNNING);
-        }
-    }
-    else if (tag == QVTag::OpenStreamLinkRequest)
-    {
-        // A link under way is left alone; the manager's wait for the
-        // acknowledgement runs out.
-        if (m_StreamLink.Get())
-            return;
-        if (!OpenListeningStreamLink())
-            return;
-        SendMessage(sender, QVTag::Acknowledgement, {});
-        // Only the manager that asked may connect, and the wait is bounded.
-        AcceptStreamLinkPeer(sender);
-    }
-    else if (tag == QVTag::CloseStreamLinkRequest)
-    {
-        CloseStreamLink();
-    }
-    else if (tag == QVTag::StartServerRequest)
-    {
-        if (m_State == CONFIGURING)
-        {
-            LogText(GetStatusText(), kLogAlways);
-            SetState(CONFIGURING, RUNNING);
-        }
-    }
-    else if (tag == QVTag::StopServerRequest)
-    {
-        if (m_State == RUNNING)
-            SetState(RUNNING, CONFIGURING);
-    }
-    else if (tag == QVTag::RestartServerRequest)
-    {
-        StopServing();
-        if (m_Owner)
-            m_Owner->OnReload();
-    }
-    else if (tag == QVTag::QuitServerRequest)
-    {
-        StopServing();
-        if (m_Owner)
-            m_Owner->OnQuit();
-    }
-    else if (tag == QVTag::GetVariableRequest)
-    {
-        GetVariable(sender, arguments);
-    }
-    else if (tag == QVTag::SetVariableRequest)
-    {
-        SetVariable(sender, arguments);
-    }
+    using Handler = void (*)(Quorvis & server, int now, const KNIPAddr& sender, const Arguments& arguments);
+    static const std::unordered_map<std::string, Handler> kHandlers = {
+        {QVTag::StatusRequest, [](Quorvis& server, int now, const KNIPAddr& sender,
+                                  const Arguments& arguments) { server.SendStatusReply(now, sender, arguments); }},
+        {QVTag::CloseClientsRequest, [](Quorvis& server, int, const KNIPAddr& sender,
+                                        const Arguments& arguments) { server.KickSelectedClients(sender, arguments); }},
+        {QVTag::WarnClientsRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+             // Passed on to the clients as valid UTF-8.
+             const std::string message = arguments.empty() ? std::string() : ReplaceBadUTF8(arguments[0]);
+             const Arguments selectors =
+                 arguments.size() < 2 ? Arguments() : Arguments(arguments.begin() + 1, arguments.end());
+             server.WarnSelectedClients(sender, message, selectors);
+         }},
+        {QVTag::SendLogRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+             const int firstLine = arguments.size() > kSendLogFirstLineArgument
+                                       ? ProtocolInt(arguments[kSendLogFirstLineArgument])
+                                       : kDefaultFirstLine;
+             server.SendLogData(sender, firstLine);
+         }},
+        {QVTag::LogMarkRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
+             server.LogText(kLogSeparator, kLogAlways);
+             server.SendMessage(sender, QVTag::Acknowledgement, {});
+         }},
+        {QVTag::LogCommentRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+             server.LogText(kLogSeparator, kLogAlways);
+             if (!arguments.empty())
+                 server.LogPeerText(arguments[0], kLogAlways);
+             server.SendMessage(sender, QVTag::Acknowledgement, {});
+         }},
+        {QVTag::LogStatusRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
+             server.LogText(kLogSeparator, kLogAlways);
+             server.LogText(server.GetStatusText(), kLogAlways);
+             server.SendMessage(sender, QVTag::Acknowledgement, {});
+         }},
+        {QVTag::ReopenLogRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
+             if (QuorvisLogger* logger = server.m_Logger.Get())
+                 logger->Open();
+             server.SendMessage(sender, QVTag::Acknowledgement, {});
+         }},
+        {QVTag::RestartStateRequest,
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
+             if (server.m_State != RUNNING)
+                 return;
+             server.SetState(RUNNING, CONFIGURING);
+             server.LogText(server.GetStatusText(), kLogAlways);
+             if (server.m_State == CONFIGURING)
+                 server.SetState(CONFIGURING, RUNNING);
+         }},
+        {QVTag::OpenStreamLinkRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
+             // A link under way is left alone; the manager's wait for the
+             // acknowledgement runs out.
+             if (server.m_StreamLink.Get() || !server.OpenListeningStreamLink())
+                 return;
+             server.SendMessage(sender, QVTag::Acknowledgement, {});
+             // Only the manager that asked may connect, and the wait is bounded.
+             server.AcceptStreamLinkPeer(sender);
+         }},
+        {QVTag::CloseStreamLinkRequest,
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.CloseStreamLink(); }},
+        {QVTag::StartServerRequest,
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
+             if (server.m_State != CONFIGURING)
+                 return;
+             server.LogText(server.GetStatusText(), kLogAlways);
+             server.SetState(CONFIGURING, RUNNING);
+         }},
+        {QVTag::StopServerRequest,
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
+             if (server.m_State == RUNNING)
+                 server.SetState(RUNNING, CONFIGURING);
+         }},
+        {QVTag::RestartServerRequest,
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
+             server.StopServing();
+             if (server.m_Owner)
+                 server.m_Owner->OnReload();
+         }},
+        {QVTag::QuitServerRequest,
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
+             server.StopServing();
+             if (server.m_Owner)
+                 server.m_Owner->OnQuit();
+         }},
+        {QVTag::GetVariableRequest, [](Quorvis& server, int, const KNIPAddr& sender,
+                                       const Arguments& arguments) { server.GetVariable(sender, arguments); }},
+        {QVTag::SetVariableRequest, [](Quorvis& server, int, const KNIPAddr& sender,
+                                       const Arguments& arguments) { server.SetVariable(sender, arguments); }},
+    };
+    const auto found = kHandlers.find(tag);
+    if (found != kHandlers.end())
+        found->second(*this, now, sender, arguments);
 }

@@ -201,6 +201,7 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     if (!link || !logger)
         return;
 
+    logger->Flush();
     std::string payload;
     int taken = 0;
     std::ifstream file(logger->GetFileSystemPath(), std::ios::in | std::ios::binary);

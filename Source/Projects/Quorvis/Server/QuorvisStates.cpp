@@ -42,6 +42,7 @@ void Quorvis::SetState(int from, int to)
 void Quorvis::StopServing()
 {
     KickAllClients();
+    FlushBatch();
     if (SimpleUDPSocket* socket = m_UDPSocket.Get())
     {
         socket->GetSocket().Close();

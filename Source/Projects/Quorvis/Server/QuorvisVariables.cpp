@@ -238,6 +238,8 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
 
     if (newSocket.Get())
     {
+        // What was gathered goes out from the port it was meant to come from.
+        FlushBatch();
         if (SimpleUDPSocket* old = m_UDPSocket.Get())
             old->GetSocket().Close();
         m_UDPSocket.Reset(newSocket.Release());

@@ -45,6 +45,9 @@ Quorvis::WaitOutcome Quorvis::WaitServing(int descriptor, short events, uint64_t
     WaitOutcome outcome = WAIT_EXPIRED;
     for (;;)
     {
+        // What the handler before the wait gathered, and what the last pass answered,
+        // goes out now; the log is on disk while the wait lasts.
+        FlushBatch();
         if (ServeDatagramsWhileWaiting(reply))
         {
             outcome = WAIT_REPLY;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 std::vector<unsigned char> Bytes(const std::string& s)
 {
@@ -41,6 +43,39 @@ TEST(SerialiseMessage, PacksByteExactAndReadsBack)
     std::vector<unsigned char> probe;
     AppendTextWithNul(probe, "PING2");
     EXPECT_EQ(probe, Bytes(std::string("PING2\0", 6)));
+}
+
+TEST(SerialiseMessage, PackingIntoABufferGivesTheSameBytesAndWritesOnlyWhatFits)
+{
+    const std::vector<std::vector<std::string>> messages = {
+        {"Tag", "A", "", "B"}, {"T"}, {"", ""}, {"T", std::string(4093, 'x')}, {"T", std::string(4094, 'x')}};
+    for (const std::vector<std::string>& strings : messages)
+    {
+        SCOPED_TRACE(strings.size());
+        std::vector<unsigned char> expected;
+        const long length = SerialiseMessage(expected, strings);
+        std::vector<unsigned char> buffer(4096, 0xAA);
+        const std::vector<std::string> arguments(strings.begin() + 1, strings.end());
+        EXPECT_EQ(PackMessage(buffer.data(), buffer.size(), strings[0], arguments), length);
+        if (length <= 4096)
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
+        else
+            EXPECT_EQ(buffer, std::vector<unsigned char>(4096, 0xAA));
+    }
+}
+
+TEST(SerialiseMessage, ReadingIntoTheSameStringsAgainLeavesNothingOfTheLastMessage)
+{
+    std::string tag;
+    std::vector<std::string> args;
+    const std::string longer("Tag\0first argument\0second\0", 26);
+    const std::string shorter("P\0\x7f\0", 4);
+    ASSERT_EQ(ReadDatagramMessage(reinterpret_cast<const unsigned char*>(longer.data()), longer.size(), tag, args), 26);
+    EXPECT_EQ(args, (std::vector<std::string>{"first argument", "second"}));
+    ASSERT_EQ(ReadDatagramMessage(reinterpret_cast<const unsigned char*>(shorter.data()), shorter.size(), tag, args),
+              4);
+    EXPECT_EQ(tag, "P");
+    EXPECT_EQ(args, (std::vector<std::string>{""}));
 }
 
 TEST(SerialiseMessage, DatagramLimitIsExactly4096Bytes)

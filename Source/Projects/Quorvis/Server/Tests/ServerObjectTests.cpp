@@ -291,3 +291,40 @@ TEST_F(ServerFixture, UnknownTagsLeaveNoTrace)
 }
 
 } // namespace
+
+// Datagrams are read and answered in batches: more than a read's worth of log
+// marks with a datagram too long for the protocol among them; every mark is
+// answered and logged once, no more than a read's worth per read.
+TEST_F(ServerFixture, BatchedReadsAnswerEveryDatagramInOrderAndDropTheTooLong)
+{
+    Quorvis& server = MakeServer();
+    RawUdpPeer peer;
+    const int kPings = Quorvis::kMaxDatagramsPerRead + 44;
+    for (int i = 0; i < kPings; ++i)
+    {
+        ASSERT_TRUE(peer.Send({QVTag::LogMarkRequest}, ServerEndpoint()));
+        if (i == 100)
+        {
+            ASSERT_TRUE(peer.SendBytes(std::string(4097, 'x'), ServerEndpoint()));
+        }
+    }
+    ASSERT_TRUE(server.WaitForDatagram(kReplyWaitMs));
+    server.ReadWaitingDatagrams();
+    int answers = 0;
+    TestSupport::Datagram datagram;
+    while (peer.Receive(datagram, kSilenceWaitMs))
+    {
+        ASSERT_EQ(datagram.Strings(), (std::vector<std::string>{QVTag::Acknowledgement}));
+        ++answers;
+    }
+    // The long one counts as read.
+    EXPECT_EQ(answers, Quorvis::kMaxDatagramsPerRead - 1);
+    server.ReadWaitingDatagrams();
+    while (peer.Receive(datagram, kSilenceWaitMs))
+        ++answers;
+    EXPECT_EQ(answers, kPings);
+    int marks = 0;
+    for (const std::string& line : LogLines())
+        marks += line.find(std::string(69, '-')) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(marks, kPings);
+}

@@ -1,0 +1,91 @@
+#include "Projects/Quorvis/Server/QuorvisDatagramBatch.h"
+
+#include "Protocol/SerialiseMessage.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+
+QuorvisSendBatch::QuorvisSendBatch()
+{
+    std::memset(m_Headers, 0, sizeof(m_Headers));
+    for (int i = 0; i < kSlots; ++i)
+    {
+        m_Vectors[i].iov_base = m_Bytes[i];
+        m_Headers[i].msg_hdr.msg_name = &m_To[i];
+        m_Headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        m_Headers[i].msg_hdr.msg_iov = &m_Vectors[i];
+        m_Headers[i].msg_hdr.msg_iovlen = 1;
+    }
+}
+
+long QuorvisSendBatch::Add(int descriptor, const KNIPAddr& to, const std::string& tag,
+                           const std::vector<std::string>& arguments)
+{
+    if (m_Count == kSlots)
+        Flush(descriptor);
+    const long length = PackMessage(m_Bytes[m_Count], sizeof(m_Bytes[m_Count]), tag, arguments);
+    if (!FitsInDatagram(length))
+        return -1;
+    m_To[m_Count] = to.GetSockAddrIn();
+    m_Vectors[m_Count].iov_len = static_cast<size_t>(length);
+    ++m_Count;
+    return length;
+}
+
+void QuorvisSendBatch::Flush(int descriptor)
+{
+    int sent = 0;
+    while (sent < m_Count)
+    {
+        const int result =
+            ::sendmmsg(descriptor, m_Headers + sent, static_cast<unsigned>(m_Count - sent), MSG_NOSIGNAL);
+        if (result > 0)
+            sent += result;
+        else if (result < 0 && errno == EINTR)
+            continue;
+        else
+            ++sent; // the first of the rest was refused: it is dropped, the others still go
+    }
+    m_Count = 0;
+}
+
+QuorvisReceiveBatch::QuorvisReceiveBatch()
+{
+    std::memset(m_Headers, 0, sizeof(m_Headers));
+    for (int i = 0; i < kSlots; ++i)
+    {
+        m_Vectors[i].iov_base = m_Bytes[i];
+        m_Vectors[i].iov_len = sizeof(m_Bytes[i]);
+        m_Headers[i].msg_hdr.msg_iov = &m_Vectors[i];
+        m_Headers[i].msg_hdr.msg_iovlen = 1;
+    }
+}
+
+int QuorvisReceiveBatch::Read(int descriptor)
+{
+    for (int i = 0; i < kSlots; ++i)
+    {
+        m_Headers[i].msg_hdr.msg_name = &m_From[i];
+        m_Headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        m_Headers[i].msg_hdr.msg_flags = 0;
+        m_Headers[i].msg_len = 0;
+    }
+    const int count = ::recvmmsg(descriptor, m_Headers, kSlots, MSG_DONTWAIT, nullptr);
+    if (count >= 0)
+        return count;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+}
+
+bool QuorvisReceiveBatch::IsTooLong(int i) const
+{
+    return (m_Headers[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 || m_Headers[i].msg_len > QVProtocol::kMaxDatagramBytes;
+}
+
+bool QuorvisReceiveBatch::GetSender(int i, KNIPAddr& sender) const
+{
+    if (m_Headers[i].msg_hdr.msg_namelen < sizeof(sockaddr_in) || m_From[i].sin_family != AF_INET)
+        return false;
+    sender = KNIPAddr(ntohl(m_From[i].sin_addr.s_addr), ntohs(m_From[i].sin_port));
+    return true;
+}
