@@ -12,6 +12,7 @@
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/PlatformStrings.h"
+#include "Utils/PreferenceText.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ScopedLock.h"
 #include "Utils/StdStringFunctions.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <sys/socket.h>
 
 namespace {
 
@@ -296,6 +298,16 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
     status.Clear();
     if (Connect())
     {
+        // A reply of a record per client comes in bursts: room for them, so that
+        // none is lost while this thread is slow to read.
+        try
+        {
+            GetClientSocket()->GetDatagramSocket().GetSocket().SetOption(SO_RCVBUF, kStatusReceiveBufferBytes);
+        }
+        catch (const KNException&)
+        {
+            // The default buffer still works; a record it loses shows below.
+        }
         DrainStaleReplies({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
         SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText});
         if (HasPendingMessage(timeoutSeconds))
@@ -322,6 +334,15 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
                 // A ClosingNotice and anything else: ignored.
             }
         }
+    }
+    // A reply with fewer records than its header counts lost some on the way (or
+    // its end never came): an error, never a list that is silently short.
+    if (status.m_Valid && static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
+    {
+        result = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY,
+                       PreferenceText::FromUtf8(std::to_string(status.m_Clients.size()) + " of " +
+                                                std::to_string(status.m_ClientCount) + " client records received"));
+        status.m_Valid = 0;
     }
     if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0)
     {

@@ -38,6 +38,10 @@ inline constexpr char kPasswordSeparator[] = ":";
 class QuorvisManagerClient : public QuorvisClientBase
 {
 public:
+    // The receive buffer asked for while a status reply comes: a record per client
+    // in bursts from the server.
+    static constexpr int kStatusReceiveBufferBytes = 4 * 1024 * 1024;
+
     explicit QuorvisManagerClient(const QVServerAddress& server);
     ~QuorvisManagerClient() override;
 
@@ -68,7 +72,8 @@ public:
     // written.
     Error DownloadLog(const std::wstring& filePath, int firstLine);
     // Reads the server's status; each wait for the next reply lasts up to the
-    // time-out.
+    // time-out. A reply with fewer client records than its header counts is 301
+    // (the detail says how many came) and leaves the status invalid.
     Error GetStatus(QVServerStatus& status, int timeoutSeconds);
 
     // Wrappers: one request each, no lock of their own.

@@ -147,6 +147,7 @@ void Quorvis::Step()
     }
 
     ReadWaitingDatagrams();
+    SendDueStatusRecords();
 }
 
 void Quorvis::ReadWaitingDatagrams()

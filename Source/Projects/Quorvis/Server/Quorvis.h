@@ -198,8 +198,14 @@ public:
     bool AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds = kStreamLinkWaitSeconds);
     SimpleTCPSocket* GetStreamLink() const { return m_StreamLink.Get(); }
 
-    // Management requests.
+    // Management requests. A status reply's header and first burst of records go
+    // out at once, the rest in later bursts (SendDueStatusRecords).
     void SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    // Sends the next burst of every status reply in flight whose time came.
+    void SendDueStatusRecords();
+    // The milliseconds a caller may wait before SendDueStatusRecords has work:
+    // wantedMs, or less while a status reply is in flight.
+    int LimitWait(int wantedMs) const;
     std::vector<int> SelectClients(const std::vector<std::string>& selectors);
     void KickSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors);
     void WarnSelectedClients(const KNIPAddr& sender, const std::string& message,
@@ -268,6 +274,26 @@ private:
     // The log's flush after a line outside a batch.
     void FlushLogOutsideBatch();
 
+    // A status reply on its way: its records packed one after another.
+    struct StatusReplyInFlight
+    {
+        KNIPAddr to;
+        std::vector<unsigned char> packed;
+        std::vector<size_t> ends; // where each record's bytes end
+        size_t next = 0;          // the record sent next
+        uint64_t dueMs = 0;       // when the next burst may go (GetMillisecondClock)
+    };
+    // Records per burst, and the pause between bursts: 10,000 records take about
+    // 80 ms, and a burst fits a manager's receive buffer of the system's default
+    // size (about 200 KB), so that even a manager that asks for no more keeps up.
+    static constexpr size_t kStatusRecordsPerBurst = 128;
+    static constexpr uint64_t kStatusBurstIntervalMilliseconds = 1;
+    // Managers served at once; a new one's request replaces the oldest.
+    static constexpr size_t kMaxStatusRepliesInFlight = 4;
+    void SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs);
+    // Sends packed bytes as SendMessage sends a message (batched within a step).
+    void SendPacked(const KNIPAddr& to, const unsigned char* bytes, size_t length);
+
     // The closing notice to a client that is closed, and its log line.
     void SendKickNotice(const QVClientInfo& record);
     void WriteText(const std::string& text, int level, bool prefixOnConsole);
@@ -290,6 +316,7 @@ private:
     std::unique_ptr<QuorvisReceiveBatch> m_ReceiveBatch;
     QVMessage m_Received;
     unsigned char m_SendBytes[QVProtocol::kMaxDatagramBytes];
+    std::vector<StatusReplyInFlight> m_StatusReplies;
     QuorvisLogLimiter m_LogLimiter;
     // The bytes of the datagram being read (the protocol's largest and then some,
     // so that a longer one is read whole and dropped, never cut).

@@ -162,13 +162,15 @@ int QuorvisApp::RunServerLoop()
             if (m_QuitRequested)
                 break;
             server->Step();
-            // Datagrams are handled as they come; a step still runs every 50 ms.
+            // Datagrams are handled as they come, status replies go on in their
+            // bursts; a step still runs every 50 ms.
             const uint64_t nextStep = GetMillisecondClock() + kStepSleepMilliseconds;
             for (uint64_t now = GetMillisecondClock(); now < nextStep && !m_QuitRequested && !m_ReloadRequested;
                  now = GetMillisecondClock())
             {
-                if (server->WaitForDatagram(static_cast<int>(nextStep - now)))
+                if (server->WaitForDatagram(server->LimitWait(static_cast<int>(nextStep - now))))
                     server->ReadWaitingDatagrams();
+                server->SendDueStatusRecords();
             }
         }
     }

@@ -45,10 +45,12 @@ Quorvis::WaitOutcome Quorvis::WaitServing(int descriptor, short events, uint64_t
     WaitOutcome outcome = WAIT_EXPIRED;
     for (;;)
     {
-        // What the handler before the wait gathered, and what the last pass answered,
-        // goes out now; the log is on disk while the wait lasts.
+        SendDueStatusRecords();
+        const bool replied = ServeDatagramsWhileWaiting(reply);
+        // What the handler before the wait gathered and what this pass answered go
+        // out before the wait sleeps; the log is on disk while the wait lasts.
         FlushBatch();
-        if (ServeDatagramsWhileWaiting(reply))
+        if (replied)
         {
             outcome = WAIT_REPLY;
             break;
@@ -69,7 +71,7 @@ Quorvis::WaitOutcome Quorvis::WaitServing(int descriptor, short events, uint64_t
         const nfds_t awaited = count;
         if (descriptor >= 0)
             entries[count++] = {descriptor, events, 0};
-        const int slice = static_cast<int>(std::min<uint64_t>(deadlineMs - now, kStopCheckMilliseconds));
+        const int slice = LimitWait(static_cast<int>(std::min<uint64_t>(deadlineMs - now, kStopCheckMilliseconds)));
         // A signal ends the poll early; the loop then looks at the owner again.
         if (::poll(entries, count, slice) < 0 && errno != EINTR)
             break;

@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Utils/PreferenceText.h"
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <gtest/gtest.h>
@@ -306,4 +307,23 @@ TEST(ManagerClient, FormatTimeSpan)
         {86399, L"23:59:59"},      {INT32_MIN, L"-24855 days 3 h"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatTimeSpan(c.first), Kel::String(c.second)) << c.first;
+}
+
+// A status reply that lost records on the way is an error, not a short list.
+TEST(ManagerClient, AStatusReplyShortOfItsCountIsAnError)
+{
+    ManagedServer s;
+    s.server.Script(QVTag::StatusRequest, [](TestSupport::FakeQuorvisServer& server, const TestSupport::Datagram& d) {
+        server.SendTo(d.from, {QVTag::StatusHeader, "5", "0", "3", "", "version", "5000", "2"});
+        for (const char* id : {"1", "2"})
+            server.SendTo(d.from, {QVTag::StatusClientRecord, id, "NOID", "127.0.0.9(9)", "1", "2", "3", "NOID", "0",
+                                   "NOID", "NOID"});
+        server.SendTo(d.from, {QVTag::Acknowledgement});
+    });
+    QVServerStatus status;
+    const Error result = s.manager.GetStatus(status, kStatusSeconds);
+    EXPECT_EQ(result.GetCode(), PROTOCOL_NO_REPLY);
+    EXPECT_EQ(PreferenceText::ToUtf8(result.GetMessage()), "2 of 3 client records received");
+    EXPECT_EQ(status.m_Valid, 0);
+    EXPECT_EQ(status.m_Clients.size(), 2u);
 }

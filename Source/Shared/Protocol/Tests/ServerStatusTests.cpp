@@ -28,9 +28,10 @@ void AnswerStatus(FakeQuorvisServer& server, const Answer& answer)
     });
 }
 
-Strings Header(const std::string& protocol, const std::string& state)
+// A header counting the records that follow it.
+Strings Header(const std::string& protocol, const std::string& state, const std::string& records = "0")
 {
-    return {QVTag::StatusHeader, "120", "0", "2", "", "Quorvis 1.0", protocol, state};
+    return {QVTag::StatusHeader, "120", "0", records, "", "Quorvis 1.0", protocol, state};
 }
 
 const Strings kAck{QVTag::Acknowledgement};
@@ -45,7 +46,7 @@ TEST(StatusReader, HeaderChecks)
         int32_t code;
         int32_t state;
     };
-    const Strings noState{QVTag::StatusHeader, "120", "0", "2", "", "Quorvis 1.0", "5000"};
+    const Strings noState{QVTag::StatusHeader, "120", "0", "0", "", "Quorvis 1.0", "5000"};
     const std::vector<Case> cases = {
         {"running", {Header("5000", "2"), kAck}, 0, 2},
         {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, 2},
@@ -78,7 +79,7 @@ TEST(StatusReader, HeaderChecks)
 TEST(StatusReader, ClientRecords)
 {
     ManagedServer s;
-    AnswerStatus(s.server, {Header("5000", "2"),
+    AnswerStatus(s.server, {Header("5000", "2", "2"),
                             {QVTag::StatusClientRecord, "7", "NOID", "127.0.0.1(4000)"},
                             {QVTag::StatusClientRecord, "8", "uid-8", "127.0.0.1(4001)", "30", "45", "-1", "NOID", "1",
                              "NOID", "Zo\xc3\xab", "ignored"},
@@ -115,7 +116,7 @@ TEST(StatusReader, ClientRecords)
 TEST(StatusReader, SecondReadReplacesTheFirst)
 {
     ManagedServer s;
-    AnswerStatus(s.server, {Header("5000", "2"), {QVTag::StatusClientRecord, "1"}, kAck});
+    AnswerStatus(s.server, {Header("5000", "2", "1"), {QVTag::StatusClientRecord, "1"}, kAck});
     QVServerStatus status;
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());

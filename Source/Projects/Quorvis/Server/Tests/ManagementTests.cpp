@@ -558,4 +558,44 @@ TEST_F(ManagementFixture, UnknownTagsLeaveNoTrace)
     EXPECT_EQ(m_Server->GetClients().GetCount(), 0);
 }
 
+// A long status reply goes out in bursts while the server keeps answering: its
+// first burst at once, the rest as the run loop calls for them, the end marker
+// after the last record, and a PING between them answered at once.
+TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhile)
+{
+    MakeServer();
+    const int kClients = 1000;
+    const uint32_t kSilentHosts = 0x7F010000; // 127.1.0.0: senders that never speak
+    for (int i = 1; i <= kClients; ++i)
+        m_Server->GetClients().Add(new QVClientInfo(KNIPAddr(kSilentHosts + static_cast<uint32_t>(i), 1), "", 5000, 0,
+                                                    0, "", Kel::String(), Kel::String()));
+    Manage(QVTag::StatusRequest, {}, 5);
+    std::vector<Strings> replies = Received(m_Manager);
+    ASSERT_GT(replies.size(), 1u);
+    EXPECT_EQ(replies[0][3], std::to_string(kClients));
+    EXPECT_LT(replies.size(), static_cast<size_t>(kClients));
+    EXPECT_NE(replies.back()[0], QVTag::Acknowledgement);
+
+    RawUdpPeer pinger;
+    ASSERT_TRUE(pinger.Send({QVTag::Ping}, ServerEndpoint()));
+    ASSERT_TRUE(m_Server->WaitForDatagram(kReplyWaitMs));
+    m_Server->ReadWaitingDatagrams();
+    EXPECT_EQ(Reply(pinger), (Strings{QVTag::Ping, "5000", "5000"}));
+
+    // The run loop's part: wait as long as it is told, then send what is due.
+    for (int turn = 0; turn < 100 && replies.back()[0] != QVTag::Acknowledgement; ++turn)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_Server->LimitWait(50)));
+        m_Server->SendDueStatusRecords();
+        for (Strings& reply : Received(m_Manager, 0))
+            replies.push_back(std::move(reply));
+    }
+    ASSERT_EQ(replies.back(), Strings{QVTag::Acknowledgement});
+    ASSERT_EQ(replies.size(), static_cast<size_t>(kClients) + 2);
+    for (int i = 1; i <= kClients; ++i)
+        ASSERT_EQ(replies[static_cast<size_t>(i)][1], std::to_string(i));
+    EXPECT_EQ(m_Server->LimitWait(50), 50);
+    m_Server->GetClients().Clear();
+}
+
 } // namespace
