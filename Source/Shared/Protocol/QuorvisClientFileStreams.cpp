@@ -126,10 +126,13 @@ Error QuorvisClient::SendFileStreams(const std::vector<int32_t>& clientIds, cons
     {
         ConnectStreamLink(*this, *link);
     }
-    catch (const KNException&)
+    catch (const KNException& e)
     {
         link->Close();
-        return ProtocolError(PROTOCOL_NOT_SENT);
+        // The socket's own words, for the caller to show.
+        Error failed = ProtocolError(PROTOCOL_NOT_SENT);
+        failed.SetDetail(FromUTF8(e.GetText()));
+        return failed;
     }
     try
     {
@@ -218,10 +221,13 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
     {
         ConnectStreamLink(*this, *link);
     }
-    catch (const KNException&)
+    catch (const KNException& e)
     {
         link->Close();
-        return ProtocolError(PROTOCOL_NOT_SENT);
+        // The socket's own words, for the caller to show.
+        Error failed = ProtocolError(PROTOCOL_NOT_SENT);
+        failed.SetDetail(FromUTF8(e.GetText()));
+        return failed;
     }
 
     ReceivedFiles files;

@@ -98,6 +98,8 @@ void QuorvisManagerClient::DrainStaleReplies(const std::vector<std::string>& tag
     }
 }
 
+// Where a socket fails, its exception's text becomes the error's detail, for the
+// control panel to show.
 Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& arguments)
 {
     ScopedLock lock(m_ClientMutex);
@@ -112,8 +114,9 @@ Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& argu
         if (WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &reply) && !reply.empty())
             result = ResultOfCode(ProtocolInt(reply[0]));
     }
-    catch (const KNException&)
+    catch (const KNException& e)
     {
+        result.SetDetail(FromUTF8(e.GetText()));
     }
     return result;
 }
@@ -136,8 +139,9 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
             result = kNoError;
         }
     }
-    catch (const KNException&)
+    catch (const KNException& e)
     {
+        result.SetDetail(FromUTF8(e.GetText()));
     }
     return result;
 }
@@ -145,15 +149,17 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
 Error QuorvisManagerClient::SendCommand(const char* tag)
 {
     ScopedLock lock(m_ClientMutex);
+    Error result = ProtocolError(PROTOCOL_NOT_SENT);
     try
     {
         if (SendMessage(tag, {}) > 0)
             return kNoError;
     }
-    catch (const KNException&)
+    catch (const KNException& e)
     {
+        result.SetDetail(FromUTF8(e.GetText()));
     }
-    return ProtocolError(PROTOCOL_NOT_SENT);
+    return result;
 }
 
 Error QuorvisManagerClient::StartServer()
@@ -238,8 +244,9 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
             extra->assign(reply.begin() + static_cast<std::ptrdiff_t>(skipped), reply.end());
         }
     }
-    catch (const KNException&)
+    catch (const KNException& e)
     {
+        result.SetDetail(FromUTF8(e.GetText()));
     }
     return result;
 }
@@ -282,9 +289,10 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
             result = kNoError;
         }
     }
-    catch (const KNException&)
+    catch (const KNException& e)
     {
         // A failed link is closed too, so the next download starts afresh.
+        result.SetDetail(FromUTF8(e.GetText()));
     }
     if (stream)
         stream->Close();

@@ -50,16 +50,26 @@ protected:
         m_App.reset();
     }
 
-    // A server on a free port, initialised (running) unless asked otherwise.
+    // A server on a free port, initialised (running) unless asked otherwise. A
+    // port another process takes between the pick and the bind is picked again.
     Quorvis& MakeServer(bool initialise = true)
     {
-        m_Server = std::make_unique<Quorvis>(m_App.get(), 0, TestSupport::FreeUdpPort());
-        if (initialise)
+        const int kAttempts = 5;
+        for (int attempt = 1;; ++attempt)
         {
+            m_Server.reset();
+            m_Server = std::make_unique<Quorvis>(m_App.get(), 0, TestSupport::FreeUdpPort());
+            if (!initialise)
+                return *m_Server;
             const Error result = m_Server->Initialise();
-            EXPECT_FALSE(result.IsError()) << result.GetCode();
+            if (!result.IsError())
+                return *m_Server;
+            if (attempt == kAttempts)
+            {
+                ADD_FAILURE() << "no server could be initialised: " << result.GetCode();
+                return *m_Server;
+            }
         }
-        return *m_Server;
     }
 
     TestSupport::UdpEndpoint ServerEndpoint() const { return {"127.0.0.1", m_Server->GetPort()}; }
@@ -83,10 +93,7 @@ protected:
         return !peer.Receive(datagram, kSilenceWaitMs);
     }
 
-    QVClientInfo* Client(int id)
-    {
-        return m_Server->GetClients().FindById(id);
-    }
+    QVClientInfo* Client(int id) { return m_Server->GetClients().FindById(id); }
 
     static std::vector<std::string> LogLines() { return TestSupport::QuorvisServerRunner::LogLines(); }
     static bool LogHas(const std::string& text)
