@@ -1,6 +1,7 @@
 #include "MenuFixture.h"
 
 #include <QMenuBar>
+#include <QPointer>
 #include <memory>
 
 using MenuTests::kClearRecentId;
@@ -57,9 +58,11 @@ TEST_F(MenuBarTest, MenusFromResourcesReachTheWindowWithItsMenu)
 
     // Destroying the menu stops its commands: a pending choice never reaches the owner.
     Choose(Entry(file, "Open"));
+    QPointer<QMenuBar> bar = menu->GetMenuBar()->GetImp()->GetQMenuBar();
     menu.reset();
     Settle();
     EXPECT_EQ(m_Owner.m_Log.size(), 2u);
+    EXPECT_TRUE(bar.isNull()) << "the parentless bar it made went with it";
 
     // An id no provider knows leaves the new menu empty; a null description adds none.
     GuiMenu other(&m_Owner, nullptr);
@@ -79,6 +82,11 @@ TEST_F(MenuBarTest, IdOperationsSearchTheWholeBar)
     EXPECT_FALSE(menu->FindPopupWithItem(kClearRecentId)->IsItemEnabled(kClearRecentId));
     EXPECT_TRUE(menu->FindPopupWithItem(kCopyId)->IsItemChecked(kCopyId));
     menu->SetItemText(kCopyId, L"Copy All");
+    // The same id in both menus: the first in bar order answers.
+    menu->GetPopupAt(1, true)->AddItem(L"Open too", kOpenId);
+    menu->DisableItem(kOpenId);
+    EXPECT_FALSE(menu->GetPopupAt(0, true)->IsItemEnabled(kOpenId));
+    EXPECT_TRUE(menu->GetPopupAt(1, true)->IsItemEnabled(kOpenId));
     EXPECT_EQ(Narrow(menu->FindPopupWithItem(kCopyId)->GetItemText(kCopyId)), "Copy All");
 
     // The sub-menu's entry in its parent, found by the item.
@@ -155,4 +163,30 @@ TEST_F(MenuBarTest, ASingleMenuBarWorksOnItsMenu)
     EXPECT_EQ(single.GetFirstMenu(), &loose);
     EXPECT_EQ(single.AddMenuFromResource(L"x", L"x", kMenuResource, nullptr), nullptr);
     EXPECT_EQ(single.GetMenuBar()->GetImp()->GetMenuCount(), 1);
+}
+
+TEST_F(MenuBarTest, AnOwnerMayDestroyItsMenuWhileACommandIsPerformed)
+{
+    // As a window closing itself from its own menu.
+    class ClosingOwner : public MenuOwner
+    {
+    public:
+        std::unique_ptr<GuiMenu> m_Menu;
+        Log m_Log;
+        bool OnMenuCommand(GuiMenu*, int id) override
+        {
+            m_Log.push_back("command " + std::to_string(id));
+            m_Menu.reset();
+            return true;
+        }
+    } owner;
+    owner.m_Menu = std::make_unique<GuiMenu>(&owner, nullptr);
+    std::unique_ptr<LocalisableMenuBar> description(GetMenuResource(ResId(kMenuResource)));
+    owner.m_Menu->AddMenusFromResource(description.get(), nullptr);
+    GuiPopupMenu* file = owner.m_Menu->GetPopupAt(0, true);
+    Choose(Entry(file->FindSubMenuByName(L"RecentMenu"), "Clear"));
+    Choose(Entry(file, "Quit"));
+    Settle();
+    EXPECT_EQ(owner.m_Log, Log({"command 111"})) << "the second choice went with the menu";
+    EXPECT_EQ(owner.m_Menu, nullptr);
 }
