@@ -186,6 +186,9 @@ void GuiWindow::ShowControl(const ControlId& id, bool show)
     // which a later show would open as a window. It stays a hidden child of the box.
     box->removeButton(button);
     button->setParent(box);
+    // Hidden explicitly: a child only hidden by its new parent would come back when
+    // the dialog is shown.
+    button->hide();
 }
 
 void GuiWindow::EnableControl(const ControlId& id, bool enable)
