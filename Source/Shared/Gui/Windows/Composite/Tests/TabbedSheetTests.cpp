@@ -6,6 +6,7 @@
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/GuiServices/GuiApplication.h"
 #include "Gui/Windows/Composite/EmbeddedPropertySheetDialog.h"
+#include "Gui/Windows/Composite/PropertySheetListener.h"
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
 #include "Gui/Windows/Composite/TabsPropertySheet.h"
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
@@ -227,6 +228,42 @@ TEST_F(TabbedSheetTest, HiddenCancelAsksNoPageAndTheStartTabCanBeSetBeforehand)
         })
         .Click(Control::Text("OK"));
     EXPECT_TRUE(sheet.DoModal());
+}
+
+namespace {
+
+class RecordingSheetListener : public PropertySheetListener
+{
+public:
+    explicit RecordingSheetListener(EventLog& log) : m_Log(log) {}
+    void OnCommand10006(const ControlId& id) override { m_Log.push_back("10006 " + std::to_string(id.GetId())); }
+    void OnCommand10007(const ControlId& id) override { m_Log.push_back("10007 " + std::to_string(id.GetId())); }
+    void OnSheetAccepted() override { m_Log.push_back("accepted"); }
+
+private:
+    EventLog& m_Log;
+};
+
+} // namespace
+
+TEST_F(TabbedSheetTest, TheListenerHearsItsCommandsAndTheAcceptance)
+{
+    PropertySheetPageList pages;
+    TabsPropertySheet sheet(nullptr, L"Settings", &pages, 0);
+    sheet.AppendPage(new ModalPage(m_Log, "P0", kSmallPage, &sheet));
+    RecordingSheetListener listener(m_Log);
+    sheet.SetListener(&listener);
+    m_Responder.Answer()
+        .Run([this, &sheet](QWidget*) {
+            m_Log.clear();
+            for (int id : {10006, 10007, 10008})
+                sheet.DispatchCommand(ControlId(id));
+            EXPECT_EQ(m_Log, (EventLog{"10006 10006", "10007 10007"}));
+            m_Log.clear();
+        })
+        .Click(Control::Text("OK"));
+    EXPECT_TRUE(sheet.DoModal());
+    EXPECT_EQ(m_Log, (EventLog{"P0 ok", "accepted"}));
 }
 
 TEST(TabsPropertySheetPlacement, SizeAroundTheTabsAndCentreOfTheScreen)
