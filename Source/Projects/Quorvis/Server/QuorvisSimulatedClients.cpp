@@ -1,5 +1,6 @@
 #include "Projects/Quorvis/Server/QVAppTestClient.h"
 
+#include "Platform/PlatformMachineIdentity.h"
 #include "Projects/Quorvis/Server/QuorvisApp.h"
 #include "Projects/Quorvis/Server/QuorvisTexts.h"
 #include "Protocol/QVMessageTags.h"
@@ -9,7 +10,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -17,8 +17,6 @@ const int kConnectWaitSeconds = 4;
 const int kExitWaitSeconds = 4;
 const int kOldProtocol = 1000;
 const char kTestClientPrefix[] = "TestClient ";
-const char kMachineIdFile[] = "/etc/machine-id";
-const size_t kHostNameBytes = 256;
 const long long kTestBlockBytes = 1024;
 const int kBytePatternLength = 256;
 
@@ -35,22 +33,6 @@ void PrintText(const std::string& text)
     std::fflush(stdout);
 }
 
-// Any stable identifier of the machine serves; the system's own is used.
-std::string ThisMachineId()
-{
-    std::ifstream file(kMachineIdFile);
-    std::string id;
-    std::getline(file, id);
-    return id;
-}
-
-std::string ThisComputerName()
-{
-    char name[kHostNameBytes] = {};
-    if (::gethostname(name, sizeof(name) - 1) != 0)
-        return std::string();
-    return name;
-}
 } // namespace
 
 QVServerAddress ResolveTestServerAddress(const std::string& serverText)
@@ -82,8 +64,8 @@ QVAppTestClient::QVAppTestClient(const QVTestConnection& connection, const std::
     m_NoticeReceived(false),
     m_FileCount(0)
 {
-    m_Client.SetMachineId(ThisMachineId());
-    m_Client.SetComputerName(ThisComputerName());
+    m_Client.SetMachineId(Platform::GetMachineIdText());
+    m_Client.SetComputerName(Platform::GetComputerName());
 }
 
 QVAppTestClient::~QVAppTestClient()

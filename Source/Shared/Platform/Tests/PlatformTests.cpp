@@ -1,5 +1,6 @@
 #include "Platform/PlatformAlert.h"
 #include "Platform/PlatformLogsFolder.h"
+#include "Platform/PlatformMachineIdentity.h"
 #include "Platform/PlatformSystemInfo.h"
 #include "TestSupport/StandardErrorCapture.h"
 
@@ -73,4 +74,28 @@ TEST(PlatformTests, SystemInformation)
     EXPECT_FALSE(Platform::GetKernelRelease().empty());
     EXPECT_EQ(0, Platform::GetDesktopSystemVersionValue());
     EXPECT_EQ(sizeof(void*) == 8, Platform::Is64BitCapable());
+}
+
+TEST(PlatformTests, MachineNumberIsTheIdsLeadingEightHexDigits)
+{
+    const struct
+    {
+        const char* idText;
+        uint32_t number;
+    } cases[] = {
+        {"0123abcdef0123456789abcdef012345", 0x0123ABCDu},
+        {"FFFFFFFF", 0xFFFFFFFFu},
+        {"deadBEEF99", 0xDEADBEEFu},
+        {"1234567", 0},
+        {"1234567g", 0},
+        {" 12345678", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.idText);
+        EXPECT_EQ(c.number, Platform::MachineNumberFromIdText(c.idText));
+    }
+    EXPECT_EQ(Platform::MachineNumberFromIdText(Platform::GetMachineIdText()), Platform::GetMachineNumber());
+    EXPECT_FALSE(Platform::GetComputerName().empty());
 }
