@@ -1,0 +1,66 @@
+#include "Projects/ControlPanel/QVAccessAddressFields.h"
+
+namespace {
+
+constexpr int kMaxOctet = 255;
+
+// The value of an all-digit text, or -1 once it passes kMaxOctet (so that a long run
+// of digits cannot overflow into a small number); leading zeros count for nothing.
+int OctetValue(const Kel::String& digits)
+{
+    int value = 0;
+    for (size_t i = 0; i < digits.GetLength(); ++i)
+    {
+        value = value * 10 + (digits[i] - L'0');
+        if (value > kMaxOctet)
+            return -1;
+    }
+    return value;
+}
+
+} // namespace
+
+QVAddressField ReadAddressField(const Kel::String& text)
+{
+    const Kel::String field = text.Trim();
+    QVAddressField result;
+    if (field.IsEmpty())
+        result.kind = FIELD_EMPTY;
+    else if (field[0] == L'*')
+        result.kind = FIELD_WILDCARD;
+    else if (field.IsAllDigits() && OctetValue(field) >= 0)
+    {
+        result.kind = FIELD_NUMBER;
+        result.value = OctetValue(field);
+    }
+    return result;
+}
+
+bool IsAddressValid(const QVAddressField (&fields)[4])
+{
+    bool empty = false;
+    bool wildcard = false;
+    for (const QVAddressField& field : fields)
+    {
+        if (field.kind == FIELD_INVALID)
+            return false;
+        empty = empty || field.kind == FIELD_EMPTY;
+        wildcard = wildcard || field.kind == FIELD_WILDCARD;
+    }
+    return fields[0].kind != FIELD_EMPTY && !(empty && wildcard);
+}
+
+Kel::String MakeAddressPattern(const QVAddressField (&fields)[4])
+{
+    Kel::String pattern;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        if (i > 0)
+            pattern += L'.';
+        if (fields[i].kind == FIELD_NUMBER)
+            pattern += Kel::String::FromInt(fields[i].value);
+        else if (fields[i].kind != FIELD_INVALID)
+            pattern += L'*';
+    }
+    return pattern;
+}
