@@ -59,21 +59,12 @@ QVClientsTableChanges QVClientsTableModel::Merge(const QVServerStatus& status, i
         }
     }
 
-    // Rows of clients gone: compact in place, keeping the order of the others.
-    size_t kept = 0;
-    for (size_t i = 0; i < m_Rows.size(); ++i)
-    {
-        if (seen.count(m_Rows[i].clientId) == 0)
-            changes.removed.push_back(m_Rows[i].rowId);
-        else
-        {
-            if (kept != i)
-                m_Rows[kept] = std::move(m_Rows[i]);
-            ++kept;
-        }
-    }
-    m_Rows.resize(kept);
-    Reindex();
+    RemoveRowsWhere([&](const QVClientsTableRow& row) {
+        if (seen.count(row.clientId) != 0)
+            return false;
+        changes.removed.push_back(row.rowId);
+        return true;
+    });
     return changes;
 }
 
@@ -99,12 +90,18 @@ std::vector<int> QVClientsTableModel::RemoveRows(const std::vector<int>& rowIds)
         if (row != nullptr && doomed.insert(rowId).second)
             clientIds.push_back(row->clientId);
     }
-    if (doomed.empty())
-        return clientIds;
+    if (!doomed.empty())
+        RemoveRowsWhere([&](const QVClientsTableRow& row) { return doomed.count(row.rowId) != 0; });
+    return clientIds;
+}
+
+void QVClientsTableModel::RemoveRowsWhere(const std::function<bool(const QVClientsTableRow&)>& doomed)
+{
+    // One pass in place keeps the order of the rows that stay, however many go.
     size_t kept = 0;
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {
-        if (doomed.count(m_Rows[i].rowId) != 0)
+        if (doomed(m_Rows[i]))
             continue;
         if (kept != i)
             m_Rows[kept] = std::move(m_Rows[i]);
@@ -112,7 +109,6 @@ std::vector<int> QVClientsTableModel::RemoveRows(const std::vector<int>& rowIds)
     }
     m_Rows.resize(kept);
     Reindex();
-    return clientIds;
 }
 
 void QVClientsTableModel::Reindex()

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     const QVClientsTableRow& GetAt(size_t index) const { return m_Rows[index]; }
 
 private:
+    // Removes the rows the predicate names (it sees each row once, in model order).
+    void RemoveRowsWhere(const std::function<bool(const QVClientsTableRow&)>& doomed);
     void Reindex();
 
     std::vector<QVClientsTableRow> m_Rows; // in the order they were added
