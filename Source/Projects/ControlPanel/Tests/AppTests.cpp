@@ -108,23 +108,35 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
     EXPECT_EQ(nullptr, ErrorTranslator::GetInstalledTranslator());
 }
 
-TEST_F(PanelApp, StatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
+TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
 {
     PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
     RunPanel([&](QVControlPanelApp& application) {
         QVControlPanelWindow* window = application.GetMainWindow();
+        QuorvisManager* manager = application.GetManager();
         ASSERT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
-        EXPECT_EQ(0, m_Server.Stop());
-        application.GetManager()->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
+        manager->Connect(QVServerAddress("127.0.0.1", DeadPort()));
+        manager->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
         ASSERT_EQ(0, Snapshot(application).m_Valid);
+        // The redraw timer takes the new snapshot within its period.
+        ASSERT_TRUE(TestSupport::WaitUntil(
+            [&] {
+                GuiWindowedApplication::ProcessEvents(0);
+                return window->GetStatusAndFlags().m_Status.m_Valid == 0;
+            },
+            kWaitMs));
 
+        // Just after a tick the next one is a period away: only the messages act now.
+        manager->Connect(QVServerAddress("127.0.0.1", m_Server.Port()));
+        manager->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
+        ASSERT_EQ(1, Snapshot(application).m_Valid);
         MessagePoster* poster = application.GetMessagePoster();
         poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage + 1, 0, 0);
         GuiWindowedApplication::ProcessEvents(0);
-        EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
+        EXPECT_EQ(0, window->GetStatusAndFlags().m_Status.m_Valid);
         poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage, 0, 0);
         GuiWindowedApplication::ProcessEvents(0);
-        EXPECT_EQ(0, window->GetStatusAndFlags().m_Status.m_Valid);
+        EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
     });
 }
 
