@@ -1,0 +1,147 @@
+// QVControlPanelTestClient: a small tool window that acts as one copy of the notation
+// program towards the managed server, so that the server can be tried without real
+// copies. It announces itself, answers polls, shows the server's notices, can take the
+// teacher role to list, freeze and unfreeze students, and writes all it does to a log
+// area. The window's colour shows its state: pink until the server accepts it, green
+// as a student, blue as a teacher, dark grey while frozen.
+//
+// Each window has its own socket and message queue; all of its work runs on the GUI
+// thread from a 100 ms timer that handles at most one waiting message per tick. The
+// window never closes itself: its close box calls the closing notice, and the owner
+// deletes the window (after the close event has returned). Deleting it sends the exit
+// message. GUI thread only.
+#pragma once
+
+#include "Gui/Windows/GuiPopupWindow.h"
+#include "Gui/Windows/TimerCallback.h"
+#include "Protocol/QuorvisClient.h"
+#include "Protocol/QuorvisClientCallback.h"
+#include "Utils/TOwnedPtr.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class EditControl;
+class GuiComboBox;
+class GuiFont;
+class GuiPushButton;
+class GuiStatic;
+class GuiTimer;
+
+class QVControlPanelTestClient : public QuorvisClient,
+                                 public QuorvisClientCallback,
+                                 public GuiPopupWindow,
+                                 public TimerCallback
+{
+public:
+    // Control ids of the window's controls.
+    enum : int
+    {
+        IDC_START = 100,
+        IDC_STOP = 101,
+        IDC_BECOME_TEACHER = 103,
+        IDC_GET_FILE = 106,
+        IDC_SEND_FILE = 107,
+        IDC_FREEZE = 108,
+        IDC_UNFREEZE = 109,
+        IDC_FREEZE_ALL = 110,
+        IDC_UNFREEZE_ALL = 111,
+        IDC_MODE = 200,
+        IDC_STUDENTS_LABEL = 201,
+        IDC_LOG = 300,
+        IDC_STUDENTS = 301,
+    };
+
+    // The program version the simulated copies report, as the server's own simulated
+    // clients do.
+    static const char kSimulatedVersion[];
+    // Heights of the window without and with the teacher area.
+    static constexpr int kNormalHeight = 190;
+    static constexpr int kTeacherHeight = 280;
+
+    // A hidden window over the parent (null allowed, not owned) for the server. number:
+    // the creator's number for this window, also part of its simulated machine identity
+    // (so that the server sees a machine of its own per window). uniqueId: empty sends
+    // none. The creator shows it and starts it with SendAliveAndWait.
+    QVControlPanelTestClient(GuiWindow* parent, const QVServerAddress& server, int number, const std::string& uniqueId,
+                             int protocolVersion);
+    ~QVControlPanelTestClient() override;
+
+    int GetNumber() const { return m_Number; }
+    bool IsAuthorised() const { return m_Authorised; }
+    // Called by the close box; empty keeps the window open then.
+    void SetClosingNotice(const std::function<void()>& notice) { m_ClosingNotice = notice; }
+
+    // Announces the client and waits up to the seconds for the server's answer; true
+    // when the server accepted it.
+    bool SendAliveAndWait(int seconds);
+    // Tells the server that the client leaves and stops the timer: nothing more is
+    // received. Safe to call more than once.
+    void Close();
+
+    // The number of test-client windows alive in this program; decides placement.
+    static int GetAliveCount();
+    // The state colour (0xAARRGGBB) the window paints itself with.
+    uint32_t GetStateColour() const;
+
+    // QuorvisClientCallback
+    void OnAuthorised(int32_t clientId) override;
+    void OnPolled(uint32_t serverSeconds) override;
+    void OnWarning(const AnsiString& text) override;
+    void OnServerNotice(int code) override;
+    void OnTeacherModeChanged(bool granted) override;
+    void OnFrozen(uint32_t teacherId, const Kel::String& message) override;
+    void OnUnfrozen(uint32_t teacherId) override;
+
+    // EventWindow
+    bool OnCommandId(int id) override;
+    bool OnPaint(GuiSurface* surface) override;
+    bool OnClose() override;
+    void OnClosing() override { Close(); }
+
+    // TimerCallback
+    void OnTimer(GuiTimer* timer) override;
+
+private:
+    // Counts a callback or command that runs (with any dialog it opens): the timer's
+    // tick must not handle the next message inside it, since the protocol calls some
+    // callbacks under a mutex of its own.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(int& depth) : m_Depth(depth) { ++m_Depth; }
+        ~BusyScope() { --m_Depth; }
+
+    private:
+        int& m_Depth;
+    };
+
+    void BuildControls();
+    void PlaceWindow();
+    void SetMachineIdentity();
+    void AddLogLine(const Kel::String& line);
+    // The id the server gave this client; 0 while it has none.
+    int32_t ShownClientId() const;
+    Kel::String ClientLabel() const;
+    void UpdateTitle();
+    void UpdateModeText();
+    void ShowTeacherControls(bool teacher);
+    void AskTeacherPassword();
+    void RefreshStudentList();
+    int GetSelectedStudentId();
+    bool FreezeSelected(bool freeze);
+    void FreezeAllStudents(bool freeze);
+
+    std::unique_ptr<GuiFont> m_Font;
+    std::vector<std::unique_ptr<GuiPushButton>> m_Buttons;
+    std::vector<std::unique_ptr<GuiStatic>> m_Labels;
+    TOwnedPtr<EditControl> m_Log;
+    TOwnedPtr<GuiComboBox> m_Students;
+    GuiTimer* m_Timer;
+    bool m_Authorised;
+    bool m_TeacherControlsShown;
+    int m_Number;
+    int m_BusyDepth;
+    std::function<void()> m_ClosingNotice;
+};

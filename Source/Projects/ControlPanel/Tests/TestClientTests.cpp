@@ -1,0 +1,252 @@
+// Simulated client windows against the real server: authorisation, the state colours
+// by pixel, the log lines, placement, the teacher role with freezing, and the server's
+// notices. Alerts are answered by the alert responder. The log area reads its lines
+// back with plain "\n" ends.
+#include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/GuiServices/GuiApplication.h"
+#include "Gui/Windows/GuiWindowPositioner.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVControlPanelTestClient.h"
+#include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/Gui/AlertResponder.h"
+#include "TestSupport/Gui/GuiTestEnvironment.h"
+#include "TestSupport/Gui/PixelHelpers.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/WaitUntil.h"
+#include "Utils/MD5.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using TestSupport::AlertResponder;
+
+namespace {
+
+const char kPassword[] = "staffroom";
+// Long enough for a loaded machine; every wait ends as soon as its condition holds.
+const int kEventWaitMs = 10000;
+const int kStartWaitSeconds = 4;
+const int kProtocol = 5000;
+// Left of every control, inside the client area.
+const int kColourX = 4;
+const int kColourY = 4;
+
+const QRgb kPink = 0xFFFFCCCC;
+const QRgb kGreen = 0xFFCCFF99;
+const QRgb kBlue = 0xFF51BAFF;
+const QRgb kGrey = 0xFF525252;
+
+class TestClientTest : public testing::Test
+{
+protected:
+    TestClientTest()
+    {
+        RegisterGuiControls();
+        InstallControlPanelModules();
+    }
+
+    void StartServer()
+    {
+        m_Server.SetValue("Password", MD5Hex(kPassword).c_str());
+        ASSERT_TRUE(m_Server.Start());
+    }
+
+    std::unique_ptr<QVControlPanelTestClient> Open(int number, uint16_t port = 0)
+    {
+        auto client = std::make_unique<QVControlPanelTestClient>(
+            nullptr, QVServerAddress("127.0.0.1", port ? port : m_Server.Port()), number, "", kProtocol);
+        client->Show();
+        return client;
+    }
+
+    // Runs the event loop (and so the windows' timers) until the condition holds.
+    template <typename Condition>
+    static bool Pump(Condition done)
+    {
+        return TestSupport::WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return done();
+            },
+            kEventWaitMs);
+    }
+
+    static std::string Log(QVControlPanelTestClient& client)
+    {
+        return ToQString(client.GetControlText(ControlId(QVControlPanelTestClient::IDC_LOG))).toStdString();
+    }
+
+    static bool LogHas(QVControlPanelTestClient& client, const std::string& text)
+    {
+        return Log(client).find(text) != std::string::npos;
+    }
+
+    static std::string Title(QVControlPanelTestClient& client) { return ToQString(client.GetText()).toStdString(); }
+
+    static QImage Grab(QVControlPanelTestClient& client) { return client.GetWidget().Get()->grab().toImage(); }
+
+    static void Save(QVControlPanelTestClient& client, const std::string& name)
+    {
+        Grab(client).save(
+            QString::fromStdString(TestSupport::GetArtifactPath("screenshots", "ControlPanel-test-client-" + name)));
+    }
+
+    static bool IsEnabled(QVControlPanelTestClient& client, int id) { return client.IsControlEnabled(ControlId(id)); }
+
+    static int StudentCount(QVControlPanelTestClient& client)
+    {
+        return client.GetWidget().Get()->findChild<QComboBox*>()->count();
+    }
+
+    // The teacher role through the window's own client, answered through its timer.
+    void BecomeTeacher(QVControlPanelTestClient& teacher)
+    {
+        ASSERT_FALSE(teacher.RequestTeacherPrivilege(MD5Hex(kPassword).c_str()).IsError());
+        ASSERT_TRUE(Pump([&] { return LogHas(teacher, "Teacher mode"); })) << Log(teacher);
+    }
+
+    GuiApplication m_Application{GuiApplicationInfo(L"Vorn", L"Panel", L"Quorvis Control Panel", L"", L"Preferences",
+                                                    L"org.example.TestClientTest", L""),
+                                 0, nullptr};
+    TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
+    AlertResponder m_Alerts;
+};
+
+} // namespace
+
+TEST_F(TestClientTest, ClientsAreAuthorisedGreenAndPlacedInSteps)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> first = Open(0);
+    std::unique_ptr<QVControlPanelTestClient> second = Open(1);
+    EXPECT_EQ(QVControlPanelTestClient::GetAliveCount(), 2);
+    for (QVControlPanelTestClient* client : {first.get(), second.get()})
+    {
+        SCOPED_TRACE(client->GetNumber());
+        EXPECT_TRUE(client->SendAliveAndWait(kStartWaitSeconds)) << Log(*client);
+        const std::string id = std::to_string(client->GetClientId());
+        EXPECT_TRUE(LogHas(
+            *client, "Sending client alive message \nSUCCESS: Received authorisation, clientID: " + id + "\n"))
+            << Log(*client);
+        EXPECT_EQ(Title(*client), "Client: " + client->GetComputerName() + " #" + id + " RUNNING");
+        EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
+        EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_STOP));
+        ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*client), kColourX, kColourY) == kGreen; }));
+    }
+    EXPECT_NE(first->GetMachineId(), second->GetMachineId());
+    EXPECT_EQ(first->GetMachineId().substr(0, 6), second->GetMachineId().substr(0, 6));
+    Save(*first, "student.png");
+
+    int x = 0;
+    int y = 0;
+    first->GetPositioner()->GetPosition(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+    second->GetPositioner()->GetPosition(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(30, 30));
+    // After a deletion the next window goes where the new count puts it.
+    first.reset();
+    std::unique_ptr<QVControlPanelTestClient> third = Open(2);
+    third->GetPositioner()->GetPosition(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(30, 30));
+}
+
+TEST_F(TestClientTest, AServerThatNeverAnswersLeavesThePinkTestClient)
+{
+    // A port nobody serves: the server is not started.
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0, m_Server.Port());
+    EXPECT_FALSE(client->SendAliveAndWait(1));
+    EXPECT_EQ(Log(*client), "Sending client alive message \nNo response from server\n");
+    EXPECT_EQ(Title(*client), "Test Client");
+    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*client), kColourX, kColourY) == kPink; }));
+    Save(*client, "not-authorised.png");
+}
+
+TEST_F(TestClientTest, TeacherListsStudentsAndFreezesThem)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> teacher = Open(0);
+    std::unique_ptr<QVControlPanelTestClient> student = Open(1);
+    ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
+    ASSERT_TRUE(student->SendAliveAndWait(kStartWaitSeconds));
+    BecomeTeacher(*teacher);
+
+    EXPECT_EQ(teacher->GetWidget().Get()->height(), QVControlPanelTestClient::kTeacherHeight);
+    EXPECT_FALSE(IsEnabled(*teacher, QVControlPanelTestClient::IDC_BECOME_TEACHER));
+    ASSERT_EQ(StudentCount(*teacher), 1);
+    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*teacher), kColourX, kColourY) == kBlue; }));
+    Save(*teacher, "teacher.png");
+
+    const std::string studentId = std::to_string(student->GetClientId());
+    m_Alerts.AnswerWith("OK");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_FREEZE);
+    ASSERT_TRUE(Pump([&] { return student->IsFrozen(); }));
+    EXPECT_EQ(m_Alerts.Seen().back().texts.back(), "Client with ID " + studentId + " has been frozen");
+    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*student), kColourX, kColourY) == kGrey; }));
+    EXPECT_TRUE(LogHas(*student, "Frozen by client with ID " + std::to_string(teacher->GetClientId())));
+    EXPECT_EQ(ToQString(student->GetControlText(ControlId(QVControlPanelTestClient::IDC_MODE))),
+              "Mode: Student (FROZEN)");
+    Save(*student, "frozen.png");
+
+    m_Alerts.AnswerWith("OK");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_UNFREEZE);
+    ASSERT_TRUE(Pump([&] { return !student->IsFrozen(); }));
+    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*student), kColourX, kColourY) == kGreen; }));
+}
+
+TEST_F(TestClientTest, FreezeAllCountsSuccessesAndFailures)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> teacher = Open(0);
+    ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
+    BecomeTeacher(*teacher);
+    // No students: nothing succeeds, nothing fails.
+    m_Alerts.AnswerWith("OK");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_FREEZE_ALL);
+    EXPECT_EQ(m_Alerts.Seen().back().texts.back(), "0 client(s) was/were successfully frozen");
+
+    std::unique_ptr<QVControlPanelTestClient> students[] = {Open(1), Open(2)};
+    for (auto& student : students)
+        ASSERT_TRUE(student->SendAliveAndWait(kStartWaitSeconds));
+    m_Alerts.AnswerWith("OK");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_FREEZE_ALL);
+    EXPECT_EQ(m_Alerts.Seen().back().texts.back(), "2 client(s) was/were successfully frozen");
+}
+
+TEST_F(TestClientTest, AWrongPasswordIsRejectedInStudentMode)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0);
+    ASSERT_TRUE(client->SendAliveAndWait(kStartWaitSeconds));
+    m_Alerts.AnswerWith("OK");
+    ASSERT_FALSE(client->RequestTeacherPrivilege(MD5Hex("guess").c_str()).IsError());
+    ASSERT_TRUE(Pump([&] { return m_Alerts.PendingAnswers() == 0; }));
+    EXPECT_TRUE(LogHas(*client, "Student mode\n"));
+    EXPECT_EQ(m_Alerts.Seen().back().texts.back(),
+              "Your password was rejected. You cannot use the teacher-specific features");
+    EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_BECOME_TEACHER));
+    EXPECT_EQ(client->GetWidget().Get()->height(), QVControlPanelTestClient::kNormalHeight);
+}
+
+TEST_F(TestClientTest, StopAndStartWhileTheServerIsStoppedShowTheirNotices)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0);
+    ASSERT_TRUE(client->SendAliveAndWait(kStartWaitSeconds));
+    const std::string id = std::to_string(client->GetClientId());
+
+    QuorvisManagerClient manager(QVServerAddress("127.0.0.1", m_Server.Port()));
+    ASSERT_FALSE(manager.StopServer().IsError());
+    ASSERT_TRUE(Pump([&] { return LogHas(*client, "ClientID: " + id + " SERVER MESSAGE: shutdown requested\n"); }))
+        << Log(*client);
+    EXPECT_EQ(Title(*client), "STOPPED: " + client->GetComputerName());
+    EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
+    EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_STOP));
+
+    client->OnCommandId(QVControlPanelTestClient::IDC_START);
+    EXPECT_TRUE(LogHas(*client, "ClientID: 0 SERVER MESSAGE: not running\n")) << Log(*client);
+    EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
+}
