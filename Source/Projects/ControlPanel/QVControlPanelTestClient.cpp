@@ -6,12 +6,17 @@
 #include "Gui/Controls/GuiStatic.h"
 #include "Gui/Drawing/GuiFont.h"
 #include "Gui/Drawing/GuiSurface.h"
+#include "Gui/GuiServices/DiskFile.h"
+#include "Gui/GuiServices/DiskFolder.h"
+#include "Gui/Windows/FileDialog.h"
+#include "Gui/Windows/FileDialogType.h"
 #include "Gui/Windows/GuiScreens.h"
 #include "Gui/Windows/GuiTimer.h"
 #include "Gui/Windows/GuiWindowPositioner.h"
 #include "Platform/PlatformMachineIdentity.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
+#include "Protocol/QVFileRequestReply.h"
 
 #include <cstdio>
 
@@ -80,6 +85,15 @@ const NoticeRow kNotices[] = {
 };
 
 int g_AliveCount = 0;
+
+// Both file dialogs offer any file.
+void AddAllFilesType(FileDialogTypeList& types)
+{
+    FileDialogType* type = new FileDialogType;
+    type->m_Description = L"All files";
+    type->m_Extensions.Append(L"*");
+    types.Append(type);
+}
 
 Kel::String Decimal(int64_t value)
 {
@@ -341,6 +355,65 @@ void QVControlPanelTestClient::OnUnfrozen(uint32_t teacherId)
     UpdateModeText();
 }
 
+Kel::String QVControlPanelTestClient::ReceivedFileBaseName(const Kel::String& displayName)
+{
+    const std::string name = ToUTF8(displayName);
+    const size_t slash = name.find_last_of("/\\");
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return base == "." || base == ".." ? Kel::String() : FromUTF8(base);
+}
+
+bool QVControlPanelTestClient::OnFileReceived(const DiskFile& file, const Kel::String& displayName, int32_t senderId,
+                                              int32_t)
+{
+    BusyScope busy(m_BusyDepth);
+    const Kel::String name = ReceivedFileBaseName(displayName);
+    AddLogLine(L"File (" + name + L") received from client with ID " + Decimal(senderId));
+    OfferToSave(file, name, L"Your teacher has sent you a file named " + name + L". Would you like to save it now?");
+    return true;
+}
+
+bool QVControlPanelTestClient::OnRequestedFileReceived(const DiskFile& file, const Kel::String& displayName,
+                                                       int32_t senderId, int32_t)
+{
+    BusyScope busy(m_BusyDepth);
+    const Kel::String name = ReceivedFileBaseName(displayName);
+    AddLogLine(L"File (" + name + L") returned from client with ID " + Decimal(senderId));
+    OfferToSave(file, name,
+                L"You have received the file (" + name + L") you requested from client with ID " + Decimal(senderId) +
+                    L". Would you like to save it now?");
+    return true;
+}
+
+bool QVControlPanelTestClient::OnFileRequested(int32_t requesterId, int32_t, QVFileRequestReply& reply)
+{
+    BusyScope busy(m_BusyDepth);
+    AddLogLine(L"Client with ID " + Decimal(requesterId) + L" has requested a file from you");
+    if (!AskYesNo(L"Your teacher has requested a file from you. Would you like to send it now?"))
+        return false;
+    FileDialogTypeList types;
+    AddAllFilesType(types);
+    OpenFileDialog dialog(this, L"Choose file to send", DiskFile(), DiskFolder(), &types, Kel::String(), Kel::String(),
+                          0);
+    if (!dialog.DoModal())
+        return false;
+    reply.SetFile(dialog.GetFile());
+    reply.SetDeleteAfterSending(false);
+    return true;
+}
+
+void QVControlPanelTestClient::OfferToSave(const DiskFile& file, const Kel::String& name, const Kel::String& question)
+{
+    if (!AskYesNo(question))
+        return;
+    FileDialogTypeList types;
+    AddAllFilesType(types);
+    SaveFileDialog dialog(this, L"Save file as...", DiskFile(DiskFolder(), name), DiskFolder(), &types, Kel::String(),
+                          Kel::String(), 0);
+    if (dialog.DoModal())
+        file.CopyTo(dialog.GetFile());
+}
+
 bool QVControlPanelTestClient::OnCommandId(int id)
 {
     BusyScope busy(m_BusyDepth);
@@ -407,6 +480,26 @@ int QVControlPanelTestClient::GetSelectedStudentId()
 {
     const int index = m_Students.Get()->GetCurrentIndex();
     return index < 0 ? -1 : m_Students.Get()->GetItemData(index);
+}
+
+void QVControlPanelTestClient::RequestFileFromSelected()
+{
+    const int id = GetSelectedStudentId();
+    if (id >= 0)
+        RequestFilesFromClients({id}, 0);
+}
+
+void QVControlPanelTestClient::SendFileToSelected()
+{
+    const int id = GetSelectedStudentId();
+    if (id < 0)
+        return;
+    FileDialogTypeList types;
+    AddAllFilesType(types);
+    OpenFileDialog dialog(this, L"Choose file to send", DiskFile(), DiskFolder(), &types, Kel::String(), Kel::String(),
+                          0);
+    if (dialog.DoModal() && dialog.GetFile().Exists())
+        SendFileToClients({id}, dialog.GetFile(), 0, Kel::String());
 }
 
 bool QVControlPanelTestClient::FreezeSelected(bool freeze)

@@ -82,6 +82,9 @@ public:
 
     // The number of test-client windows alive in this program; decides placement.
     static int GetAliveCount();
+    // A received file's name without any folder part, so that a sender cannot point
+    // the save dialog elsewhere; empty for "." and "..".
+    static Kel::String ReceivedFileBaseName(const Kel::String& displayName);
     // The state colour (0xAARRGGBB) the window paints itself with.
     uint32_t GetStateColour() const;
 
@@ -93,6 +96,10 @@ public:
     void OnTeacherModeChanged(bool granted) override;
     void OnFrozen(uint32_t teacherId, const Kel::String& message) override;
     void OnUnfrozen(uint32_t teacherId) override;
+    bool OnFileReceived(const DiskFile& file, const Kel::String& displayName, int32_t senderId, int32_t value) override;
+    bool OnRequestedFileReceived(const DiskFile& file, const Kel::String& displayName, int32_t senderId,
+                                 int32_t value) override;
+    bool OnFileRequested(int32_t requesterId, int32_t value, QVFileRequestReply& reply) override;
 
     // EventWindow
     bool OnCommandId(int id) override;
@@ -130,6 +137,10 @@ private:
     void AskTeacherPassword();
     void RefreshStudentList();
     int GetSelectedStudentId();
+    void RequestFileFromSelected();
+    void SendFileToSelected();
+    // Asks with the question, then offers to save the received file under its name.
+    void OfferToSave(const DiskFile& file, const Kel::String& displayName, const Kel::String& question);
     bool FreezeSelected(bool freeze);
     void FreezeAllStudents(bool freeze);
 

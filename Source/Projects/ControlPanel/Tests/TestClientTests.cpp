@@ -4,10 +4,12 @@
 // back with plain "\n" ends.
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/GuiServices/DiskFile.h"
 #include "Gui/GuiServices/GuiApplication.h"
 #include "Gui/Windows/GuiWindowPositioner.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVControlPanelTestClient.h"
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
@@ -15,6 +17,8 @@
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/MD5.h"
+
+#include <fstream>
 
 #include <QApplication>
 #include <QComboBox>
@@ -129,8 +133,8 @@ TEST_F(TestClientTest, ClientsAreAuthorisedGreenAndPlacedInSteps)
         SCOPED_TRACE(client->GetNumber());
         EXPECT_TRUE(client->SendAliveAndWait(kStartWaitSeconds)) << Log(*client);
         const std::string id = std::to_string(client->GetClientId());
-        EXPECT_TRUE(LogHas(
-            *client, "Sending client alive message \nSUCCESS: Received authorisation, clientID: " + id + "\n"))
+        EXPECT_TRUE(
+            LogHas(*client, "Sending client alive message \nSUCCESS: Received authorisation, clientID: " + id + "\n"))
             << Log(*client);
         EXPECT_EQ(Title(*client), "Client: " + client->GetComputerName() + " #" + id + " RUNNING");
         EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
@@ -249,4 +253,77 @@ TEST_F(TestClientTest, StopAndStartWhileTheServerIsStoppedShowTheirNotices)
     client->OnCommandId(QVControlPanelTestClient::IDC_START);
     EXPECT_TRUE(LogHas(*client, "ClientID: 0 SERVER MESSAGE: not running\n")) << Log(*client);
     EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
+}
+
+TEST_F(TestClientTest, AWarningDuringTheRejectionAlertWaitsUntilItCloses)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0);
+    ASSERT_TRUE(client->SendAliveAndWait(kStartWaitSeconds));
+    QuorvisManagerClient manager(QVServerAddress("127.0.0.1", m_Server.Port()));
+    bool loggedDuringAlert = true;
+    m_Alerts.Answer()
+        .Run([&](QWidget*) {
+            // The warning arrives while the callback that opened the alert still runs;
+            // the window's ticks leave it queued.
+            ASSERT_FALSE(manager.WarnClients("<b>mind</b>\tthe gap", {}).IsError());
+            TestSupport::WaitUntil(
+                [] {
+                    QApplication::processEvents();
+                    return false;
+                },
+                500);
+            loggedDuringAlert = LogHas(*client, "received warning");
+        })
+        .Click(TestSupport::Control::Text("OK"));
+    ASSERT_FALSE(client->RequestTeacherPrivilege(MD5Hex("guess").c_str()).IsError());
+    ASSERT_TRUE(Pump([&] { return LogHas(*client, "received warning"); })) << Log(*client);
+    EXPECT_FALSE(loggedDuringAlert);
+    EXPECT_TRUE(LogHas(*client, "ClientID: " + std::to_string(client->GetClientId()) +
+                                    " received warning from server: <b>mind</b>\tthe gap\n"))
+        << Log(*client);
+}
+
+TEST_F(TestClientTest, AReceivedFileIsLoggedAndOfferedUnderItsBaseName)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> teacher = Open(0);
+    std::unique_ptr<QVControlPanelTestClient> student = Open(1);
+    ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
+    ASSERT_TRUE(student->SendAliveAndWait(kStartWaitSeconds));
+    BecomeTeacher(*teacher);
+
+    const std::string path = TestSupport::GetArtifactPath("files", "score.txt");
+    std::ofstream(path) << "notes";
+    m_Alerts.AnswerWith("No");
+    ASSERT_FALSE(
+        teacher->SendFileToClients({student->GetClientId()}, DiskFile(FromUTF8(path)), 0, L"../../etc/score.txt")
+            .IsError());
+    ASSERT_TRUE(Pump([&] { return m_Alerts.PendingAnswers() == 0; }));
+    EXPECT_TRUE(LogHas(*student, "File (score.txt) received from client with ID " +
+                                     std::to_string(teacher->GetClientId()) + "\n"))
+        << Log(*student);
+    EXPECT_EQ(m_Alerts.Seen().back().texts.back(),
+              "Your teacher has sent you a file named score.txt. Would you like to save it now?");
+
+    const struct
+    {
+        const wchar_t* name;
+        const char* base;
+    } cases[] = {{L"a.txt", "a.txt"}, {L"x/y/a.txt", "a.txt"}, {L"c:\\a.txt", "a.txt"}, {L"..", ""}, {L"a/", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToQString(QVControlPanelTestClient::ReceivedFileBaseName(c.name)), c.base);
+}
+
+TEST_F(TestClientTest, TheCloseBoxOnlyCallsTheClosingNotice)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0);
+    int notices = 0;
+    client->GetWidget().Get()->close();
+    EXPECT_TRUE(client->GetWidget().Get()->isVisible());
+    client->SetClosingNotice([&] { ++notices; });
+    client->GetWidget().Get()->close();
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(client->GetWidget().Get()->isVisible());
 }
