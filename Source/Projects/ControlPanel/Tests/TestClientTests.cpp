@@ -113,6 +113,18 @@ protected:
         ASSERT_TRUE(Pump([&] { return LogHas(teacher, "Teacher mode"); })) << Log(teacher);
     }
 
+    // A server, a started teacher window (number 0) and a started student (number 1).
+    void OpenClassroom(std::unique_ptr<QVControlPanelTestClient>& teacher,
+                       std::unique_ptr<QVControlPanelTestClient>& student)
+    {
+        StartServer();
+        teacher = Open(0);
+        student = Open(1);
+        ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
+        ASSERT_TRUE(student->SendAliveAndWait(kStartWaitSeconds));
+        BecomeTeacher(*teacher);
+    }
+
     GuiApplication m_Application{GuiApplicationInfo(L"Vorn", L"Panel", L"Quorvis Control Panel", L"", L"Preferences",
                                                     L"org.example.TestClientTest", L""),
                                  0, nullptr};
@@ -171,12 +183,10 @@ TEST_F(TestClientTest, AServerThatNeverAnswersLeavesThePinkTestClient)
 
 TEST_F(TestClientTest, TeacherListsStudentsAndFreezesThem)
 {
-    StartServer();
-    std::unique_ptr<QVControlPanelTestClient> teacher = Open(0);
-    std::unique_ptr<QVControlPanelTestClient> student = Open(1);
-    ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
-    ASSERT_TRUE(student->SendAliveAndWait(kStartWaitSeconds));
-    BecomeTeacher(*teacher);
+    std::unique_ptr<QVControlPanelTestClient> teacher;
+    std::unique_ptr<QVControlPanelTestClient> student;
+    OpenClassroom(teacher, student);
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_EQ(teacher->GetWidget().Get()->height(), QVControlPanelTestClient::kTeacherHeight);
     EXPECT_FALSE(IsEnabled(*teacher, QVControlPanelTestClient::IDC_BECOME_TEACHER));
@@ -286,12 +296,10 @@ TEST_F(TestClientTest, AWarningDuringTheRejectionAlertWaitsUntilItCloses)
 
 TEST_F(TestClientTest, AReceivedFileIsLoggedAndOfferedUnderItsBaseName)
 {
-    StartServer();
-    std::unique_ptr<QVControlPanelTestClient> teacher = Open(0);
-    std::unique_ptr<QVControlPanelTestClient> student = Open(1);
-    ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
-    ASSERT_TRUE(student->SendAliveAndWait(kStartWaitSeconds));
-    BecomeTeacher(*teacher);
+    std::unique_ptr<QVControlPanelTestClient> teacher;
+    std::unique_ptr<QVControlPanelTestClient> student;
+    OpenClassroom(teacher, student);
+    ASSERT_FALSE(HasFatalFailure());
 
     const std::string path = TestSupport::GetArtifactPath("files", "score.txt");
     std::ofstream(path) << "notes";
