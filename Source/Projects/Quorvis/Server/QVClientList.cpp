@@ -10,7 +10,9 @@ QVClientList::QVClientList() : m_NextId(kFirstId)
 
 QVClientList::~QVClientList()
 {
+    m_Holds = 0;
     Clear();
+    ReleaseRemoved();
 }
 
 uint64_t QVClientList::AddressKey(const KNIPAddr& address)
@@ -109,13 +111,30 @@ void QVClientList::Remove(QVClientInfo* record)
     if (!record || m_ById.erase(record->m_ClientId) == 0)
         return;
     Unindex(record);
-    delete record;
+    if (m_Holds > 0)
+        m_Departed.push_back(record);
+    else
+        delete record;
+}
+
+void QVClientList::ReleaseRemoved()
+{
+    if (m_Holds > 0 && --m_Holds > 0)
+        return;
+    for (QVClientInfo* record : m_Departed)
+        delete record;
+    m_Departed.clear();
 }
 
 void QVClientList::Clear()
 {
     for (const auto& entry : m_ById)
-        delete entry.second;
+    {
+        if (m_Holds > 0)
+            m_Departed.push_back(entry.second);
+        else
+            delete entry.second;
+    }
     m_ById.clear();
     m_ByAddress.clear();
     m_ByUID.clear();

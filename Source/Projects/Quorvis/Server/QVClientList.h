@@ -83,10 +83,15 @@ public:
     // Takes ownership, gives the record the next id, appends it and files it to be
     // polled at once; returns the id.
     int Add(QVClientInfo* record);
-    // Frees the record; nothing for null.
+    // Takes the record off the list and frees it (while the list is held: once it
+    // is released); nothing for null.
     void Remove(QVClientInfo* record);
-    // Frees every record; the next id stays where it was.
+    // Removes every record; the next id stays where it was.
     void Clear();
+    // While held (as often as released), removed records are kept, unlisted, so
+    // that pointers taken to them before stay valid: a status reply in flight.
+    void HoldRemoved() { ++m_Holds; }
+    void ReleaseRemoved();
 
     // Changes a listed record's address and port, uid or machine id.
     void SetAddress(QVClientInfo* record, const KNIPAddr& address);
@@ -132,4 +137,6 @@ private:
     Schedule m_Polls;
     Schedule m_SilenceChecks;
     int m_NextId;
+    int m_Holds = 0;
+    std::vector<QVClientInfo*> m_Departed;
 };

@@ -205,6 +205,7 @@ std::string Quorvis::GetStatusText() const
 
 Error Quorvis::Shutdown()
 {
+    DropStatusReplies();
     WriteLogRepeats(true);
     KickAllClients();
     FlushBatch();

@@ -274,14 +274,15 @@ private:
     // The log's flush after a line outside a batch.
     void FlushLogOutsideBatch();
 
-    // A status reply on its way: its records packed one after another.
+    // A status reply on its way: the clients it lists (the list keeps them while
+    // it is), the time it describes and the client whose record goes next.
     struct StatusReplyInFlight
     {
         KNIPAddr to;
-        std::vector<unsigned char> packed;
-        std::vector<size_t> ends; // where each record's bytes end
-        size_t next = 0;          // the record sent next
-        uint64_t dueMs = 0;       // when the next burst may go (GetMillisecondClock)
+        int now = 0;
+        std::vector<const QVClientInfo*> clients;
+        size_t next = 0;
+        uint64_t dueMs = 0; // when the next burst may go (GetMillisecondClock)
     };
     // Records per burst, and the pause between bursts: 10,000 records take about
     // 80 ms, and a burst fits a manager's receive buffer of the system's default
@@ -291,8 +292,8 @@ private:
     // Managers served at once; a new one's request replaces the oldest.
     static constexpr size_t kMaxStatusRepliesInFlight = 4;
     void SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs);
-    // Sends packed bytes as SendMessage sends a message (batched within a step).
-    void SendPacked(const KNIPAddr& to, const unsigned char* bytes, size_t length);
+    // Ends every status reply in flight unfinished (the server stops).
+    void DropStatusReplies();
 
     // The closing notice to a client that is closed, and its log line.
     void SendKickNotice(const QVClientInfo& record);

@@ -169,7 +169,10 @@ int QuorvisApp::RunServerLoop()
                  now = GetMillisecondClock())
             {
                 if (server->WaitForDatagram(server->LimitWait(static_cast<int>(nextStep - now))))
+                {
                     server->ReadWaitingDatagrams();
+                    ::usleep(kGatherMilliseconds * 1000);
+                }
                 server->SendDueStatusRecords();
             }
         }

@@ -33,18 +33,6 @@ long QuorvisSendBatch::Add(int descriptor, const KNIPAddr& to, const std::string
     return length;
 }
 
-void QuorvisSendBatch::AddPacked(int descriptor, const KNIPAddr& to, const unsigned char* bytes, size_t length)
-{
-    if (length > sizeof(m_Bytes[0]))
-        return;
-    if (m_Count == kSlots)
-        Flush(descriptor);
-    std::memcpy(m_Bytes[m_Count], bytes, length);
-    m_To[m_Count] = to.GetSockAddrIn();
-    m_Vectors[m_Count].iov_len = length;
-    ++m_Count;
-}
-
 void QuorvisSendBatch::Flush(int descriptor)
 {
     int sent = 0;

@@ -26,8 +26,6 @@ public:
     // first): the packed length, or -1 for a message that does not fit one
     // datagram (refused, never cut).
     long Add(int descriptor, const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
-    // The same for a message packed already (at most a datagram's bytes).
-    void AddPacked(int descriptor, const KNIPAddr& to, const unsigned char* bytes, size_t length);
     // Sends what was gathered; a message the system refuses is dropped, the others go.
     void Flush(int descriptor);
     bool IsEmpty() const { return m_Count == 0; }

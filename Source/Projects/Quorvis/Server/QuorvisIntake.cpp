@@ -89,15 +89,3 @@ int Quorvis::SendMessage(const KNIPAddr& to, const std::string& tag, const std::
                                   KNIPAddr::GetSockAddrSize());
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
-
-void Quorvis::SendPacked(const KNIPAddr& to, const unsigned char* bytes, size_t length)
-{
-    SimpleUDPSocket* socket = m_UDPSocket.Get();
-    if (!socket)
-        return;
-    const int descriptor = socket->GetSocket().GetDescriptor();
-    if (m_BatchDepth > 0)
-        m_SendBatch->AddPacked(descriptor, to, bytes, length);
-    else
-        ::sendto(descriptor, bytes, length, MSG_NOSIGNAL, to.GetSockAddr(), KNIPAddr::GetSockAddrSize());
-}

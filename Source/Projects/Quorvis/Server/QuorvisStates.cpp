@@ -43,6 +43,7 @@ void Quorvis::StopServing()
 {
     KickAllClients();
     FlushBatch();
+    DropStatusReplies();
     if (SimpleUDPSocket* socket = m_UDPSocket.Get())
     {
         socket->GetSocket().Close();

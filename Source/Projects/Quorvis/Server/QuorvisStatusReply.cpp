@@ -3,7 +3,6 @@
 #include "Projects/Quorvis/Server/QuorvisTexts.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
-#include "Protocol/SerialiseMessage.h"
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
@@ -19,63 +18,58 @@ std::string OrNoId(const std::string& text)
 }
 } // namespace
 
-// Header, one record per client, then the end marker. The records are packed at
-// once (they describe this moment) and sent in paced bursts, so that the server
-// keeps serving meanwhile and the manager's buffer keeps up.
+// Header, one record per client, then the end marker. The clients are noted at
+// once and their records sent in paced bursts, so that the server keeps serving
+// meanwhile and the manager's buffer keeps up; the list keeps the records of
+// clients that leave meanwhile until the reply is done, so that every client
+// the header counts gets its record.
 void Quorvis::SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& /*arguments*/)
 {
     // A manager that asks again gets the new reply only; the oldest reply in
     // flight gives way to a new manager's.
     auto same = std::find_if(m_StatusReplies.begin(), m_StatusReplies.end(),
                              [&](const StatusReplyInFlight& reply) { return reply.to == sender; });
+    if (same == m_StatusReplies.end() && m_StatusReplies.size() >= kMaxStatusRepliesInFlight)
+        same = m_StatusReplies.begin();
     if (same != m_StatusReplies.end())
+    {
         m_StatusReplies.erase(same);
-    else if (m_StatusReplies.size() >= kMaxStatusRepliesInFlight)
-        m_StatusReplies.erase(m_StatusReplies.begin());
+        m_Clients.ReleaseRemoved();
+    }
 
     StatusReplyInFlight reply;
     reply.to = sender;
-    unsigned char record[QVProtocol::kMaxDatagramBytes];
-    std::vector<std::string> fields;
+    reply.now = now;
+    reply.clients.reserve(static_cast<size_t>(m_Clients.GetCount()));
     for (const QVClientInfo* client : m_Clients.GetEntries())
-    {
-        fields = {std::to_string(client->m_ClientId),
-                  OrNoId(client->m_UID),
-                  client->m_Address.GetText(true),
-                  std::to_string(now - client->m_ConnectTime),
-                  std::to_string(client->m_NextPoll),
-                  std::to_string(client->m_LastResponse),
-                  OrNoId(client->m_MachineID),
-                  client->m_IsTeacher ? "1" : "0",
-                  OrNoId(ToUTF8(client->m_ComputerName)),
-                  OrNoId(ToUTF8(client->m_UserName))};
-        const long length = PackMessage(record, sizeof(record), QVTag::StatusClientRecord, fields);
-        // Client texts are capped far below a datagram; a record that still does
-        // not fit is left out, and the count says so.
-        if (!FitsInDatagram(length))
-            continue;
-        reply.packed.insert(reply.packed.end(), record, record + length);
-        reply.ends.push_back(reply.packed.size());
-    }
+        reply.clients.push_back(client);
+    m_Clients.HoldRemoved();
     SendMessage(sender, QVTag::StatusHeader,
-                {std::to_string(now), kReservedNumber, std::to_string(reply.ends.size()), kReservedText,
+                {std::to_string(now), kReservedNumber, std::to_string(reply.clients.size()), kReservedText,
                  GetVersionText(), QVProtocol::kProtocolVersionText, std::to_string(m_State)});
     m_StatusReplies.push_back(std::move(reply));
     SendStatusBurst(m_StatusReplies.back(), GetMillisecondClock());
-    if (m_StatusReplies.back().next == m_StatusReplies.back().ends.size())
+    if (m_StatusReplies.back().next == m_StatusReplies.back().clients.size())
+    {
         m_StatusReplies.pop_back();
+        m_Clients.ReleaseRemoved();
+    }
 }
 
 void Quorvis::SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs)
 {
-    const size_t end = std::min(reply.ends.size(), reply.next + kStatusRecordsPerBurst);
+    const size_t end = std::min(reply.clients.size(), reply.next + kStatusRecordsPerBurst);
     for (; reply.next < end; ++reply.next)
     {
-        const size_t start = reply.next == 0 ? 0 : reply.ends[reply.next - 1];
-        SendPacked(reply.to, reply.packed.data() + start, reply.ends[reply.next] - start);
+        const QVClientInfo& client = *reply.clients[reply.next];
+        SendMessage(reply.to, QVTag::StatusClientRecord,
+                    {std::to_string(client.m_ClientId), OrNoId(client.m_UID), client.m_Address.GetText(true),
+                     std::to_string(reply.now - client.m_ConnectTime), std::to_string(client.m_NextPoll),
+                     std::to_string(client.m_LastResponse), OrNoId(client.m_MachineID), client.m_IsTeacher ? "1" : "0",
+                     OrNoId(ToUTF8(client.m_ComputerName)), OrNoId(ToUTF8(client.m_UserName))});
     }
     reply.dueMs = nowMs + kStatusBurstIntervalMilliseconds;
-    if (reply.next == reply.ends.size())
+    if (reply.next == reply.clients.size())
         SendMessage(reply.to, QVTag::Acknowledgement, {});
 }
 
@@ -88,10 +82,23 @@ void Quorvis::SendDueStatusRecords()
     for (StatusReplyInFlight& reply : m_StatusReplies)
         if (nowMs >= reply.dueMs)
             SendStatusBurst(reply, nowMs);
-    m_StatusReplies.erase(
-        std::remove_if(m_StatusReplies.begin(), m_StatusReplies.end(),
-                       [](const StatusReplyInFlight& reply) { return reply.next == reply.ends.size(); }),
-        m_StatusReplies.end());
+    for (auto reply = m_StatusReplies.begin(); reply != m_StatusReplies.end();)
+    {
+        if (reply->next < reply->clients.size())
+        {
+            ++reply;
+            continue;
+        }
+        reply = m_StatusReplies.erase(reply);
+        m_Clients.ReleaseRemoved();
+    }
+}
+
+void Quorvis::DropStatusReplies()
+{
+    for (size_t i = 0; i < m_StatusReplies.size(); ++i)
+        m_Clients.ReleaseRemoved();
+    m_StatusReplies.clear();
 }
 
 int Quorvis::LimitWait(int wantedMs) const

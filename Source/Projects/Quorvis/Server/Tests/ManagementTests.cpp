@@ -560,7 +560,8 @@ TEST_F(ManagementFixture, UnknownTagsLeaveNoTrace)
 
 // A long status reply goes out in bursts while the server keeps answering: its
 // first burst at once, the rest as the run loop calls for them, the end marker
-// after the last record, and a PING between them answered at once.
+// after the last record, a PING between them answered at once, and a record for
+// every client the header counted.
 TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhile)
 {
     MakeServer();
@@ -576,6 +577,8 @@ TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhi
     EXPECT_LT(replies.size(), static_cast<size_t>(kClients));
     EXPECT_NE(replies.back()[0], QVTag::Acknowledgement);
 
+    // A client that leaves meanwhile still gets the record the header counted.
+    m_Server->GetClients().Remove(m_Server->GetClients().FindById(kClients / 2));
     RawUdpPeer pinger;
     ASSERT_TRUE(pinger.Send({QVTag::Ping}, ServerEndpoint()));
     ASSERT_TRUE(m_Server->WaitForDatagram(kReplyWaitMs));
