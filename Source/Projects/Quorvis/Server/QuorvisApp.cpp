@@ -169,10 +169,7 @@ int QuorvisApp::RunServerLoop()
                  now = GetMillisecondClock())
             {
                 if (server->WaitForDatagram(server->LimitWait(static_cast<int>(nextStep - now))))
-                {
                     server->ReadWaitingDatagrams();
-                    ::usleep(kGatherMilliseconds * 1000);
-                }
                 server->SendDueStatusRecords();
             }
         }

@@ -34,10 +34,6 @@ class QuorvisApp : public QuorvisOwner, public GuiApplication
 public:
     // The run loop sleeps this long between steps.
     static constexpr unsigned kStepSleepMilliseconds = 50;
-    // After a read the loop lets this long's datagrams gather, so that one batched
-    // read takes many of them instead of waking for each: a datagram waits at
-    // most this much longer for its answer.
-    static constexpr unsigned kGatherMilliseconds = 1;
     // Exit code of a server run whose server could not be initialised.
     static constexpr int kExitInitialiseFailed = 1;
 
