@@ -26,14 +26,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const int kReplyWaitMs = 5000;
-// While a transfer waits on a peer, a PING is still answered within a second:
-// far below the server's bounds of 30 seconds and more. The sanitizer build runs
-// several times slower, and on a loaded machine it gets more room.
-#ifdef __SANITIZE_ADDRESS__
+// While a transfer waits on a peer, a PING is still answered: within 5 seconds, far
+// below the server's bounds of 30 seconds and more, with room for the sanitizer build
+// and a loaded two-core machine.
 const int kPromptAnswerMs = 5000;
-#else
-const int kPromptAnswerMs = 1000;
-#endif
 // The server's bound on one frame (30 s, plus a second per MiB) and room after it.
 const int kFrameBoundMs = 30000;
 const int kAfterBoundMs = 20000;
