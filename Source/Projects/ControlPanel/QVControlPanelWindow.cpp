@@ -1,10 +1,18 @@
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
 #include "Gui/Windows/GuiTimer.h"
+#include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Gui/Windows/WindowStyle.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/ControlPanelResources.h"
+#include "Projects/ControlPanel/QVAccessControlPropertySheetPage.h"
+#include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVLogPropertySheetPage.h"
+#include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
+#include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
 
 #include <QCoreApplication>
@@ -26,13 +34,7 @@ QVControlPanelWindow::QVControlPanelWindow(QVControlPanelApp* application) :
     m_Timer(GuiTimer::Create(kRedrawPeriodMs))
 {
     m_Timer->AddCallback(this);
-    if (QWidget* widget = GetQWidget(this))
-    {
-        auto* layout = new QVBoxLayout(widget);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    if (m_Application)
-        m_Application->OnMainWindowCreated(this);
+    BuildPages();
 }
 
 QVControlPanelWindow::~QVControlPanelWindow()
@@ -44,6 +46,50 @@ QVControlPanelWindow::~QVControlPanelWindow()
         GuiTimer::Destroy(m_Timer);
         m_Timer = nullptr;
     }
+}
+
+void QVControlPanelWindow::BuildPages()
+{
+    QWidget* widget = GetQWidget(this);
+    QVBoxLayout* layout = nullptr;
+    if (widget)
+    {
+        layout = new QVBoxLayout(widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    const int kFirstPage = 0;
+    m_Pages.Reset(new PropertySheetPageList());
+    m_Sheet.Reset(
+        new TabsPropertySheetWindow(this, ControlPanelForm::IDD_QV_MAINWINDOW, kSheetTitle, m_Pages.Get(), kFirstPage));
+    TabsPropertySheetWindow* sheet = m_Sheet.Get();
+    sheet->ShowModeless();
+    if (m_Application)
+        m_Application->OnMainWindowCreated(this);
+    sheet->OnInitDialog();
+    QWidget* sheetWidget = GetQWidget(sheet);
+    if (layout && sheetWidget && layout->indexOf(sheetWidget) < 0)
+        layout->addWidget(sheetWidget);
+
+    PropertySheetPageForModelessWindow* const pages[] = {
+        new QVStatusPropertySheetPage(m_Application, ControlPanelForm::IDD_STATUS_PAGE, sheet, L"Status", this),
+        new QVServerOptionsPropertySheetPage(m_Application, ControlPanelForm::IDD_SERVER_OPTIONS_PAGE, sheet,
+                                             L"Server Options"),
+        new QVAccessControlPropertySheetPage(m_Application, ControlPanelForm::IDD_ACCESS_CONTROL_PAGE, sheet,
+                                             L"Access Control"),
+        new QVClientsPropertySheetPage(m_Application, ControlPanelForm::IDD_CLIENTS_PAGE, sheet, L"Clients"),
+        new QVLogPropertySheetPage(m_Application, ControlPanelForm::IDD_LOGS_PAGE, sheet, L"Log"),
+    };
+    for (PropertySheetPageForModelessWindow* page : pages)
+    {
+        sheet->AddPage(page);
+        AddServerStateListener(dynamic_cast<QVServerStateChangedCallback*>(page));
+    }
+    sheet->Show();
+
+    int width = 0;
+    int height = 0;
+    sheet->GetMaxPageSize(width, height);
+    GetPositioner()->SetSize(width, height);
 }
 
 void QVControlPanelWindow::UpdateFromStatus(bool immediate)

@@ -10,11 +10,14 @@
 #include "Gui/Windows/TimerCallback.h"
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Protocol/QuorvisManager.h"
+#include "Utils/TOwnedPtr.h"
 
 #include <vector>
 
 class GuiTimer;
+class PropertySheetPageList;
 class QVControlPanelApp;
+class TabsPropertySheetWindow;
 
 class QVControlPanelWindow : public GuiOverlappedWindow,
                              public MenuOwner,
@@ -31,8 +34,11 @@ public:
     static constexpr int kWidth = 700;
     static constexpr int kHeight = 450;
 
-    // The application is not owned and outlives the window (null: a window that shows
-    // no status).
+    // The sheet's title, which no tab shows.
+    static constexpr wchar_t kSheetTitle[] = L"QV";
+
+    // Builds the sheet with its five pages, Status first. The application is not owned
+    // and outlives the window (null: a window that shows no status).
     explicit QVControlPanelWindow(QVControlPanelApp* application);
     // Removes the timer first, so no tick reaches a half-destroyed window.
     ~QVControlPanelWindow() override;
@@ -43,8 +49,12 @@ public:
     // The copy taken by the last UpdateFromStatus.
     const QVStatusAndFlags& GetStatusAndFlags() const { return m_StatusAndFlags; }
 
-    // Told of every running and stopped edge after those added before; not owned, and
-    // removed by their owner before they go. Null is ignored.
+    // The tabbed sheet that holds the pages; null only while the window is being built.
+    TabsPropertySheetWindow* GetSheet() const { return m_Sheet.Get(); }
+
+    // Told of every running and stopped edge after those added before (the pages that
+    // listen, in tab order, come first); not owned, and removed by their owner before
+    // they go. Null is ignored.
     void AddServerStateListener(QVServerStateChangedCallback* listener);
     void RemoveServerStateListener(QVServerStateChangedCallback* listener);
 
@@ -59,7 +69,12 @@ protected:
     void OnServerStateChanged(bool running) override;
 
 private:
+    void BuildPages();
+
     QVControlPanelApp* m_Application;
+    // Declared before the sheet, so the sheet goes first and the list then deletes the pages.
+    TOwnedPtr<PropertySheetPageList> m_Pages;
+    TOwnedPtr<TabsPropertySheetWindow> m_Sheet;
     QVStatusAndFlags m_StatusAndFlags;
     GuiTimer* m_Timer;
     std::vector<QVServerStateChangedCallback*> m_StateListeners;

@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -89,6 +90,16 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
         EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
         EXPECT_EQ(2, window->GetStatusAndFlags().m_Status.m_State);
         EXPECT_TRUE(window->GetStatusAndFlags().m_Flags[QuorvisManager::kLocalFlag]);
+        // The sheet's five tabs in order, the first one showing its page.
+        QList<QTabWidget*> tabs = widget->findChildren<QTabWidget*>();
+        ASSERT_EQ(1, tabs.size());
+        QStringList titles;
+        for (int i = 0; i < tabs[0]->count(); ++i)
+            titles << tabs[0]->tabText(i);
+        EXPECT_EQ("Status|Server Options|Access Control|Clients|Log", titles.join('|').toStdString());
+        EXPECT_EQ(0, tabs[0]->currentIndex());
+        ASSERT_TRUE(tabs[0]->currentWidget());
+        EXPECT_TRUE(tabs[0]->currentWidget()->findChild<QWidget*>(QStringLiteral("IDC_QUORVIS_GROUP_BOX")));
         widget->grab().save(
             QString::fromStdString(TestSupport::GetArtifactPath("screenshots", "ControlPanel-main-window.png")));
 
@@ -147,6 +158,9 @@ TEST(PanelAppUnreachable, AnUnreachableServerStillGetsItsWindow)
     const int result = RunPanel([&](QVControlPanelApp& application) {
         ASSERT_TRUE(application.GetMainWindow());
         EXPECT_TRUE(GetQWidget(application.GetMainWindow())->isVisible());
+        QList<QTabWidget*> tabs = GetQWidget(application.GetMainWindow())->findChildren<QTabWidget*>();
+        ASSERT_EQ(1, tabs.size());
+        EXPECT_EQ(5, tabs[0]->count());
         EXPECT_EQ(0, application.GetMainWindow()->GetStatusAndFlags().m_Status.m_Valid);
     });
     EXPECT_EQ(0, result);
