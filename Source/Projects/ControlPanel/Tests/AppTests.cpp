@@ -23,28 +23,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using PanelTest::DeadPort;
+using PanelTest::RunPanel;
+
 namespace {
 
 const int kWaitMs = 10000;
-
-// A port nothing listens on: a socket's port, freed again.
-uint16_t DeadPort()
-{
-    TestSupport::RawUdpPeer peer;
-    return peer.Port();
-}
-
-// Runs the panel; whileRunning gets the running application once its window is up,
-// and the panel quits after it. Run's result.
-int RunPanel(const std::function<void(QVControlPanelApp&)>& whileRunning)
-{
-    QVControlPanelApp application;
-    QTimer::singleShot(0, [&] {
-        whileRunning(application);
-        application.Quit();
-    });
-    return application.Run();
-}
 
 QVServerStatus Snapshot(QVControlPanelApp& application)
 {

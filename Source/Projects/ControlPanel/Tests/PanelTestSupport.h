@@ -1,11 +1,15 @@
 // What the panel's application tests share: the panel's settings store, where its
-// stored server address goes.
+// stored server address goes, and the panel run in this process.
 #pragma once
 
 #include "Gui/GuiServices/Settings.h"
+#include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVServerAddressSetting.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "Utils/PreferenceText.h"
 
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +39,25 @@ inline std::string StoredServer()
 inline std::string LoopbackAddress(uint16_t port)
 {
     return "127.0.0.1:" + std::to_string(port);
+}
+
+// A port nothing listens on: a socket's port, freed again.
+inline uint16_t DeadPort()
+{
+    TestSupport::RawUdpPeer peer;
+    return peer.Port();
+}
+
+// Runs the panel; whileRunning gets the running application once its window is up,
+// and the panel quits after it. Run's result.
+inline int RunPanel(const std::function<void(QVControlPanelApp&)>& whileRunning)
+{
+    QVControlPanelApp application;
+    QTimer::singleShot(0, [&] {
+        whileRunning(application);
+        application.Quit();
+    });
+    return application.Run();
 }
 
 } // namespace PanelTest

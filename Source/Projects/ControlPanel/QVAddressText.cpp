@@ -1,0 +1,62 @@
+#include "Projects/ControlPanel/QVAddressText.h"
+
+#include "Protocol/ProtocolText.h"
+
+#include <arpa/inet.h>
+
+namespace {
+
+const wchar_t kLocalHost[] = L"127.0.0.1";
+const wchar_t kAnyAddress[] = L"*.*.*.*";
+const int kMinPort = 1;
+const int kMaxPort = 65535;
+// "65535" has five digits; more can only be out of range (or leading zeros nobody types).
+const size_t kMaxPortDigits = 5;
+
+} // namespace
+
+bool IsLocalHostAddress(const Kel::String& address)
+{
+    return address == Kel::String(kLocalHost);
+}
+
+Kel::String HostWithoutPort(const Kel::String& text)
+{
+    Kel::String host = text;
+    for (wchar_t mark : {L'(', L':'})
+    {
+        const int at = host.Find(mark);
+        if (at >= 0)
+            host = host.SubString(0, static_cast<size_t>(at));
+    }
+    size_t length = host.GetLength();
+    while (length > 0 && (host[length - 1] == L' ' || host[length - 1] == L'\t'))
+        --length;
+    return host.SubString(0, length);
+}
+
+bool IsDottedAddress(const Kel::String& host)
+{
+    in_addr parsed{};
+    return ::inet_pton(AF_INET, ToUTF8(host).c_str(), &parsed) == 1;
+}
+
+bool IsAnyAddressPattern(const Kel::String& pattern)
+{
+    return pattern == Kel::String(kAnyAddress);
+}
+
+bool IsValidPortText(const Kel::String& text)
+{
+    const size_t length = text.GetLength();
+    if (length == 0 || length > kMaxPortDigits)
+        return false;
+    int value = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+        value = value * 10 + (text[i] - L'0');
+    }
+    return value >= kMinPort && value <= kMaxPort;
+}

@@ -1,0 +1,139 @@
+// Find: discovery on the loopback broadcast address towards the real server's free port
+// (never the default target), and the switch to the server the user picks.
+#include "Gui/Windows/GuiWindow.h"
+#include "Projects/ControlPanel/QVServerFinder.h"
+#include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "TestSupport/QuorvisServerRunner.h"
+
+#include <QListWidget>
+#include <cstdlib>
+
+using PanelTest::LoopbackAddress;
+using TestSupport::Control;
+
+namespace {
+
+const char kLoopbackBroadcast[] = "127.255.255.255";
+const char kNoneFound[] = "No Quorviss were found on your subnet.";
+const char kConnectFailed[] = "An error occured while attempting to connect to the Quorvis.";
+
+class FindTest : public PanelTest::PanelDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelDialogTest::SetUp();
+        ASSERT_TRUE(m_Server.Start());
+        TargetPort(m_Server.Port());
+        m_DeadPort = PanelTest::DeadPort();
+    }
+
+    static void TargetPort(uint16_t port)
+    {
+        ::setenv(QVServerFinder::kAddressVariable, kLoopbackBroadcast, 1);
+        ::setenv(QVServerFinder::kPortVariable, std::to_string(port).c_str(), 1);
+    }
+
+    // The panel manages a server that is not there; page and sheet are one window.
+    bool Choose(const std::vector<std::string>& found)
+    {
+        GuiWindow page;
+        return QVServerFinder::ChooseAndConnect(m_Application.get(), &page, &page, QVServerFinder::GetTarget(), found);
+    }
+
+    TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
+    uint16_t m_DeadPort = 0;
+};
+
+} // namespace
+
+TEST(FindTarget, TheOverridesReplaceTheBroadcastTargetAndABadPortFindsNothing)
+{
+    ::unsetenv(QVServerFinder::kAddressVariable);
+    ::unsetenv(QVServerFinder::kPortVariable);
+    EXPECT_EQ("255.255.255.255", QVServerFinder::GetTarget().address);
+    EXPECT_EQ(7312, QVServerFinder::GetTarget().port);
+
+    ::setenv(QVServerFinder::kAddressVariable, kLoopbackBroadcast, 1);
+    for (const char* port : {"70000", "0", "12a", " 80"})
+    {
+        SCOPED_TRACE(port);
+        ::setenv(QVServerFinder::kPortVariable, port, 1);
+        EXPECT_EQ(kLoopbackBroadcast, QVServerFinder::GetTarget().address);
+        EXPECT_EQ(-1, QVServerFinder::GetTarget().port);
+        EXPECT_TRUE(QVServerFinder::Discover(QVServerFinder::GetTarget()).empty());
+    }
+}
+
+TEST_F(FindTest, OneServerFoundNoLeavesTheManagedServerAndYesManagesIt)
+{
+    MakePanel(m_DeadPort);
+    const std::vector<std::string> found = QVServerFinder::Discover(QVServerFinder::GetTarget());
+    ASSERT_EQ(std::vector<std::string>{"127.0.0.1(" + std::to_string(m_Server.Port()) + ")"}, found);
+    const std::string display = PreferenceText::ToUtf8(QVServerFinder::DisplayText(found[0]));
+    EXPECT_EQ(found[0] + " (localhost)", display);
+
+    m_Alerts.AnswerWith("No");
+    EXPECT_FALSE(Choose(found));
+    EXPECT_EQ(LoopbackAddress(m_DeadPort), ManagedAddress());
+    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    EXPECT_NE(std::string::npos,
+              m_Alerts.Lines()[0].find("One Quorvis was found, with the IP address " + display + ". Would you like"))
+        << m_Alerts.Lines()[0];
+
+    m_Alerts.AnswerWith("Yes");
+    EXPECT_TRUE(Choose(found));
+    EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+    EXPECT_EQ(2, Snapshot().m_State);
+}
+
+TEST_F(FindTest, NoServerFoundSaysSo)
+{
+    MakePanel(m_Server.Port());
+    TargetPort(m_DeadPort);
+    const std::vector<std::string> found = QVServerFinder::Discover(QVServerFinder::GetTarget());
+    EXPECT_TRUE(found.empty());
+    m_Alerts.AnswerWith("OK");
+    EXPECT_FALSE(Choose(found));
+    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(kNoneFound));
+    EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+}
+
+// Several answers cannot come from one loopback port, so the found texts are given.
+TEST_F(FindTest, TheChosenServerIsManagedOnTheDiscoveryPortAndOneThatDoesNotAnswerIsNot)
+{
+    MakePanel(m_DeadPort);
+    const std::vector<std::string> found = {"127.0.0.1(1)", "<b>x</b>", "(x"};
+    m_Dialogs.Answer()
+        .Run([](QWidget* modal) {
+            QListWidget* list = modal->findChild<QListWidget*>("IDC_SERVERS_LISTBOX");
+            EXPECT_EQ("127.0.0.1(1) (localhost)", list->item(0)->text());
+            EXPECT_EQ("<b>x</b> ()", list->item(1)->text());
+        })
+        .Click(Control::Text("OK"));
+    EXPECT_TRUE(Choose(found));
+    EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+
+    // No host, a host with markup, then a server that is not there: each is refused
+    // with the message and the server managed before comes back.
+    for (int row : {2, 1})
+    {
+        SCOPED_TRACE(row);
+        m_Dialogs.Answer()
+            .Run([row](QWidget* modal) { modal->findChild<QListWidget*>("IDC_SERVERS_LISTBOX")->setCurrentRow(row); })
+            .Click(Control::Text("OK"));
+        m_Alerts.AnswerWith("OK");
+        EXPECT_FALSE(Choose(found));
+        EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+    }
+    TargetPort(m_DeadPort);
+    m_Dialogs.Answer().Click(Control::Text("OK"));
+    m_Alerts.AnswerWith("OK");
+    EXPECT_FALSE(Choose(found));
+    EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+    EXPECT_EQ(1, Snapshot().m_Valid);
+    ASSERT_EQ(3u, m_Alerts.Lines().size());
+    for (const std::string& line : m_Alerts.Lines())
+        EXPECT_NE(std::string::npos, line.find(kConnectFailed)) << line;
+}

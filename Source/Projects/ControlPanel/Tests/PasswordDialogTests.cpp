@@ -1,0 +1,150 @@
+// The teacher-password dialog against the real server: the local checks, the server's
+// answers, and the teacher role a copy of the program gets afterwards.
+#include "Projects/ControlPanel/ChangePasswordDialog.h"
+#include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QuorvisClient.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "Utils/MD5.h"
+
+#include <QLineEdit>
+
+using PanelTest::IsOkEnabled;
+using PanelTest::SaveScreenshot;
+using TestSupport::Control;
+
+namespace {
+
+const int kReplySeconds = 5;
+const char kOldPassword[] = "old pass";
+const char kChanged[] = "The teacher password has been changed";
+const char kInvalid[] = "The current password you have entered is invalid. The password has not been changed";
+const char kUnexpected[] = "An unexpected error occured while changing the teacher password";
+
+class NoCallback : public QuorvisClientCallback
+{};
+
+class PasswordDialogTest : public PanelTest::PanelDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelDialogTest::SetUp();
+        m_Server.SetValue("Password", MD5Hex(AnsiString(kOldPassword)).c_str());
+        ASSERT_TRUE(m_Server.Start());
+    }
+
+    // Whether a copy of the program that joins now gets the teacher role with the password.
+    bool TakesTeacherRole(const char* password)
+    {
+        NoCallback callback;
+        QuorvisClient client(&callback, QVServerAddress("127.0.0.1", m_Server.Port()), "7.1",
+                             "teacher-" + std::to_string(++m_Joined), 5000);
+        if (client.SendAlive().IsError() || !client.ProcessNextMessage(kReplySeconds))
+            return false;
+        client.RequestTeacherPrivilege(MD5Hex(AnsiString(password)).c_str());
+        client.ProcessNextMessage(kReplySeconds);
+        return client.IsTeacher();
+    }
+
+    // Types the three texts and clicks OK, into the answer.
+    static void Enter(TestSupport::ModalAnswer& answer, const QString& current, const QString& typedNew,
+                      const QString& confirm)
+    {
+        answer.SetText(Control::Id(ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT), current)
+            .SetText(Control::Id(ChangePasswordDialog::IDC_NEW_PASSWORD_EDIT), typedNew)
+            .SetText(Control::Id(ChangePasswordDialog::IDC_CONFIRM_PASSWORD_EDIT), confirm)
+            .Click(Control::Text("OK"));
+    }
+
+    TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
+    int m_Joined = 0;
+};
+
+} // namespace
+
+TEST_F(PasswordDialogTest, RefusedTextsLeaveTheDialogOpenAndThePasswordAsItWas)
+{
+    QVControlPanelApp& panel = MakePanel(m_Server.Port());
+    ChangePasswordDialog dialog(nullptr, &panel);
+    auto& answer = m_Dialogs.Answer()
+                       .Run([](QWidget* modal) {
+                           EXPECT_FALSE(IsOkEnabled(modal));
+                           EXPECT_EQ("IDC_CURRENT_PASSWORD_EDIT", modal->focusWidget()->objectName());
+                           for (QLineEdit* field : modal->findChildren<QLineEdit*>())
+                               EXPECT_EQ(QLineEdit::Password, field->echoMode());
+                       })
+                       .Type(Control::Id(ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT), " ")
+                       .Type(Control::Id(ChangePasswordDialog::IDC_NEW_PASSWORD_EDIT), " ")
+                       .Type(Control::Id(ChangePasswordDialog::IDC_CONFIRM_PASSWORD_EDIT), " ")
+                       .Run([](QWidget* modal) {
+                           EXPECT_FALSE(IsOkEnabled(modal));
+                           SaveScreenshot(modal, "ControlPanel-change-password");
+                       });
+    struct Row
+    {
+        QString current;
+        QString typedNew;
+        QString confirm;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"a", "new", "new2", "The new passwords you have entered do not match"},
+        {"same", "same", "same", "The password you have entered is no different to the current password"},
+        // Blanks count: this one goes to the server, which knows another password.
+        {"same", " same", " same", kInvalid},
+        {kOldPassword, QString::fromUtf8("\xd0\x96"), QString::fromUtf8("\xd0\x96"),
+         "The password contains characters that cannot be used"},
+        {QString(kOldPassword) + " ", "new", "new", kInvalid},
+    };
+    for (const Row& row : rows)
+    {
+        // Each refusal leaves the dialog open for the next answer.
+        Enter(&row == rows ? answer : m_Dialogs.Answer(), row.current, row.typedNew, row.confirm);
+        m_Alerts.AnswerWith("OK");
+    }
+    m_Dialogs.Answer()
+        .Run([](QWidget* modal) {
+            EXPECT_EQ(
+                QString(kOldPassword) + " ",
+                qobject_cast<QLineEdit*>(Control::Id(ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT).FindIn(modal))
+                    ->text());
+        })
+        .Click(Control::Text("Cancel"));
+    EXPECT_FALSE(dialog.DoModal());
+
+    const std::vector<std::string> lines = m_Alerts.Lines();
+    ASSERT_EQ(std::size(rows), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(std::string::npos, lines[i].find(rows[i].message)) << lines[i];
+    EXPECT_TRUE(TakesTeacherRole(kOldPassword));
+}
+
+TEST_F(PasswordDialogTest, TheRightCurrentPasswordMovesTheTeacherRoleToTheNewOne)
+{
+    QVControlPanelApp& panel = MakePanel(m_Server.Port());
+    ChangePasswordDialog dialog(nullptr, &panel);
+    auto& answer = m_Dialogs.Answer();
+    Enter(answer, kOldPassword, QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"),
+          QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+    m_Alerts.AnswerWith("OK");
+    EXPECT_TRUE(dialog.DoModal());
+    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(kChanged));
+
+    // The digest is of the Windows-1252 bytes: E9 for the e with acute, 80 for the euro.
+    EXPECT_TRUE(TakesTeacherRole("caf\xe9 \x80"));
+    EXPECT_FALSE(TakesTeacherRole(kOldPassword));
+}
+
+TEST_F(PasswordDialogTest, AServerThatDoesNotAnswerGivesTheUnexpectedError)
+{
+    QVControlPanelApp& panel = MakePanel(PanelTest::DeadPort());
+    ChangePasswordDialog dialog(nullptr, &panel);
+    Enter(m_Dialogs.Answer(), kOldPassword, "new", "new");
+    m_Alerts.AnswerWith("OK");
+    m_Dialogs.Answer().Click(Control::Text("Cancel"));
+    EXPECT_FALSE(dialog.DoModal());
+    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(kUnexpected));
+    EXPECT_TRUE(TakesTeacherRole(kOldPassword));
+}
