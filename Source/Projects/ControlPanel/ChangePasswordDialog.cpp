@@ -3,6 +3,7 @@
 #include "Gui/Controls/EditControl.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVDialogCommands.h"
 #include "Projects/ControlPanel/TeacherPasswordText.h"
 #include "Protocol/QuorvisManager.h"
 #include "Utils/MD5.h"
@@ -48,18 +49,7 @@ void ChangePasswordDialog::OnTextChanged(EditControl*)
 
 bool ChangePasswordDialog::OnCommandId(int id)
 {
-    if (id == kOkId)
-    {
-        if (Check() && Submit())
-            EndDialog(true);
-        return true;
-    }
-    if (id == kCancelId)
-    {
-        EndDialog(false);
-        return true;
-    }
-    return false;
+    return HandleOkOrCancelCommand(*this, id, [this] { return Check() && Submit(); });
 }
 
 void ChangePasswordDialog::UpdateOkButton()

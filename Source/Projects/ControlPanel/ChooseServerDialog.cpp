@@ -3,6 +3,7 @@
 #include "Gui/Controls/GuiListBox.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
+#include "Projects/ControlPanel/QVDialogCommands.h"
 #include "Utils/ResId.h"
 
 ChooseServerDialog::ChooseServerDialog(GuiWindow* parent, const std::vector<Kel::String>* texts) :
@@ -27,16 +28,8 @@ void ChooseServerDialog::OnInitDialog()
 
 bool ChooseServerDialog::OnCommandId(int id)
 {
-    if (id == kOkId)
-    {
+    return HandleOkOrCancelCommand(*this, id, [this] {
         m_SelectedIndex = m_List.Get() ? m_List.Get()->GetSelectedIndex() : -1;
-        EndDialog(true);
         return true;
-    }
-    if (id == kCancelId)
-    {
-        EndDialog(false);
-        return true;
-    }
-    return false;
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "Gui/Controls/EditControl.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
+#include "Projects/ControlPanel/QVDialogCommands.h"
 
 SendMessageDialog::SendMessageDialog(GuiWindow* parent) : GuiDialog(ControlPanelForm::IDD_SEND_MESSAGE_DIALOG, parent)
 {
@@ -31,18 +32,10 @@ void SendMessageDialog::OnTextChanged(EditControl* edit)
 
 bool SendMessageDialog::OnCommandId(int id)
 {
-    if (id == kOkId)
-    {
+    return HandleOkOrCancelCommand(*this, id, [this] {
         m_Message = m_Edit.Get() ? m_Edit.Get()->GetText().Trim() : Kel::String();
-        EndDialog(true);
         return true;
-    }
-    if (id == kCancelId)
-    {
-        EndDialog(false);
-        return true;
-    }
-    return false;
+    });
 }
 
 void SendMessageDialog::UpdateOkButton()

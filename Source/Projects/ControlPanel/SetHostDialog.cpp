@@ -6,6 +6,7 @@
 #include "Projects/ControlPanel/ControlPanelResources.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVDialogCommands.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
@@ -48,16 +49,12 @@ void SetHostDialog::OnTextChanged(EditControl*)
 
 bool SetHostDialog::OnCommandId(int id)
 {
-    switch (id)
+    if (id == IDC_LOCALHOST_CHECKBOX)
     {
-        case kOkId:
-            if (Apply())
-                EndDialog(true);
-            return true;
-        case kCancelId: EndDialog(false); return true;
-        case IDC_LOCALHOST_CHECKBOX: UpdateControls(); return true;
-        default: return false;
+        UpdateControls();
+        return true;
     }
+    return HandleOkOrCancelCommand(*this, id, [this] { return Apply(); });
 }
 
 void SetHostDialog::UpdateControls()
