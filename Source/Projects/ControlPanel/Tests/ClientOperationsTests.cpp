@@ -14,6 +14,8 @@ namespace {
 
 // Each wait for a reply of the server on this machine.
 const int kReplySeconds = 5;
+// The session reply comes within a few messages.
+const int kMaxMessages = 10;
 
 class NoCallback : public QuorvisClientCallback
 {};
@@ -34,7 +36,8 @@ protected:
     {
         m_Clients.push_back(std::make_unique<QuorvisClient>(&m_Callback, Address(), "7.1", uniqueId, 5000));
         ASSERT_FALSE(m_Clients.back()->SendAlive().IsError());
-        ASSERT_TRUE(m_Clients.back()->ProcessNextMessage(kReplySeconds));
+        for (int i = 0; i < kMaxMessages && m_Clients.back()->GetClientId() <= 0; ++i)
+            m_Clients.back()->ProcessNextMessage(kReplySeconds);
         ASSERT_GT(m_Clients.back()->GetClientId(), 0);
     }
 

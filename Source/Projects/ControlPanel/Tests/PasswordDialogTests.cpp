@@ -20,8 +20,20 @@ const char kChanged[] = "The teacher password has been changed";
 const char kInvalid[] = "The current password you have entered is invalid. The password has not been changed";
 const char kUnexpected[] = "An unexpected error occured while changing the teacher password";
 
-class NoCallback : public QuorvisClientCallback
-{};
+// Other messages (polls) may come first; the server's answer comes within a few.
+const int kMaxMessages = 10;
+
+class TeacherAnswer : public QuorvisClientCallback
+{
+public:
+    void OnTeacherModeChanged(bool granted) override
+    {
+        m_Answered = true;
+        m_Granted = granted;
+    }
+    bool m_Answered = false;
+    bool m_Granted = false;
+};
 
 class PasswordDialogTest : public PanelTest::PanelDialogTest
 {
@@ -36,14 +48,18 @@ protected:
     // Whether a copy of the program that joins now gets the teacher role with the password.
     bool TakesTeacherRole(const char* password)
     {
-        NoCallback callback;
-        QuorvisClient client(&callback, QVServerAddress("127.0.0.1", m_Server.Port()), "7.1",
+        TeacherAnswer answer;
+        QuorvisClient client(&answer, QVServerAddress("127.0.0.1", m_Server.Port()), "7.1",
                              "teacher-" + std::to_string(++m_Joined), 5000);
-        if (client.SendAlive().IsError() || !client.ProcessNextMessage(kReplySeconds))
+        if (client.SendAlive().IsError())
             return false;
+        for (int i = 0; i < kMaxMessages && client.GetClientId() <= 0; ++i)
+            client.ProcessNextMessage(kReplySeconds);
         client.RequestTeacherPrivilege(MD5Hex(AnsiString(password)).c_str());
-        client.ProcessNextMessage(kReplySeconds);
-        return client.IsTeacher();
+        for (int i = 0; i < kMaxMessages && !answer.m_Answered; ++i)
+            client.ProcessNextMessage(kReplySeconds);
+        EXPECT_TRUE(answer.m_Answered);
+        return answer.m_Granted && client.IsTeacher();
     }
 
     // Types the three texts and clicks OK, into the answer.
