@@ -1,14 +1,290 @@
 #include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 
+#include "Gui/Windows/GuiTimer.h"
+#include "Gui/Windows/GuiWindowedApplication.h"
+#include "Projects/ControlPanel/ChangePasswordDialog.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVAddressText.h"
+#include "Projects/ControlPanel/QVClientOperations.h"
+#include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVServerConnection.h"
+#include "Projects/ControlPanel/QVServerFinder.h"
+#include "Projects/ControlPanel/QVServerState.h"
+#include "Projects/ControlPanel/SetHostDialog.h"
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManager.h"
+#include "Utils/ErrorReporting.h"
+#include "Utils/Network/KNException.h"
+#include "Utils/Network/KNIPAddr.h"
+#include "Utils/ResId.h"
+#include "Utils/TimeServices.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The server's states in its status.
+const int kStateStopped = 0;
+const int kStateConfiguring = 1;
+const int kStateRunning = 2;
+
+struct StateRow
+{
+    int state;
+    int textId; // 0: empty
+    bool start;
+    bool stop;
+};
+const StateRow kStateRows[] = {
+    {kStateStopped, ControlPanelString::IDS_SERVER_NOT_RUNNING, false, false},
+    {kStateConfiguring, ControlPanelString::IDS_SERVER_BEING_CONFIGURED, true, false},
+    {kStateRunning, ControlPanelString::IDS_SERVER_RUNNING, false, true},
+};
+const StateRow kOtherState = {-1, 0, false, false};
+
+const StateRow& RowFor(int state)
+{
+    for (const StateRow& row : kStateRows)
+        if (row.state == state)
+            return row;
+    return kOtherState;
+}
+
+QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
+{
+    return application && application->GetManager() ? application->GetManager()->GetClient() : nullptr;
+}
+
+} // namespace
+
 QVStatusPropertySheetPage::QVStatusPropertySheetPage(QVControlPanelApp* application, int formId,
                                                      TabsPropertySheetWindow* sheet, const Kel::String& title,
                                                      QVServerState* serverState) :
     PropertySheetPageForModelessWindow(formId, sheet, title),
     m_Application(application),
-    m_ServerState(serverState)
+    m_ServerState(serverState),
+    m_Busy(false),
+    m_Timer(nullptr)
 {
+}
+
+QVStatusPropertySheetPage::~QVStatusPropertySheetPage()
+{
+    if (m_Timer)
+    {
+        m_Timer->RemoveCallback(this);
+        GuiTimer::Destroy(m_Timer);
+    }
+}
+
+void QVStatusPropertySheetPage::StartTimer()
+{
+    if (m_Timer)
+        return;
+    m_Timer = GuiTimer::Create(kTimerMilliseconds);
+    m_Timer->AddCallback(this);
+}
+
+void QVStatusPropertySheetPage::UpdateAll()
+{
+    UpdateAddressGroup();
+    UpdateServiceGroup();
+    UpdateStatusGroup();
 }
 
 void QVStatusPropertySheetPage::OnInitPage(GuiWindow*)
 {
+    if (!m_Application || !m_Application->GetManager())
+        return;
+    QVServerStatus status;
+    m_Application->GetManager()->GetStatus(status);
+    if (IsOtherProtocolVersion(status))
+        ReportError(Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION)));
+    else if (status.m_State == kStateStopped)
+        ReportError(Kel::String(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER)));
+    // The page keeps itself current from the start; the window's later call finds the
+    // timer made.
+    UpdateAll();
+    StartTimer();
+}
+
+void QVStatusPropertySheetPage::OnPageShown()
+{
+    UpdateAddressGroup();
+}
+
+void QVStatusPropertySheetPage::OnTimer(GuiTimer*)
+{
+    if (!m_Busy)
+        UpdateAll();
+}
+
+bool QVStatusPropertySheetPage::OnCommandId(int id)
+{
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    switch (id)
+    {
+        case IDC_SET_BUTTON:
+        {
+            SetHostDialog dialog(DialogParent(), m_Application);
+            if (dialog.DoModal())
+                UpdateAll();
+            return true;
+        }
+        case IDC_FIND_BUTTON: Find(); return true;
+        case IDC_START_SERVER_BUTTON:
+        case IDC_STOP_SERVER_BUTTON:
+            if (QuorvisManagerClient* client = ClientOf(m_Application))
+            {
+                // Failures stay silent: the update shows the real state.
+                if (id == IDC_START_SERVER_BUTTON)
+                    client->StartServer();
+                else
+                    client->StopServer();
+                manager->Refresh(kRefreshSeconds);
+                UpdateAll();
+            }
+            return true;
+        case IDC_SET_DEFAULT_PASSWORD_BUTTON:
+        {
+            ChangePasswordDialog dialog(this, m_Application);
+            dialog.DoModal();
+            return true;
+        }
+        case IDC_INSTALL_SERVICE_BUTTON:
+            if (manager)
+                manager->InstallService();
+            UpdateAll();
+            return true;
+        case IDC_UNINSTALL_SERVICE_BUTTON:
+        case IDC_STOP_SERVICE_BUTTON:
+            if (manager)
+            {
+                QVServerStatus status;
+                manager->GetStatus(status);
+                CloseAllClients(manager->GetClient(), status);
+                if (id == IDC_UNINSTALL_SERVICE_BUTTON)
+                    manager->UninstallService();
+                else
+                    manager->StopService();
+            }
+            UpdateAll();
+            return true;
+        case IDC_START_SERVICE_BUTTON: StartService(); return true;
+        default: return false;
+    }
+}
+
+void QVStatusPropertySheetPage::StartService()
+{
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    if (manager)
+    {
+        manager->StartService();
+        for (int i = 0; i < kServiceStartTries; ++i)
+        {
+            QVServerStatus status;
+            manager->GetStatus(status);
+            if (status.m_State != kStateStopped)
+                break;
+            SleepMilliseconds(kServiceStartWaitMilliseconds);
+            manager->Refresh(kRefreshSeconds);
+        }
+    }
+    UpdateAll();
+}
+
+void QVStatusPropertySheetPage::UpdateAddressGroup()
+{
+    if (!m_Busy && m_Application && m_Application->GetManager())
+    {
+        const QVServerAddress& address = m_Application->GetManager()->GetAddress();
+        const Kel::String text = FromUTF8(address.GetHost() + ":" + std::to_string(address.GetPort()));
+        // A lookup can take seconds: only a new address is looked up.
+        if (text != m_LookedUpAddress)
+        {
+            m_LookedUpAddress = text;
+            m_LookedUpName = Kel::String();
+            try
+            {
+                m_LookedUpName = FromUTF8(KNIPAddr(ToUTF8(text).c_str()).GetHostName());
+            }
+            catch (const KNException&)
+            {
+                // A host that does not resolve has no name to show.
+            }
+        }
+        SetControlText(ControlId(IDC_QUORVIS_EDIT),
+                       m_LookedUpName.IsEmpty() ? text
+                                                : text + Kel::String(L" (") + m_LookedUpName + Kel::String(L")"));
+    }
+    ShowControl(ControlId(IDC_FINDING_SERVERS_STATIC), m_Busy);
+    for (int id : {IDC_QUORVIS_STATIC, IDC_SET_BUTTON, IDC_FIND_BUTTON})
+        EnableControl(ControlId(id), !m_Busy);
+}
+
+void QVStatusPropertySheetPage::UpdateServiceGroup()
+{
+    if (!m_Busy)
+        SetControlText(ControlId(IDC_SERVICE_INFO_STATIC_2),
+                       Kel::String(ResId(ControlPanelString::IDS_SERVICE_WINDOWS_ONLY)));
+    // The service is not offered on this platform: its buttons stay greyed.
+    for (int id :
+         {IDC_INSTALL_SERVICE_BUTTON, IDC_UNINSTALL_SERVICE_BUTTON, IDC_START_SERVICE_BUTTON, IDC_STOP_SERVICE_BUTTON})
+        EnableControl(ControlId(id), false);
+    EnableControl(ControlId(IDC_SERVICE_INFO_STATIC_2), !m_Busy);
+}
+
+void QVStatusPropertySheetPage::UpdateStatusGroup()
+{
+    if (m_Busy)
+    {
+        for (int id : {IDC_START_SERVER_BUTTON, IDC_STOP_SERVER_BUTTON, IDC_SERVER_STATUS_STATIC})
+            EnableControl(ControlId(id), false);
+        return;
+    }
+    QVStatusAndFlags snapshot;
+    if (m_Application && m_Application->GetManager())
+        m_Application->GetManager()->GetStatusAndFlags(snapshot);
+    const QVServerStatus& status = snapshot.m_Status;
+    const StateRow& row = RowFor(status.m_State);
+    Kel::String text;
+    if (row.state == kStateRunning)
+        text = Kel::String(ResId(row.textId), Kel::String::FromInt(status.m_ClientCount));
+    else if (row.textId != 0)
+        text = Kel::String(ResId(row.textId));
+    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), text);
+    EnableControl(ControlId(IDC_START_SERVER_BUTTON), row.start);
+    EnableControl(ControlId(IDC_STOP_SERVER_BUTTON), row.stop);
+    if (m_ServerState)
+    {
+        if (status.m_State == kStateStopped)
+            m_ServerState->SetStopped();
+        else
+            m_ServerState->SetRunning();
+    }
+    EnableControl(ControlId(IDC_SERVER_STATUS_STATIC), true);
+}
+
+void QVStatusPropertySheetPage::Find()
+{
+    m_Busy = true;
+    UpdateAll();
+    // The label and the greyed controls are painted before discovery holds the thread.
+    GuiWindowedApplication::ProcessEvents(0);
+    const QVServerFinder::Target target = QVServerFinder::GetTarget();
+    const std::vector<std::string> found = QVServerFinder::Discover(target);
+    ShowControl(ControlId(IDC_FINDING_SERVERS_STATIC), false);
+    GuiWindowedApplication::ProcessEvents(0);
+    QVServerFinder::ChooseAndConnect(m_Application, this, DialogParent(), target, found);
+    m_Busy = false;
+    UpdateAll();
+}
+
+GuiWindow* QVStatusPropertySheetPage::DialogParent()
+{
+    GuiWindow* sheet = GetSheetWindow();
+    return sheet ? sheet : this;
 }

@@ -1,23 +1,79 @@
-// QVStatusPropertySheetPage: the "Status" tab: the managed server's address and state,
-// and starting and stopping it. A page of the main window's sheet over form 2002.
+// QVStatusPropertySheetPage: the "Status" tab (form 2002). It shows the managed server's
+// address (with the name its address looks up to, once per address), the inactive
+// service controls, and the server's state in one sentence with Start and Stop; it
+// finds servers on the subnet, sets the server by hand and opens the teacher-password
+// dialog. Every 5 s it reads the manager's snapshot again and turns it into running
+// and stopped edges for the other pages. While Find runs the page is busy: the
+// "looking for servers" label shows and the other controls are greyed. GUI thread only.
 #pragma once
 
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
+#include "Gui/Windows/TimerCallback.h"
+#include "Utils/KelString.h"
 
+class GuiTimer;
 class QVControlPanelApp;
 class QVServerState;
 
-class QVStatusPropertySheetPage : public PropertySheetPageForModelessWindow
+class QVStatusPropertySheetPage : public PropertySheetPageForModelessWindow, public TimerCallback
 {
 public:
-    // The application and the sheet are not owned and outlive the page. The server state is the
-    // main window's, told of the running and stopped edges this page reads; not owned.
+    enum : int
+    {
+        IDC_QUORVIS_STATIC = 1011,
+        IDC_QUORVIS_EDIT = 1012,
+        IDC_SET_BUTTON = 1013,
+        IDC_FIND_BUTTON = 1014,
+        IDC_SERVER_STATUS_STATIC = 1017,
+        IDC_START_SERVER_BUTTON = 1018,
+        IDC_STOP_SERVER_BUTTON = 1019,
+        IDC_INSTALL_SERVICE_BUTTON = 1021,
+        IDC_UNINSTALL_SERVICE_BUTTON = 1022,
+        IDC_SERVICE_INFO_STATIC_2 = 1068,
+        IDC_START_SERVICE_BUTTON = 1070,
+        IDC_STOP_SERVICE_BUTTON = 1076,
+        IDC_FINDING_SERVERS_STATIC = 1084,
+        IDC_SET_DEFAULT_PASSWORD_BUTTON = 1091,
+    };
+    // How often the page reads the snapshot again.
+    static constexpr int kTimerMilliseconds = 5000;
+    // After Start Service: this many looks, this far apart, for a server that answers.
+    static constexpr int kServiceStartTries = 4;
+    static constexpr int kServiceStartWaitMilliseconds = 500;
+    static constexpr int kRefreshSeconds = 1;
+
+    // Application, sheet and server state are not owned; the state hears the edges.
     QVStatusPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,
                               const Kel::String& title, QVServerState* serverState);
+    ~QVStatusPropertySheetPage() override;
 
+    // The 5 s timer, made once.
+    void StartTimer();
+    // Address, service and status groups, in that order.
+    void UpdateAll();
+    bool IsBusy() const { return m_Busy; }
+
+    // The start-up check: an alert (and standard error) when the server speaks another
+    // protocol version, else when it does not answer.
     void OnInitPage(GuiWindow* sheetWindow) override;
+    void OnPageShown() override;
+    bool OnCommandId(int id) override;
+    void OnTimer(GuiTimer* timer) override;
 
-protected:
+private:
+    void UpdateAddressGroup();
+    void UpdateServiceGroup();
+    void UpdateStatusGroup();
+    void Find();
+    void StartService();
+    // The sheet's window, else the page: parent of the dialogs.
+    GuiWindow* DialogParent();
+
     QVControlPanelApp* m_Application;
     QVServerState* m_ServerState;
+    bool m_Busy;
+    GuiTimer* m_Timer;
+    // The address whose name was looked up last, and that name.
+    Kel::String m_LookedUpAddress;
+    Kel::String m_LookedUpName;
 };
