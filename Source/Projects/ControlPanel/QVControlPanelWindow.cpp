@@ -101,8 +101,11 @@ void QVControlPanelWindow::UpdateFromStatus(bool immediate)
 
 void QVControlPanelWindow::AddServerStateListener(QVServerStateChangedCallback* listener)
 {
-    if (listener)
-        m_StateListeners.push_back(listener);
+    if (!listener)
+        return;
+    m_StateListeners.push_back(listener);
+    if (IsKnown())
+        listener->OnServerStateChanged(IsRunning());
 }
 
 void QVControlPanelWindow::RemoveServerStateListener(QVServerStateChangedCallback* listener)

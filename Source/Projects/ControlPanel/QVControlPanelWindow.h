@@ -54,7 +54,8 @@ public:
 
     // Told of every running and stopped edge after those added before (the pages that
     // listen, in tab order, come first); not owned, and removed by their owner before
-    // they go. Null is ignored.
+    // they go. Null is ignored. Once the state is known, a listener added later hears it
+    // at once: the status page reads the first state while the pages are still added.
     void AddServerStateListener(QVServerStateChangedCallback* listener);
     void RemoveServerStateListener(QVServerStateChangedCallback* listener);
 

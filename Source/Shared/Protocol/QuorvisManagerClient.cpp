@@ -397,20 +397,20 @@ bool QuorvisManagerClient::SetIdentifyReconnectingClients(bool on)
     return !SetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), on ? "1" : "0").IsError();
 }
 
-bool QuorvisManagerClient::SetListVariable(const std::string& name, const std::vector<std::wstring>& patterns)
+Error QuorvisManagerClient::WriteListVariable(int variable, const std::vector<std::wstring>& patterns)
 {
     const std::wstring joined = StringUtils::Join(patterns.begin(), patterns.end(), std::wstring(L","));
-    return !SetVariable(name, StringFromWString(joined, StringUtils::kCodePageWindows1252)).IsError();
+    return SetVariable(VariableName(variable), StringFromWString(joined, StringUtils::kCodePageWindows1252));
 }
 
 bool QuorvisManagerClient::SetManagerAccessList(const std::vector<std::wstring>& patterns, bool blocked)
 {
-    return SetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_MANAGERS : VARIABLE_ALLOWED_MANAGERS), patterns);
+    return !WriteAccessList(true, blocked, patterns).IsError();
 }
 
 bool QuorvisManagerClient::SetClientAccessList(const std::vector<std::wstring>& patterns, bool blocked)
 {
-    return SetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_CLIENTS : VARIABLE_ALLOWED_CLIENTS), patterns);
+    return !WriteAccessList(false, blocked, patterns).IsError();
 }
 
 bool QuorvisManagerClient::SetPort(int port)
@@ -439,26 +439,49 @@ bool QuorvisManagerClient::GetIdentifyReconnectingClients()
            ProtocolNumber(value) != 0;
 }
 
-void QuorvisManagerClient::GetListVariable(const std::string& name, std::vector<std::wstring>& patterns)
+Error QuorvisManagerClient::ReadListVariable(int variable, std::vector<std::wstring>& patterns)
 {
     std::string value;
-    if (GetVariable(name, value).IsError())
-        return;
+    const Error result = GetVariable(VariableName(variable), value);
+    if (result.IsError())
+        return result;
     std::vector<std::wstring> parts;
     Tokenize(WStringFromString(value, StringUtils::kCodePageWindows1252), L",", parts, true);
     for (const std::wstring& part : parts)
         if (std::find(patterns.begin(), patterns.end(), part) == patterns.end())
             patterns.push_back(part);
+    return kNoError;
 }
 
 void QuorvisManagerClient::GetManagerAccessList(bool blocked, std::vector<std::wstring>& patterns)
 {
-    GetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_MANAGERS : VARIABLE_ALLOWED_MANAGERS), patterns);
+    ReadAccessList(true, blocked, patterns);
 }
 
 void QuorvisManagerClient::GetClientAccessList(bool blocked, std::vector<std::wstring>& patterns)
 {
-    GetListVariable(VariableName(blocked ? VARIABLE_BLOCKED_CLIENTS : VARIABLE_ALLOWED_CLIENTS), patterns);
+    ReadAccessList(false, blocked, patterns);
+}
+
+namespace {
+
+int AccessListVariable(bool manager, bool blocked)
+{
+    if (manager)
+        return blocked ? VARIABLE_BLOCKED_MANAGERS : VARIABLE_ALLOWED_MANAGERS;
+    return blocked ? VARIABLE_BLOCKED_CLIENTS : VARIABLE_ALLOWED_CLIENTS;
+}
+
+} // namespace
+
+Error QuorvisManagerClient::ReadAccessList(bool manager, bool blocked, std::vector<std::wstring>& patterns)
+{
+    return ReadListVariable(AccessListVariable(manager, blocked), patterns);
+}
+
+Error QuorvisManagerClient::WriteAccessList(bool manager, bool blocked, const std::vector<std::wstring>& patterns)
+{
+    return WriteListVariable(AccessListVariable(manager, blocked), patterns);
 }
 
 int QuorvisManagerClient::GetNumberVariable(const std::string& name)

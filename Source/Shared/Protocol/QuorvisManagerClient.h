@@ -94,6 +94,11 @@ public:
     // nothing.
     void GetManagerAccessList(bool blocked, std::vector<std::wstring>& patterns);
     void GetClientAccessList(bool blocked, std::vector<std::wstring>& patterns);
+    // The reporting forms of the list requests above (manager: the manager lists,
+    // else the client lists): a read appends as they do; a list too long for one
+    // datagram is not sent (309).
+    Error ReadAccessList(bool manager, bool blocked, std::vector<std::wstring>& patterns);
+    Error WriteAccessList(bool manager, bool blocked, const std::vector<std::wstring>& patterns);
     // -1 when the request fails or the value is not all decimal digits.
     int GetPort();
     int GetTimeout();
@@ -110,9 +115,9 @@ private:
     // Drops every reply of the tags already queued or waiting on the socket, so
     // a late reply to an earlier request is never taken for this one's.
     void DrainStaleReplies(const std::vector<std::string>& tags);
-    bool SetListVariable(const std::string& name, const std::vector<std::wstring>& patterns);
-    void GetListVariable(const std::string& name, std::vector<std::wstring>& patterns);
     int GetNumberVariable(const std::string& name);
+    Error ReadListVariable(int variable, std::vector<std::wstring>& patterns);
+    Error WriteListVariable(int variable, const std::vector<std::wstring>& patterns);
 
     TryMutex m_ClientMutex;
 };

@@ -42,6 +42,13 @@ TEST(PanelWindow, EdgesReachTheListenersOnceEachInTheOrderAdded)
     window.RemoveServerStateListener(&first);
     window.SetRunning();
     EXPECT_EQ("second:running ", heard);
+
+    // Added after the first edge: told the state at once, then every edge.
+    heard.clear();
+    RecordingListener late("late", heard);
+    window.AddServerStateListener(&late);
+    window.SetStopped();
+    EXPECT_EQ("late:running second:stopped late:stopped ", heard);
 }
 
 TEST(PanelWindow, ExitClosesTheWindowAndOtherCommandsAreLeftAlone)

@@ -1,0 +1,366 @@
+// The access-control page in the running panel: typed octet fields, the row sequence
+// against the real server (read back by a second manager), failed sets and reads, and
+// the page while nothing answers.
+#include "Gui/Controls/TabControl.h"
+#include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/QVAccessControlPropertySheetPage.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/FakeManagement.h"
+#include "TestSupport/FakeQuorvisServer.h"
+#include "TestSupport/QuorvisServerRunner.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Page = QVAccessControlPropertySheetPage;
+
+const int kAccessPageIndex = 2;
+const int kOctetIds[] = {Page::IDC_IP1_EDIT, Page::IDC_IP2_EDIT, Page::IDC_IP3_EDIT, Page::IDC_IP4_EDIT};
+// Every control the page enables and disables, with its name for the messages.
+const struct
+{
+    int id;
+    const char* name;
+} kPageControls[] = {
+    {Page::IDC_ACCESS_CONTROL_TABLE, "table"},
+    {Page::IDC_IP1_EDIT, "ip1"},
+    {Page::IDC_IP2_EDIT, "ip2"},
+    {Page::IDC_IP3_EDIT, "ip3"},
+    {Page::IDC_IP4_EDIT, "ip4"},
+    {Page::IDC_DOT1_STATIC_2, "dot1"},
+    {Page::IDC_DOT2_STATIC_3, "dot2"},
+    {Page::IDC_DOT3_STATIC_4, "dot3"},
+    {Page::IDC_CLIENT_STATIC_2, "client"},
+    {Page::IDC_MANAGER_STATIC_2, "manager"},
+    {Page::IDC_RESTORE_BUTTON, "restore"},
+    {Page::IDC_DELETE_ITEM_BUTTON, "delete"},
+    {Page::IDC_ALLOW_CLIENT_BUTTON, "allowC"},
+    {Page::IDC_BLOCK_CLIENT_BUTTON, "blockC"},
+    {Page::IDC_ALLOW_MANAGER_BUTTON, "allowM"},
+    {Page::IDC_BLOCK_MANAGER_BUTTON, "blockM"},
+    {Page::IDC_APPLY_ACCESS_CONTROL_BUTTON, "apply"},
+};
+
+std::string Join(const std::vector<std::wstring>& list)
+{
+    std::string out;
+    for (const std::wstring& pattern : list)
+        out += (out.empty() ? "" : ",") + QString::fromStdWString(pattern).toStdString();
+    return "[" + out + "]";
+}
+
+// The four lists a second manager reads: allowed and blocked clients, then managers.
+std::string ServerLists(uint16_t port)
+{
+    QuorvisManagerClient client(QVServerAddress("127.0.0.1", port));
+    std::string out;
+    for (bool manager : {false, true})
+        for (bool blocked : {false, true})
+        {
+            std::vector<std::wstring> list;
+            EXPECT_FALSE(client.ReadAccessList(manager, blocked, list).IsError());
+            out += Join(list);
+        }
+    return out;
+}
+
+// The access page of the running panel, shown; its widgets found by id.
+class AccessPage
+{
+public:
+    explicit AccessPage(QVControlPanelApp& panel)
+    {
+        m_Window = GetQWidget(panel.GetMainWindow());
+        TabsPropertySheetWindow* sheet = panel.GetMainWindow()->GetSheet();
+        // As a click on its tab would.
+        sheet->GetTabControl()->SetCurrentIndex(kAccessPageIndex);
+        m_Page = dynamic_cast<Page*>(sheet->GetCurrentPage());
+        m_Widget = GetQWidget(m_Page);
+        m_View = qobject_cast<QTableView*>(Widget(Page::IDC_ACCESS_CONTROL_TABLE));
+    }
+
+    bool IsValid() const { return m_Page && m_Widget && m_View; }
+    Page& Get() { return *m_Page; }
+    QWidget* Window() const { return m_Window; }
+    QWidget* Widget(int id) const { return TestSupport::Control::Id(id).FindIn(m_Widget); }
+    bool IsEnabled(int id) const { return Widget(id) && Widget(id)->isEnabled(); }
+
+    // Types each text into its field as a person would (the old text replaced).
+    void Type(const std::vector<const char*>& texts)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            auto* edit = qobject_cast<QLineEdit*>(Widget(kOctetIds[i]));
+            ASSERT_TRUE(edit);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, texts[i]);
+        }
+    }
+    void Click(int id)
+    {
+        auto* button = qobject_cast<QPushButton*>(Widget(id));
+        ASSERT_TRUE(button);
+        button->click();
+    }
+
+    // "address|type|blocked" per row, top to bottom, as the view shows them.
+    std::string Rows() const
+    {
+        QAbstractItemModel* model = m_View->model();
+        std::string out;
+        for (int row = 0; row < model->rowCount(); ++row)
+        {
+            for (int column = 0; column < model->columnCount(); ++column)
+                out += (column ? "|" : "") + model->data(model->index(row, column)).toString().toStdString();
+            out += " ";
+        }
+        return out;
+    }
+    // Selects the rows whose address cell is one of the texts.
+    void Select(const std::vector<std::string>& addresses)
+    {
+        QAbstractItemModel* model = m_View->model();
+        m_View->clearSelection();
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (const std::string& address : addresses)
+                if (model->data(model->index(row, 0)).toString().toStdString() == address)
+                    m_View->selectionModel()->select(model->index(row, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The controls enabled, by name.
+    std::string Enabled() const
+    {
+        std::string out;
+        for (const auto& control : kPageControls)
+            if (IsEnabled(control.id))
+                out += std::string(out.empty() ? "" : " ") + control.name;
+        return out;
+    }
+
+private:
+    QWidget* m_Window = nullptr;
+    Page* m_Page = nullptr;
+    QWidget* m_Widget = nullptr;
+    QTableView* m_View = nullptr;
+};
+
+class AccessPageTest : public testing::Test
+{
+protected:
+    void SetUp() override { RegisterGuiControls(); }
+
+    // Declared before the panel is made, so they see every alert it shows.
+    TestSupport::AlertResponder m_Alerts;
+};
+
+const char kWithoutAdding[] = "table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager restore";
+
+} // namespace
+
+TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherThanTheLocalHost)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        AccessPage page(panel);
+        ASSERT_TRUE(page.IsValid());
+        const struct
+        {
+            std::vector<const char*> fields;
+            const char* pattern; // empty: the fields form none
+        } cases[] = {
+            {{"192", "168", "", ""}, "192.168.*.*"},
+            {{"192", "*", "", ""}, ""},
+            {{"", "1", "2", "3"}, ""},
+            {{"*", "*", "*", "*"}, "*.*.*.*"},
+            {{" 10 ", "0", "0", "1"}, "10.0.0.1"},
+            {{"007", "*9", "*", "*"}, "7.*.*.*"},
+            {{"10", "256", "", ""}, ""},
+            {{"1a", "", "", ""}, ""},
+            {{"10", "1 2", "", ""}, ""},
+            {{"127", "0", "0", "1"}, ""},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.fields[0]) + "." + c.fields[1] + "." + c.fields[2] + "." + c.fields[3]);
+            page.Type(c.fields);
+            const bool valid = *c.pattern != 0;
+            if (valid)
+            {
+                EXPECT_EQ(c.pattern, ToQString(page.Get().GetAddressPattern()).toStdString());
+            }
+            for (int id : {Page::IDC_ALLOW_CLIENT_BUTTON, Page::IDC_BLOCK_CLIENT_BUTTON, Page::IDC_ALLOW_MANAGER_BUTTON,
+                           Page::IDC_BLOCK_MANAGER_BUTTON})
+                EXPECT_EQ(valid, page.IsEnabled(id)) << id;
+        }
+    });
+}
+
+TEST_F(AccessPageTest, RowsAreTurnedOverAddedDeletedAppliedAndRestoredAsASecondManagerReadsThem)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    server.SetList("ClientAccess", {"127.0.0.1", "*.*.*.*", "10.0.0.*", "10.0.0.*"});
+    server.SetList("ClientBlock", {"10.0.0.*", "20.*.*.*"});
+    server.SetList("ManagerAccess", {"127.0.0.1"});
+    ASSERT_TRUE(server.Start());
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        AccessPage page(panel);
+        ASSERT_TRUE(page.IsValid());
+        // Allowed and blocked at once: one row, blocked.
+        EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 10.0.0.*|Client|Yes 20.*.*.*|Client|Yes "
+                  "127.0.0.1 (localhost)|Manager|No ",
+                  page.Rows());
+        EXPECT_EQ(kWithoutAdding, page.Enabled());
+
+        SCOPED_TRACE("allow, then block as client turns the row over; block as manager adds one");
+        page.Type({"30", "1", "", ""});
+        page.Click(Page::IDC_ALLOW_CLIENT_BUTTON);
+        page.Click(Page::IDC_BLOCK_CLIENT_BUTTON);
+        page.Click(Page::IDC_BLOCK_MANAGER_BUTTON);
+        page.Type({"10", "0", "0", "*"});
+        page.Click(Page::IDC_ALLOW_CLIENT_BUTTON);
+        EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 10.0.0.*|Client|No 20.*.*.*|Client|Yes "
+                  "127.0.0.1 (localhost)|Manager|No 30.1.*.*|Client|Yes 30.1.*.*|Manager|Yes ",
+                  page.Rows());
+        EXPECT_TRUE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+
+        SCOPED_TRACE("delete spares the local host; alone it cannot be deleted");
+        page.Select({"127.0.0.1 (localhost)"});
+        EXPECT_FALSE(page.IsEnabled(Page::IDC_DELETE_ITEM_BUTTON));
+        page.Select({"127.0.0.1 (localhost)", "20.*.*.*"});
+        ASSERT_TRUE(page.IsEnabled(Page::IDC_DELETE_ITEM_BUTTON));
+        page.Click(Page::IDC_DELETE_ITEM_BUTTON);
+        const std::string edited = "127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 10.0.0.*|Client|No "
+                                   "127.0.0.1 (localhost)|Manager|No 30.1.*.*|Client|Yes 30.1.*.*|Manager|Yes ";
+        EXPECT_EQ(edited, page.Rows());
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-access-control");
+
+        SCOPED_TRACE("Apply sends every remaining row");
+        page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        EXPECT_EQ("[127.0.0.1,*.*.*.*,10.0.0.*][30.1.*.*][127.0.0.1][30.1.*.*]", ServerLists(server.Port()));
+        EXPECT_FALSE(page.Get().IsModified());
+        EXPECT_FALSE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+
+        SCOPED_TRACE("Restore: No changes nothing, Yes keeps the protected rows and sends them");
+        page.Type({"40", "", "", ""});
+        page.Click(Page::IDC_ALLOW_MANAGER_BUTTON);
+        m_Alerts.AnswerWith("No");
+        page.Click(Page::IDC_RESTORE_BUTTON);
+        EXPECT_EQ(edited + "40.*.*.*|Manager|No ", page.Rows());
+        EXPECT_TRUE(page.Get().IsModified());
+        m_Alerts.AnswerWith("Yes");
+        page.Click(Page::IDC_RESTORE_BUTTON);
+        EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
+        EXPECT_EQ("[127.0.0.1,*.*.*.*][][127.0.0.1][]", ServerLists(server.Port()));
+        EXPECT_FALSE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+        ASSERT_EQ(2u, m_Alerts.Seen().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("access settings back to their defaults"));
+
+        SCOPED_TRACE("not answering: all greyed but the label, the rows kept");
+        EXPECT_EQ(0, server.Stop());
+        panel.GetMainWindow()->SetStopped();
+        EXPECT_EQ("", page.Enabled());
+        EXPECT_TRUE(TestSupport::Control::Id(0).FindIn(GetQWidget(&page.Get()))->isEnabled());
+        EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
+    });
+}
+
+TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownAndStaysToBeApplied)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        AccessPage page(panel);
+        ASSERT_TRUE(page.IsValid());
+        const std::string before = ServerLists(server.Port());
+
+        // A number after a star is no pattern the server stores.
+        page.Type({"10", "*", "5", "1"});
+        page.Click(Page::IDC_ALLOW_CLIENT_BUTTON);
+        m_Alerts.Answer().Click(TestSupport::Control::Text("OK"));
+        page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        ASSERT_EQ(1u, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("E301")) << m_Alerts.Lines()[0];
+        EXPECT_TRUE(page.Get().IsModified());
+        EXPECT_TRUE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+        EXPECT_EQ(before, ServerLists(server.Port()));
+
+        // Far more patterns than one datagram holds.
+        const int kTooManyPatterns = 500;
+        page.Select({"10.*.5.1"});
+        page.Click(Page::IDC_DELETE_ITEM_BUTTON);
+        for (int i = 0; i < kTooManyPatterns; ++i)
+            page.Get().AddManagerEntry(Kel::String((L"10.1." + std::to_wstring(i) + L".*").c_str()), true);
+        m_Alerts.Answer().Click(TestSupport::Control::Text("OK"));
+        page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        ASSERT_EQ(2u, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[1].find("E309")) << m_Alerts.Lines()[1];
+        EXPECT_TRUE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+    });
+}
+
+TEST_F(AccessPageTest, AFailedReadKeepsTheRowsButNothingChangesThemUntilARefreshReadsAllFour)
+{
+    TestSupport::FakeQuorvisServer server;
+    TestSupport::FakeManagement management(server);
+    management.SetVariable("ALLOWED_CLIENTS", "127.0.0.1,*.*.*.*");
+    management.SetVariable("BLOCKED_CLIENTS", "10.*.*.*");
+    std::atomic<bool> failing{false};
+    server.Script(QVTag::GetVariableRequest, [&](TestSupport::FakeQuorvisServer& s, const TestSupport::Datagram& d) {
+        const std::vector<std::string> args = d.Args();
+        const std::string name = args.empty() ? std::string() : args[0];
+        if (failing && name == "BLOCKED_MANAGERS")
+            s.SendTo(d.from, {QVTag::VariableValue, "0", ""});
+        else
+            s.SendTo(d.from, {QVTag::VariableValue, "1", management.Variable(name)});
+    });
+    PanelTest::StoreServer(server.AddressText());
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        AccessPage page(panel);
+        ASSERT_TRUE(page.IsValid());
+        const std::string loaded = "127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 10.*.*.*|Client|Yes "
+                                   "127.0.0.1 (localhost)|Manager|No ";
+        EXPECT_EQ(loaded, page.Rows());
+        page.Type({"30", "", "", ""});
+        page.Select({"10.*.*.*"});
+        EXPECT_EQ(kWithoutAdding + std::string(" delete allowC blockC allowM blockM"), page.Enabled());
+
+        failing = true;
+        management.SetVariable("BLOCKED_CLIENTS", "");
+        m_Alerts.Answer().Click(TestSupport::Control::Text("OK"));
+        panel.GetMainWindow()->SetStopped();
+        panel.GetMainWindow()->SetRunning();
+        ASSERT_EQ(1u, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("No access settings available.")) << m_Alerts.Lines()[0];
+        EXPECT_FALSE(page.Get().IsLoaded());
+        EXPECT_EQ(loaded, page.Rows());
+        EXPECT_EQ("table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager", page.Enabled());
+
+        failing = false;
+        panel.GetMainWindow()->SetStopped();
+        panel.GetMainWindow()->SetRunning();
+        EXPECT_TRUE(page.Get().IsLoaded());
+        EXPECT_EQ(1u, m_Alerts.Lines().size());
+        EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
+        EXPECT_EQ(kWithoutAdding + std::string(" allowC blockC allowM blockM"), page.Enabled());
+    });
+}
