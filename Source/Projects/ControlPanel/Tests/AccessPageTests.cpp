@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -165,6 +166,17 @@ class AccessPageTest : public testing::Test
 protected:
     void SetUp() override { RegisterGuiControls(); }
 
+    // Runs the panel managing the server at the address, with the access page shown.
+    void RunWithPage(const std::string& address, const std::function<void(QVControlPanelApp&, AccessPage&)>& body)
+    {
+        PanelTest::StoreServer(address);
+        PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+            AccessPage page(panel);
+            ASSERT_TRUE(page.IsValid());
+            body(panel, page);
+        });
+    }
+
     // Declared before the panel is made, so they see every alert it shows.
     TestSupport::AlertResponder m_Alerts;
 };
@@ -177,10 +189,7 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
 {
     TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
     ASSERT_TRUE(server.Start());
-    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
-    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
-        AccessPage page(panel);
-        ASSERT_TRUE(page.IsValid());
+    RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
         const struct
         {
             std::vector<const char*> fields;
@@ -220,10 +229,7 @@ TEST_F(AccessPageTest, RowsAreTurnedOverAddedDeletedAppliedAndRestoredAsASecondM
     server.SetList("ClientBlock", {"10.0.0.*", "20.*.*.*"});
     server.SetList("ManagerAccess", {"127.0.0.1"});
     ASSERT_TRUE(server.Start());
-    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
-    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
-        AccessPage page(panel);
-        ASSERT_TRUE(page.IsValid());
+    RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp& panel, AccessPage& page) {
         // Allowed and blocked at once: one row, blocked.
         EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 10.0.0.*|Client|Yes 20.*.*.*|Client|Yes "
                   "127.0.0.1 (localhost)|Manager|No ",
@@ -287,10 +293,7 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownAndStaysToBeAp
 {
     TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
     ASSERT_TRUE(server.Start());
-    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
-    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
-        AccessPage page(panel);
-        ASSERT_TRUE(page.IsValid());
+    RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
         const std::string before = ServerLists(server.Port());
 
         // A number after a star is no pattern the server stores.
@@ -333,10 +336,7 @@ TEST_F(AccessPageTest, AFailedReadKeepsTheRowsButNothingChangesThemUntilARefresh
         else
             s.SendTo(d.from, {QVTag::VariableValue, "1", management.Variable(name)});
     });
-    PanelTest::StoreServer(server.AddressText());
-    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
-        AccessPage page(panel);
-        ASSERT_TRUE(page.IsValid());
+    RunWithPage(server.AddressText(), [&](QVControlPanelApp& panel, AccessPage& page) {
         const std::string loaded = "127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 10.*.*.*|Client|Yes "
                                    "127.0.0.1 (localhost)|Manager|No ";
         EXPECT_EQ(loaded, page.Rows());
