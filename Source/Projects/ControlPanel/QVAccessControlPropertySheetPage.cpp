@@ -81,8 +81,7 @@ QVAccessControlPropertySheetPage::QVAccessControlPropertySheetPage(QVControlPane
     m_Modified(false),
     m_Connected(false),
     m_Initialised(false),
-    m_Loaded(false),
-    m_RefreshedAtInit(false)
+    m_Loaded(false)
 {
 }
 
@@ -99,14 +98,11 @@ void QVAccessControlPropertySheetPage::OnInitPage(GuiWindow*)
                                         column.columnId, column.width, kHeaderAlignment);
     m_Initialised = true;
     RefreshFromServer();
-    m_RefreshedAtInit = true;
 }
 
 void QVAccessControlPropertySheetPage::OnPageShown()
 {
-    const bool refreshedAtInit = m_RefreshedAtInit;
-    m_RefreshedAtInit = false;
-    if (!m_Loaded && !refreshedAtInit)
+    if (!m_Loaded)
         RefreshFromServer();
 }
 

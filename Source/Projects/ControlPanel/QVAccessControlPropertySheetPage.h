@@ -114,6 +114,4 @@ private:
     bool m_Initialised;
     // The last refresh read all four lists.
     bool m_Loaded;
-    // OnInitPage has just refreshed: the first OnPageShown needs not.
-    bool m_RefreshedAtInit;
 };

@@ -355,9 +355,12 @@ TEST_F(AccessPageTest, AFailedReadKeepsTheRowsButNothingChangesThemUntilARefresh
         EXPECT_EQ(loaded, page.Rows());
         EXPECT_EQ("table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager", page.Enabled());
 
+        // Shown again, the page reads the lists again.
         failing = false;
-        panel.GetMainWindow()->SetStopped();
-        panel.GetMainWindow()->SetRunning();
+        TabControl* tabs = panel.GetMainWindow()->GetSheet()->GetTabControl();
+        tabs->SetCurrentIndex(0);
+        EXPECT_FALSE(page.Get().IsLoaded());
+        tabs->SetCurrentIndex(kAccessPageIndex);
         EXPECT_TRUE(page.Get().IsLoaded());
         EXPECT_EQ(1u, m_Alerts.Lines().size());
         EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
