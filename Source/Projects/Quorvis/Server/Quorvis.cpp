@@ -13,6 +13,7 @@
 #include "Utils/TimeServices.h"
 
 #include <cstdio>
+#include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -22,6 +23,7 @@ const int kHighestStoredPort = 65534;
 // A step stops reading after this many datagrams in a row that gave no message
 // (empty datagrams, read failures), so that it cannot spin on a broken socket.
 const int kMaxFruitlessReadsPerStep = 64;
+const long kNanosecondsPerMillisecond = 1000000;
 } // namespace
 
 Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
@@ -135,7 +137,15 @@ void Quorvis::Step()
         return;
     BatchScope batch(*this);
     if (m_State == RUNNING)
-        PollClients(GetServerTime(), GetMillisecondClock());
+    {
+        // The second and the share of it passed from one reading of one clock: a
+        // phase from another clock would be out of step with the second, and the
+        // polls of a second would go out in a burst where the two disagree.
+        timespec clock = {};
+        ::clock_gettime(CLOCK_REALTIME, &clock);
+        PollClients(static_cast<int32_t>(clock.tv_sec) - static_cast<int32_t>(m_StartTime),
+                    static_cast<uint64_t>(clock.tv_nsec / kNanosecondsPerMillisecond));
+    }
     WriteLogRepeats(false);
 
     // Only what earlier waits put aside: a wait during this loop queues for the next step.
