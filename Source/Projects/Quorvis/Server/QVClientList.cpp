@@ -1,5 +1,8 @@
 #include "Projects/Quorvis/Server/QVClientList.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 const size_t kMillisecondsPerSecond = 1000;
 } // namespace
@@ -34,13 +37,30 @@ QVClientInfo* QVClientList::FirstOf(const Lookup& index, const Key& key) const
 
 QVClientInfo* QVClientList::FindByAddress(const KNIPAddr& address) const
 {
-    return FirstOf(m_ByAddress, AddressKey(address));
+    QVClientInfo* first = nullptr;
+    m_ByAddress.ForEach(AddressKey(address), [&](QVClientInfo* record) {
+        if (!first || record->m_ClientId < first->m_ClientId)
+            first = record;
+    });
+    return first;
+}
+
+QVClientList::ById::const_iterator QVClientList::SlotOf(int id) const
+{
+    const auto found =
+        std::lower_bound(m_ById.begin(), m_ById.end(), id, [](const Slot& slot, int key) { return slot.id < key; });
+    return found != m_ById.end() && found->id == id ? found : m_ById.end();
+}
+
+QVClientList::ById::iterator QVClientList::SlotOf(int id)
+{
+    return m_ById.begin() + (std::as_const(*this).SlotOf(id) - m_ById.cbegin());
 }
 
 QVClientInfo* QVClientList::FindById(int id) const
 {
-    const ById::const_iterator found = m_ById.find(id);
-    return found == m_ById.end() ? nullptr : found->second;
+    const ById::const_iterator found = SlotOf(id);
+    return found == m_ById.end() ? nullptr : found->record;
 }
 
 QVClientInfo* QVClientList::FindByUID(const std::string& uid) const
@@ -80,7 +100,7 @@ void Unfile(Lookup& index, const Key& key, const QVClientInfo* record)
 
 void QVClientList::Index(QVClientInfo* record)
 {
-    m_ByAddress.emplace(AddressKey(record->m_Address), record);
+    m_ByAddress.Insert(AddressKey(record->m_Address), record);
     if (!record->m_UID.empty())
         m_ByUID.emplace(record->m_UID, record);
     if (!record->m_MachineID.empty())
@@ -89,7 +109,7 @@ void QVClientList::Index(QVClientInfo* record)
 
 void QVClientList::Unindex(QVClientInfo* record)
 {
-    Unfile(m_ByAddress, AddressKey(record->m_Address), record);
+    m_ByAddress.Erase(AddressKey(record->m_Address), record);
     if (!record->m_UID.empty())
         Unfile(m_ByUID, record->m_UID, record);
     if (!record->m_MachineID.empty())
@@ -99,7 +119,7 @@ void QVClientList::Unindex(QVClientInfo* record)
 int QVClientList::Add(QVClientInfo* record)
 {
     record->m_ClientId = m_NextId++;
-    m_ById.emplace(record->m_ClientId, record);
+    m_ById.push_back({record->m_ClientId, record});
     Index(record);
     record->m_PollDue = kPollAtOnce;
     m_Polls[kPollAtOnce].ids.push_back(record->m_ClientId);
@@ -108,8 +128,18 @@ int QVClientList::Add(QVClientInfo* record)
 
 void QVClientList::Remove(QVClientInfo* record)
 {
-    if (!record || m_ById.erase(record->m_ClientId) == 0)
+    if (!record)
         return;
+    const ById::iterator slot = SlotOf(record->m_ClientId);
+    if (slot == m_ById.end() || slot->record != record)
+        return;
+    slot->record = nullptr;
+    if (++m_RemovedSlots * 2 > m_ById.size())
+    {
+        m_ById.erase(std::remove_if(m_ById.begin(), m_ById.end(), [](const Slot& s) { return !s.record; }),
+                     m_ById.end());
+        m_RemovedSlots = 0;
+    }
     Unindex(record);
     if (m_Holds > 0)
         m_Departed.push_back(record);
@@ -128,15 +158,18 @@ void QVClientList::ReleaseRemoved()
 
 void QVClientList::Clear()
 {
-    for (const auto& entry : m_ById)
+    for (const Slot& slot : m_ById)
     {
+        if (!slot.record)
+            continue;
         if (m_Holds > 0)
-            m_Departed.push_back(entry.second);
+            m_Departed.push_back(slot.record);
         else
-            delete entry.second;
+            delete slot.record;
     }
     m_ById.clear();
-    m_ByAddress.clear();
+    m_RemovedSlots = 0;
+    m_ByAddress.Clear();
     m_ByUID.clear();
     m_ByMachineID.clear();
     m_Polls.clear();
@@ -145,9 +178,9 @@ void QVClientList::Clear()
 
 void QVClientList::SetAddress(QVClientInfo* record, const KNIPAddr& address)
 {
-    Unfile(m_ByAddress, AddressKey(record->m_Address), record);
+    m_ByAddress.Erase(AddressKey(record->m_Address), record);
     record->m_Address = address;
-    m_ByAddress.emplace(AddressKey(address), record);
+    m_ByAddress.Insert(AddressKey(address), record);
 }
 
 void QVClientList::SetIdentity(QVClientInfo* record, const std::string& uid, const std::string& machineId)

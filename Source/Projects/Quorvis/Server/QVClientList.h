@@ -12,6 +12,7 @@
 // or removed leaves its old filing behind, and the Take functions skip what no
 // longer stands.
 
+#include "Projects/Quorvis/Server/QVAddressIndex.h"
 #include "Projects/Quorvis/Server/QVClientInfo.h"
 
 #include <cstdint>
@@ -22,7 +23,13 @@
 
 class QVClientList
 {
-    using ById = std::map<int, QVClientInfo*>;
+    // A record by its id, null once removed.
+    struct Slot
+    {
+        int id;
+        QVClientInfo* record;
+    };
+    using ById = std::vector<Slot>;
 
 public:
     static constexpr int kFirstId = 1;
@@ -31,35 +38,42 @@ public:
     // The poll second of a record never polled: before every other.
     static constexpr int kPollAtOnce = INT32_MIN;
 
-    // The records in admission order, as QVClientInfo pointers.
+    // The records in admission order, as QVClientInfo pointers. Valid until the
+    // list next changes.
     class Entries
     {
     public:
         class Iterator
         {
         public:
-            explicit Iterator(ById::const_iterator at) : m_At(at) {}
-            QVClientInfo* operator*() const { return m_At->second; }
+            Iterator(ById::const_iterator at, ById::const_iterator end) : m_At(at), m_End(end) { SkipRemoved(); }
+            QVClientInfo* operator*() const { return m_At->record; }
             Iterator& operator++()
             {
                 ++m_At;
+                SkipRemoved();
                 return *this;
             }
             bool operator!=(const Iterator& other) const { return m_At != other.m_At; }
 
         private:
+            void SkipRemoved()
+            {
+                while (m_At != m_End && !m_At->record)
+                    ++m_At;
+            }
             ById::const_iterator m_At;
+            ById::const_iterator m_End;
         };
-        explicit Entries(const ById& records) : m_Records(records) {}
-        Iterator begin() const { return Iterator(m_Records.begin()); }
-        Iterator end() const { return Iterator(m_Records.end()); }
-        bool empty() const { return m_Records.empty(); }
-        size_t size() const { return m_Records.size(); }
-        // The record admitted last; the list must not be empty.
-        QVClientInfo* back() const { return m_Records.rbegin()->second; }
+        Entries(const ById& records, size_t count) : m_Records(records), m_Count(count) {}
+        Iterator begin() const { return Iterator(m_Records.begin(), m_Records.end()); }
+        Iterator end() const { return Iterator(m_Records.end(), m_Records.end()); }
+        bool empty() const { return m_Count == 0; }
+        size_t size() const { return m_Count; }
 
     private:
         const ById& m_Records;
+        size_t m_Count;
     };
 
     QVClientList();
@@ -76,15 +90,15 @@ public:
     // Whether a record other than the one given holds the uid.
     bool HasOtherHolderOfUID(const std::string& uid, const QVClientInfo* except) const;
 
-    Entries GetEntries() const { return Entries(m_ById); }
-    int GetCount() const { return static_cast<int>(m_ById.size()); }
+    Entries GetEntries() const { return Entries(m_ById, m_ById.size() - m_RemovedSlots); }
+    int GetCount() const { return static_cast<int>(m_ById.size() - m_RemovedSlots); }
     int GetNextId() const { return m_NextId; }
 
     // Takes ownership, gives the record the next id, appends it and files it to be
     // polled at once; returns the id.
     int Add(QVClientInfo* record);
     // Takes the record off the list and frees it (while the list is held: once it
-    // is released); nothing for null.
+    // is released); nothing for null or a record not listed.
     void Remove(QVClientInfo* record);
     // Removes every record; the next id stays where it was.
     void Clear();
@@ -122,6 +136,9 @@ private:
     using FiledSecond = int QVClientInfo::*;
 
     static uint64_t AddressKey(const KNIPAddr& address);
+    // The slot of the id; end when none.
+    ById::iterator SlotOf(int id);
+    ById::const_iterator SlotOf(int id) const;
     void Index(QVClientInfo* record);
     void Unindex(QVClientInfo* record);
     // Hands out the ids of the filed second that stand: their record is listed and
@@ -130,8 +147,13 @@ private:
     template <typename Lookup, typename Key>
     QVClientInfo* FirstOf(const Lookup& index, const Key& key) const;
 
+    // In id order, as ids only grow: a new record goes at the end, a lookup is a
+    // binary search over contiguous memory (a tree of 100,000 nodes cost a cache
+    // miss a level on every poll and silence check). A removed record leaves its
+    // slot empty until they are half of all.
     ById m_ById;
-    std::unordered_multimap<uint64_t, QVClientInfo*> m_ByAddress;
+    size_t m_RemovedSlots = 0;
+    QVAddressIndex m_ByAddress;
     std::unordered_multimap<std::string, QVClientInfo*> m_ByUID;
     std::unordered_multimap<std::string, QVClientInfo*> m_ByMachineID;
     Schedule m_Polls;

@@ -1,6 +1,12 @@
+#include "Projects/Quorvis/Server/QVAddressIndex.h"
 #include "Projects/Quorvis/Server/QVClientList.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -57,6 +63,85 @@ TEST(ClientListTest, RemoveKeepsOrderAndIgnoresNull)
     EXPECT_EQ(Ids(list), (std::vector<int>{1, 3}));
     EXPECT_EQ(list.FindById(2), nullptr);
     EXPECT_EQ(list.FindByAddress(KNIPAddr("127.0.0.1", 1001)), nullptr);
+}
+
+// Removing most records clears their slots away: what stays keeps its order, its
+// lookups and its filings, and new ids still follow the last one given.
+// Random filings and removals on few keys (long runs of taken slots, runs that
+// wrap round the table's end, growth) against a plain map as the oracle.
+TEST(AddressIndexTest, AgreesWithAMapThroughFilingsAndRemovals)
+{
+    const int kKeys = 40;
+    const int kRecords = 300;
+    std::vector<std::unique_ptr<QVClientInfo>> records;
+    for (int i = 0; i < kRecords; ++i)
+        records.emplace_back(Record("127.0.0.1", static_cast<uint16_t>(1000 + i)));
+    std::minstd_rand random(7);
+    QVAddressIndex index;
+    std::multimap<uint64_t, QVClientInfo*> oracle;
+    for (int turn = 0; turn < 20000; ++turn)
+    {
+        // Keys far apart in value and next to each other both.
+        const uint64_t key = static_cast<uint64_t>(random() % kKeys) << (turn % 2 == 0 ? 0 : 40);
+        QVClientInfo* record = records[random() % kRecords].get();
+        if (random() % 3 != 0 && oracle.size() < kRecords)
+        {
+            index.Insert(key, record);
+            oracle.emplace(key, record);
+        }
+        else
+        {
+            index.Erase(key, record);
+            const auto range = oracle.equal_range(key);
+            const auto found =
+                std::find_if(range.first, range.second, [&](const auto& entry) { return entry.second == record; });
+            if (found != range.second)
+                oracle.erase(found);
+        }
+        ASSERT_EQ(index.GetCount(), oracle.size()) << turn;
+        if (turn % 97 != 0)
+            continue;
+        for (int k = 0; k < kKeys; ++k)
+            for (const uint64_t probe : {static_cast<uint64_t>(k), static_cast<uint64_t>(k) << 40})
+            {
+                std::vector<QVClientInfo*> got;
+                index.ForEach(probe, [&](QVClientInfo* r) { got.push_back(r); });
+                std::vector<QVClientInfo*> expected;
+                const auto range = oracle.equal_range(probe);
+                for (auto it = range.first; it != range.second; ++it)
+                    expected.push_back(it->second);
+                std::sort(got.begin(), got.end());
+                std::sort(expected.begin(), expected.end());
+                ASSERT_EQ(got, expected) << "turn " << turn << " key " << probe;
+            }
+    }
+    index.Clear();
+    index.ForEach(0, [](QVClientInfo*) { ADD_FAILURE() << "a record after Clear"; });
+    EXPECT_EQ(index.GetCount(), 0u);
+}
+
+TEST(ClientListTest, ManyRemovalsKeepOrderLookupsAndFilings)
+{
+    QVClientList list;
+    for (int i = 0; i < 10; ++i)
+        list.Add(Record("127.0.0.1", static_cast<uint16_t>(1000 + i)));
+    for (const int id : {2, 4, 6, 8, 10, 1})
+        list.Remove(list.FindById(id));
+    EXPECT_EQ(Ids(list), (std::vector<int>{3, 5, 7, 9}));
+    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetEntries().size(), 4u);
+    for (const int id : {1, 2, 4, 6, 8, 10, 11})
+        EXPECT_EQ(list.FindById(id), nullptr) << id;
+    for (const int id : {3, 5, 7, 9})
+        EXPECT_EQ(list.FindById(id)->m_ClientId, id);
+    EXPECT_EQ(list.FindByAddress(KNIPAddr("127.0.0.1", 1006))->m_ClientId, 7);
+
+    EXPECT_EQ(list.Add(Record("127.0.0.1", 2000)), 11);
+    list.Remove(list.FindById(9));
+    EXPECT_EQ(Ids(list), (std::vector<int>{3, 5, 7, 11}));
+    std::vector<QVClientInfo*> due;
+    list.TakeDuePolls(0, 0, 30, due);
+    EXPECT_EQ(Ids(due), (std::vector<int>{3, 5, 7, 11}));
 }
 
 TEST(ClientListTest, LookupsTellPortsApartAndGiveTheFirstMatch)
