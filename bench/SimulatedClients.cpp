@@ -32,6 +32,8 @@ const int kJoinSlotMs = 10;
 const auto kStartRepeatAfter = std::chrono::seconds(QVProtocol::kReplyWaitSeconds);
 // With nothing to send, the process looks at its control channel this often.
 const int kIdleWaitMs = 100;
+// Once joined, the sockets are looked at this often: a poll is answered within it.
+const int kAnswerPauseMs = 2;
 const int kEventsPerWait = 1024;
 const size_t kMaxDatagram = 65536;
 // The report is due within this time.
@@ -96,7 +98,13 @@ public:
                           static_cast<int>(
                               std::chrono::duration_cast<std::chrono::milliseconds>(nextSlot - Clock::now()).count()))
                     : kIdleWaitMs;
-            const int ready = ::epoll_wait(m_Epoll, events, kEventsPerWait, waitMs);
+            // Once joined, the process looks at its sockets every few milliseconds
+            // instead of sleeping until a datagram comes: on loopback the sender of
+            // a datagram pays for waking its receiver, and the server's polls would
+            // pay for waking these processes, which no server on a network does.
+            if (!m_Joining)
+                ::usleep(kAnswerPauseMs * 1000);
+            const int ready = ::epoll_wait(m_Epoll, events, kEventsPerWait, m_Joining ? waitMs : 0);
             for (int i = 0; i < ready; ++i)
             {
                 if (events[i].data.u64 == kControlKey)

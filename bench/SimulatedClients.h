@@ -3,7 +3,9 @@
 // Simulated program copies for the held-clients runs, in processes of their own
 // (a share of the clients each, within the descriptor limit): one socket each, bound on 127.0.0.2 and up at ports above the system's
 // ephemeral range (so that no other program on the machine picks one of them).
-// They join, then answer every poll as the real client does.
+// They join, then answer every poll as the real client does, within a few
+// milliseconds: a process reads its sockets in turns rather than being woken by
+// each datagram, whose cost loopback would bill to the server.
 
 #include "ChildProcess.h"
 
