@@ -210,7 +210,7 @@ void InstallControlPanelModules()
     static std::once_flag installed;
     std::call_once(installed, [] {
         RegisterAuthModule();
-        RegisterGuiWindowingModule();
+        InstallGuiWindowingModule();
         RegisterControlPanelModule();
     });
 }

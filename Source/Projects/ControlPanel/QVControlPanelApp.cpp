@@ -33,8 +33,11 @@ Kel::String FormatName(const wchar_t* format)
     return name;
 }
 
+// Installs the panel's modules first: the base constructor then finds "GuiWindowing"
+// installed, and the order stays "Auth", "GuiWindowing", "ControlPanel".
 GuiApplicationInfo MakeInfo()
 {
+    InstallControlPanelModules();
     const Kel::String product = QVControlPanelApp::GetPanelTitle();
     return GuiApplicationInfo(kCompany, FormatName(L"Kel %d QV Control Panel"), product, product, kPreferencesKey,
                               Kel::String(kMakerPrefix) + FormatName(L"Quorvis%dControlPanel"), Kel::String());
@@ -49,7 +52,6 @@ QVControlPanelApp::QVControlPanelApp() :
 {
     s_Current = this;
     ErrorTranslator::SetTranslator(&m_Translator);
-    InstallControlPanelModules();
 }
 
 QVControlPanelApp::~QVControlPanelApp()

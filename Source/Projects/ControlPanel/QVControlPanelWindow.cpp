@@ -31,6 +31,7 @@ QVControlPanelWindow::QVControlPanelWindow(QVControlPanelApp* application) :
     GuiOverlappedWindow(QVControlPanelApp::GetPanelTitle(), static_cast<GuiWindow*>(nullptr), kLeft, kTop, kWidth,
                         kHeight, kWindowStyle),
     m_Application(application),
+    m_StatusPage(nullptr),
     m_Timer(GuiTimer::Create(kRedrawPeriodMs))
 {
     m_Timer->AddCallback(this);
@@ -70,8 +71,10 @@ void QVControlPanelWindow::BuildPages()
     if (layout && sheetWidget && layout->indexOf(sheetWidget) < 0)
         layout->addWidget(sheetWidget);
 
+    m_StatusPage =
+        new QVStatusPropertySheetPage(m_Application, ControlPanelForm::IDD_STATUS_PAGE, sheet, L"Status", this);
     PropertySheetPageForModelessWindow* const pages[] = {
-        new QVStatusPropertySheetPage(m_Application, ControlPanelForm::IDD_STATUS_PAGE, sheet, L"Status", this),
+        m_StatusPage,
         new QVServerOptionsPropertySheetPage(m_Application, ControlPanelForm::IDD_SERVER_OPTIONS_PAGE, sheet,
                                              L"Server Options"),
         new QVAccessControlPropertySheetPage(m_Application, ControlPanelForm::IDD_ACCESS_CONTROL_PAGE, sheet,
@@ -85,6 +88,9 @@ void QVControlPanelWindow::BuildPages()
         AddServerStateListener(dynamic_cast<QVServerStateChangedCallback*>(page));
     }
     sheet->Show();
+    // The status page is current before the window shows, and keeps itself current.
+    m_StatusPage->UpdateAll();
+    m_StatusPage->StartTimer();
 
     int width = 0;
     int height = 0;

@@ -17,6 +17,7 @@
 class GuiTimer;
 class PropertySheetPageList;
 class QVControlPanelApp;
+class QVStatusPropertySheetPage;
 class TabsPropertySheetWindow;
 
 class QVControlPanelWindow : public GuiOverlappedWindow,
@@ -51,6 +52,8 @@ public:
 
     // The tabbed sheet that holds the pages; null only while the window is being built.
     TabsPropertySheetWindow* GetSheet() const { return m_Sheet.Get(); }
+    // The first tab's page (owned by the page list); null only while the window is being built.
+    QVStatusPropertySheetPage* GetStatusPage() const { return m_StatusPage; }
 
     // Told of every running and stopped edge after those added before (the pages that
     // listen, in tab order, come first); not owned, and removed by their owner before
@@ -76,6 +79,7 @@ private:
     // Declared before the sheet, so the sheet goes first and the list then deletes the pages.
     TOwnedPtr<PropertySheetPageList> m_Pages;
     TOwnedPtr<TabsPropertySheetWindow> m_Sheet;
+    QVStatusPropertySheetPage* m_StatusPage;
     QVStatusAndFlags m_StatusAndFlags;
     GuiTimer* m_Timer;
     std::vector<QVServerStateChangedCallback*> m_StateListeners;

@@ -3,12 +3,14 @@
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/Windows/MessagePoster.h"
+#include "Gui/Windows/ModuleRegistry.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
 #include "Protocol/QuorvisManager.h"
+#include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
@@ -22,6 +24,8 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using PanelTest::DeadPort;
 using PanelTest::RunPanel;
@@ -57,6 +61,10 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
     const std::string other = PanelTest::LoopbackAddress(DeadPort());
     const int result = RunPanel([&](QVControlPanelApp& application) {
         EXPECT_EQ(&application, QVControlPanelApp::GetCurrent());
+        std::string modules;
+        for (const char* name : GetRegisteredModuleNames())
+            modules += std::string(name ? name : "") + ",";
+        EXPECT_EQ("Auth,GuiWindowing,ControlPanel,", modules);
         EXPECT_TRUE(dynamic_cast<QVControlPanelErrorTranslator*>(ErrorTranslator::GetInstalledTranslator()));
         QVControlPanelWindow* window = application.GetMainWindow();
         ASSERT_TRUE(window);
@@ -135,10 +143,16 @@ TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
     });
 }
 
-TEST(PanelAppUnreachable, AnUnreachableServerStillGetsItsWindow)
+namespace {
+
+// The panel's start-up against a server that cannot be managed: the alerts it showed
+// ("heading|message|buttons"), the window still there with its five tabs.
+std::vector<std::string> StartUpAlerts(uint16_t port)
 {
     RegisterGuiControls();
-    PanelTest::StoreServer(PanelTest::LoopbackAddress(DeadPort()));
+    TestSupport::AlertResponder alerts;
+    alerts.AnswerWith("OK");
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(port));
     const int result = RunPanel([&](QVControlPanelApp& application) {
         ASSERT_TRUE(application.GetMainWindow());
         EXPECT_TRUE(GetQWidget(application.GetMainWindow())->isVisible());
@@ -148,4 +162,21 @@ TEST(PanelAppUnreachable, AnUnreachableServerStillGetsItsWindow)
         EXPECT_EQ(0, application.GetMainWindow()->GetStatusAndFlags().m_Status.m_Valid);
     });
     EXPECT_EQ(0, result);
+    return alerts.Lines();
+}
+
+} // namespace
+
+TEST(PanelAppStartUp, AServerThatDoesNotAnswerIsToldInAnAlertAndTheWindowStillOpens)
+{
+    EXPECT_EQ(std::vector<std::string>{"Message|An error occured while trying to connect to the Quorvis.|OK"},
+              StartUpAlerts(DeadPort()));
+}
+
+TEST(PanelAppStartUp, AServerOfAnotherVersionIsToldInsteadOfTheConnectionError)
+{
+    TestSupport::FakeQuorvisServer server;
+    PanelTest::AnswerStatusAs(server, 4000, 2);
+    EXPECT_EQ(std::vector<std::string>{"Message|Unable to connect to quorvis: it is a different version.|OK"},
+              StartUpAlerts(server.Port()));
 }

@@ -5,9 +5,12 @@
 #include "Gui/GuiServices/Settings.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVServerAddressSetting.h"
+#include "Protocol/QVMessageTags.h"
+#include "TestSupport/FakeQuorvisServer.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/PreferenceText.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -48,15 +51,35 @@ inline uint16_t DeadPort()
     return peer.Port();
 }
 
-// Runs the panel; whileRunning gets the running application once its window is up,
-// and the panel quits after it. Run's result.
+// The fake server's status replies from now on: a header of that protocol number and
+// state, no clients, then the acknowledgement.
+inline void AnswerStatusAs(TestSupport::FakeQuorvisServer& server, int protocol, int state)
+{
+    server.Script(QVTag::StatusRequest,
+                  [protocol, state](TestSupport::FakeQuorvisServer& self, const TestSupport::Datagram& request) {
+                      self.SendTo(request.from, {QVTag::StatusHeader, "0", "0", "0", "", "", std::to_string(protocol),
+                                                 std::to_string(state)});
+                      self.SendTo(request.from, {QVTag::Acknowledgement, "0"});
+                  });
+}
+
+// Runs the panel; whileRunning gets the running application once its window is up
+// (alerts of the start-up answered), and the panel quits after it. Run's result.
 inline int RunPanel(const std::function<void(QVControlPanelApp&)>& whileRunning)
 {
+    // A start-up alert runs an event loop of its own while the window is being built.
+    const int kRetryMs = 10;
     QVControlPanelApp application;
-    QTimer::singleShot(0, [&] {
+    std::function<void()> whenUp = [&] {
+        if (!application.GetMainWindow() || QApplication::activeModalWidget())
+        {
+            QTimer::singleShot(kRetryMs, whenUp);
+            return;
+        }
         whileRunning(application);
         application.Quit();
-    });
+    };
+    QTimer::singleShot(0, whenUp);
     return application.Run();
 }
 

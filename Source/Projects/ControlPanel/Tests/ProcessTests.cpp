@@ -1,5 +1,6 @@
 // The panel as a program, offscreen: a second start for the same user and preference
-// folder hands over to the first and ends; with another folder it runs on its own.
+// folder hands over to the first and ends; with another folder it runs on its own. The
+// start-up check's text reaches standard error once when the server does not answer.
 #include "Platform/PreferenceService.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
 #include "Protocol/QVMessageTags.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,6 +33,15 @@ protected:
         process->start(QStringLiteral(CONTROL_PANEL_BINARY), QStringList());
         EXPECT_TRUE(process->waitForStarted(kWaitMs));
         return process;
+    }
+
+    // A second start with the same environment hands over and ends: once it has, the
+    // first has finished starting (an event loop of its took the message).
+    void HandOver(const QProcessEnvironment& environment)
+    {
+        std::unique_ptr<QProcess> second = Start(environment);
+        ASSERT_TRUE(second->waitForFinished(kWaitMs));
+        EXPECT_EQ(0, second->exitCode());
     }
 
     // Waits for a panel's first status request; its sender.
@@ -93,5 +104,45 @@ TEST_F(PanelProcess, ASecondStartHandsOverAndEndsButNotWithAnotherPreferenceFold
     {
         panel->kill();
         EXPECT_TRUE(panel->waitForFinished(kWaitMs));
+    }
+}
+
+TEST_F(PanelProcess, AtStartUpTheConnectionErrorReachesStandardErrorOnceAndNotWhenTheServerAnswers)
+{
+    const std::string kConnectionError = "An error occured while trying to connect to the Quorvis.";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const bool answers : {false, true})
+    {
+        SCOPED_TRACE(answers ? "answers" : "silent");
+        TestSupport::RawUdpPeer server;
+        PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+        const QString errorFile = folder.filePath(answers ? "answers" : "silent");
+        auto panel = std::make_unique<QProcess>();
+        panel->setStandardErrorFile(errorFile);
+        panel->start(QStringLiteral(CONTROL_PANEL_BINARY), QStringList());
+        ASSERT_TRUE(panel->waitForStarted(kWaitMs));
+        // Its first status request: the panel is the running instance by then.
+        TestSupport::Datagram request;
+        ASSERT_TRUE(server.ReceiveTag(QVTag::StatusRequest, request, kWaitMs));
+        if (answers)
+        {
+            server.Send({QVTag::StatusHeader, "0", "0", "0", "", "", QVProtocol::kProtocolVersionText, "2"},
+                        request.from);
+            server.Send({QVTag::Acknowledgement, "0"}, request.from);
+        }
+        HandOver(QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(QProcess::Running, panel->state());
+        panel->kill();
+        EXPECT_TRUE(panel->waitForFinished(kWaitMs));
+
+        QFile file(errorFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string output = file.readAll().toStdString();
+        int times = 0;
+        for (size_t at = output.find(kConnectionError); at != std::string::npos;
+             at = output.find(kConnectionError, at + 1))
+            ++times;
+        EXPECT_EQ(answers ? 0 : 1, times) << output;
     }
 }

@@ -27,7 +27,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <atomic>
-#include <mutex>
 
 static_assert(sizeof(wchar_t) == 4, "a remote command line is passed as 32-bit characters");
 
@@ -81,8 +80,7 @@ GuiWindowedApplication::GuiWindowedApplication(const GuiApplicationInfo& info, i
     m_MainWindow(nullptr)
 {
     // Stands in for registering at static initialisation, which a static library may drop.
-    static std::once_flag moduleRegistered;
-    std::call_once(moduleRegistered, RegisterGuiWindowingModule);
+    InstallGuiWindowingModule();
     m_PopupMenuStyler.Reset(CreatePopupMenuStyler());
     if (IsDiagnosticOptionSet(Kel::String(kAccessibilityOption, -1)))
         m_AccessibilityActive = true;
@@ -146,13 +144,14 @@ int GuiWindowedApplication::Run()
             return 0;
         if (!SetUpQtApplication())
             return kRunFailedExitCode;
-        PreInit();
-        if (!OnInit())
-            return kRunFailedExitCode;
         int exitCode = 0;
         {
-            // While the loop runs, the foundation's alerts show the framework's alert.
+            // From start-up to the loop's end the foundation's alerts show the framework's
+            // alert: a check that fails while the first window is built must be seen.
             QtAlertPresenter alerts;
+            PreInit();
+            if (!OnInit())
+                return kRunFailedExitCode;
             exitCode = QCoreApplication::exec();
         }
         OnExit(exitCode);

@@ -4,6 +4,7 @@
 #include "Gui/Windows/ModuleRegistry.h"
 
 #include <QtGlobal>
+#include <mutex>
 
 namespace {
 
@@ -48,4 +49,10 @@ void RegisterGuiWindowingModule()
     RegisterGuiWindowingStrings();
     RegisterMenuResourceProvider(NoMenu);
     RegisterModuleName(kModuleName);
+}
+
+void InstallGuiWindowingModule()
+{
+    static std::once_flag installed;
+    std::call_once(installed, RegisterGuiWindowingModule);
 }

@@ -22,6 +22,10 @@ enum : int
 // initialisers, which a static library may drop. Each call registers again (the
 // resources and strings change nothing the second time; provider and name are added).
 void RegisterGuiWindowingModule();
+// RegisterGuiWindowingModule once per process; later calls do nothing. The windowed
+// application's constructor and a program that installs its modules in an order of its
+// own both call it, so a running program lists the module once.
+void InstallGuiWindowingModule();
 // The parts of it, for callers that need only one.
 void RegisterGuiWindowingResources();
 void RegisterGuiWindowingStrings();
