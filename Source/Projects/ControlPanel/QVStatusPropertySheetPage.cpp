@@ -14,6 +14,7 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ErrorReporting.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/KNIPAddr.h"
@@ -104,10 +105,6 @@ void QVStatusPropertySheetPage::OnInitPage(GuiWindow*)
         ReportError(Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION)));
     else if (status.m_State == kStateStopped)
         ReportError(Kel::String(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER)));
-    // The page keeps itself current from the start; the window's later call finds the
-    // timer made.
-    UpdateAll();
-    StartTimer();
 }
 
 void QVStatusPropertySheetPage::OnPageShown()
@@ -138,11 +135,8 @@ bool QVStatusPropertySheetPage::OnCommandId(int id)
         case IDC_STOP_SERVER_BUTTON:
             if (QuorvisManagerClient* client = ClientOf(m_Application))
             {
-                // Failures stay silent: the update shows the real state.
-                if (id == IDC_START_SERVER_BUTTON)
-                    client->StartServer();
-                else
-                    client->StopServer();
+                // A request that did not get through is told; the update shows the real state.
+                ReportRequestResult(this, id == IDC_START_SERVER_BUTTON ? client->StartServer() : client->StopServer());
                 manager->Refresh(kRefreshSeconds);
                 UpdateAll();
             }
@@ -249,7 +243,8 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
     if (m_Application && m_Application->GetManager())
         m_Application->GetManager()->GetStatusAndFlags(snapshot);
     const QVServerStatus& status = snapshot.m_Status;
-    const StateRow& row = RowFor(status.m_State);
+    // A server of another protocol version has no state the page can speak for.
+    const StateRow& row = IsOtherProtocolVersion(status) ? kOtherState : RowFor(status.m_State);
     Kel::String text;
     if (row.state == kStateRunning)
         text = Kel::String(ResId(row.textId), Kel::String::FromInt(status.m_ClientCount));

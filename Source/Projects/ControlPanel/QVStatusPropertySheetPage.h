@@ -47,14 +47,16 @@ public:
                               const Kel::String& title, QVServerState* serverState);
     ~QVStatusPropertySheetPage() override;
 
-    // The 5 s timer, made once.
+    // The 5 s timer, made once. The main window starts it, after an UpdateAll, once the
+    // sheet shows its pages.
     void StartTimer();
-    // Address, service and status groups, in that order.
+    // Address, service and status groups, in that order. A snapshot of another protocol
+    // version shows no state: an empty sentence, Start and Stop greyed.
     void UpdateAll();
     bool IsBusy() const { return m_Busy; }
 
-    // The start-up check: an alert (and standard error) when the server speaks another
-    // protocol version, else when it does not answer.
+    // The start-up check, run while the tab is added: an alert (and standard error) when
+    // the server speaks another protocol version, else when it does not answer.
     void OnInitPage(GuiWindow* sheetWindow) override;
     void OnPageShown() override;
     bool OnCommandId(int id) override;

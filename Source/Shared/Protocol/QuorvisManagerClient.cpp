@@ -189,8 +189,8 @@ Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vect
     if (!Connect())
         return ProtocolError(PROTOCOL_NOT_CONNECTED);
     DrainStaleReplies({QVTag::Acknowledgement, QVTag::StatusClientRecord});
-    SendMessage(tag, arguments);
-    if (!HasPendingMessage(QVManagement::kReplySeconds))
+    // A refused request (too long for a datagram, or the socket failed) has no reply to wait for.
+    if (SendMessage(tag, arguments) <= 0 || !HasPendingMessage(QVManagement::kReplySeconds))
         return result;
     QVMessage message;
     while (GetNextMessage(message))

@@ -1,9 +1,17 @@
-// Closing every client of a snapshot, against the real server.
+// Closing every client of a snapshot and sending clients a message, against the real
+// server.
 #include "Projects/ControlPanel/QVClientOperations.h"
 
+#include "Gui/Windows/GuiWindow.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClient.h"
 #include "Protocol/QuorvisManager.h"
+#include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "Utils/ErrorTranslator.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,8 +25,13 @@ const int kReplySeconds = 5;
 // The session reply comes within a few messages.
 const int kMaxMessages = 10;
 
-class NoCallback : public QuorvisClientCallback
-{};
+// Keeps the warnings a copy was sent.
+class WarningRecorder : public QuorvisClientCallback
+{
+public:
+    void OnWarning(const AnsiString& text) override { m_Warnings.push_back(text.c_str()); }
+    std::vector<std::string> m_Warnings;
+};
 
 class CloseAllClientsTest : public testing::Test
 {
@@ -52,7 +65,7 @@ protected:
 
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
     QuorvisManager m_Manager;
-    NoCallback m_Callback;
+    WarningRecorder m_Callback;
     std::vector<std::unique_ptr<QuorvisClient>> m_Clients;
 };
 
@@ -86,4 +99,29 @@ TEST_F(CloseAllClientsTest, WithoutAClientNothingIsSent)
     const QVServerStatus status = Snapshot();
     EXPECT_EQ(0, CloseAllClients(nullptr, status));
     EXPECT_EQ(1u, Snapshot().m_Clients.size());
+}
+
+TEST_F(CloseAllClientsTest, AMessageTooLongForADatagramIsRefusedWithTheTranslatorsTextNotCut)
+{
+    ASSERT_NO_FATAL_FAILURE(Join("reader"));
+    InstallControlPanelModules();
+    QVControlPanelErrorTranslator translator;
+    ErrorTranslator::SetTranslator(&translator);
+    TestSupport::AlertResponder alerts;
+    GuiWindow page;
+    const std::string tooLong(QVProtocol::kMaxDatagramBytes, 'x');
+
+    alerts.AnswerWith("OK");
+    EXPECT_FALSE(WarnClients(&page, m_Manager.GetClient(), FromUTF8(tooLong), {}));
+    EXPECT_EQ(std::vector<std::string>{"|An error occured while communicating with the client. E309|OK"},
+              alerts.Lines());
+
+    // The next message gets through whole, and it is the only one the copy reads.
+    EXPECT_TRUE(WarnClients(&page, m_Manager.GetClient(), Kel::String(L"Save your work"), {}));
+    for (int i = 0; i < kMaxMessages && m_Callback.m_Warnings.empty(); ++i)
+        m_Clients.back()->ProcessNextMessage(kReplySeconds);
+    EXPECT_EQ(std::vector<std::string>{"Save your work"}, m_Callback.m_Warnings);
+    EXPECT_EQ(1u, alerts.Lines().size());
+    EXPECT_FALSE(WarnClients(&page, nullptr, Kel::String(L"x"), {}));
+    ErrorTranslator::SetTranslator(nullptr);
 }

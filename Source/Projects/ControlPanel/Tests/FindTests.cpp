@@ -1,11 +1,16 @@
 // Find: discovery on the loopback broadcast address towards the real server's free port
 // (never the default target), and the switch to the server the user picks.
 #include "Gui/Windows/GuiWindow.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVServerFinder.h"
+#include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/QuorvisServerRunner.h"
 
 #include <QListWidget>
+#include <QTimer>
 #include <cstdlib>
 
 using PanelTest::LoopbackAddress;
@@ -136,4 +141,52 @@ TEST_F(FindTest, TheChosenServerIsManagedOnTheDiscoveryPortAndOneThatDoesNotAnsw
     ASSERT_EQ(3u, m_Alerts.Lines().size());
     for (const std::string& line : m_Alerts.Lines())
         EXPECT_NE(std::string::npos, line.find(kConnectFailed)) << line;
+}
+
+TEST_F(FindTest, ThePagesFindShowsItsLabelAndGreysThePageBeforeDiscoveryUntilTheAnswer)
+{
+    using Page = QVStatusPropertySheetPage;
+    PanelTest::StoreServer(LoopbackAddress(m_Server.Port()));
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QWidget* page = GetQWidget(panel.GetMainWindow()->GetStatusPage());
+        ASSERT_TRUE(page);
+        auto control = [page](int id) { return Control::Id(id).FindIn(page); };
+        QWidget* label = control(Page::IDC_FINDING_SERVERS_STATIC);
+        QWidget* find = control(Page::IDC_FIND_BUTTON);
+        ASSERT_TRUE(label && find);
+        const std::vector<int> greyed = {Page::IDC_QUORVIS_STATIC,       Page::IDC_SET_BUTTON,
+                                         Page::IDC_FIND_BUTTON,          Page::IDC_SERVER_STATUS_STATIC,
+                                         Page::IDC_START_SERVER_BUTTON,  Page::IDC_STOP_SERVER_BUTTON,
+                                         Page::IDC_SERVICE_INFO_STATIC_2};
+        EXPECT_FALSE(label->isVisible());
+
+        // Runs while the page lets pending events through (so the label gets painted),
+        // before discovery holds the thread.
+        bool sawBusy = false;
+        QTimer::singleShot(0, [&] {
+            sawBusy = true;
+            EXPECT_TRUE(label->isVisible());
+            const QRect where(label->mapTo(page, QPoint(0, 0)), label->size());
+            EXPECT_GT(TestSupport::CountDistinctColors(page->grab().toImage().copy(where)), 1) << "no text painted";
+            for (int id : greyed)
+                EXPECT_FALSE(control(id)->isEnabled()) << id;
+            PanelTest::SaveScreenshot(GetQWidget(panel.GetMainWindow()), "ControlPanel-status-finding");
+        });
+        m_Alerts.Answer()
+            .Run([&](QWidget*) {
+                EXPECT_TRUE(panel.GetMainWindow()->GetStatusPage()->IsBusy());
+                EXPECT_FALSE(find->isEnabled());
+            })
+            .Click(Control::Text("No"));
+        static_cast<QPushButton*>(find)->click();
+
+        EXPECT_TRUE(sawBusy);
+        ASSERT_EQ(1u, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("One Quorvis was found")) << m_Alerts.Lines()[0];
+        EXPECT_FALSE(panel.GetMainWindow()->GetStatusPage()->IsBusy());
+        EXPECT_FALSE(label->isVisible());
+        for (int id : {Page::IDC_SET_BUTTON, Page::IDC_FIND_BUTTON, Page::IDC_STOP_SERVER_BUTTON})
+            EXPECT_TRUE(control(id)->isEnabled()) << id;
+        EXPECT_EQ(LoopbackAddress(m_Server.Port()), PreferenceText::ToUtf8(panel.GetServerAddress()));
+    });
 }

@@ -1,16 +1,20 @@
-// The status page in the running panel against the real server: the state sentence,
-// Start and Stop, and a second manager that sees what the page did.
+// The status page in the running panel: the state sentence, Start and Stop and the
+// edges for every state a server can report (a scripted server), and against the real
+// server a second manager that sees what the page did.
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
 #include "Protocol/QuorvisManager.h"
+#include "TestSupport/FakeManagement.h"
 #include "TestSupport/QuorvisServerRunner.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -32,7 +36,71 @@ T* Find(QWidget* root, int id)
     return qobject_cast<T*>(TestSupport::Control::Id(id).FindIn(root));
 }
 
+// The edges the window hands on, as text: "+" running, "-" stopped.
+class EdgeRecorder : public QVServerStateChangedCallback
+{
+public:
+    void OnServerStateChanged(bool running) override { m_Edges += running ? "+" : "-"; }
+    std::string Take() { return std::exchange(m_Edges, std::string()); }
+
+private:
+    std::string m_Edges;
+};
+
 } // namespace
+
+TEST(StatusPage, EachStateGivesItsSentenceButtonsAndEdge)
+{
+    RegisterGuiControls();
+    TestSupport::FakeQuorvisServer server;
+    TestSupport::FakeManagement management(server);
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+    const int kOurProtocol = 5000;
+    const struct
+    {
+        int protocol;
+        int state;
+        const char* text;
+        bool start;
+        bool stop;
+        const char* edges;
+    } rows[] = {
+        {kOurProtocol, 0, "Quorvis is not responding.", false, false, "-"},
+        {kOurProtocol, 1, "Quorvis is in configuration mode. Click Start to let it accept client connections.", true,
+         false, "+"},
+        {kOurProtocol, 2, "Quorvis is running. Connected clients: 0.", false, true, ""},
+        {kOurProtocol, 7, "", false, false, ""},
+        {kOurProtocol, 0, "Quorvis is not responding.", false, false, "-"},
+        // Another version's state means nothing here; it still answers.
+        {4000, 2, "", false, false, "+"},
+    };
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QVControlPanelWindow* window = panel.GetMainWindow();
+        ASSERT_TRUE(window && window->GetStatusPage());
+        QWidget* page = GetQWidget(window->GetStatusPage());
+        auto* text = Find<QLabel>(page, QVStatusPropertySheetPage::IDC_SERVER_STATUS_STATIC);
+        auto* start = Find<QPushButton>(page, QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON);
+        auto* stop = Find<QPushButton>(page, QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON);
+        ASSERT_TRUE(text && start && stop);
+        EdgeRecorder edges;
+        window->AddServerStateListener(&edges);
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(std::to_string(row.protocol) + "/" + std::to_string(row.state));
+            PanelTest::AnswerStatusAs(server, row.protocol, row.state);
+            panel.GetManager()->Refresh(kReplySeconds);
+            window->GetStatusPage()->UpdateAll();
+            EXPECT_EQ(row.text, text->text().toStdString());
+            EXPECT_TRUE(text->isEnabled());
+            EXPECT_EQ(row.start, start->isEnabled());
+            EXPECT_EQ(row.stop, stop->isEnabled());
+            EXPECT_EQ(row.edges, edges.Take());
+            if (row.state == 0)
+                PanelTest::SaveScreenshot(GetQWidget(window), "ControlPanel-status-not-responding");
+        }
+        window->RemoveServerStateListener(&edges);
+    });
+}
 
 TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
 {
