@@ -88,9 +88,13 @@ void QVControlPanelWindow::BuildPages()
         AddServerStateListener(dynamic_cast<QVServerStateChangedCallback*>(page));
     }
     sheet->Show();
-    // The status page is current before the window shows, and keeps itself current.
-    m_StatusPage->UpdateAll();
-    m_StatusPage->StartTimer();
+    // The status page is current before the window shows, and keeps itself current; a
+    // window without an application shows no status.
+    if (m_Application)
+    {
+        m_StatusPage->UpdateAll();
+        m_StatusPage->StartTimer();
+    }
 
     int width = 0;
     int height = 0;

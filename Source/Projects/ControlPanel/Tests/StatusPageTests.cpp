@@ -84,6 +84,7 @@ TEST(StatusPage, EachStateGivesItsSentenceButtonsAndEdge)
         ASSERT_TRUE(text && start && stop);
         EdgeRecorder edges;
         window->AddServerStateListener(&edges);
+        ASSERT_EQ("+", edges.Take()) << "a listener added late hears the known state";
         for (const auto& row : rows)
         {
             SCOPED_TRACE(std::to_string(row.protocol) + "/" + std::to_string(row.state));
