@@ -9,7 +9,6 @@
 #include "Utils/PreferenceText.h"
 #include "Utils/Preferences.h"
 #include "Utils/ProtocolErrorCodes.h"
-#include "Utils/ScopedLock.h"
 #include "Utils/TimeServices.h"
 
 #include <cstdio>
@@ -32,14 +31,13 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_State(STOPPED),
     m_Settings(),
     m_UDPSocket(nullptr),
-    m_StreamLink(nullptr),
     m_PendingMessages(),
     m_Port(static_cast<uint16_t>(port)),
     m_StartTime(0),
     m_Clients(),
     m_EchoToConsole(echo),
-    m_FileRequestsBusy(false),
     m_Initialised(false),
+    m_Relay(new QuorvisClassroomRelay(*this)),
     m_OwnSettingsStore(nullptr),
     m_Random(static_cast<std::minstd_rand::result_type>(std::random_device()())),
     m_SendBatch(new QuorvisSendBatch),
@@ -219,7 +217,7 @@ Error Quorvis::Shutdown()
     WriteLogRepeats(true);
     KickAllClients();
     FlushBatch();
-    CloseStreamLink();
+    m_Relay->CloseStreamLink();
     m_UDPSocket.Reset(nullptr);
     return kNoError;
 }
@@ -238,10 +236,4 @@ void Quorvis::FlushLogOutsideBatch()
 {
     if (m_BatchDepth == 0)
         FlushBatch();
-}
-
-void Quorvis::CloseStreamLink()
-{
-    ScopedLock lock(m_StreamLinkMutex);
-    m_StreamLink.Reset(nullptr);
 }

@@ -6,18 +6,17 @@
 // object was made.
 
 #include "Projects/Quorvis/Server/QVClientList.h"
+#include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
 #include "Projects/Quorvis/Server/QuorvisDatagramBatch.h"
 #include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisLogger.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
-#include "Protocol/GetFileRequestList.h"
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageQueue.h"
 #include "Protocol/QuorvisCommon.h"
 #include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
 #include "Utils/TOwnedPtr.h"
-#include "Utils/TryMutex.h"
 
 #include <cstdint>
 #include <ctime>
@@ -27,7 +26,6 @@
 #include <vector>
 
 class Preferences;
-class SimpleTCPSocket;
 class SimpleUDPSocket;
 
 class Quorvis : public QuorvisCommon
@@ -54,8 +52,6 @@ public:
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
     // The largest UDP payload over IPv4.
     static constexpr size_t kMaxReceivedDatagram = 65507;
-    // The longest the server waits for a peer to connect to its stream link.
-    static constexpr int kStreamLinkWaitSeconds = 30;
     // One file stream or log on the stream link must pass whole within this many
     // seconds, plus a second for every kSlowestStreamBytesPerSecond bytes of it:
     // a peer that trickles or stops reading cannot hold a transfer for longer.
@@ -164,15 +160,6 @@ public:
     void HandleStudentInstruction(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void HandleScoreName(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    // The classroom file relay.
-    void HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    void HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    void HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    void HandleStopRequestedFiles(const KNIPAddr& sender);
-    void SendFileStreams(int senderId, const QVClientInfo& target, const std::vector<std::string>& files, int value,
-                         const std::vector<std::string>& names, bool answerToRequest);
-    void AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
-    bool RequestFilesFromHolders();
     void AddClient(int now, const KNIPAddr& sender, const std::string& version, const std::string& uid,
                    const std::string& feature, int protocol, int clientNumber, const std::string& machineId,
                    const Kel::String& computerName, const Kel::String& userName, int clientId,
@@ -183,20 +170,8 @@ public:
     void DispatchManagementMessage(int now, const KNIPAddr& sender, const std::string& tag,
                                    const std::vector<std::string>& arguments);
 
-    // The stream link (TCP on the server's port).
-    void CloseStreamLink();
-    // Opens a new link bound to the server's port (a link held before is closed);
-    // KNException when the socket cannot be made or bound.
-    void OpenStreamLink();
-    // Opens the link and listens (backlog 1); false, logged, when that fails (any
-    // link held before stays as it was).
-    bool OpenListeningStreamLink();
-    // Waits at most timeoutSeconds for the connection from the expected peer's
-    // IPv4 address (any port); connections from other addresses are refused. The
-    // connection becomes the held link (true). When none came in time, the link
-    // is closed and the wait logged (false).
-    bool AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds = kStreamLinkWaitSeconds);
-    SimpleTCPSocket* GetStreamLink() const { return m_StreamLink.Get(); }
+    // The classroom relay, which also holds the stream link.
+    QuorvisClassroomRelay& GetRelay() { return *m_Relay; }
 
     // Management requests. A status reply's header and first burst of records go
     // out at once, the rest in later bursts (SendDueStatusRecords).
@@ -230,28 +205,21 @@ public:
     QVMessageQueue& GetPendingMessages() { return m_PendingMessages; }
     void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
 
+private:
     QuorvisOwner* m_Owner;
     TOwnedPtr<QuorvisLogger> m_Logger;
     int m_State;
     QuorvisSettings m_Settings;
     TOwnedPtr<SimpleUDPSocket> m_UDPSocket;
-    TOwnedPtr<SimpleTCPSocket> m_StreamLink;
     QVMessageQueue m_PendingMessages;
     uint16_t m_Port;
     std::time_t m_StartTime;
     QVClientList m_Clients;
     int m_EchoToConsole;
-    TryMutex m_StreamLinkMutex;
-    TryMutex m_FileRequestsMutex;
-    bool m_FileRequestsBusy;
-    GetFileRequestList m_FileRequests;
-    // The holder whose file request was accepted last and the client it sends to:
-    // only its send-files request may carry the answer-to-request flag.
-    int m_AnsweringHolderId = 0;
-    int m_AnsweringRequesterId = 0;
     bool m_Initialised;
 
-private:
+    std::unique_ptr<QuorvisClassroomRelay> m_Relay;
+
     // While one lives, replies are gathered and the log is not flushed line by
     // line; the last one to end sends and flushes (FlushBatch).
     class BatchScope

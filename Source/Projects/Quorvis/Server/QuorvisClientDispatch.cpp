@@ -87,13 +87,17 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
         {QVTag::ScoreName, [](Quorvis& server, int, const KNIPAddr& sender,
                               const Arguments& arguments) { server.HandleScoreName(sender, arguments); }},
         {QVTag::SendFiles, [](Quorvis& server, int, const KNIPAddr& sender,
-                              const Arguments& arguments) { server.HandleSendFiles(sender, arguments); }},
-        {QVTag::StreamReceipt, [](Quorvis& server, int, const KNIPAddr& sender,
-                                  const Arguments& arguments) { server.HandleStreamReceipt(sender, arguments); }},
-        {QVTag::RequestFiles, [](Quorvis& server, int, const KNIPAddr& sender,
-                                 const Arguments& arguments) { server.HandleRequestFiles(sender, arguments); }},
+                              const Arguments& arguments) { server.m_Relay->HandleSendFiles(sender, arguments); }},
+        {QVTag::StreamReceipt,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+             server.m_Relay->HandleStreamReceipt(sender, arguments);
+         }},
+        {QVTag::RequestFiles,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+             server.m_Relay->HandleRequestFiles(sender, arguments);
+         }},
         {QVTag::StopRequestedFiles, [](Quorvis& server, int, const KNIPAddr& sender,
-                                       const Arguments&) { server.HandleStopRequestedFiles(sender); }},
+                                       const Arguments&) { server.m_Relay->HandleStopRequestedFiles(sender); }},
         {QVTag::StreamsReady, nullptr},
         {QVTag::FileRequestAnswer, nullptr},
     };

@@ -80,14 +80,14 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
          [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
              // A link under way is left alone; the manager's wait for the
              // acknowledgement runs out.
-             if (server.m_StreamLink.Get() || !server.OpenListeningStreamLink())
+             if (server.m_Relay->GetStreamLink() || !server.m_Relay->OpenListeningStreamLink())
                  return;
              server.SendMessage(sender, QVTag::Acknowledgement, {});
              // Only the manager that asked may connect, and the wait is bounded.
-             server.AcceptStreamLinkPeer(sender);
+             server.m_Relay->AcceptStreamLinkPeer(sender);
          }},
         {QVTag::CloseStreamLinkRequest,
-         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.CloseStreamLink(); }},
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.m_Relay->CloseStreamLink(); }},
         {QVTag::StartServerRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
              if (server.m_State != CONFIGURING)

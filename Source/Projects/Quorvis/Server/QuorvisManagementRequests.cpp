@@ -196,7 +196,7 @@ void Quorvis::WarnSelectedClients(const KNIPAddr& sender, const std::string& mes
 
 void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
 {
-    SimpleTCPSocket* link = m_StreamLink.Get();
+    SimpleTCPSocket* link = m_Relay->GetStreamLink();
     QuorvisLogger* logger = m_Logger.Get();
     if (!link || !logger)
         return;
@@ -249,5 +249,5 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     {
         LogLine(std::string("Error sending log file data: ") + e.GetText(), sender, kLogEvent);
     }
-    CloseStreamLink();
+    m_Relay->CloseStreamLink();
 }

@@ -441,10 +441,10 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
 
     for (const int first : {1, 2})
     {
-        ASSERT_TRUE(m_Server->OpenListeningStreamLink());
+        ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
         const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(m_Server->AcceptStreamLinkPeer(AddressOf(m_Manager)));
+        ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
         Manage(QVTag::SendLogRequest, {"5000", std::to_string(first)});
         std::string payload;
         ASSERT_TRUE(ReadFrame(ReadToEnd(fd), payload));
@@ -453,17 +453,17 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
         for (size_t i = static_cast<size_t>(first - 1); i < lines.size(); ++i)
             expected += (i + 1 > static_cast<size_t>(first) ? "\n" : "") + lines[i];
         EXPECT_EQ(payload, expected) << first;
-        EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
+        EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     }
 
     // Past the end: nothing is sent and the link stays for a close request.
-    ASSERT_TRUE(m_Server->OpenListeningStreamLink());
+    ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
     const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
-    ASSERT_TRUE(m_Server->AcceptStreamLinkPeer(AddressOf(m_Manager)));
+    ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
     Manage(QVTag::SendLogRequest, {"5000", "100000"});
-    EXPECT_NE(m_Server->GetStreamLink(), nullptr);
+    EXPECT_NE(m_Server->GetRelay().GetStreamLink(), nullptr);
     Manage(QVTag::CloseStreamLinkRequest);
-    EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
+    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     EXPECT_EQ(ReadToEnd(fd), "");
     ::close(fd);
     EXPECT_TRUE(NothingComes(m_Manager));
@@ -473,16 +473,16 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBo
 {
     MakeServer();
     // Another loopback address connects first: refused, the wait goes on for the manager.
-    ASSERT_TRUE(m_Server->OpenListeningStreamLink());
+    ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
     const int stranger = ConnectFrom("127.0.0.2", m_Server->GetPort());
     const int manager = ConnectFrom("127.0.0.1", m_Server->GetPort());
     ASSERT_GE(stranger, 0);
     ASSERT_GE(manager, 0);
-    EXPECT_TRUE(m_Server->AcceptStreamLinkPeer(AddressOf(m_Manager), 5));
+    EXPECT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager), 5));
     EXPECT_EQ(ReadToEnd(stranger), "");
     EXPECT_TRUE(LogHas("Refused stream link connection from an unexpected address"));
-    m_Server->GetStreamLink()->SendFramedMessage({'h', 'i'});
-    m_Server->CloseStreamLink();
+    m_Server->GetRelay().GetStreamLink()->SendFramedMessage({'h', 'i'});
+    m_Server->GetRelay().CloseStreamLink();
     std::string payload;
     EXPECT_TRUE(ReadFrame(ReadToEnd(manager), payload));
     EXPECT_EQ(payload, "hi");
@@ -490,18 +490,18 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBo
     ::close(manager);
 
     // Nobody comes: the link is closed and the wait logged.
-    ASSERT_TRUE(m_Server->OpenListeningStreamLink());
-    EXPECT_FALSE(m_Server->AcceptStreamLinkPeer(AddressOf(m_Manager), 1));
-    EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
+    ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
+    EXPECT_FALSE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager), 1));
+    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     EXPECT_TRUE(LogHas("Closed the stream link: no connection within 1 s"));
 
     // Opening twice leaves one link; closing twice is harmless.
-    m_Server->OpenStreamLink();
-    m_Server->OpenStreamLink();
-    EXPECT_NE(m_Server->GetStreamLink(), nullptr);
-    m_Server->CloseStreamLink();
-    m_Server->CloseStreamLink();
-    EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
+    m_Server->GetRelay().OpenStreamLink();
+    m_Server->GetRelay().OpenStreamLink();
+    EXPECT_NE(m_Server->GetRelay().GetStreamLink(), nullptr);
+    m_Server->GetRelay().CloseStreamLink();
+    m_Server->GetRelay().CloseStreamLink();
+    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
 
     // A TCP port taken by another program: the open fails and the server goes on.
     const int squatter = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -513,15 +513,15 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBo
     ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(::listen(squatter, 1), 0);
     Manage(QVTag::OpenStreamLinkRequest);
-    EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
+    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     EXPECT_TRUE(NothingComes(m_Manager));
     EXPECT_TRUE(LogHas("Error opening stream link"));
     ::close(squatter);
 
     // The shutdown closes a link that is still open.
-    m_Server->OpenStreamLink();
+    m_Server->GetRelay().OpenStreamLink();
     m_Server->Shutdown();
-    EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
+    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
 }
 
 TEST_F(ManagementFixture, OpenRequestAcknowledgesOnceAndAcceptsTheManager)
@@ -538,13 +538,13 @@ TEST_F(ManagementFixture, OpenRequestAcknowledgesOnceAndAcceptsTheManager)
         }
     });
     Manage(QVTag::OpenStreamLinkRequest);
-    ASSERT_NE(m_Server->GetStreamLink(), nullptr);
+    ASSERT_NE(m_Server->GetRelay().GetStreamLink(), nullptr);
     // A second open while the link exists gets no acknowledgement.
     Manage(QVTag::OpenStreamLinkRequest);
     Manage(QVTag::CloseStreamLinkRequest);
     peer.join();
     EXPECT_TRUE(NothingComes(m_Manager));
-    EXPECT_EQ(m_Server->GetStreamLink(), nullptr);
+    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
 }
 
 TEST_F(ManagementFixture, UnknownTagsLeaveNoTrace)

@@ -1,3 +1,5 @@
+#include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
+
 #include "Projects/Quorvis/Server/Quorvis.h"
 
 #include "Utils/Network/KNException.h"
@@ -19,15 +21,24 @@ const int kStreamLinkBacklog = 1;
 const uint64_t kMillisecondsPerSecond = 1000;
 } // namespace
 
-void Quorvis::OpenStreamLink()
+QuorvisClassroomRelay::QuorvisClassroomRelay(Quorvis& server) : m_Server(server), m_StreamLink(nullptr)
+{
+}
+
+QuorvisClassroomRelay::~QuorvisClassroomRelay()
+{
+    CloseStreamLink();
+}
+
+void QuorvisClassroomRelay::OpenStreamLink()
 {
     ScopedLock lock(m_StreamLinkMutex);
     // Made first: when it fails the link held before stays in place.
-    SimpleTCPSocket* link = new SimpleTCPSocket(m_Port);
+    SimpleTCPSocket* link = new SimpleTCPSocket(m_Server.GetPort());
     m_StreamLink.Reset(link);
 }
 
-bool Quorvis::OpenListeningStreamLink()
+bool QuorvisClassroomRelay::OpenListeningStreamLink()
 {
     try
     {
@@ -37,12 +48,12 @@ bool Quorvis::OpenListeningStreamLink()
     }
     catch (const KNException& e)
     {
-        LogText(std::string("Error opening stream link: ") + e.GetText(), kLogEvent);
+        m_Server.LogText(std::string("Error opening stream link: ") + e.GetText(), Quorvis::kLogEvent);
         return false;
     }
 }
 
-bool Quorvis::AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds)
+bool QuorvisClassroomRelay::AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds)
 {
     SimpleTCPSocket* link = m_StreamLink.Get();
     if (!link || !link->IsOpen())
@@ -56,8 +67,8 @@ bool Quorvis::AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds)
 
     const uint64_t deadline =
         GetMillisecondClock() + static_cast<uint64_t>(timeoutSeconds > 0 ? timeoutSeconds : 0) * kMillisecondsPerSecond;
-    WaitOutcome outcome = WAIT_EXPIRED;
-    while ((outcome = WaitServing(listener, POLLIN, deadline)) == WAIT_READY)
+    Quorvis::WaitOutcome outcome = Quorvis::WAIT_EXPIRED;
+    while ((outcome = m_Server.WaitServing(listener, POLLIN, deadline)) == Quorvis::WAIT_READY)
     {
         sockaddr_in peer = {};
         socklen_t size = sizeof(peer);
@@ -70,8 +81,9 @@ bool Quorvis::AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds)
         if (peer.sin_family != AF_INET || from.GetAddress() != expected.GetAddress())
         {
             ::close(connection);
-            LogLineLimited(QuorvisLogLimiter::STREAM_LINK_REFUSED,
-                           "Refused stream link connection from an unexpected address", from, kLogEvent);
+            m_Server.LogLineLimited(QuorvisLogLimiter::STREAM_LINK_REFUSED,
+                                    "Refused stream link connection from an unexpected address", from,
+                                    Quorvis::kLogEvent);
             continue;
         }
         // The connection takes the listening socket's place in the held link.
@@ -82,9 +94,15 @@ bool Quorvis::AcceptStreamLinkPeer(const KNIPAddr& expected, int timeoutSeconds)
         return true;
     }
     CloseStreamLink();
-    LogLine(outcome == WAIT_STOPPED
-                ? std::string("Closed the stream link: the server is stopping")
-                : "Closed the stream link: no connection within " + std::to_string(timeoutSeconds) + " s",
-            expected, kLogEvent);
+    m_Server.LogLine(outcome == Quorvis::WAIT_STOPPED
+                         ? std::string("Closed the stream link: the server is stopping")
+                         : "Closed the stream link: no connection within " + std::to_string(timeoutSeconds) + " s",
+                     expected, Quorvis::kLogEvent);
     return false;
+}
+
+void QuorvisClassroomRelay::CloseStreamLink()
+{
+    ScopedLock lock(m_StreamLinkMutex);
+    m_StreamLink.Reset(nullptr);
 }

@@ -1,3 +1,5 @@
+#include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
+
 #include "Projects/Quorvis/Server/Quorvis.h"
 
 #include "Gui/GuiServices/DiskFolder.h"
@@ -120,9 +122,9 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path)
 }
 } // namespace
 
-void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    QVClientInfo* const entry = m_Server.GetClients().FindByAddress(sender);
     if (!entry)
         return;
     const int senderId = entry->m_ClientId;
@@ -176,12 +178,12 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         " has informed the server that it wants to send a file stream to the following client ID(s): " +
         JoinIds(targets) + ". " + Outcome(accepted);
     // A refused request is logged as a repeatable one: a client cannot fill the log with them.
-    if (accepted || AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, kLogEvent))
+    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, Quorvis::kLogEvent))
     {
-        LogLine("Processing Send File To Clients message from teacher client", sender, kLogEvent);
-        LogLine(request, sender, kLogEvent);
+        m_Server.LogLine("Processing Send File To Clients message from teacher client", sender, Quorvis::kLogEvent);
+        m_Server.LogLine(request, sender, Quorvis::kLogEvent);
     }
-    SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
 
     if (accepted && m_StreamLink.Get())
     {
@@ -191,7 +193,7 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         if (AcceptStreamLinkPeer(sender))
         {
             const std::string of = " of " + std::to_string(fileCount);
-            QuorvisStreamWaiter waiter(*this);
+            QuorvisStreamWaiter waiter(m_Server);
             for (long long j = 1; j <= fileCount; ++j)
             {
                 std::vector<unsigned char> payload;
@@ -209,9 +211,9 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
                 const std::string path = length > 0 ? folder.Keep(payload) : std::string();
                 if (path.empty())
                 {
-                    LogText("Server has failed to receive file stream " + stream + " from client with ID " +
-                                std::to_string(senderId),
-                            kLogEvent);
+                    m_Server.LogText("Server has failed to receive file stream " + stream + " from client with ID " +
+                                         std::to_string(senderId),
+                                     Quorvis::kLogEvent);
                     // A broken or late frame leaves the stream out of step: nothing after it
                     // can be read, and the link is closed.
                     if (length < 0)
@@ -220,10 +222,10 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
                 }
                 files.push_back(path);
                 relayedNames.push_back(names[static_cast<size_t>(j - 1)]);
-                LogText("Server has received file stream " + stream + ", " +
-                            std::to_string(static_cast<long long>(payload.size()) / kBytesPerKilobyte) +
-                            " kb in length from client with ID " + std::to_string(senderId),
-                        kLogEvent);
+                m_Server.LogText("Server has received file stream " + stream + ", " +
+                                     std::to_string(static_cast<long long>(payload.size()) / kBytesPerKilobyte) +
+                                     " kb in length from client with ID " + std::to_string(senderId),
+                                 Quorvis::kLogEvent);
             }
         }
         CloseStreamLink();
@@ -231,18 +233,20 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         // An upload that brought nothing has nothing to offer.
         if (files.empty())
         {
-            LogText("No file stream arrived from client with ID " + std::to_string(senderId) + ": nothing relayed",
-                    kLogEvent);
+            m_Server.LogText("No file stream arrived from client with ID " + std::to_string(senderId) +
+                                 ": nothing relayed",
+                             Quorvis::kLogEvent);
             targets.clear();
         }
         for (int targetId : targets)
         {
-            if (IsStopping())
+            if (m_Server.IsStopping())
                 break;
-            QVClientInfo* const target = m_Clients.FindById(targetId);
+            QVClientInfo* const target = m_Server.GetClients().FindById(targetId);
             if (!target)
                 continue;
-            LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", kLogEvent);
+            m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...",
+                             Quorvis::kLogEvent);
             // A copy: the waits inside may admit or drop clients.
             const QVClientInfo record(*target);
             SendFileStreams(senderId, record, files, value, relayedNames, answerToRequest);
@@ -258,14 +262,15 @@ void Quorvis::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::str
         RequestFilesFromHolders();
 }
 
-void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const std::vector<std::string>& files,
-                              int value, const std::vector<std::string>& names, bool answerToRequest)
+void QuorvisClassroomRelay::SendFileStreams(int senderId, const QVClientInfo& target,
+                                            const std::vector<std::string>& files, int value,
+                                            const std::vector<std::string>& names, bool answerToRequest)
 {
     const KNIPAddr& address = target.m_Address;
     if (!OpenListeningStreamLink())
         return;
-    LogLine("Informing client that we want to send it " + std::to_string(files.size()) + " file stream(s)...", address,
-            kLogEvent);
+    m_Server.LogLine("Informing client that we want to send it " + std::to_string(files.size()) + " file stream(s)...",
+                     address, Quorvis::kLogEvent);
     // Only the streams that arrived are announced, with their names.
     std::vector<std::string> offer = {std::to_string(senderId), std::to_string(value), std::to_string(files.size())};
     offer.insert(offer.end(), names.begin(), names.end());
@@ -273,19 +278,19 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
 
     for (int attempt = 1; attempt <= kOfferAttempts; ++attempt)
     {
-        SendMessage(address, QVTag::StreamsComing, offer);
+        m_Server.SendMessage(address, QVTag::StreamsComing, offer);
         std::vector<std::string> answer;
-        if (!WaitForReply(QVTag::StreamsReady, address, kAnswerWaitSeconds, answer))
+        if (!m_Server.WaitForReply(QVTag::StreamsReady, address, kAnswerWaitSeconds, answer))
         {
-            LogLine(std::string("Client has failed to accept request to receive file stream(s)") +
-                        (attempt < kOfferAttempts ? ". Trying again..." : ""),
-                    address, kLogEvent);
+            m_Server.LogLine(std::string("Client has failed to accept request to receive file stream(s)") +
+                                 (attempt < kOfferAttempts ? ". Trying again..." : ""),
+                             address, Quorvis::kLogEvent);
             continue;
         }
-        LogLine("Client has accepted request to receive file stream(s)", address, kLogEvent);
+        m_Server.LogLine("Client has accepted request to receive file stream(s)", address, Quorvis::kLogEvent);
         if (!answer.empty() && ProtocolNumber(answer[0]) != 0 && m_StreamLink.Get() && AcceptStreamLinkPeer(address))
         {
-            QuorvisStreamWaiter waiter(*this);
+            QuorvisStreamWaiter waiter(m_Server);
             try
             {
                 for (const std::string& file : files)
@@ -295,8 +300,8 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
                         break;
                     if (link->SendFramedMessage(ReadWholeFile(file), kStreamLimit, &waiter) < 0)
                     {
-                        LogLine("Stopped sending file streams: the client did not take them in time", address,
-                                kLogEvent);
+                        m_Server.LogLine("Stopped sending file streams: the client did not take them in time", address,
+                                         Quorvis::kLogEvent);
                         break;
                     }
                 }
@@ -305,7 +310,7 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
             {
                 char text[64];
                 std::snprintf(text, sizeof(text), "Error transferring file, error %d", e.GetErrorNumber());
-                LogLine(text, address, kLogEvent);
+                m_Server.LogLine(text, address, Quorvis::kLogEvent);
             }
         }
         break;
@@ -313,19 +318,20 @@ void Quorvis::SendFileStreams(int senderId, const QVClientInfo& target, const st
     CloseStreamLink();
 }
 
-void Quorvis::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
     if (arguments.size() == 2 && ProtocolNumber(arguments[0]) != 0)
-        LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) + " file stream(s)",
-                sender, kLogEvent);
+        m_Server.LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
+                             " file stream(s)",
+                         sender, Quorvis::kLogEvent);
     else
-        LogLineLimited(QuorvisLogLimiter::RECEIPT_FAILED, "Client has failed to receive file stream(s)", sender,
-                       kLogEvent);
+        m_Server.LogLineLimited(QuorvisLogLimiter::RECEIPT_FAILED, "Client has failed to receive file stream(s)",
+                                sender, Quorvis::kLogEvent);
 }
 
-void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    QVClientInfo* const entry = m_Server.GetClients().FindByAddress(sender);
     if (!entry || arguments.empty())
         return;
     const long long count = ProtocolNumber(arguments[0]);
@@ -356,9 +362,9 @@ void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::
         "Client with ID " + std::to_string(senderId) +
         " has informed the server that it wants to receive a file stream from the following client(s): " +
         JoinIds(holders) + ". " + Outcome(accepted);
-    if (accepted || AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, kLogEvent))
-        LogLine(request, sender, kLogEvent);
-    SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, Quorvis::kLogEvent))
+        m_Server.LogLine(request, sender, Quorvis::kLogEvent);
+    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
     if (accepted)
     {
         AddFileRequests(senderId, value, holders);
@@ -366,13 +372,13 @@ void Quorvis::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::
     }
 }
 
-void Quorvis::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
+void QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
 {
     ScopedLock lock(m_FileRequestsMutex);
     m_FileRequests.Add(requesterId, value, holderIds);
 }
 
-bool Quorvis::RequestFilesFromHolders()
+bool QuorvisClassroomRelay::RequestFilesFromHolders()
 {
     m_FileRequestsBusy = true;
     bool holderAccepted = false;
@@ -386,14 +392,14 @@ bool Quorvis::RequestFilesFromHolders()
         if (!request)
             break;
         bool answered = false;
-        QVClientInfo* const holder = m_Clients.FindById(request->m_HolderId);
+        QVClientInfo* const holder = m_Server.GetClients().FindById(request->m_HolderId);
         if (holder)
         {
             const KNIPAddr address = holder->m_Address;
-            SendMessage(address, QVTag::FileRequest,
-                        {std::to_string(request->m_RequesterId), std::to_string(request->m_Value)});
+            m_Server.SendMessage(address, QVTag::FileRequest,
+                                 {std::to_string(request->m_RequesterId), std::to_string(request->m_Value)});
             std::vector<std::string> answer;
-            answered = WaitForReply(QVTag::FileRequestAnswer, address, kAnswerWaitSeconds, answer);
+            answered = m_Server.WaitForReply(QVTag::FileRequestAnswer, address, kAnswerWaitSeconds, answer);
             holderAccepted = answered && !answer.empty() && ProtocolNumber(answer[0]) != 0;
         }
         if (holderAccepted)
@@ -404,24 +410,24 @@ bool Quorvis::RequestFilesFromHolders()
         const std::string outcome = holderAccepted ? " has accepted request to send a file to client ID "
                                     : answered     ? " has rejected request to send a file to client ID "
                                                    : " has failed to receive request to send a file to client ID ";
-        QVClientInfo* const requester = m_Clients.FindById(request->m_RequesterId);
+        QVClientInfo* const requester = m_Server.GetClients().FindById(request->m_RequesterId);
         if (requester)
         {
             const KNIPAddr address = requester->m_Address;
-            LogLine("Client ID " + std::to_string(request->m_HolderId) + outcome +
-                        std::to_string(request->m_RequesterId),
-                    address, kLogEvent);
+            m_Server.LogLine("Client ID " + std::to_string(request->m_HolderId) + outcome +
+                                 std::to_string(request->m_RequesterId),
+                             address, Quorvis::kLogEvent);
             if (!holderAccepted)
-                SendMessage(address, QVTag::FileRequestRejected, {std::to_string(request->m_HolderId)});
+                m_Server.SendMessage(address, QVTag::FileRequestRejected, {std::to_string(request->m_HolderId)});
         }
     }
     m_FileRequestsBusy = false;
     return !m_FileRequests.IsEmpty();
 }
 
-void Quorvis::HandleStopRequestedFiles(const KNIPAddr& sender)
+void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
 {
-    LogLine("Client has asked server to stop sending it requested files", sender, kLogEvent);
+    m_Server.LogLine("Client has asked server to stop sending it requested files", sender, Quorvis::kLogEvent);
     size_t count = m_FileRequests.Count();
     {
         ScopedLock lock(m_FileRequestsMutex);
@@ -429,5 +435,5 @@ void Quorvis::HandleStopRequestedFiles(const KNIPAddr& sender)
         if (m_FileRequestsBusy)
             ++count;
     }
-    SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
+    m_Server.SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
 }
