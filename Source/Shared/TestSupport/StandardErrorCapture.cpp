@@ -23,17 +23,19 @@ std::string CaptureFolder()
 
 } // namespace
 
-StandardErrorCapture::StandardErrorCapture() :
+StandardErrorCapture::StandardErrorCapture(int descriptor) :
     m_Path(CaptureFolder() + "/stderr-capture-" + std::to_string(::getpid()) + "-" + std::to_string(++g_CaptureNumber) +
-           ".txt")
+           ".txt"),
+    m_Descriptor(descriptor)
 {
-    std::fflush(stderr);
+    std::fflush(nullptr);
+    std::cout.flush();
     std::cerr.flush();
     int file = ::open(m_Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file < 0)
         throw std::runtime_error("cannot create " + m_Path);
-    m_Saved = ::dup(STDERR_FILENO);
-    ::dup2(file, STDERR_FILENO);
+    m_Saved = ::dup(m_Descriptor);
+    ::dup2(file, m_Descriptor);
     ::close(file);
 }
 
@@ -53,9 +55,10 @@ void StandardErrorCapture::Restore()
 {
     if (m_Saved < 0)
         return;
-    std::fflush(stderr);
+    std::fflush(nullptr);
+    std::cout.flush();
     std::cerr.flush();
-    ::dup2(m_Saved, STDERR_FILENO);
+    ::dup2(m_Saved, m_Descriptor);
     ::close(m_Saved);
     m_Saved = -1;
 }

@@ -4,12 +4,13 @@
 
 namespace TestSupport {
 
-// Sends file descriptor 2 into a file of the temporary folder while alive;
-// Text() restores standard error and returns everything written meanwhile.
+// Sends file descriptor 2 (or 1, standard output, when asked) into a file of
+// the temporary folder while alive; Text() restores the descriptor and returns
+// everything written to it meanwhile.
 class StandardErrorCapture
 {
 public:
-    StandardErrorCapture();
+    explicit StandardErrorCapture(int descriptor = 2);
     ~StandardErrorCapture();
     StandardErrorCapture(const StandardErrorCapture&) = delete;
     StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
@@ -20,6 +21,7 @@ private:
     void Restore();
 
     std::string m_Path;
+    int m_Descriptor;
     int m_Saved = -1;
 };
 

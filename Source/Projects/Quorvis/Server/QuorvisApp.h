@@ -40,18 +40,13 @@ public:
     QuorvisApp(int argumentCount, char** arguments);
     ~QuorvisApp() override;
 
-    // Reads m_Arguments from index 1; runs the server or one management action.
+    // Runs the command line's options (QuorvisCommandLine), then the server
+    // loop when they leave it to run: the program's exit code.
     int HandleCommandLine();
-    // The argument after the current one (the index moves to it), else the default.
-    std::string NextArgument(const std::string& defaultValue);
-    // The version text and the usage text.
-    static void PrintUsage();
-    // Asks the server for its status and prints it; false when it could not be read.
-    bool PrintServerStatus(const std::string& serverText);
     // Simulated clients of the test options: the run's exit code.
-    int TestClients(const std::string& server, const std::string& feature, const std::string& version, bool oldProtocol,
-                    bool loop, int clients, int pauseMilliseconds);
-    int TestFileTransfer(const std::string& server, const std::string& feature, const std::string& version);
+    static int TestClients(const std::string& server, const std::string& feature, const std::string& version,
+                           bool oldProtocol, bool loop, int clients, int pauseMilliseconds);
+    static int TestFileTransfer(const std::string& server, const std::string& feature, const std::string& version);
     // Creates, initialises and steps servers until a quit: 0, or
     // kExitInitialiseFailed when a server could not be initialised.
     int RunServerLoop();
@@ -69,8 +64,6 @@ public:
     Quorvis* GetServer() const { return m_Server.Get(); }
 
     std::vector<std::string> m_Arguments;
-    // The argument the command line is at.
-    size_t m_ArgumentIndex = 1;
     TOwnedPtr<Quorvis> m_Server;
     // Written by the signal handlers while the loop reads them.
     volatile std::sig_atomic_t m_QuitRequested;

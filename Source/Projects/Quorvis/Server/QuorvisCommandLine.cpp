@@ -1,3 +1,5 @@
+#include "Projects/Quorvis/Server/QuorvisCommandLine.h"
+
 #include "Projects/Quorvis/Server/QuorvisApp.h"
 
 #include "Projects/Quorvis/Server/QuorvisTexts.h"
@@ -13,6 +15,7 @@
 #include "Utils/DebugSettings.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/ProtocolErrorCodes.h"
+#include "Utils/StdStringFunctions.h"
 
 #include <csignal>
 #include <cstdio>
@@ -35,7 +38,7 @@ const int kDefaultStressClients = 10;
 const int kDefaultStressPauseMs = 1000;
 const int kTestClients = 1;
 const int kTestPauseMs = 500;
-const char kSetVariableSeparator = ';';
+const char kSetVariableSeparators[] = ";";
 const size_t kMaxPortDigits = 5;
 
 const char* const kUsageLines[] = {
@@ -189,24 +192,6 @@ std::vector<std::string> SelectorsOf(const std::string& selector)
     return {selector};
 }
 
-// Every piece between the separators, empty ones kept.
-std::vector<std::string> SplitKeepingEmpty(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-        {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 // One request against one server; the client is gone before the next step.
 template <typename Request>
 bool WithManager(const std::string& serverText, Request request)
@@ -236,14 +221,91 @@ void SetDebugLevel(int level)
 }
 } // namespace
 
-std::string QuorvisApp::NextArgument(const std::string& defaultValue)
+// One row per option; options that share a handler tell it apart by their text.
+const QuorvisCommandLine::Row QuorvisCommandLine::kOptions[] = {
+    {"-unittest", &QuorvisCommandLine::Unittest},
+    {"-test", &QuorvisCommandLine::Test},
+    {"-test50", &QuorvisCommandLine::Test},
+    {"-testloop", &QuorvisCommandLine::Test},
+    {"-testloop50", &QuorvisCommandLine::Test},
+    {"-stress", &QuorvisCommandLine::Stress},
+    {"-testfiletransfer", &QuorvisCommandLine::TestFileTransfer},
+    {"-help", &QuorvisCommandLine::Help},
+    {"-h", &QuorvisCommandLine::Help},
+    {"-?", &QuorvisCommandLine::Help},
+    {"-V", &QuorvisCommandLine::Version},
+    {"-version", &QuorvisCommandLine::Version},
+    {"-v", &QuorvisCommandLine::Verbose},
+    {"-vv", &QuorvisCommandLine::Verbose},
+    {"-vvv", &QuorvisCommandLine::Verbose},
+    {"-D", &QuorvisCommandLine::Daemon},
+    {"-localstatus", &QuorvisCommandLine::Ignored},
+    {"-query", &QuorvisCommandLine::Query},
+    {"-discover", &QuorvisCommandLine::Discover},
+    {"-kick", &QuorvisCommandLine::KickOrWarn},
+    {"-warn", &QuorvisCommandLine::KickOrWarn},
+    {"-dumplog", &QuorvisCommandLine::DumpLog},
+    {"-start", &QuorvisCommandLine::ServerControl},
+    {"-stop", &QuorvisCommandLine::ServerControl},
+    {"-restart", &QuorvisCommandLine::ServerControl},
+    {"-quit", &QuorvisCommandLine::ServerControl},
+    {"-getvar", &QuorvisCommandLine::GetVariable},
+    {"-setvar", &QuorvisCommandLine::SetVariable},
+};
+
+QuorvisCommandLine::Handler QuorvisCommandLine::FindHandler(const std::string& option)
 {
-    if (m_ArgumentIndex + 1 < m_Arguments.size())
-        return m_Arguments[++m_ArgumentIndex];
-    return defaultValue;
+    for (const Row& row : kOptions)
+    {
+        if (option == row.option)
+            return row.handler;
+    }
+    return &QuorvisCommandLine::Unknown;
 }
 
-void QuorvisApp::PrintUsage()
+QuorvisCommandLine::QuorvisCommandLine(const std::vector<std::string>& arguments) :
+    m_Arguments(arguments),
+    m_DefaultServer(DefaultServerText())
+{
+}
+
+QuorvisCommandLine::Outcome QuorvisCommandLine::Run()
+{
+    for (m_Index = 1; m_Outcome.runServer && m_Index < m_Arguments.size(); ++m_Index)
+    {
+        const std::string option = m_Arguments[m_Index];
+        m_Outcome.runServer = false;
+        (this->*FindHandler(option))(option);
+    }
+    return m_Outcome;
+}
+
+std::string QuorvisCommandLine::NextArgument(const std::string& fallback)
+{
+    if (m_Index + 1 < m_Arguments.size())
+        return m_Arguments[++m_Index];
+    return fallback;
+}
+
+bool QuorvisCommandLine::Follow(size_t count) const
+{
+    return m_Index + count < m_Arguments.size();
+}
+
+void QuorvisCommandLine::Result(bool done)
+{
+    m_Outcome.exitCode = done ? kExitSuccess : kExitFailure;
+}
+
+// Every failure says why on standard error; a server text that names no
+// server stops the option before anything is sent.
+void QuorvisCommandLine::Fail(const std::string& reason)
+{
+    Explain(reason);
+    m_Outcome.exitCode = kExitFailure;
+}
+
+void QuorvisCommandLine::PrintUsage()
 {
     std::string text = GetVersionText() + "\n";
     for (const char* line : kUsageLines)
@@ -251,7 +313,7 @@ void QuorvisApp::PrintUsage()
     Print(text + "\n");
 }
 
-bool QuorvisApp::PrintServerStatus(const std::string& serverText)
+bool QuorvisCommandLine::PrintServerStatus(const std::string& serverText)
 {
     QVServerStatus status;
     const bool read = WithManager(serverText, [&status](QuorvisManagerClient& manager) {
@@ -281,274 +343,264 @@ bool QuorvisApp::PrintServerStatus(const std::string& serverText)
     return true;
 }
 
+void QuorvisCommandLine::Unittest(const std::string&)
+{
+    Print("Unit test: \n");
+}
+
+void QuorvisCommandLine::Test(const std::string& option)
+{
+    Print("In test mode \n");
+    const std::string server = NextArgument(m_DefaultServer);
+    const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
+    const std::string version = NextArgument(kDefaultVersionArgument);
+    const bool oldProtocol = option == "-test50" || option == "-testloop50";
+    const bool loop = option == "-testloop" || option == "-testloop50";
+    m_Outcome.exitCode = CheckServerText(server) ? QuorvisApp::TestClients(server, feature, version, oldProtocol, loop,
+                                                                           kTestClients, kTestPauseMs)
+                                                 : kExitFailure;
+}
+
+void QuorvisCommandLine::Stress(const std::string&)
+{
+    Print("In stress mode \n");
+    const int clients = ProtocolInt(NextArgument(std::to_string(kDefaultStressClients)));
+    const int pause = ProtocolInt(NextArgument(std::to_string(kDefaultStressPauseMs)));
+    const std::string server = NextArgument(m_DefaultServer);
+    const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
+    const std::string version = NextArgument(kDefaultVersionArgument);
+    m_Outcome.exitCode = CheckServerText(server)
+                             ? QuorvisApp::TestClients(server, feature, version, false, true, clients, pause)
+                             : kExitFailure;
+}
+
+void QuorvisCommandLine::TestFileTransfer(const std::string&)
+{
+    const std::string server = NextArgument(m_DefaultServer);
+    const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
+    const std::string version = NextArgument(kDefaultVersionArgument);
+    m_Outcome.exitCode =
+        CheckServerText(server) ? QuorvisApp::TestFileTransfer(server, feature, version) : kExitFailure;
+}
+
+void QuorvisCommandLine::Help(const std::string&)
+{
+    PrintUsage();
+    m_Outcome.exitCode = kExitFailure;
+}
+
+void QuorvisCommandLine::Version(const std::string&)
+{
+    Print(GetVersionText() + "\n");
+    m_Outcome.exitCode = kExitFailure;
+}
+
+void QuorvisCommandLine::Verbose(const std::string& option)
+{
+    SetDebugLevel(option == "-v" ? kVerbose : option == "-vv" ? kMoreVerbose : kMostVerbose);
+    m_Outcome.runServer = true;
+}
+
+void QuorvisCommandLine::Daemon(const std::string&)
+{
+    m_Outcome.daemon = true;
+    m_Outcome.runServer = true;
+}
+
+void QuorvisCommandLine::Ignored(const std::string&)
+{
+}
+
+void QuorvisCommandLine::Query(const std::string&)
+{
+    const std::string server = NextArgument(m_DefaultServer);
+    Result(CheckServerText(server) && PrintServerStatus(server));
+}
+
+void QuorvisCommandLine::Discover(const std::string&)
+{
+    const std::string broadcast = NextArgument(kDefaultBroadcast);
+    const std::string portText = NextArgument(std::to_string(QVProtocol::kDefaultPort));
+    if (!IsPortText(portText))
+    {
+        Fail("Invalid port \"" + portText + "\": a port is a number from 1 to 65535");
+        return;
+    }
+    try
+    {
+        const std::vector<std::string> servers =
+            QuorvisClient::DiscoverServers(broadcast, ProtocolInt(portText), kDiscoveryWaitSeconds);
+        std::string text;
+        for (const std::string& server : servers)
+            text += server + "\n";
+        Print(servers.empty() ? std::string("No servers found\n") : text);
+    }
+    catch (const KNException& e)
+    {
+        Fail(e.GetText());
+    }
+}
+
+void QuorvisCommandLine::KickOrWarn(const std::string& option)
+{
+    const bool warn = option == "-warn";
+    const char* tag = warn ? QVTag::WarnClientsRequest : QVTag::CloseClientsRequest;
+    const std::string message = warn ? NextArgument(QVManagement::kDefaultWarning) : std::string();
+    const bool selectorGiven = Follow(1);
+    const std::string selector = NextArgument(std::string());
+    const std::string server = NextArgument(m_DefaultServer);
+    // Only "all", "*" or no selector at all mean every client.
+    if (selectorGiven && selector.empty())
+    {
+        Fail("An empty client selector names no client: give all or * for every client");
+        return;
+    }
+    const std::vector<std::string> selectors = selectorGiven ? SelectorsOf(selector) : std::vector<std::string>();
+    std::vector<std::string> arguments = selectors;
+    if (warn)
+        arguments.insert(arguments.begin(), message.empty() ? QVManagement::kDefaultWarning : message);
+    if (!CheckServerText(server) || !CheckFitsOneMessage(tag, arguments))
+    {
+        m_Outcome.exitCode = kExitFailure;
+        return;
+    }
+    const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
+        const Error error = warn ? manager.WarnClients(message, selectors) : manager.CloseClients(selectors);
+        return !error.IsError();
+    });
+    if (!done)
+        Explain(NoAnswer(server));
+    const bool printed = PrintServerStatus(server);
+    Result(done && printed);
+}
+
+void QuorvisCommandLine::DumpLog(const std::string& option)
+{
+    if (!Follow(1))
+    {
+        Unknown(option);
+        return;
+    }
+    const std::string file = NextArgument(std::string());
+    const std::string server = NextArgument(m_DefaultServer);
+    if (!CheckServerText(server))
+    {
+        m_Outcome.exitCode = kExitFailure;
+        return;
+    }
+    Error error = Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
+    const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
+        error = manager.DownloadLog(std::wstring(FromUTF8(file).c_str()), kFirstLogLine);
+        return !error.IsError();
+    });
+    Print(done ? "Written log file : " + file + "\n" : std::string("Unable to obtain log file\n"));
+    if (!done)
+        Fail(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN ? "Cannot write the log to " + file : NoAnswer(server));
+}
+
+void QuorvisCommandLine::ServerControl(const std::string& option)
+{
+    const std::string server = NextArgument(m_DefaultServer);
+    if (!CheckServerText(server))
+    {
+        m_Outcome.exitCode = kExitFailure;
+        return;
+    }
+    const bool done = WithManager(server, [&option](QuorvisManagerClient& manager) {
+        const Error error = option == "-start"     ? manager.StartServer()
+                            : option == "-stop"    ? manager.StopServer()
+                            : option == "-restart" ? manager.RestartServer()
+                                                   : manager.QuitServer();
+        return !error.IsError();
+    });
+    if (!done)
+        Fail("Could not send the request to " + server);
+}
+
+void QuorvisCommandLine::GetVariable(const std::string& option)
+{
+    if (!Follow(1))
+    {
+        Unknown(option);
+        return;
+    }
+    const std::string name = NextArgument(std::string());
+    const std::string server = NextArgument(m_DefaultServer);
+    const int variable = VariableIndexFromName(name);
+    const std::string reason = variable == VARIABLE_NOT_FOUND ? "Unknown variable \"" + name + "\""
+                               : variable == VARIABLE_TEACHER_PASSWORD
+                                   ? name + " cannot be read: the server keeps only its digest"
+                                   : std::string();
+    std::string value;
+    const bool checked = reason.empty() && CheckServerText(server);
+    const bool done = checked && WithManager(server, [&](QuorvisManagerClient& manager) {
+                          return !manager.GetVariable(name, value).IsError();
+                      });
+    Print(done ? "Got variable " + name + " = " + value + "\n" : std::string("Error getting variable"));
+    if (!done)
+        m_Outcome.exitCode = kExitFailure;
+    if (!reason.empty() || (checked && !done))
+        Explain(reason.empty() ? NoAnswer(server) : reason);
+}
+
+void QuorvisCommandLine::SetVariable(const std::string& option)
+{
+    if (!Follow(2))
+    {
+        Unknown(option);
+        return;
+    }
+    const std::string name = NextArgument(std::string());
+    const std::string value = NextArgument(std::string());
+    const std::string server = NextArgument(m_DefaultServer);
+    // Every piece between the separators, empty ones kept; an empty value is one empty piece.
+    std::vector<std::string> arguments;
+    Tokenize(value, kSetVariableSeparators, arguments);
+    if (arguments.empty())
+        arguments.emplace_back();
+    arguments.insert(arguments.begin(), name);
+    const int variable = VariableIndexFromName(name);
+    if (variable == VARIABLE_NOT_FOUND || !CheckServerText(server) ||
+        !CheckFitsOneMessage(QVTag::SetVariableRequest, arguments))
+    {
+        Print("Error setting variable");
+        if (variable == VARIABLE_NOT_FOUND)
+            Explain("Unknown variable \"" + name + "\"");
+        m_Outcome.exitCode = kExitFailure;
+        return;
+    }
+    Error error = Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
+    WithManager(server, [&](QuorvisManagerClient& manager) {
+        error = manager.SendAcknowledgedRequest(QVTag::SetVariableRequest, arguments, QVManagement::kReplySeconds);
+        return !error.IsError();
+    });
+    if (error.IsError())
+    {
+        Print("Error setting variable");
+        Fail(SetVariableFailure(error, name, server));
+        return;
+    }
+    // The teacher password's digests are never shown.
+    Print(variable == VARIABLE_TEACHER_PASSWORD ? "Set variable " + name + "\n"
+                                                : "Set variable " + name + " = " + value + "\n");
+}
+
+// An option not in the table, or one without the arguments it needs.
+void QuorvisCommandLine::Unknown(const std::string&)
+{
+    PrintUsage();
+    m_Outcome.exitCode = kExitFailure;
+}
+
 int QuorvisApp::HandleCommandLine()
 {
-    bool keepGoing = true;
-    bool daemon = false;
-    int exitCode = kExitSuccess;
-    const std::string defaultServer = DefaultServerText();
-
     // A console that went away must not end the program: writes to it just fail.
     std::signal(SIGPIPE, SIG_IGN);
-    for (m_ArgumentIndex = 1; keepGoing && m_ArgumentIndex < m_Arguments.size(); ++m_ArgumentIndex)
-    {
-        const std::string option = m_Arguments[m_ArgumentIndex];
-        keepGoing = false;
-        // A management action that fails ends the program with kExitFailure.
-        const auto result = [&exitCode](bool done) { exitCode = done ? kExitSuccess : kExitFailure; };
-
-        // Every failure says why on standard error; a server text that names no
-        // server stops the option before anything is sent.
-        const auto fail = [&exitCode](const std::string& reason) {
-            Explain(reason);
-            exitCode = kExitFailure;
-        };
-
-        if (option == "-unittest")
-        {
-            Print("Unit test: \n");
-        }
-        else if (option == "-test" || option == "-test50" || option == "-testloop" || option == "-testloop50")
-        {
-            Print("In test mode \n");
-            const std::string server = NextArgument(defaultServer);
-            const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
-            const std::string version = NextArgument(kDefaultVersionArgument);
-            const bool oldProtocol = option == "-test50" || option == "-testloop50";
-            const bool loop = option == "-testloop" || option == "-testloop50";
-            if (!CheckServerText(server))
-                exitCode = kExitFailure;
-            else
-                exitCode = TestClients(server, feature, version, oldProtocol, loop, kTestClients, kTestPauseMs);
-        }
-        else if (option == "-stress")
-        {
-            Print("In stress mode \n");
-            const int clients = ProtocolInt(NextArgument(std::to_string(kDefaultStressClients)));
-            const int pause = ProtocolInt(NextArgument(std::to_string(kDefaultStressPauseMs)));
-            const std::string server = NextArgument(defaultServer);
-            const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
-            const std::string version = NextArgument(kDefaultVersionArgument);
-            if (!CheckServerText(server))
-                exitCode = kExitFailure;
-            else
-                exitCode = TestClients(server, feature, version, false, true, clients, pause);
-        }
-        else if (option == "-testfiletransfer")
-        {
-            const std::string server = NextArgument(defaultServer);
-            const std::string feature = NextArgument(QVProtocol::kDefaultFeature);
-            const std::string version = NextArgument(kDefaultVersionArgument);
-            if (!CheckServerText(server))
-                exitCode = kExitFailure;
-            else
-                exitCode = TestFileTransfer(server, feature, version);
-        }
-        else if (option == "-help" || option == "-h" || option == "-?")
-        {
-            PrintUsage();
-            exitCode = kExitFailure;
-        }
-        else if (option == "-V" || option == "-version")
-        {
-            Print(GetVersionText() + "\n");
-            exitCode = kExitFailure;
-        }
-        else if (option == "-v" || option == "-vv" || option == "-vvv")
-        {
-            SetDebugLevel(option == "-v" ? kVerbose : option == "-vv" ? kMoreVerbose : kMostVerbose);
-            keepGoing = true;
-        }
-        else if (option == "-D")
-        {
-            daemon = true;
-            keepGoing = true;
-        }
-        else if (option == "-localstatus")
-        {
-        }
-        else if (option == "-query")
-        {
-            const std::string server = NextArgument(defaultServer);
-            result(CheckServerText(server) && PrintServerStatus(server));
-        }
-        else if (option == "-discover")
-        {
-            const std::string broadcast = NextArgument(kDefaultBroadcast);
-            const std::string portText = NextArgument(std::to_string(QVProtocol::kDefaultPort));
-            if (!IsPortText(portText))
-            {
-                fail("Invalid port \"" + portText + "\": a port is a number from 1 to 65535");
-                continue;
-            }
-            try
-            {
-                const std::vector<std::string> servers =
-                    QuorvisClient::DiscoverServers(broadcast, ProtocolInt(portText), kDiscoveryWaitSeconds);
-                std::string text;
-                for (const std::string& server : servers)
-                    text += server + "\n";
-                Print(servers.empty() ? std::string("No servers found\n") : text);
-            }
-            catch (const KNException& e)
-            {
-                fail(e.GetText());
-            }
-        }
-        else if (option == "-kick" || option == "-warn")
-        {
-            const bool warn = option == "-warn";
-            const char* tag = warn ? QVTag::WarnClientsRequest : QVTag::CloseClientsRequest;
-            const std::string message = warn ? NextArgument(QVManagement::kDefaultWarning) : std::string();
-            const bool selectorGiven = m_ArgumentIndex + 1 < m_Arguments.size();
-            const std::string selector = NextArgument(std::string());
-            const std::string server = NextArgument(defaultServer);
-            // Only "all", "*" or no selector at all mean every client.
-            if (selectorGiven && selector.empty())
-            {
-                fail("An empty client selector names no client: give all or * for every client");
-                continue;
-            }
-            const std::vector<std::string> selectors =
-                selectorGiven ? SelectorsOf(selector) : std::vector<std::string>();
-            std::vector<std::string> arguments = selectors;
-            if (warn)
-                arguments.insert(arguments.begin(), message.empty() ? QVManagement::kDefaultWarning : message);
-            if (!CheckServerText(server) || !CheckFitsOneMessage(tag, arguments))
-            {
-                exitCode = kExitFailure;
-                continue;
-            }
-            const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
-                const Error error = warn ? manager.WarnClients(message, selectors) : manager.CloseClients(selectors);
-                return !error.IsError();
-            });
-            if (!done)
-                Explain(NoAnswer(server));
-            const bool printed = PrintServerStatus(server);
-            result(done && printed);
-        }
-        else if (option == "-dumplog")
-        {
-            if (m_ArgumentIndex + 1 >= m_Arguments.size())
-            {
-                PrintUsage();
-                exitCode = kExitFailure;
-                continue;
-            }
-            const std::string file = NextArgument(std::string());
-            const std::string server = NextArgument(defaultServer);
-            if (!CheckServerText(server))
-            {
-                exitCode = kExitFailure;
-                continue;
-            }
-            Error error = Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
-            const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
-                error = manager.DownloadLog(std::wstring(FromUTF8(file).c_str()), kFirstLogLine);
-                return !error.IsError();
-            });
-            Print(done ? "Written log file : " + file + "\n" : std::string("Unable to obtain log file\n"));
-            if (!done)
-                fail(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN ? "Cannot write the log to " + file
-                                                                  : NoAnswer(server));
-        }
-        else if (option == "-start" || option == "-stop" || option == "-restart" || option == "-quit")
-        {
-            const std::string server = NextArgument(defaultServer);
-            if (!CheckServerText(server))
-            {
-                exitCode = kExitFailure;
-                continue;
-            }
-            const bool done = WithManager(server, [&option](QuorvisManagerClient& manager) {
-                const Error error = option == "-start"     ? manager.StartServer()
-                                    : option == "-stop"    ? manager.StopServer()
-                                    : option == "-restart" ? manager.RestartServer()
-                                                           : manager.QuitServer();
-                return !error.IsError();
-            });
-            if (!done)
-                fail("Could not send the request to " + server);
-        }
-        else if (option == "-getvar")
-        {
-            if (m_ArgumentIndex + 1 >= m_Arguments.size())
-            {
-                PrintUsage();
-                exitCode = kExitFailure;
-                continue;
-            }
-            const std::string name = NextArgument(std::string());
-            const std::string server = NextArgument(defaultServer);
-            const int variable = VariableIndexFromName(name);
-            std::string reason = variable == VARIABLE_NOT_FOUND ? "Unknown variable \"" + name + "\""
-                                 : variable == VARIABLE_TEACHER_PASSWORD
-                                     ? name + " cannot be read: the server keeps only its digest"
-                                     : std::string();
-            std::string value;
-            const bool checked = reason.empty() && CheckServerText(server);
-            const bool done = checked && WithManager(server, [&](QuorvisManagerClient& manager) {
-                                  return !manager.GetVariable(name, value).IsError();
-                              });
-            Print(done ? "Got variable " + name + " = " + value + "\n" : std::string("Error getting variable"));
-            if (!done)
-                exitCode = kExitFailure;
-            if (!reason.empty() || (checked && !done))
-                Explain(reason.empty() ? NoAnswer(server) : reason);
-        }
-        else if (option == "-setvar")
-        {
-            if (m_ArgumentIndex + 2 >= m_Arguments.size())
-            {
-                PrintUsage();
-                exitCode = kExitFailure;
-                continue;
-            }
-            const std::string name = NextArgument(std::string());
-            const std::string value = NextArgument(std::string());
-            const std::string server = NextArgument(defaultServer);
-            std::vector<std::string> arguments = SplitKeepingEmpty(value, kSetVariableSeparator);
-            arguments.insert(arguments.begin(), name);
-            const int variable = VariableIndexFromName(name);
-            if (variable == VARIABLE_NOT_FOUND || !CheckServerText(server) ||
-                !CheckFitsOneMessage(QVTag::SetVariableRequest, arguments))
-            {
-                Print("Error setting variable");
-                if (variable == VARIABLE_NOT_FOUND)
-                    Explain("Unknown variable \"" + name + "\"");
-                exitCode = kExitFailure;
-                continue;
-            }
-            Error error = Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
-            WithManager(server, [&](QuorvisManagerClient& manager) {
-                error =
-                    manager.SendAcknowledgedRequest(QVTag::SetVariableRequest, arguments, QVManagement::kReplySeconds);
-                return !error.IsError();
-            });
-            if (error.IsError())
-            {
-                Print("Error setting variable");
-                fail(SetVariableFailure(error, name, server));
-                continue;
-            }
-            // The teacher password's digests are never shown.
-            Print(variable == VARIABLE_TEACHER_PASSWORD ? "Set variable " + name + "\n"
-                                                        : "Set variable " + name + " = " + value + "\n");
-        }
-        else
-        {
-            PrintUsage();
-            exitCode = kExitFailure;
-        }
-    }
-
-    InstallSignalHandlers(daemon);
-    if (keepGoing)
-    {
-        if (ConsoleVerbosity > 0)
-            Print("Starting main server loop\n");
-        return RunServerLoop();
-    }
-    return exitCode;
+    const QuorvisCommandLine::Outcome outcome = QuorvisCommandLine(m_Arguments).Run();
+    InstallSignalHandlers(outcome.daemon);
+    if (!outcome.runServer)
+        return outcome.exitCode;
+    if (ConsoleVerbosity > 0)
+        Print("Starting main server loop\n");
+    return RunServerLoop();
 }
