@@ -1,7 +1,7 @@
 #pragma once
 
-// The names of the server's variables and run states, shared by the server and
-// its managers.
+// The names of the server's variables and run states, and the ranges of the
+// variables' values, shared by the server, its managers and the control panel.
 
 #include <string>
 
@@ -19,6 +19,21 @@ enum QVServerVariable
     // The table has 15 rows; this index means "no variable has the name".
     VARIABLE_NOT_FOUND = 15
 };
+
+// What the server takes for its variables. A port outside its range is refused;
+// a time-out or a verbosity outside its range is brought to the nearest end.
+namespace QVVariableLimits {
+inline constexpr int kMinPort = 1;
+inline constexpr int kMaxPort = 65535;
+inline constexpr int kMinTimeoutSeconds = 30;
+inline constexpr int kMaxTimeoutSeconds = 600;
+inline constexpr int kMinVerbosity = 0;
+inline constexpr int kMaxVerbosity = 4;
+// Between the patterns of an access list, and between the teacher password's
+// current and new digests.
+inline constexpr char kListSeparator[] = ",";
+inline constexpr char kPasswordSeparator[] = ":";
+} // namespace QVVariableLimits
 
 enum QVServerState
 {

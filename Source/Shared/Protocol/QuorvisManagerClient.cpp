@@ -387,7 +387,7 @@ bool QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, 
                                               bool& wrongPassword)
 {
     Error result = SetVariable(VariableName(VARIABLE_TEACHER_PASSWORD),
-                               currentDigest + QVManagement::kPasswordSeparator + newDigest);
+                               currentDigest + QVVariableLimits::kPasswordSeparator + newDigest);
     wrongPassword = result.GetCode() == PROTOCOL_WRONG_PASSWORD;
     return !result.IsError();
 }
@@ -428,7 +428,7 @@ bool QuorvisManagerClient::SetTimeout(int seconds)
 
 bool QuorvisManagerClient::SetVerbosity(int verbosity)
 {
-    const int clamped = std::clamp(verbosity, QVManagement::kMinVerbosity, QVManagement::kMaxVerbosity);
+    const int clamped = std::clamp(verbosity, QVVariableLimits::kMinVerbosity, QVVariableLimits::kMaxVerbosity);
     return !SetVariable(VariableName(VARIABLE_VERBOSITY), std::to_string(clamped)).IsError();
 }
 

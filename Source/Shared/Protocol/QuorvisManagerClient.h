@@ -26,13 +26,8 @@ inline constexpr int kAfterAcknowledgementSeconds = 1;
 // The text a warning without one of its own carries.
 inline constexpr char kDefaultWarning[] =
     "Warning, this Marovant network is shutting down now. Please save immediately";
-inline constexpr int kMinVerbosity = 0;
-inline constexpr int kMaxVerbosity = 4;
 // Port and time-out values below this are sent as it.
 inline constexpr int kMinPortOrTimeout = 1;
-// Separators of list values and of the teacher password's two digests.
-inline constexpr char kListSeparator[] = ",";
-inline constexpr char kPasswordSeparator[] = ":";
 } // namespace QVManagement
 
 class QuorvisManagerClient : public QuorvisClientBase

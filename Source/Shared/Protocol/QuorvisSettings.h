@@ -4,6 +4,8 @@
 // reconnect identification, the teacher password's digest, and the four access
 // lists of address patterns that decide who may be a client or a manager.
 
+#include "Protocol/QVServerVariables.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +27,8 @@ public:
     static constexpr int kDefaultPort = 7312;
     static constexpr int kDefaultTimeout = 300;
     static constexpr int kDefaultVerbosity = 1;
-    static constexpr int kMinPort = 1;
-    static constexpr int kMaxPort = 65535;
+    static constexpr int kMinPort = QVVariableLimits::kMinPort;
+    static constexpr int kMaxPort = QVVariableLimits::kMaxPort;
 
     using AccessList = std::vector<std::string>;
 

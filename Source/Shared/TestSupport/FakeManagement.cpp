@@ -1,6 +1,7 @@
 #include "TestSupport/FakeManagement.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,12 +11,7 @@ namespace TestSupport {
 
 namespace {
 
-constexpr int kStateConfiguring = 1;
-constexpr int kStateRunning = 2;
 constexpr int kAcceptMs = 5000;
-constexpr int kMinTimeout = 30;
-constexpr int kMaxTimeout = 600;
-constexpr int kMaxVerbosity = 4;
 constexpr size_t kLogRuleLength = 69;
 constexpr int kCodeBadRequest = 301;
 constexpr int kCodeWrongPassword = 320;
@@ -55,7 +51,7 @@ int Clamp(long long value, int low, int high)
 
 FakeManagement::FakeManagement(FakeQuorvisServer& server) :
     m_Server(server),
-    m_State(kStateRunning),
+    m_State(SERVER_RUNNING),
     m_VersionText("Quorvis 1.0")
 {
     m_Variables = {{"ALLOWED_CLIENTS", "*"},
@@ -104,7 +100,7 @@ void FakeManagement::SetState(int state)
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_State = state;
     }
-    m_Server.SetRunning(state == kStateRunning);
+    m_Server.SetRunning(state == SERVER_RUNNING);
 }
 
 int FakeManagement::State() const
@@ -222,11 +218,13 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
         }
         else if (name == "TIMEOUT")
         {
-            m_Variables[name] = std::to_string(Clamp(ProtocolNumber(value), kMinTimeout, kMaxTimeout));
+            m_Variables[name] = std::to_string(Clamp(ProtocolNumber(value), QVVariableLimits::kMinTimeoutSeconds,
+                                                     QVVariableLimits::kMaxTimeoutSeconds));
         }
         else if (name == "VERBOSITY")
         {
-            m_Variables[name] = std::to_string(Clamp(ProtocolNumber(value), 0, kMaxVerbosity));
+            m_Variables[name] = std::to_string(
+                Clamp(ProtocolNumber(value), QVVariableLimits::kMinVerbosity, QVVariableLimits::kMaxVerbosity));
         }
         else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
         {
@@ -412,14 +410,14 @@ void FakeManagement::OnCloseStreamLink(const Datagram&, const Args&)
 
 void FakeManagement::OnStart(const Datagram&, const Args&)
 {
-    if (State() == kStateConfiguring)
-        SetState(kStateRunning);
+    if (State() == SERVER_CONFIGURING)
+        SetState(SERVER_RUNNING);
 }
 
 void FakeManagement::OnStop(const Datagram&, const Args&)
 {
-    if (State() == kStateRunning)
-        SetState(kStateConfiguring);
+    if (State() == SERVER_RUNNING)
+        SetState(SERVER_CONFIGURING);
 }
 
 void FakeManagement::OnIgnored(const Datagram&, const Args&)

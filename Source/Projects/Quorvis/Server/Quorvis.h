@@ -11,6 +11,7 @@
 #include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisLogger.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
+#include "Projects/Quorvis/Server/QuorvisRequests.h"
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageQueue.h"
 #include "Protocol/QuorvisCommon.h"
@@ -160,10 +161,7 @@ public:
     void HandleStudentInstruction(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void HandleScoreName(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    void AddClient(int now, const KNIPAddr& sender, const std::string& version, const std::string& uid,
-                   const std::string& feature, int protocol, int clientNumber, const std::string& machineId,
-                   const Kel::String& computerName, const Kel::String& userName, int clientId,
-                   int requiredServerProtocol);
+    void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
     void PollClients(int now, uint64_t milliseconds);
 
     // Management side of the protocol.

@@ -15,14 +15,18 @@ std::string ServerProtocolText()
 }
 } // namespace
 
-void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& version, const std::string& uid,
-                        const std::string& feature, int protocol, int clientNumber, const std::string& machineId,
-                        const Kel::String& computerName, const Kel::String& userName, int clientId,
-                        int requiredServerProtocol)
+void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& start)
 {
+    const std::string& version = start.version;
+    const std::string& uid = start.uid;
+    const std::string& feature = start.feature;
+    const std::string& machineId = start.machineId;
+    const int protocol = start.protocol;
+    const int clientNumber = start.clientNumber;
+    const int clientId = start.clientId;
     std::string request = "Client add request version: " + version + ", feature: " + feature +
                           ", protocol: " + std::to_string(protocol) + ", machineID: " + machineId +
-                          ", comp: " + ToUTF8(computerName) + ", user: " + ToUTF8(userName);
+                          ", comp: " + ToUTF8(start.computerName) + ", user: " + ToUTF8(start.userName);
     if (request.size() > kMaxAddRequestLine)
         request.resize(kMaxAddRequestLine);
     LogLineLimited(QuorvisLogLimiter::ADD_REQUEST, request, sender, kLogEvent);
@@ -32,9 +36,9 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
     if (protocol < kServerProtocol)
         refusals.push_back("A client needs to support a minumum protocol version of " + ServerProtocolText() +
                            " to connect - client is using version " + std::to_string(protocol));
-    if (requiredServerProtocol > kServerProtocol)
+    if (start.requiredServerProtocol > kServerProtocol)
         refusals.push_back("A client needs a server which supports a minumum protocol version of " +
-                           std::to_string(requiredServerProtocol) + " to connect - server is using version " +
+                           std::to_string(start.requiredServerProtocol) + " to connect - server is using version " +
                            ServerProtocolText());
     if (!refusals.empty())
     {
@@ -118,8 +122,8 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
         m_Clients.SetIdentity(senderEntry, uid, machineId);
         senderEntry->m_Protocol = protocol;
         senderEntry->m_ClientNumber = clientNumber;
-        senderEntry->m_ComputerName = computerName;
-        senderEntry->m_UserName = userName;
+        senderEntry->m_ComputerName = start.computerName;
+        senderEntry->m_UserName = start.userName;
         senderEntry->m_ConnectTime = now;
         senderEntry->m_LastResponse = now;
         senderEntry->m_PollCount = 0;
@@ -141,7 +145,7 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const std::string& vers
     }
     LogLine(newClient, sender, kLogEvent);
     QVClientInfo* record =
-        new QVClientInfo(sender, uid, protocol, now, clientNumber, machineId, computerName, userName);
+        new QVClientInfo(sender, uid, protocol, now, clientNumber, machineId, start.computerName, start.userName);
     const int id = m_Clients.Add(record);
     SendMessage(sender, QVTag::SessionReply, {std::to_string(id)});
     LogLine("Adding client id: " + std::to_string(id), sender, kLogEvent);

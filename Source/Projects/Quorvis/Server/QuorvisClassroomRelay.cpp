@@ -10,6 +10,7 @@
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/ScopedLock.h"
+#include "Utils/StdStringFunctions.h"
 #include "Utils/TextEncodings.h"
 
 #include <cerrno>
@@ -24,9 +25,6 @@ const int kAnswerWaitSeconds = 5;
 const FrameTimeLimit kStreamLimit = {Quorvis::kStreamFrameSeconds, Quorvis::kSlowestStreamBytesPerSecond};
 const int kOfferAttempts = 2;
 const long long kBytesPerKilobyte = 1024;
-// No count in a message can ask for more strings than one datagram can carry
-// (each string takes at least two bytes).
-const long long kMaxCountInDatagram = QVProtocol::kMaxDatagramBytes / 2;
 const char kRelayFolderPattern[] = "QuorvisRelay-XXXXXX";
 const char kDefaultTemporaryRoot[] = "/tmp";
 
@@ -37,10 +35,10 @@ const char* Flag(bool value)
 
 std::string JoinIds(const std::vector<int>& ids)
 {
-    std::string text;
-    for (size_t i = 0; i < ids.size(); ++i)
-        text += (i ? ", " : "") + std::to_string(ids[i]);
-    return text;
+    std::vector<std::string> texts;
+    for (const int id : ids)
+        texts.push_back(std::to_string(id));
+    return Join(texts.begin(), texts.end(), std::string(", "));
 }
 
 std::string Outcome(bool accepted)
@@ -130,35 +128,12 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
     const int senderId = entry->m_ClientId;
     const bool isTeacher = entry->m_IsTeacher;
 
-    // Read by position; every count is checked against what arrived.
-    const size_t total = arguments.size();
-    size_t next = 0;
-    bool countsValid = true;
-    std::vector<int> targets;
-    if (next < total)
-    {
-        const long long count = ProtocolNumber(arguments[next++]);
-        if (count < 0 || count > kMaxCountInDatagram)
-            countsValid = false;
-        for (long long i = 0; countsValid && i < count && next < total; ++i)
-            targets.push_back(ProtocolInt(arguments[next++]));
-    }
-    const int value = next < total ? ProtocolInt(arguments[next++]) : 0;
-    long long fileCount = 0;
-    if (next < total)
-    {
-        fileCount = ProtocolNumber(arguments[next++]);
-        if (fileCount < 0 || fileCount > kMaxCountInDatagram)
-        {
-            countsValid = false;
-            fileCount = 0;
-        }
-    }
-    std::vector<std::string> names;
-    // The names are passed on to the targets as valid UTF-8.
-    for (long long i = 0; i < fileCount; ++i)
-        names.push_back(next < total ? ReplaceBadUTF8(arguments[next++]) : std::string());
-    const bool answerToRequest = next < total ? ProtocolNumber(arguments[next++]) != 0 : false;
+    const SendFilesRequest parsed = ParseSendFiles(arguments);
+    std::vector<int> targets = parsed.targets;
+    const int value = parsed.value;
+    const std::vector<std::string>& names = parsed.names;
+    const size_t fileCount = names.size();
+    const bool answerToRequest = parsed.answerToRequest;
 
     // The flag counts only from the holder whose file request was just accepted;
     // its files then go to that requester alone.
@@ -169,7 +144,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
     if (answeringHolder)
         targets.assign(1, requesterId);
 
-    bool accepted = countsValid && next == total && (isTeacher || answeringHolder);
+    bool accepted = parsed.wellFormed && (isTeacher || answeringHolder);
     if (accepted)
         accepted = OpenListeningStreamLink();
 
@@ -194,7 +169,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         {
             const std::string of = " of " + std::to_string(fileCount);
             QuorvisStreamWaiter waiter(m_Server);
-            for (long long j = 1; j <= fileCount; ++j)
+            for (size_t j = 1; j <= fileCount; ++j)
             {
                 std::vector<unsigned char> payload;
                 int length = -1;
@@ -221,7 +196,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
                     continue;
                 }
                 files.push_back(path);
-                relayedNames.push_back(names[static_cast<size_t>(j - 1)]);
+                relayedNames.push_back(names[j - 1]);
                 m_Server.LogText("Server has received file stream " + stream + ", " +
                                      std::to_string(static_cast<long long>(payload.size()) / kBytesPerKilobyte) +
                                      " kb in length from client with ID " + std::to_string(senderId),
@@ -332,32 +307,12 @@ void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const st
 void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
     QVClientInfo* const entry = m_Server.GetClients().FindByAddress(sender);
-    if (!entry || arguments.empty())
-        return;
-    const long long count = ProtocolNumber(arguments[0]);
-    if (count <= 0)
+    const RequestFilesRequest parsed = ParseRequestFiles(arguments);
+    if (!entry || !parsed.present)
         return;
     const int senderId = entry->m_ClientId;
-    // A count beyond what any datagram could carry is refused outright.
-    const bool countValid = count <= kMaxCountInDatagram;
-    std::vector<int32_t> holders;
-    int value = 0;
-    if (countValid)
-    {
-        const size_t following = arguments.size() - 1;
-        const size_t present =
-            static_cast<unsigned long long>(count) < following ? static_cast<size_t>(count) : following;
-        for (size_t i = 1; i <= present; ++i)
-        {
-            const int id = ProtocolInt(arguments[i]);
-            if (id > 0)
-                holders.push_back(id);
-        }
-        const size_t valueIndex = static_cast<size_t>(count) + 1;
-        if (valueIndex < arguments.size())
-            value = ProtocolInt(arguments[valueIndex]);
-    }
-    const bool accepted = countValid && entry->m_IsTeacher && !holders.empty();
+    const std::vector<int32_t>& holders = parsed.holders;
+    const bool accepted = parsed.wellFormed && entry->m_IsTeacher && !holders.empty();
     const std::string request =
         "Client with ID " + std::to_string(senderId) +
         " has informed the server that it wants to receive a file stream from the following client(s): " +
@@ -367,7 +322,7 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
     m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
     if (accepted)
     {
-        AddFileRequests(senderId, value, holders);
+        AddFileRequests(senderId, parsed.value, holders);
         RequestFilesFromHolders();
     }
 }

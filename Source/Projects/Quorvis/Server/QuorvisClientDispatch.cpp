@@ -10,38 +10,6 @@
 namespace {
 using Arguments = std::vector<std::string>;
 
-// The start message's arguments, by position.
-enum SessionStartArgument
-{
-    ARG_VERSION,
-    ARG_FEATURE,
-    ARG_UID,
-    ARG_PROTOCOL,
-    ARG_CLIENT_NUMBER,
-    ARG_MACHINE_ID,
-    ARG_COMPUTER_NAME,
-    ARG_USER_NAME,
-    ARG_CLIENT_ID,
-    ARG_REQUIRED_SERVER_PROTOCOL
-};
-
-// The argument at the position, or the default when the message is shorter.
-std::string Argument(const std::vector<std::string>& arguments, size_t index, const std::string& fallback)
-{
-    return index < arguments.size() ? arguments[index] : fallback;
-}
-
-int NumberArgument(const std::vector<std::string>& arguments, size_t index, int fallback)
-{
-    return index < arguments.size() ? ProtocolInt(arguments[index]) : fallback;
-}
-
-// A text the server keeps: valid UTF-8 cut to its limit; "NOID" stands for none.
-std::string KeptText(const std::vector<std::string>& arguments, size_t index, const std::string& fallback)
-{
-    return KeptPeerText(Argument(arguments, index, fallback));
-}
-
 // The protocol versions a PING's answer names: the lowest and the highest served.
 const Arguments& ProtocolRange()
 {
@@ -49,11 +17,6 @@ const Arguments& ProtocolRange()
     return kRange;
 }
 
-std::string IdText(const std::vector<std::string>& arguments, size_t index)
-{
-    const std::string id = KeptText(arguments, index, std::string());
-    return id == QVProtocol::kNoId ? std::string() : id;
-}
 } // namespace
 
 // One row per tag a program copy sends: the table is looked up once per message.
@@ -131,13 +94,7 @@ void Quorvis::HandlePollAnswer(int now, const KNIPAddr& sender)
 void Quorvis::HandleSessionStart(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
     LogLineLimited(QuorvisLogLimiter::CLIENT_ALIVE, "Client alive", sender, kLogEvent);
-    AddClient(now, sender, KeptText(arguments, ARG_VERSION, QVProtocol::kDefaultVersion), IdText(arguments, ARG_UID),
-              KeptText(arguments, ARG_FEATURE, QVProtocol::kDefaultFeature),
-              NumberArgument(arguments, ARG_PROTOCOL, QVProtocol::kMissingProtocolVersion),
-              NumberArgument(arguments, ARG_CLIENT_NUMBER, 0), IdText(arguments, ARG_MACHINE_ID),
-              FromUTF8(KeptText(arguments, ARG_COMPUTER_NAME, std::string())),
-              FromUTF8(KeptText(arguments, ARG_USER_NAME, std::string())), NumberArgument(arguments, ARG_CLIENT_ID, 0),
-              NumberArgument(arguments, ARG_REQUIRED_SERVER_PROTOCOL, 0));
+    AddClient(now, sender, ParseSessionStart(arguments));
 }
 
 void Quorvis::HandleExit(const KNIPAddr& sender)

@@ -9,57 +9,15 @@
 #include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/Network/SimpleUDPSocket.h"
 #include "Utils/ProtocolErrorCodes.h"
+#include "Utils/StdStringFunctions.h"
 
 namespace {
-const char kListSeparator = ',';
-const char kPasswordSeparator = ':';
+// The teacher password's value: the current digest and the new one.
 const size_t kPasswordPieces = 2;
-const int kMinTimeoutSeconds = 30;
-const int kMaxTimeoutSeconds = 600;
-const int kMinVerbosity = 0;
-const int kMaxVerbosity = 4;
 // The new port's stream side is tried as the stream link will use it.
 const int kPortProbeBacklog = 1;
 const char kReadOk[] = "1";
 const char kNotRead[] = "0";
-
-// The pieces between the separators; empty pieces are dropped.
-std::vector<std::string> SplitDroppingEmpty(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
-std::string Join(const std::vector<std::string>& pieces, char separator)
-{
-    std::string text;
-    for (size_t i = 0; i < pieces.size(); ++i)
-    {
-        if (i > 0)
-            text += separator;
-        text += pieces[i];
-    }
-    return text;
-}
-
-int Clamp(long long value, int lowest, int highest)
-{
-    if (value < lowest)
-        return lowest;
-    if (value > highest)
-        return highest;
-    return static_cast<int>(value);
-}
 
 // The access kind behind a list variable; 0 for any other variable.
 int AccessKindOf(int variable)
@@ -95,7 +53,10 @@ void Quorvis::GetVariable(const KNIPAddr& sender, const std::vector<std::string>
     std::string value;
     bool read = true;
     if (const int kind = AccessKindOf(variable))
-        value = Join(*m_Settings.GetAccessList(kind), kListSeparator);
+    {
+        const QuorvisSettings::AccessList& list = *m_Settings.GetAccessList(kind);
+        value = Join(list.begin(), list.end(), std::string(QVVariableLimits::kListSeparator));
+    }
     else if (variable == VARIABLE_PORT)
         value = std::to_string(m_Settings.GetPort());
     else if (variable == VARIABLE_TIMEOUT)
@@ -111,10 +72,11 @@ void Quorvis::GetVariable(const KNIPAddr& sender, const std::vector<std::string>
 
 void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    if (arguments.size() < 2)
+    VariableSetting setting;
+    if (!ParseVariableSetting(arguments, setting))
         return;
-    const int variable = VariableIndexFromName(arguments[0]);
-    const std::string& value = arguments[1];
+    const int variable = setting.variable;
+    const std::string& value = setting.text;
     Error result = kNoError;
     // A new datagram socket, put in place only after the reply left through the old one.
     TOwnedPtr<SimpleUDPSocket> newSocket(nullptr);
@@ -123,7 +85,7 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
     if (const int kind = AccessKindOf(variable))
     {
         // Every pattern is checked before any is stored: a bad one changes nothing.
-        if (m_Settings.SetAccessList(SplitDroppingEmpty(value, kListSeparator), kind))
+        if (m_Settings.SetAccessList(setting.patterns, kind))
         {
             LogText("Set client/manager list successful", kLogEvent);
         }
@@ -135,7 +97,7 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
     }
     else if (variable == VARIABLE_PORT)
     {
-        const long long port = ProtocolNumber(value);
+        const long long port = setting.number;
         if (port < QuorvisSettings::kMinPort || port > QuorvisSettings::kMaxPort)
         {
             LogText("Invalid port - ignoring request", kLogEvent);
@@ -169,26 +131,25 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
     }
     else if (variable == VARIABLE_TIMEOUT)
     {
-        const int seconds = Clamp(ProtocolNumber(value), kMinTimeoutSeconds, kMaxTimeoutSeconds);
+        const int seconds = static_cast<int>(setting.number);
         m_Settings.SetTimeout(seconds);
         LogText("Timeout set to " + std::to_string(seconds), kLogEvent);
     }
     else if (variable == VARIABLE_VERBOSITY)
     {
-        m_Settings.SetVerbosity(Clamp(ProtocolNumber(value), kMinVerbosity, kMaxVerbosity));
+        m_Settings.SetVerbosity(static_cast<int>(setting.number));
     }
     else if (variable == VARIABLE_IDENTIFY_RECONNECTING_CLIENTS)
     {
-        m_Settings.SetIdentifyReconnectingClients(ProtocolNumber(value) != 0);
+        m_Settings.SetIdentifyReconnectingClients(setting.number != 0);
     }
     else if (variable == VARIABLE_TEACHER_PASSWORD)
     {
         const std::string& stored = m_Settings.GetPassword();
-        std::vector<std::string> pieces = SplitDroppingEmpty(value, kPasswordSeparator);
+        std::vector<std::string> pieces = setting.passwordPieces;
         // No password set yet: the first one is given as ":digest" (or with the
         // digest of the empty password as the current one).
-        if (stored.empty() && pieces.size() == 1 && value.size() == pieces[0].size() + 1 &&
-            value[0] == kPasswordSeparator)
+        if (stored.empty() && setting.firstPassword)
             pieces.insert(pieces.begin(), std::string());
         if (pieces.size() != kPasswordPieces || !QuorvisSettings::IsValidPasswordDigest(pieces[1]))
         {
