@@ -3,6 +3,7 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 
 bool SwitchManagedServer(QVControlPanelApp* application, const Kel::String& address, int timeoutSeconds,
@@ -13,7 +14,7 @@ bool SwitchManagedServer(QVControlPanelApp* application, const Kel::String& addr
     application->ConnectToServer();
     application->GetManager()->Refresh(timeoutSeconds);
     application->GetManager()->GetStatus(status);
-    if (status.m_Valid && status.m_State != 0)
+    if (status.m_Valid && status.m_State != SERVER_STOPPED)
         return true;
     application->SetServerAddress(previous);
     application->ConnectToServer();

@@ -1,5 +1,7 @@
 #include "Projects/ControlPanel/QVServerState.h"
 
+#include "Protocol/QVServerVariables.h"
+
 void QVServerState::SetRunning()
 {
     if (m_Running && m_Known)
@@ -16,4 +18,12 @@ void QVServerState::SetStopped()
     m_Running = false;
     m_Known = true;
     OnServerStateChanged(false);
+}
+
+void QVServerState::SetFromRunState(int state)
+{
+    if (state == SERVER_STOPPED)
+        SetStopped();
+    else
+        SetRunning();
 }

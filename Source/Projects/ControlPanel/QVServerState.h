@@ -13,6 +13,9 @@ public:
     void SetRunning();
     // Nothing answered.
     void SetStopped();
+    // From a status reply's QVServerRunState: stopped for SERVER_STOPPED, running
+    // for every other state.
+    void SetFromRunState(int state);
 
     bool IsRunning() const { return m_Running; }
     // False until the first SetRunning or SetStopped.

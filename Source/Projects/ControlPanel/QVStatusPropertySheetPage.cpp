@@ -13,6 +13,7 @@
 #include "Projects/ControlPanel/SetHostDialog.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ErrorReporting.h"
@@ -27,9 +28,6 @@
 namespace {
 
 // The server's states in its status.
-const int kStateStopped = 0;
-const int kStateConfiguring = 1;
-const int kStateRunning = 2;
 
 struct StateRow
 {
@@ -39,9 +37,9 @@ struct StateRow
     bool stop;
 };
 const StateRow kStateRows[] = {
-    {kStateStopped, ControlPanelString::IDS_SERVER_NOT_RUNNING, false, false},
-    {kStateConfiguring, ControlPanelString::IDS_SERVER_BEING_CONFIGURED, true, false},
-    {kStateRunning, ControlPanelString::IDS_SERVER_RUNNING, false, true},
+    {SERVER_STOPPED, ControlPanelString::IDS_SERVER_NOT_RUNNING, false, false},
+    {SERVER_CONFIGURING, ControlPanelString::IDS_SERVER_BEING_CONFIGURED, true, false},
+    {SERVER_RUNNING, ControlPanelString::IDS_SERVER_RUNNING, false, true},
 };
 const StateRow kOtherState = {-1, 0, false, false};
 
@@ -103,7 +101,7 @@ void QVStatusPropertySheetPage::OnInitPage(GuiWindow*)
     m_Application->GetManager()->GetStatus(status);
     if (IsOtherProtocolVersion(status))
         ReportError(Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION)));
-    else if (status.m_State == kStateStopped)
+    else if (status.m_State == SERVER_STOPPED)
         ReportError(Kel::String(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER)));
 }
 
@@ -181,7 +179,7 @@ void QVStatusPropertySheetPage::StartService()
         {
             QVServerStatus status;
             manager->GetStatus(status);
-            if (status.m_State != kStateStopped)
+            if (status.m_State != SERVER_STOPPED)
                 break;
             SleepMilliseconds(kServiceStartWaitMilliseconds);
             manager->Refresh(kRefreshSeconds);
@@ -246,7 +244,7 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
     // A server of another protocol version has no state the page can speak for.
     const StateRow& row = IsOtherProtocolVersion(status) ? kOtherState : RowFor(status.m_State);
     Kel::String text;
-    if (row.state == kStateRunning)
+    if (row.state == SERVER_RUNNING)
         text = Kel::String(ResId(row.textId), Kel::String::FromInt(status.m_ClientCount));
     else if (row.textId != 0)
         text = Kel::String(ResId(row.textId));
@@ -255,10 +253,7 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
     EnableControl(ControlId(IDC_STOP_SERVER_BUTTON), row.stop);
     if (m_ServerState)
     {
-        if (status.m_State == kStateStopped)
-            m_ServerState->SetStopped();
-        else
-            m_ServerState->SetRunning();
+        m_ServerState->SetFromRunState(status.m_State);
     }
     EnableControl(ControlId(IDC_SERVER_STATUS_STATIC), true);
 }

@@ -46,7 +46,7 @@ public:
 
     // 1 once a header was read and the checks after reading passed.
     int32_t m_Valid;
-    // 0 STOPPED, 1 CONFIGURING, 2 RUNNING.
+    // A QVServerRunState: SERVER_STOPPED also when none was read.
     int32_t m_State;
     int32_t m_Uptime;
     int32_t m_ReservedNumber;

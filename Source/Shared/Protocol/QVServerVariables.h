@@ -35,7 +35,8 @@ inline constexpr char kListSeparator[] = ",";
 inline constexpr char kPasswordSeparator[] = ":";
 } // namespace QVVariableLimits
 
-enum QVServerState
+// The server's run states, as the status reply and the state names carry them.
+enum QVServerRunState
 {
     SERVER_STOPPED = 0,
     SERVER_CONFIGURING = 1,

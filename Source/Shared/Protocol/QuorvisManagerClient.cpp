@@ -357,7 +357,7 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
         result = ProtocolError(PROTOCOL_VERSION_MISMATCH);
         status.m_Valid = 0;
     }
-    if (status.m_State == 0)
+    if (status.m_State == SERVER_STOPPED)
     {
         // A stopped server reads as unreachable, like one that did not answer.
         result = ProtocolError(PROTOCOL_NOT_CONNECTED);

@@ -116,7 +116,7 @@ std::string FakeQuorvisServer::AddressText() const
 void FakeQuorvisServer::SetRunning(bool running)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    m_State = running ? RUNNING : CONFIGURING;
+    m_State = running ? SERVER_RUNNING : SERVER_CONFIGURING;
 }
 
 int FakeQuorvisServer::GetState() const
@@ -363,7 +363,7 @@ void FakeQuorvisServer::Handle(const Datagram& d)
 void FakeQuorvisServer::HandleDefault(const Datagram& d, const std::string& tag, const std::vector<std::string>& args)
 {
     const UdpEndpoint& from = d.from;
-    if (m_State != RUNNING)
+    if (m_State != SERVER_RUNNING)
     {
         SendTo(from, {QVTag::ClosingNotice, std::to_string(QVProtocol::kReasonNotRunning)});
         return;
@@ -653,22 +653,22 @@ bool FakeQuorvisServer::HandleManager(const Datagram& d, const std::string& tag,
     }
     else if (tag == QVTag::StartServerRequest)
     {
-        if (m_State == CONFIGURING)
-            m_State = RUNNING;
+        if (m_State == SERVER_CONFIGURING)
+            m_State = SERVER_RUNNING;
     }
     else if (tag == QVTag::StopServerRequest)
     {
-        if (m_State == RUNNING)
+        if (m_State == SERVER_RUNNING)
         {
             CloseAllClients();
-            m_State = CONFIGURING;
+            m_State = SERVER_CONFIGURING;
         }
     }
     else if (tag == QVTag::RestartStateRequest)
     {
-        if (m_State == RUNNING)
+        if (m_State == SERVER_RUNNING)
             CloseAllClients();
-        m_State = RUNNING;
+        m_State = SERVER_RUNNING;
     }
     else if (tag == QVTag::QuitServerRequest || tag == QVTag::RestartServerRequest)
     {
@@ -777,7 +777,7 @@ void FakeQuorvisServer::CloseAllClients()
 
 void FakeQuorvisServer::PollTick()
 {
-    if (m_State != RUNNING || (m_PollIntervalMs <= 0 && m_TimeoutMs <= 0))
+    if (m_State != SERVER_RUNNING || (m_PollIntervalMs <= 0 && m_TimeoutMs <= 0))
         return;
     auto now = Now();
     for (auto it = m_Clients.begin(); it != m_Clients.end();)

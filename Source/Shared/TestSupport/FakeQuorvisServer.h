@@ -11,6 +11,7 @@
 // SendFiles and RequestFiles only get their TransferReply, OpenStreamLinkRequest
 // and SendLogRequest no answer; a test scripts those with Script().
 
+#include "Protocol/QVServerVariables.h"
 #include "TestSupport/RawUdpPeer.h"
 
 #include <atomic>
@@ -61,14 +62,8 @@ public:
     std::string AddressText() const;
 
     // Server state and settings.
-    enum State
-    {
-        STOPPED = 0,
-        CONFIGURING = 1,
-        RUNNING = 2
-    };
-    void SetRunning(bool running); // RUNNING or CONFIGURING
-    int GetState() const;
+    void SetRunning(bool running);                     // SERVER_RUNNING or SERVER_CONFIGURING
+    int GetState() const;                              // a QVServerRunState
     void SetPasswordDigest(const std::string& digest); // empty: the role is refused
     void SetIdentifyReconnectingClients(bool on);
     // The arguments of PING and PING2 answers (lowest, highest and anything more).
@@ -136,7 +131,7 @@ private:
     std::thread m_Thread;
 
     std::chrono::steady_clock::time_point m_Start;
-    int m_State = RUNNING;
+    int m_State = SERVER_RUNNING;
     bool m_QuitRequested = false;
     bool m_RestartRequested = false;
     std::map<std::string, std::string> m_Variables;

@@ -28,7 +28,7 @@ const long kNanosecondsPerMillisecond = 1000000;
 Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_Owner(owner),
     m_Logger(new QuorvisLogger(GetLogHeader())),
-    m_State(STOPPED),
+    m_State(SERVER_STOPPED),
     m_Settings(),
     m_UDPSocket(nullptr),
     m_PendingMessages(),
@@ -103,7 +103,7 @@ Error Quorvis::Initialise()
     if (!m_Settings.HasAccessSettings())
         return Error(kProtocolErrorCategory, PROTOCOL_NO_ACCESS_SETTINGS);
 
-    m_State = RUNNING;
+    m_State = SERVER_RUNNING;
     LogText(GetStatusText(), kLogEvent);
 
     Error result = kNoError;
@@ -134,7 +134,7 @@ void Quorvis::Step()
     if (!m_UDPSocket.Get())
         return;
     BatchScope batch(*this);
-    if (m_State == RUNNING)
+    if (m_State == SERVER_RUNNING)
     {
         // The second and the share of it passed from one reading of one clock: a
         // phase from another clock would be out of step with the second, and the

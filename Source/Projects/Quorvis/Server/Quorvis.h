@@ -32,13 +32,6 @@ class SimpleUDPSocket;
 class Quorvis : public QuorvisCommon
 {
 public:
-    enum State
-    {
-        STOPPED = 0,
-        CONFIGURING = 1,
-        RUNNING = 2
-    };
-
     // The constructor's port argument that means "the port of the settings".
     static constexpr int kPortFromSettings = -1;
     // Log levels: ordinary events, and the frequent poll traffic.

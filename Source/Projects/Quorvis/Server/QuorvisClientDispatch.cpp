@@ -67,7 +67,7 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
     const auto found = kHandlers.find(tag);
     if (found == kHandlers.end())
         return;
-    if (m_State != RUNNING)
+    if (m_State != SERVER_RUNNING)
     {
         SendMessage(sender, QVTag::ClosingNotice, {std::to_string(QVProtocol::kReasonNotRunning)});
         return;

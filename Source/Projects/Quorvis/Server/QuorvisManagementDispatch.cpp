@@ -69,12 +69,12 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
          }},
         {QVTag::RestartStateRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
-             if (server.m_State != RUNNING)
+             if (server.m_State != SERVER_RUNNING)
                  return;
-             server.SetState(RUNNING, CONFIGURING);
+             server.SetState(SERVER_RUNNING, SERVER_CONFIGURING);
              server.LogText(server.GetStatusText(), kLogAlways);
-             if (server.m_State == CONFIGURING)
-                 server.SetState(CONFIGURING, RUNNING);
+             if (server.m_State == SERVER_CONFIGURING)
+                 server.SetState(SERVER_CONFIGURING, SERVER_RUNNING);
          }},
         {QVTag::OpenStreamLinkRequest,
          [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
@@ -90,15 +90,15 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.m_Relay->CloseStreamLink(); }},
         {QVTag::StartServerRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
-             if (server.m_State != CONFIGURING)
+             if (server.m_State != SERVER_CONFIGURING)
                  return;
              server.LogText(server.GetStatusText(), kLogAlways);
-             server.SetState(CONFIGURING, RUNNING);
+             server.SetState(SERVER_CONFIGURING, SERVER_RUNNING);
          }},
         {QVTag::StopServerRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
-             if (server.m_State == RUNNING)
-                 server.SetState(RUNNING, CONFIGURING);
+             if (server.m_State == SERVER_RUNNING)
+                 server.SetState(SERVER_RUNNING, SERVER_CONFIGURING);
          }},
         {QVTag::RestartServerRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {

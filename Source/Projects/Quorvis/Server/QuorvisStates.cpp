@@ -27,7 +27,7 @@ void Quorvis::KickAllClients()
 
 void Quorvis::SetState(int from, int to)
 {
-    if (from == RUNNING)
+    if (from == SERVER_RUNNING)
     {
         KickAllClients();
         m_Clients.Clear();

@@ -214,7 +214,7 @@ TEST(FakeQuorvisServer, AnswersManagers)
 
     manager.Send({QVTag::StopServerRequest}, server.Endpoint());
     ASSERT_TRUE(server.WaitForMessage(QVTag::StopServerRequest, nullptr, kWaitMs));
-    EXPECT_EQ(server.GetState(), FakeQuorvisServer::CONFIGURING);
+    EXPECT_EQ(server.GetState(), SERVER_CONFIGURING);
     server.SetManagerFilter([](const UdpEndpoint&) { return false; });
     manager.Send({QVTag::StatusRequest, "5000"}, server.Endpoint());
     EXPECT_TRUE(manager.ReceiveStrings(200).empty());

@@ -309,24 +309,24 @@ TEST_F(ManagementFixture, StateRequestsStopStartRestartReloadAndQuit)
     Admit(a, 0);
     Admit(b, 0, "UID-B");
     Manage(QVTag::StartServerRequest); // already running: nothing
-    EXPECT_EQ(m_Server->GetState(), Quorvis::RUNNING);
+    EXPECT_EQ(m_Server->GetState(), SERVER_RUNNING);
     EXPECT_EQ(m_Server->GetClients().GetCount(), 2);
 
     Manage(QVTag::StopServerRequest);
-    EXPECT_EQ(m_Server->GetState(), Quorvis::CONFIGURING);
+    EXPECT_EQ(m_Server->GetState(), SERVER_CONFIGURING);
     EXPECT_EQ(Reply(a), Strings{QVTag::ClosingNotice});
     EXPECT_EQ(Reply(b), Strings{QVTag::ClosingNotice});
     EXPECT_EQ(m_Server->GetClients().GetCount(), 0);
     Manage(QVTag::StopServerRequest);
     Manage(QVTag::RestartStateRequest); // restart only from RUNNING
-    EXPECT_EQ(m_Server->GetState(), Quorvis::CONFIGURING);
+    EXPECT_EQ(m_Server->GetState(), SERVER_CONFIGURING);
     EXPECT_TRUE(NothingComes(m_Manager));
 
     Manage(QVTag::StartServerRequest);
-    EXPECT_EQ(m_Server->GetState(), Quorvis::RUNNING);
+    EXPECT_EQ(m_Server->GetState(), SERVER_RUNNING);
     Admit(c, 0, "UID-C");
     Manage(QVTag::RestartStateRequest);
-    EXPECT_EQ(m_Server->GetState(), Quorvis::RUNNING);
+    EXPECT_EQ(m_Server->GetState(), SERVER_RUNNING);
     EXPECT_EQ(Reply(c), Strings{QVTag::ClosingNotice});
     EXPECT_EQ(m_Server->GetClients().GetCount(), 0);
     int changes = 0;

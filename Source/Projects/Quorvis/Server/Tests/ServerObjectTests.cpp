@@ -71,9 +71,9 @@ TEST_F(ServerFixture, StatusTextListsPortAndAccessLists)
 TEST_F(ServerFixture, InitialiseOnceAndBusyPortFailsWith314)
 {
     Quorvis& server = MakeServer(false);
-    EXPECT_EQ(server.GetState(), Quorvis::STOPPED);
+    EXPECT_EQ(server.GetState(), SERVER_STOPPED);
     ASSERT_FALSE(server.Initialise().IsError());
-    EXPECT_EQ(server.GetState(), Quorvis::RUNNING);
+    EXPECT_EQ(server.GetState(), SERVER_RUNNING);
     SimpleUDPSocket* socket = server.GetUDPSocket();
     EXPECT_FALSE(server.Initialise().IsError());
     EXPECT_EQ(server.GetUDPSocket(), socket);
@@ -86,7 +86,7 @@ TEST_F(ServerFixture, InitialiseOnceAndBusyPortFailsWith314)
     EXPECT_EQ(result.GetCode(), 314);
     EXPECT_FALSE(PreferenceText::ToUtf8(result.GetMessage()).empty());
     EXPECT_FALSE(second.IsInitialised());
-    EXPECT_EQ(second.GetState(), Quorvis::RUNNING);
+    EXPECT_EQ(second.GetState(), SERVER_RUNNING);
     EXPECT_EQ(second.GetUDPSocket(), nullptr);
     EXPECT_TRUE(LogHas("Error binding socket"));
 }
@@ -97,7 +97,7 @@ TEST_F(ServerFixture, EmptyAllowListRefusesToInitialise)
     server.GetSettings().ClearAccessLists();
     const Error result = server.Initialise();
     EXPECT_EQ(result.GetCode(), 313);
-    EXPECT_EQ(server.GetState(), Quorvis::STOPPED);
+    EXPECT_EQ(server.GetState(), SERVER_STOPPED);
     EXPECT_EQ(server.GetUDPSocket(), nullptr);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ServerFixture, StoppingClosesEveryClientAndIdsGoOn)
     EXPECT_TRUE(LogHas("Removed client from list"));
     server.GetLogger().Open();
 
-    server.SetState(Quorvis::RUNNING, Quorvis::CONFIGURING);
+    server.SetState(SERVER_RUNNING, SERVER_CONFIGURING);
     EXPECT_EQ(Reply(*peers[2]), (std::vector<std::string>{QVTag::ClosingNotice}));
     EXPECT_EQ(Reply(*peers[4]), (std::vector<std::string>{QVTag::ClosingNotice}));
     const std::vector<std::string> lines = LogLines();
@@ -238,7 +238,7 @@ TEST_F(ServerFixture, StoppingClosesEveryClientAndIdsGoOn)
     EXPECT_NE(lines[2].find(std::string(peers[4]->Endpoint().Text()) + " : Kicked Client id 5"), std::string::npos);
     EXPECT_NE(lines[3].find("  : Server state changed from RUNNING to CONFIGURING"), std::string::npos);
     EXPECT_EQ(server.GetClients().GetCount(), 0);
-    EXPECT_EQ(server.GetState(), Quorvis::CONFIGURING);
+    EXPECT_EQ(server.GetState(), SERVER_CONFIGURING);
 
     // Not running: every client message is told so, discovery included.
     RawUdpPeer newcomer;
@@ -247,7 +247,7 @@ TEST_F(ServerFixture, StoppingClosesEveryClientAndIdsGoOn)
     Dispatch(3, newcomer, QVTag::SessionStart, StartArguments("NOID"));
     EXPECT_EQ(Reply(newcomer), (std::vector<std::string>{QVTag::ClosingNotice, "323"}));
 
-    server.SetState(Quorvis::CONFIGURING, Quorvis::RUNNING);
+    server.SetState(SERVER_CONFIGURING, SERVER_RUNNING);
     EXPECT_TRUE(LogHas("Server state changed from CONFIGURING to RUNNING"));
     Dispatch(4, newcomer, QVTag::SessionStart, StartArguments("NOID"));
     EXPECT_EQ(Reply(newcomer), (std::vector<std::string>{QVTag::SessionReply, "6"}));
