@@ -4,12 +4,8 @@
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
-#include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerAddress.h"
 #include "Protocol/QuorvisClient.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawTcpLink.h"
-#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
 
 #include <cstdio>
@@ -18,21 +14,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawTcpStream;
-using TestSupport::RawUdpPeer;
-using TestSupport::SessionStartMessage;
-using Strings = std::vector<std::string>;
-
 namespace {
 
-const int kReplyWaitMs = 5000;
 const int kFrameWaitMs = 10000;
 const int kSilenceWaitMs = 700;
 const int kClientWaitSeconds = 5;
-// MD5 of "secret": what the server stores and a teacher presents.
-const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
 const char kWrongDigest[] = "00000000000000000000000000000000";
 
 bool Silent(RawUdpPeer& peer, const std::string& tag)
@@ -90,11 +76,6 @@ int RunProgram(const std::string& arguments, std::string& output)
         output.append(buffer, count);
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 class ClassroomTest : public QuorvisProgramTest

@@ -1,9 +1,5 @@
 // Classroom cases that wait out the server's real answer time-outs.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
-#include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawTcpLink.h"
-#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
 
 #include <cstdio>
@@ -12,21 +8,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawTcpStream;
-using TestSupport::RawUdpPeer;
-using TestSupport::SessionStartMessage;
-using Strings = std::vector<std::string>;
-
 namespace {
 
-const int kReplyWaitMs = 5000;
 // Longer than the server's 5-second wait for an answer.
 const int kRetryWaitMs = 15000;
 // A relay to a client that left waits out two offers of five seconds each.
 const int kServerIdleWaitMs = 60000;
-const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
 
 class ClassroomSlowTest : public QuorvisProgramTest
 {

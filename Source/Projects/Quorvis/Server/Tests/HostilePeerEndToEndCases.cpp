@@ -1,36 +1,13 @@
 // The real program against peers that misbehave and administrators who slip: it
 // stays up, answers, and changes nothing it was not asked to change.
-#include "Projects/Quorvis/Server/Tests/ManagementProcess.h"
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
-#include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawTcpLink.h"
-#include "TestSupport/RawUdpPeer.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 
-using ManagementTest::ProgramRun;
-using ManagementTest::RunProgram;
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawTcpListener;
-using TestSupport::RawTcpStream;
-using TestSupport::RawUdpPeer;
-using TestSupport::SessionStartMessage;
-using Strings = std::vector<std::string>;
-
 namespace {
 
-const int kReplyWaitMs = 5000;
 const int kSilenceWaitMs = 500;
-// MD5 of "secret": what the server stores and a teacher presents.
-const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 int CountLinesWith(const std::string& part)
 {
@@ -43,9 +20,6 @@ int CountLinesWith(const std::string& part)
 class HostilePeerTest : public QuorvisProgramTest
 {
 protected:
-    std::string ServerText() const { return "127.0.0.1:" + std::to_string(m_Server.Port()); }
-    ProgramRun Run(const Strings& arguments) { return RunProgram(QUORVIS_BINARY, arguments); }
-
     // The set-variable reply's code, message and detail; empty when none came.
     Strings SetVariable(RawUdpPeer& manager, const std::string& name, const std::string& value)
     {

@@ -2,10 +2,6 @@
 // server keeps answering throughout, and the time spent waiting costs no client
 // its place. Real seconds pass here.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
-#include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawTcpLink.h"
-#include "TestSupport/RawUdpPeer.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,16 +12,10 @@
 #include <thread>
 #include <unistd.h>
 
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawTcpStream;
-using TestSupport::RawUdpPeer;
-using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int kReplyWaitMs = 5000;
 // While a transfer waits on a peer, a PING is still answered: within 5 seconds, far
 // below the server's bounds of 30 seconds and more, with room for the sanitizer build
 // and a loaded two-core machine.
@@ -33,17 +23,11 @@ const int kPromptAnswerMs = 5000;
 // The server's bound on one frame (30 s, plus a second per MiB) and room after it.
 const int kFrameBoundMs = 30000;
 const int kAfterBoundMs = 20000;
-const char kDigest[] = "5ebe2294ecd0e0f08eab7690d2a6ee69";
 // The flood: bursts of 200 PINGs every 10 ms, 20,000 a second.
 const int kFloodBurst = 200;
 const int kFloodIntervalMs = 10;
 // A client that answers its polls answers this often.
 const int kAnswerIntervalMs = 300;
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 std::string Payload(size_t size)
 {

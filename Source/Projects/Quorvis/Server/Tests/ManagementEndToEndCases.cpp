@@ -1,46 +1,23 @@
 // The command line as a user runs it, against the real server program in the
 // test's temporary environment, with raw UDP peers as the program copies.
-#include "Projects/Quorvis/Server/Tests/ManagementProcess.h"
-#include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawUdpPeer.h"
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 
 #include <gtest/gtest.h>
 #include <regex>
 
-using ManagementTest::ProgramRun;
-using ManagementTest::RunProgram;
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawUdpPeer;
-using TestSupport::SessionStartMessage;
-using Strings = std::vector<std::string>;
-
 namespace {
 
-const int kReplyWaitMs = 5000;
 const char kVersionLine[] = "7.1.0 build 54 For use with Marovant 7 only\n";
 
-class ManagementEndToEndTest : public ::testing::Test
+class ManagementEndToEndTest : public QuorvisProgramTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Server.Start()) << m_Server.Stdout() << m_Server.Stderr();
-        m_ServerText = "127.0.0.1:" + std::to_string(m_Server.Port());
+        StartServer();
+        m_ServerText = ServerText();
     }
 
-    ProgramRun Run(const Strings& arguments) { return RunProgram(QUORVIS_BINARY, arguments); }
-
-    // A raw program copy admitted by the server.
-    void Join(RawUdpPeer& peer, const std::string& uid)
-    {
-        ASSERT_TRUE(peer.Send(SessionStartMessage(uid), m_Server.Endpoint()));
-        Datagram reply;
-        ASSERT_TRUE(peer.ReceiveTag(QVTag::SessionReply, reply, kReplyWaitMs));
-    }
-
-    QuorvisServerRunner m_Server{QUORVIS_BINARY};
     std::string m_ServerText;
 };
 
@@ -110,8 +87,8 @@ TEST_F(ManagementEndToEndTest, VariablesAreReadAndSetThroughTheCommandLine)
 TEST_F(ManagementEndToEndTest, QueryKickWarnAndStatesFromTheCommandLine)
 {
     RawUdpPeer first, second;
-    Join(first, "UID-A");
-    Join(second, "");
+    ASSERT_FALSE(Join(first, "UID-A").empty());
+    ASSERT_FALSE(Join(second, "").empty());
 
     // QV_HOST is the default server.
     ::setenv("QV_HOST", m_ServerText.c_str(), 1);
@@ -148,7 +125,7 @@ TEST_F(ManagementEndToEndTest, QueryKickWarnAndStatesFromTheCommandLine)
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Server state changed from CONFIGURING to RUNNING", kReplyWaitMs));
 
     // Reload: a new server object, whose log starts again.
-    Join(first, "UID-B");
+    ASSERT_FALSE(Join(first, "UID-B").empty());
     EXPECT_EQ(Run({"-restart", m_ServerText}).exitCode, 0);
     EXPECT_TRUE(first.ReceiveTag(QVTag::ClosingNotice, closing, kReplyWaitMs));
     ASSERT_TRUE(m_Server.WaitServing());

@@ -1,9 +1,6 @@
 // Management waits that must run out: the stream link nobody connects to, and
 // the command line with no server to talk to.
-#include "Projects/Quorvis/Server/Tests/ManagementProcess.h"
-#include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawUdpPeer.h"
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -11,16 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using ManagementTest::ProgramRun;
-using ManagementTest::RunProgram;
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawUdpPeer;
-using Strings = std::vector<std::string>;
-
 namespace {
 
-const int kReplyWaitMs = 5000;
 // The server's bound on the stream link's wait, and room for a loaded machine.
 const int kStreamLinkBoundMs = 30000;
 const int kAfterBoundMs = 15000;

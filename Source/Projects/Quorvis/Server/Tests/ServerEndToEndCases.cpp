@@ -1,22 +1,12 @@
 // The real Quorvis program in the test's temporary environment, on a free port
 // written into its machine store, spoken to by raw UDP peers.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
-#include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawUdpPeer.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawUdpPeer;
-using TestSupport::SessionStartMessage;
-using Strings = std::vector<std::string>;
-
 namespace {
 
-const int kReplyWaitMs = 5000;
 const int kSilenceWaitMs = 500;
 
 bool Silent(RawUdpPeer& peer)

@@ -1,22 +1,13 @@
 // Real seconds: the poll and the time-out of the running program.
-#include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawUdpPeer.h"
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
-using TestSupport::Datagram;
-using TestSupport::QuorvisServerRunner;
-using TestSupport::RawUdpPeer;
-using TestSupport::SessionStartMessage;
-using Strings = std::vector<std::string>;
-
 namespace {
 
-const int kReplyWaitMs = 5000;
 // The stored time-out of the server under test, in seconds.
 const int kTimeoutSeconds = 3;
 // The answering client keeps answering at least this long (well past the time-out).
