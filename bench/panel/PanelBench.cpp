@@ -1,20 +1,40 @@
-// The control panel's page benchmark (bench/run-panel.sh): what the clients and log
-// pages compute per refresh, without their table views. Targets, a share of the pages'
-// budgets (a clients refresh of 10,000 rows in 250 ms, a 100,000-line log shown in 5 s
-// and 100 more lines in 100 ms), leaving the rest to the table view:
+// The control panel's page benchmark (bench/run-panel.sh). First what the clients and
+// log pages compute per refresh, without their table views, against a share of the
+// pages' budgets, leaving the rest to the table view:
 // - 10,000 clients merged from a snapshot where every time changed under 50 ms;
 // - 100,000 log lines split and read into items under 1 s, 100 more under 10 ms.
-// Each figure is the median of a few rounds of processor time on this thread.
+// Then the pages themselves, in the panel's main window shown offscreen:
+// - the clients page with 10,000 rows: a refresh where every time changed, with the
+//   repaint, under 250 ms.
+// Each figure is the median of a few rounds of processor time on this thread (the GUI
+// thread, which also paints offscreen).
+#include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Controls/TableViewControl.h"
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/PropertySheetPageList.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVClientsTableModel.h"
+#include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVLogLines.h"
 #include "Projects/ControlPanel/QVLogTableItems.h"
 #include "Protocol/QVServerStatus.h"
 
+#include <QCoreApplication>
+#include <QTabWidget>
+#include <QTableView>
+#include <QWidget>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,6 +46,10 @@ const int kRounds = 5;
 const TimeValue kServerStart = 1700000000;
 
 const double kMergeTarget = 0.050;
+const double kPageRefreshTarget = 0.250;
+// The clients page's position among the main window's tabs.
+const int kClientsTab = 3;
+
 const double kLogTarget = 1.0;
 const double kMoreLinesTarget = 0.010;
 
@@ -42,9 +66,12 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-QVServerStatus Snapshot(int uptime)
+// lastResponseShift: added to each client's last response, so the Last Polled cells,
+// which count from the manager's uptime (0 here), have a text to show.
+QVServerStatus Snapshot(int uptime, int lastResponseShift = 0)
 {
     QVServerStatus status;
+    status.m_Valid = 1;
     status.m_Uptime = uptime;
     for (int id = 1; id <= kClients; ++id)
     {
@@ -54,7 +81,7 @@ QVServerStatus Snapshot(int uptime)
         client.m_UserName = L"user";
         client.m_ComputerName = L"machine";
         client.m_ConnectedSeconds = uptime;
-        client.m_LastResponse = uptime;
+        client.m_LastResponse = uptime + lastResponseShift - id % 100;
         status.m_Clients.push_back(client);
     }
     return status;
@@ -76,10 +103,69 @@ bool Report(const char* what, double seconds, double target)
     return met;
 }
 
+// A loopback port nothing listens on (a socket's port, freed again), so the manager's
+// snapshot stays empty and its uptime 0.
+std::wstring SilentServer()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return L"127.0.0.1:" + std::to_wstring(ntohs(address.sin_port));
+}
+
+// The clients page in the shown main window, fed 10,000 clients twice with every time
+// changed in between: the second refresh with its repaint, per round.
+std::vector<double> ClientsPageRefreshes()
+{
+    std::vector<double> rounds;
+    QVControlPanelApp application;
+    application.SetServerAddress(Kel::String(SilentServer()));
+    application.ConnectToServer();
+    QVControlPanelWindow window(&application);
+    QWidget* shown = GetQWidget(&window);
+    if (!shown)
+        return rounds;
+    shown->show();
+    auto* tabs = shown->findChild<QTabWidget*>();
+    auto* page = dynamic_cast<QVClientsPropertySheetPage*>(window.GetSheet()->GetPages()->GetAt(kClientsTab));
+    if (!tabs || !page || !page->GetTable())
+        return rounds;
+    tabs->setCurrentIndex(kClientsTab);
+    page->OnServerStateChanged(true);
+    QTableView* view = page->GetTable()->GetQTableView();
+    const auto paint = [&] {
+        QCoreApplication::processEvents();
+        view->viewport()->repaint();
+    };
+    // Each round keeps the rows and moves every time on by ten seconds.
+    const int kShift = -1000;
+    page->RefreshFrom(Snapshot(100, kShift));
+    paint();
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const QVServerStatus next = Snapshot(110 + 10 * round, kShift);
+        const double start = ThreadSeconds();
+        page->RefreshFrom(next);
+        paint();
+        rounds.push_back(ThreadSeconds() - start);
+        if (page->GetTable()->GetRowCount() != kClients)
+            return {};
+    }
+    return rounds;
+}
+
 } // namespace
 
 int main()
 {
+    // Offscreen unless told otherwise: the benchmark opens no window on a desktop.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    RegisterGuiControls();
     std::vector<double> merges;
     for (int round = 0; round < kRounds; ++round)
     {
@@ -114,7 +200,12 @@ int main()
             return 2;
     }
 
+    const std::vector<double> pageRefreshes = ClientsPageRefreshes();
+    if (pageRefreshes.empty())
+        return 2;
+
     bool met = Report("10,000 clients merged, every time changed", Median(merges), kMergeTarget);
+    met = Report("clients page: 10,000 rows refreshed and repainted", Median(pageRefreshes), kPageRefreshTarget) && met;
     met = Report("100,000 log lines read into items", Median(logs), kLogTarget) && met;
     met = Report("100 more log lines", Median(more), kMoreLinesTarget) && met;
     return met ? 0 : 1;

@@ -2,14 +2,39 @@
 
 #include "Gui/Windows/GuiWindow.h"
 #include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QuorvisManagerClient.h"
-#include "Utils/Error.h"
+#include "Protocol/SerialiseMessage.h"
 #include "Utils/ErrorTranslator.h"
 #include "Utils/StdStringFunctions.h"
 
-#include <string>
-#include <vector>
+#include <functional>
+
+namespace {
+
+// The bytes one argument adds to a packed message.
+long PackedArgumentLength(const std::string& argument)
+{
+    return PackMessage(nullptr, 0, std::string(), {argument}) - PackMessage(nullptr, 0, std::string(), {});
+}
+
+// Sends one request per run; the first failure wins, the later runs are sent all the
+// same.
+Error SendInRuns(const char* tag, const std::vector<std::string>& leading, const std::vector<std::string>& selectors,
+                 const std::function<Error(const std::vector<std::string>&)>& send)
+{
+    Error first = kNoError;
+    for (const std::vector<std::string>& run : SplitSelectorsToFit(tag, leading, selectors))
+    {
+        const Error result = send(run);
+        if (result.IsError() && !first.IsError())
+            first = result;
+    }
+    return first;
+}
+
+} // namespace
 
 int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status)
 {
@@ -19,7 +44,10 @@ int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status)
     ids.reserve(status.m_Clients.size());
     for (const QVStatusClientInfo& info : status.m_Clients)
         ids.push_back(StringFromUInt(static_cast<unsigned int>(info.m_Id)));
-    client->CloseClients(ids);
+    if (ids.empty())
+        client->CloseClients(ids);
+    else
+        CloseClientsInRequests(*client, ids);
     return static_cast<int>(ids.size());
 }
 
@@ -38,4 +66,39 @@ bool WarnClients(GuiWindow* parent, QuorvisManagerClient* client, const Kel::Str
     if (client == nullptr)
         return false;
     return ReportRequestResult(parent, client->WarnClients(ToUTF8(message), selectors));
+}
+
+std::vector<std::vector<std::string>> SplitSelectorsToFit(const std::string& tag,
+                                                          const std::vector<std::string>& leading,
+                                                          const std::vector<std::string>& selectors)
+{
+    const long base = PackMessage(nullptr, 0, tag, leading);
+    std::vector<std::vector<std::string>> runs;
+    long length = base;
+    for (const std::string& selector : selectors)
+    {
+        const long added = PackedArgumentLength(selector);
+        if (runs.empty() || (length + added > QVProtocol::kMaxDatagramBytes && length > base))
+        {
+            runs.emplace_back();
+            length = base;
+        }
+        runs.back().push_back(selector);
+        length += added;
+    }
+    return runs;
+}
+
+Error CloseClientsInRequests(QuorvisManagerClient& client, const std::vector<std::string>& selectors)
+{
+    return SendInRuns(QVTag::CloseClientsRequest, {}, selectors,
+                      [&](const std::vector<std::string>& run) { return client.CloseClients(run); });
+}
+
+Error WarnClientsInRequests(QuorvisManagerClient& client, const std::string& message,
+                            const std::vector<std::string>& selectors)
+{
+    const std::string sent = message.empty() ? std::string(QVManagement::kDefaultWarning) : message;
+    return SendInRuns(QVTag::WarnClientsRequest, {sent}, selectors,
+                      [&](const std::vector<std::string>& run) { return client.WarnClients(sent, run); });
 }

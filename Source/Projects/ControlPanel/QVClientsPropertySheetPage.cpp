@@ -1,12 +1,287 @@
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 
+#include "Gui/Controls/TableViewControl.h"
+#include "Gui/Windows/GuiTimer.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVAddressText.h"
+#include "Projects/ControlPanel/QVClientOperations.h"
+#include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/SendMessageDialog.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManager.h"
+#include "Utils/Error.h"
+#include "Utils/ResId.h"
+#include "Utils/StdStringFunctions.h"
+#include "Utils/TextEncodings.h"
+
+#include <unordered_set>
+
+namespace {
+
+using CellText = Kel::String (*)(const QVClientsPropertySheetPage& page, const QVClientsTableRow& row);
+
+struct Column
+{
+    int columnId;
+    int titleId; // 0: no column shows it
+    int width;
+    CellText text;
+};
+
+const Column kColumns[] = {
+    {QVClientsPropertySheetPage::COLUMN_ADDRESS, ControlPanelString::IDS_ADDRESS, 70,
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return HostWithoutPort(row.address); }},
+    {QVClientsPropertySheetPage::COLUMN_CLIENT_ID, ControlPanelString::IDS_CLIENT_ID, 60,
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
+         return Kel::String::FromInt(row.clientId);
+     }},
+    {QVClientsPropertySheetPage::COLUMN_USER_NAME, ControlPanelString::IDS_USER_NAME, 112,
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.userName; }},
+    {QVClientsPropertySheetPage::COLUMN_MACHINE_NAME, ControlPanelString::IDS_MACHINE_NAME, 112,
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.machineName; }},
+    {QVClientsPropertySheetPage::COLUMN_TIME_CONNECTED, ControlPanelString::IDS_TIME_CONNECTED, 130,
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
+         return FormatTimeSpan(row.secondsConnected);
+     }},
+    {QVClientsPropertySheetPage::COLUMN_LAST_POLLED, ControlPanelString::IDS_LAST_POLLED, 130,
+     [](const QVClientsPropertySheetPage& page, const QVClientsTableRow& row) { return page.GetLastPolledText(row); }},
+    {QVClientsPropertySheetPage::COLUMN_MACHINE_ID, 0, 0,
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
+         return Kel::String(row.machineId.c_str(), 0);
+     }},
+};
+
+const int kTextColumnType = TABLE_COLUMN_TEXT;
+const int kLeftAlignment = 0;
+
+const Column* FindColumn(int columnId)
+{
+    for (const Column& column : kColumns)
+        if (column.columnId == columnId)
+            return &column;
+    return nullptr;
+}
+
+QuorvisManager* ManagerOf(QVControlPanelApp* application)
+{
+    return application ? application->GetManager() : nullptr;
+}
+
+QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
+{
+    QuorvisManager* manager = ManagerOf(application);
+    return manager ? manager->GetClient() : nullptr;
+}
+
+} // namespace
+
 QVClientsPropertySheetPage::QVClientsPropertySheetPage(QVControlPanelApp* application, int formId,
                                                        TabsPropertySheetWindow* sheet, const Kel::String& title) :
     PropertySheetPageForModelessWindow(formId, sheet, title),
-    m_Application(application)
+    m_Application(application),
+    m_Running(false),
+    m_Initialised(false),
+    m_Timer(GuiTimer::Create(kTimerMilliseconds)),
+    m_Shown(false),
+    m_NextRowId(0)
 {
+    m_Timer->AddCallback(this);
+}
+
+QVClientsPropertySheetPage::~QVClientsPropertySheetPage()
+{
+    m_Timer->RemoveCallback(this);
+    GuiTimer::Destroy(m_Timer);
+    m_Table.Reset(nullptr);
 }
 
 void QVClientsPropertySheetPage::OnInitPage(GuiWindow*)
 {
+    m_Table.Reset(new TableViewControl(this, this, ControlId(IDC_CLIENTS_TABLE)));
+    int position = 0;
+    for (const Column& column : kColumns)
+        if (column.titleId != 0)
+            m_Table.Get()->InsertColumn(position++, kTextColumnType, Kel::String(ResId(column.titleId)),
+                                        column.columnId, column.width, kLeftAlignment);
+    m_Initialised = true;
+    Refresh();
+    UpdateButtons();
+}
+
+bool QVClientsPropertySheetPage::OnCommandId(int id)
+{
+    switch (id)
+    {
+        case IDC_SEND_MESSAGE_BUTTON: SendMessageToSelected(); return true;
+        case IDC_CLOSE_CLIENTS_BUTTON: CloseSelectedClients(); return true;
+        case IDC_REFRESH_CLIENTS_BUTTON: Refresh(); return true;
+        default: return false;
+    }
+}
+
+void QVClientsPropertySheetPage::OnPageShown()
+{
+    m_Shown = true;
+    Refresh();
+}
+
+void QVClientsPropertySheetPage::OnBeforePageChange(int)
+{
+    m_Shown = false;
+}
+
+void QVClientsPropertySheetPage::OnServerStateChanged(bool running)
+{
+    m_Running = running;
+    if (running)
+        Refresh();
+    UpdateButtons();
+}
+
+void QVClientsPropertySheetPage::Reserved3()
+{
+    Refresh();
+}
+
+void QVClientsPropertySheetPage::OnTimer(GuiTimer*)
+{
+    if (m_Shown)
+        Refresh();
+}
+
+void QVClientsPropertySheetPage::Refresh()
+{
+    QuorvisManager* manager = ManagerOf(m_Application);
+    if (!m_Initialised || !m_Running || !manager)
+        return;
+    QVServerStatus status;
+    manager->GetStatus(status);
+    RefreshFrom(status);
+}
+
+void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status)
+{
+    TableViewControl* table = m_Table.Get();
+    if (!m_Initialised || !m_Running || !status.m_Valid || !table)
+        return;
+    const QVClientsTableChanges changes = m_Model.Merge(status, m_NextRowId);
+    RemoveTableRows(changes.removed);
+    for (int rowId : changes.added)
+        table->InsertRow(table->GetRowCount(), rowId, false);
+    for (int rowId : changes.updated)
+        table->UpdateRow(rowId);
+    // Rows that went may have been the selection.
+    if (!changes.removed.empty())
+        UpdateButtons();
+}
+
+void QVClientsPropertySheetPage::RemoveTableRows(const std::vector<int>& rowIds)
+{
+    TableViewControl* table = m_Table.Get();
+    if (rowIds.empty() || !table)
+        return;
+    // Every row at once (a restart of the server) costs one step instead of one per row.
+    if (static_cast<int>(rowIds.size()) >= table->GetRowCount())
+    {
+        std::vector<int> shown;
+        table->GetRowIdsInViewOrder(shown);
+        const std::unordered_set<int> doomed(rowIds.begin(), rowIds.end());
+        bool all = true;
+        for (int rowId : shown)
+            all = all && doomed.count(rowId) != 0;
+        if (all)
+        {
+            table->RemoveAllRows();
+            return;
+        }
+    }
+    for (int rowId : rowIds)
+        table->RemoveRow(rowId);
+}
+
+bool QVClientsPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)
+{
+    const QVClientsTableRow* row = m_Model.GetRow(rowId);
+    const Column* column = FindColumn(columnId);
+    if (!row || !column)
+        return false;
+    data.m_Text = column->text(*this, *row);
+    return true;
+}
+
+Kel::String QVClientsPropertySheetPage::GetLastPolledText(const QVClientsTableRow& row) const
+{
+    QuorvisManager* manager = ManagerOf(m_Application);
+    return manager ? FormatTimeAgo(manager->GetUptime() - row.lastResponse) : Kel::String();
+}
+
+void QVClientsPropertySheetPage::OnSelectionChanged(TableViewControl*)
+{
+    UpdateButtons();
+}
+
+void QVClientsPropertySheetPage::UpdateButtons()
+{
+    TableViewControl* table = m_Table.Get();
+    if (!m_Initialised || !table)
+        return;
+    EnableControl(ControlId(IDC_CLIENTS_TABLE), m_Running);
+    EnableControl(ControlId(IDC_REFRESH_CLIENTS_BUTTON), m_Running);
+    bool known = false;
+    for (int rowId : table->GetSelectedRowIds())
+        if (m_Model.GetRow(rowId))
+        {
+            known = true;
+            break;
+        }
+    EnableControl(ControlId(IDC_SEND_MESSAGE_BUTTON), m_Running && known);
+    EnableControl(ControlId(IDC_CLOSE_CLIENTS_BUTTON), m_Running && known);
+}
+
+void QVClientsPropertySheetPage::GetSelectedClients(std::vector<int>& rowIds, std::vector<std::string>& selectors)
+{
+    if (!m_Table.Get())
+        return;
+    for (int rowId : m_Table.Get()->GetSelectedRowIds())
+        if (const QVClientsTableRow* row = m_Model.GetRow(rowId))
+        {
+            rowIds.push_back(rowId);
+            selectors.push_back(StringFromUInt(static_cast<unsigned int>(row->clientId)));
+        }
+}
+
+void QVClientsPropertySheetPage::SendMessageToSelected()
+{
+    std::vector<int> rowIds;
+    std::vector<std::string> selectors;
+    GetSelectedClients(rowIds, selectors);
+    if (selectors.empty())
+        return;
+    SendMessageDialog dialog(GetSheetWindow());
+    if (!dialog.DoModal())
+        return;
+    QuorvisManagerClient* client = ClientOf(m_Application);
+    if (!client)
+        return;
+    // The clients read the message as UTF-8 whatever this machine's locale is.
+    ReportRequestResult(GetSheetWindow(),
+                        WarnClientsInRequests(*client, StringToUTF8(dialog.GetMessage()).c_str(), selectors));
+}
+
+void QVClientsPropertySheetPage::CloseSelectedClients()
+{
+    std::vector<int> rowIds;
+    std::vector<std::string> selectors;
+    GetSelectedClients(rowIds, selectors);
+    m_Model.RemoveRows(rowIds);
+    RemoveTableRows(rowIds);
+    UpdateButtons();
+    QuorvisManager* manager = ManagerOf(m_Application);
+    QuorvisManagerClient* client = ClientOf(m_Application);
+    if (selectors.empty() || !client)
+        return;
+    // The outcome shows in the refresh: a client the server still has comes back.
+    CloseClientsInRequests(*client, selectors);
+    manager->Refresh(kAfterCloseRefreshSeconds);
+    Refresh();
 }

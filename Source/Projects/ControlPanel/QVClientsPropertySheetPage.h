@@ -1,21 +1,108 @@
-// QVClientsPropertySheetPage: the "Clients" tab: the connected clients, their messages
-// and closing them. A page of the main window's sheet over form 2005.
+// QVClientsPropertySheetPage: the "Clients" tab (form 2005): one row per client of the
+// managed server's status snapshot, kept across refreshes by client id, with Send
+// Message and Close Selected Clients for the selection. The page refreshes every 10 s
+// while it is the visible tab, when it is shown, when the server starts answering and
+// on Refresh; only while the server answers. The Last Polled cell is computed when it
+// is drawn, from the manager's latest snapshot, so it follows the monitor without a
+// refresh of the row. GUI thread only.
 #pragma once
 
+#include "Gui/Controls/TableViewControlCallback.h"
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
+#include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVClientsTableModel.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Utils/TOwnedPtr.h"
 
+#include <string>
+#include <vector>
+
+class GuiTimer;
 class QVControlPanelApp;
+class QVServerStatus;
+class TableViewControl;
 
-class QVClientsPropertySheetPage : public PropertySheetPageForModelessWindow, public QVServerStateChangedCallback
+class QVClientsPropertySheetPage : public PropertySheetPageForModelessWindow,
+                                   public TableViewControlCallback,
+                                   public QVServerStateChangedCallback,
+                                   public TimerCallback
 {
 public:
-    // The application and the sheet are not owned and outlive the page.
+    enum : int
+    {
+        IDC_CLIENTS_TABLE = 1059,
+        IDC_SEND_MESSAGE_BUTTON = 1061,
+        IDC_CLOSE_CLIENTS_BUTTON = 1062,
+        IDC_REFRESH_CLIENTS_BUTTON = 1065,
+    };
+    // Column ids of the table; the machine id is answered but shown by no column.
+    enum : int
+    {
+        COLUMN_ADDRESS = 2000,
+        COLUMN_CLIENT_ID = 2001,
+        COLUMN_MACHINE_ID = 2002,
+        COLUMN_MACHINE_NAME = 2003,
+        COLUMN_USER_NAME = 2004,
+        COLUMN_TIME_CONNECTED = 2005,
+        COLUMN_LAST_POLLED = 2006,
+    };
+    // How often the visible page refreshes.
+    static constexpr int kTimerMilliseconds = 10000;
+    // After a close request, the wait for a fresh snapshot that shows its effect.
+    static constexpr int kAfterCloseRefreshSeconds = 1;
+
+    // The application (null: a page that never refreshes) and the sheet are not owned
+    // and outlive the page.
     QVClientsPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,
                                const Kel::String& title);
+    // Removes the timer's callback first, so no tick reaches a page being destroyed.
+    ~QVClientsPropertySheetPage() override;
+
+    // Brings the rows up to date with the manager's snapshot; nothing until the page is
+    // initialised and the server answers.
+    void Refresh();
+    // The same with a given snapshot. One that no server answered (not valid) changes
+    // nothing: the rows stay as they were.
+    void RefreshFrom(const QVServerStatus& status);
+    // Sends a message, asked for in the Send Message dialog, to the selected clients;
+    // a failed send is shown in an alert.
+    void SendMessageToSelected();
+    // Takes the selected rows out and asks the server to close their clients, then
+    // refreshes.
+    void CloseSelectedClients();
+
+    const QVClientsTableModel& GetModel() const { return m_Model; }
+    // Null before OnInitPage.
+    TableViewControl* GetTable() const { return m_Table.Get(); }
 
     void OnInitPage(GuiWindow* sheetWindow) override;
+    bool OnCommandId(int id) override;
+    void OnPageShown() override;
+    void OnBeforePageChange(int newIndex) override;
+    void OnServerStateChanged(bool running) override;
+    void Reserved3() override;
+    bool GetItemData(TableViewControl* table, int columnId, int rowId, TableViewControlItemData& data) override;
+    void OnSelectionChanged(TableViewControl* table) override;
+    void OnTimer(GuiTimer* timer) override;
 
-protected:
+    // "2 minutes and 5 seconds ago" for the row, from the manager's current snapshot;
+    // empty without an application or manager.
+    Kel::String GetLastPolledText(const QVClientsTableRow& row) const;
+
+private:
+    void UpdateButtons();
+    // Decimal client ids of the selected rows that the model holds, in the order the
+    // table answers the selection, with their row ids.
+    void GetSelectedClients(std::vector<int>& rowIds, std::vector<std::string>& selectors);
+    void RemoveTableRows(const std::vector<int>& rowIds);
+
     QVControlPanelApp* m_Application;
+    TOwnedPtr<TableViewControl> m_Table;
+    QVClientsTableModel m_Model;
+    bool m_Running;
+    bool m_Initialised;
+    GuiTimer* m_Timer;
+    bool m_Shown;
+    // The id of the next new row; only grows, so row ids are never reused.
+    int m_NextRowId;
 };

@@ -52,6 +52,12 @@ void QuorvisManager::GetStatus(QVServerStatus& out) const
     out = m_Status;
 }
 
+int32_t QuorvisManager::GetUptime() const
+{
+    boost::mutex::scoped_lock lock(m_Mutex);
+    return m_Status.m_Uptime;
+}
+
 void QuorvisManager::GetStatusAndFlags(QVStatusAndFlags& out) const
 {
     boost::mutex::scoped_lock lock(m_Mutex);

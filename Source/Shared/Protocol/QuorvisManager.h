@@ -50,6 +50,8 @@ public:
     void Refresh(int timeoutSeconds);
     void GetStatus(QVServerStatus& out) const;
     void GetStatusAndFlags(QVStatusAndFlags& out) const;
+    // The snapshot's uptime alone, without copying its client records.
+    int32_t GetUptime() const;
 
     // Installing and running the server as a system service is not offered on
     // this platform: each succeeds without doing anything.
