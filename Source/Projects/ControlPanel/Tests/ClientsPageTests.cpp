@@ -170,6 +170,17 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         EXPECT_EQ(std::vector<std::string>{message}, WarningsOf(*second));
         EXPECT_TRUE(m_Alerts.Lines().empty());
 
+        // A message that cannot fit one datagram is not sent, and the page says so.
+        m_Dialogs.Answer()
+            .SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), QString(QVProtocol::kMaxDatagramBytes, 'x'))
+            .Click(Control::Text("OK"));
+        m_Alerts.AnswerWith("OK");
+        Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
+        ASSERT_EQ(1u, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos,
+                  m_Alerts.Lines()[0].find("An error occured while communicating with the client. E309"))
+            << m_Alerts.Lines()[0];
+
         const int kicksBefore = CountLogLines(kKickLogLine);
         Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->click();
         EXPECT_EQ(0, page.GetTable()->GetRowCount());
