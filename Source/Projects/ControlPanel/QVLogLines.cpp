@@ -105,6 +105,18 @@ void SplitLogChunk(const Kel::String& chunk, std::vector<Kel::String>& lines)
     }
 }
 
+int CountLogLinesReceived(const Kel::String& chunk)
+{
+    int count = 0;
+    for (size_t i = 0; i < chunk.GetLength(); ++i)
+        if (chunk[i] == L'\n')
+            ++count;
+    const size_t length = chunk.GetLength();
+    const bool lastLineEmpty =
+        length == 1 ? chunk[0] == L'\n' : length >= 2 && chunk[length - 1] == L'\n' && chunk[length - 2] == L'\n';
+    return lastLineEmpty ? count - 1 : count;
+}
+
 bool IsLogAddressText(const Kel::String& field)
 {
     if (field.IsEmpty() || field[field.GetLength() - 1] != L')')

@@ -14,6 +14,12 @@ class LogTableItemList;
 // "\n", mixed). lines is replaced.
 void SplitLogChunk(const Kel::String& chunk, std::vector<Kel::String>& lines);
 
+// The server lines a downloaded chunk holds, for the first line of the next download:
+// one per line feed (the download writes each server line with one, blank lines too),
+// less the empty last line the server sends for a log that ends with a line break, so
+// that line is asked for again and a refresh without news gets an empty answer.
+int CountLogLinesReceived(const Kel::String& chunk);
+
 // Appends an item for each line that gives one, with row ids from nextRowId on
 // (advanced past the last one used), and answers the row ids added, in order. A line's
 // "(seconds)" prefix is shown as serverStart + seconds in local time; a prefix that is

@@ -295,7 +295,22 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
         result.SetDetail(FromUTF8(e.GetText()));
     }
     if (stream)
+    {
         stream->Close();
+        // The server keeps a link that sent nothing (no lines from firstLine on) or
+        // failed, and refuses every later one until told to drop it.
+        if (result.IsError())
+        {
+            try
+            {
+                SendMessage(QVTag::CloseStreamLinkRequest, {});
+            }
+            catch (const KNException&)
+            {
+                // Not sent: the download's own failure is what the caller hears.
+            }
+        }
+    }
     return result;
 }
 

@@ -64,7 +64,8 @@ public:
                                   std::vector<std::string>* extra = nullptr);
     // Downloads the server's log from firstLine (counting from 1) on into the
     // file. An empty log succeeds and writes no file; 327 when the file cannot be
-    // written.
+    // written. After a failure the server is told to drop the link, which it keeps
+    // otherwise (and refuses every later download).
     Error DownloadLog(const std::wstring& filePath, int firstLine);
     // Reads the server's status; each wait for the next reply lasts up to the
     // time-out. A reply with fewer client records than its header counts is 301

@@ -142,4 +142,23 @@ TEST(LogChunk, SplitsAtEveryLineEndAndDropsEmptyLines)
     }
 }
 
+// The next download's first line follows the server's count: blank lines count, the
+// empty last line of a log ending with a line break does not (it is asked for again).
+TEST(LogLineCount, CountsTheServerLinesOfADownload)
+{
+    const struct
+    {
+        const wchar_t* chunk;
+        int lines;
+    } cases[] = {
+        {L"", 0},         {L"\n", 0},         {L"\n\n", 1},     {L"a\n", 1},     {L"a\n\n", 1},
+        {L"a\nb\n\n", 2}, {L"a\n\nb\n\n", 3}, {L"a\rb\n\n", 1}, {L"a\n\n\n", 2}, {L"(1)  : x\n", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Utf8(c.chunk));
+        EXPECT_EQ(c.lines, CountLogLinesReceived(c.chunk));
+    }
+}
+
 } // namespace

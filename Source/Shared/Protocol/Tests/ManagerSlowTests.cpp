@@ -1,6 +1,7 @@
 #include "ManagerTestSupport.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "TestSupport/WaitUntil.h"
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,18 @@ TEST(ManagerClientSlow, UnansweredRequests)
 
 TEST(ManagerClientSlow, LogLinkThatSendsNothing)
 {
+    // The fake server takes datagrams on a thread of its own.
+    const int kCloseArrivesMs = 5000;
     ManagedServer s;
     s.management.SetLogLines({"only"});
     const std::string path = HomePath("none.log");
-    // Asking past the last line: the server sends nothing and keeps the link.
+    // Asking past the last line: the server sends nothing and keeps the link, which the
+    // manager then tells it to drop, so that the next download gets a link of its own.
     EXPECT_EQ(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 5).GetCode(), PROTOCOL_NOT_SENT);
     EXPECT_FALSE(FileExists(path));
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return s.server.CountReceived(QVTag::CloseStreamLinkRequest) == 1; },
+                                       kCloseArrivesMs));
+    EXPECT_FALSE(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 1).IsError());
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(s.server.CountReceived(QVTag::CloseStreamLinkRequest), 1u);
 }
