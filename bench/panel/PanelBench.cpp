@@ -5,14 +5,21 @@
 // - 100,000 log lines split and read into items under 1 s, 100 more under 10 ms.
 // Then the pages themselves, in the panel's main window shown offscreen:
 // - the clients page with 10,000 rows: a refresh where every time changed, with the
-//   repaint, under 250 ms.
+//   repaint, under 250 ms;
+// - the log page's refresh after its download: 100,000 lines decoded from the bytes
+//   received, split, counted, read into items and shown as rows of a table with the
+//   page's columns, refreshed and painted, under 5 s; then 100 more under 100 ms.
 // Each figure is the median of a few rounds of processor time on this thread (the GUI
 // thread, which also paints offscreen).
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Controls/TableViewControl.h"
+#include "Gui/Controls/TableViewControlCallback.h"
+#include "Gui/Controls/TableViewControlItemData.h"
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/GuiWindow.h"
 #include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVClientsTableModel.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
@@ -20,7 +27,9 @@
 #include "Projects/ControlPanel/QVLogLines.h"
 #include "Projects/ControlPanel/QVLogTableItems.h"
 #include "Protocol/QVServerStatus.h"
+#include "Utils/TextEncodings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTabWidget>
 #include <QTableView>
@@ -30,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -52,6 +62,13 @@ const int kClientsTab = 3;
 
 const double kLogTarget = 1.0;
 const double kMoreLinesTarget = 0.010;
+const double kShownTarget = 5.0;
+const double kMoreShownTarget = 0.100;
+const int kShownRounds = 3;
+// The log page's table: its size and the page's column widths.
+const int kPageWidth = 834;
+const int kPageHeight = 407;
+const int kColumnWidths[] = {54, 135, 108, 426};
 
 double ThreadSeconds()
 {
@@ -103,6 +120,77 @@ bool Report(const char* what, double seconds, double target)
     return met;
 }
 
+// The server's log lines as a download writes them: UTF-8, one line feed each.
+std::string LogBytes(int first, int count)
+{
+    std::string bytes;
+    for (int line = first; line < first + count; ++line)
+        bytes += "(" + std::to_string(line) + ") : 10.0.0." + std::to_string(line % 256) + "(7000) : Client polled\n";
+    return bytes;
+}
+
+// The log table as the page has it: rows from the items, cells as the page answers them.
+class ShownLog : public TableViewControlCallback
+{
+public:
+    ShownLog()
+    {
+        m_PageWidget.resize(kPageWidth, kPageHeight);
+        m_Page = std::make_unique<GuiWindow>(GuiWidgetHandle(&m_PageWidget));
+        m_Table = std::make_unique<TableViewControl>(m_Page.get(), this, 1063, 0, 0, kPageWidth, kPageHeight);
+        for (int column = LOG_COLUMN_LINE; column <= LOG_COLUMN_MESSAGE; ++column)
+            m_Table->AppendColumn(0, L"column", column, kColumnWidths[column], 0);
+        m_PageWidget.show();
+        Paint();
+    }
+    ~ShownLog() override
+    {
+        m_Table.reset();
+        m_Page.reset();
+    }
+    bool GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data) override
+    {
+        const LogTableItemData* item = m_Items.FindByRowId(rowId);
+        return item && GetLogCellText(*item, columnId, data.m_Text);
+    }
+    // What a refresh does with the bytes it downloaded.
+    void Add(const std::string& bytes)
+    {
+        Kel::String chunk;
+        DecodeUTF8ToStringReplacing(bytes.data(), bytes.size(), chunk);
+        m_NextLine += CountLogLinesReceived(chunk);
+        SplitLogChunk(chunk, m_Lines);
+        for (int rowId : ParseLogLines(m_Lines, kServerStart, m_Items, m_NextRowId))
+            m_Table->InsertRow(m_Table->GetRowCount(), rowId, false);
+        Paint();
+    }
+    int GetRowCount() { return m_Table->GetRowCount(); }
+
+private:
+    // The deferred refresh, then a repaint of what is shown.
+    void Paint()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        m_Table->GetQTableView()->viewport()->repaint();
+    }
+
+    QWidget m_PageWidget;
+    std::unique_ptr<GuiWindow> m_Page;
+    std::unique_ptr<TableViewControl> m_Table;
+    LogTableItemList m_Items;
+    std::vector<Kel::String> m_Lines;
+    int m_NextLine = 1;
+    int m_NextRowId = 0;
+};
+
+bool Report(const char* what, double seconds, double target)
+{
+    const bool met = seconds < target;
+    std::printf("%-52s %8.1f ms (target %6.1f ms) %s\n", what, seconds * 1000, target * 1000, met ? "ok" : "MISSED");
+    return met;
+}
+
 // A loopback port nothing listens on (a socket's port, freed again), so the manager's
 // snapshot stays empty and its uptime 0.
 std::wstring SilentServer()
@@ -120,10 +208,9 @@ std::wstring SilentServer()
 
 // The clients page in the shown main window, fed 10,000 clients twice with every time
 // changed in between: the second refresh with its repaint, per round.
-std::vector<double> ClientsPageRefreshes()
+std::vector<double> ClientsPageRefreshes(QVControlPanelApp& application)
 {
     std::vector<double> rounds;
-    QVControlPanelApp application;
     application.SetServerAddress(Kel::String(SilentServer()));
     application.ConnectToServer();
     QVControlPanelWindow window(&application);
@@ -200,13 +287,34 @@ int main()
             return 2;
     }
 
-    const std::vector<double> pageRefreshes = ClientsPageRefreshes();
+    // The panel's application object: the pages' string tables and the clients page's window.
+    QVControlPanelApp application;
+    QApplication::setStyle("Fusion");
+    const std::vector<double> pageRefreshes = ClientsPageRefreshes(application);
     if (pageRefreshes.empty())
         return 2;
+
+    std::vector<double> shown, moreShown;
+    const std::string bytes = LogBytes(1, kLogLines);
+    const std::string moreBytes = LogBytes(kLogLines + 1, kMoreLines);
+    for (int round = 0; round < kShownRounds; ++round)
+    {
+        ShownLog log;
+        double start = ThreadSeconds();
+        log.Add(bytes);
+        shown.push_back(ThreadSeconds() - start);
+        start = ThreadSeconds();
+        log.Add(moreBytes);
+        moreShown.push_back(ThreadSeconds() - start);
+        if (log.GetRowCount() != kLogLines + kMoreLines)
+            return 2;
+    }
 
     bool met = Report("10,000 clients merged, every time changed", Median(merges), kMergeTarget);
     met = Report("clients page: 10,000 rows refreshed and repainted", Median(pageRefreshes), kPageRefreshTarget) && met;
     met = Report("100,000 log lines read into items", Median(logs), kLogTarget) && met;
     met = Report("100 more log lines", Median(more), kMoreLinesTarget) && met;
+    met = Report("100,000 log lines shown from their bytes", Median(shown), kShownTarget) && met;
+    met = Report("100 more log lines shown", Median(moreShown), kMoreShownTarget) && met;
     return met ? 0 : 1;
 }

@@ -32,10 +32,10 @@ struct ColumnRow
     int width;
 };
 const ColumnRow kColumns[] = {
-    {QVLogPropertySheetPage::COLUMN_LINE, ControlPanelString::IDS_LINE, 54},
-    {QVLogPropertySheetPage::COLUMN_TIME, ControlPanelString::IDS_TIME, 135},
-    {QVLogPropertySheetPage::COLUMN_ADDRESS, ControlPanelString::IDS_CLIENT_ADDRESS, 108},
-    {QVLogPropertySheetPage::COLUMN_MESSAGE, ControlPanelString::IDS_MESSAGE, 426},
+    {LOG_COLUMN_LINE, ControlPanelString::IDS_LINE, 54},
+    {LOG_COLUMN_TIME, ControlPanelString::IDS_TIME, 135},
+    {LOG_COLUMN_ADDRESS, ControlPanelString::IDS_CLIENT_ADDRESS, 108},
+    {LOG_COLUMN_MESSAGE, ControlPanelString::IDS_MESSAGE, 426},
 };
 const int kPlainTextColumn = 0;
 const int kLeftAligned = 0;
@@ -152,20 +152,7 @@ void QVLogPropertySheetPage::OnServerStateChanged(bool running)
 bool QVLogPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)
 {
     const LogTableItemData* item = m_Items.FindByRowId(rowId);
-    if (!item)
-        return false;
-    switch (columnId)
-    {
-        case COLUMN_LINE:
-            if (item->GetLineNumber() == -1)
-                return false;
-            data.m_Text = Kel::String::FromInt(item->GetLineNumber());
-            return true;
-        case COLUMN_TIME: data.m_Text = item->GetTimeText(); return true;
-        case COLUMN_ADDRESS: data.m_Text = item->GetAddressText(); return true;
-        case COLUMN_MESSAGE: data.m_Text = item->GetMessageText(); return true;
-        default: return false;
-    }
+    return item && GetLogCellText(*item, columnId, data.m_Text);
 }
 
 void QVLogPropertySheetPage::OnSelectionChanged(TableViewControl*)

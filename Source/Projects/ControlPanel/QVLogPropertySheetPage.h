@@ -45,13 +45,6 @@ public:
         IDC_SAVE_LOG_AS_BUTTON = 2022,
         IDC_CLEAR_LOG_BUTTON = 2023,
     };
-    enum : int
-    {
-        COLUMN_LINE = 0,
-        COLUMN_TIME = 1,
-        COLUMN_ADDRESS = 2,
-        COLUMN_MESSAGE = 3,
-    };
     // How often the visible page refreshes.
     static constexpr int kRefreshPeriodMs = 10000;
     // The one-shot timer's tick, and the delay after an insert: time for the server to

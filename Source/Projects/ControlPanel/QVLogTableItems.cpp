@@ -105,6 +105,22 @@ LogTableItemData::LogTableItemData(int rowId, const Kel::String& timeText, int l
 
 LogTableItemData::~LogTableItemData() = default;
 
+bool GetLogCellText(const LogTableItemData& item, int columnId, Kel::String& text)
+{
+    switch (columnId)
+    {
+        case LOG_COLUMN_LINE:
+            if (item.GetLineNumber() == -1)
+                return false;
+            text = Kel::String::FromInt(item.GetLineNumber());
+            return true;
+        case LOG_COLUMN_TIME: text = item.GetTimeText(); return true;
+        case LOG_COLUMN_ADDRESS: text = item.GetAddressText(); return true;
+        case LOG_COLUMN_MESSAGE: text = item.GetMessageText(); return true;
+        default: return false;
+    }
+}
+
 LogTableItemList::LogTableItemList() = default;
 LogTableItemList::~LogTableItemList() = default;
 

@@ -32,6 +32,19 @@ private:
     int m_LineNumber;
 };
 
+// The columns of the log table, by column id.
+enum LogTableColumn : int
+{
+    LOG_COLUMN_LINE = 0,
+    LOG_COLUMN_TIME = 1,
+    LOG_COLUMN_ADDRESS = 2,
+    LOG_COLUMN_MESSAGE = 3,
+};
+
+// The item's text in that column; false for an unknown column, and for the line
+// column when the item has no line number (-1).
+bool GetLogCellText(const LogTableItemData& item, int columnId, Kel::String& text);
+
 class LogTableItemList
 {
 public:

@@ -108,8 +108,8 @@ public:
         std::vector<std::string> rows;
         const QAbstractItemModel* model = m_Table->model();
         for (int row = 0; row < model->rowCount(); ++row)
-            rows.push_back(Cell(row, Page::COLUMN_LINE) + "|" + Cell(row, Page::COLUMN_ADDRESS) + "|" +
-                           Cell(row, Page::COLUMN_MESSAGE));
+            rows.push_back(Cell(row, LOG_COLUMN_LINE) + "|" + Cell(row, LOG_COLUMN_ADDRESS) + "|" +
+                           Cell(row, LOG_COLUMN_MESSAGE));
         return rows;
     }
     std::string Cell(int row, int column) const
@@ -138,8 +138,8 @@ void ExpectNumberedFromOne(const LogPageView& page)
 {
     for (int row = 0; row < page.RowCount(); ++row)
     {
-        EXPECT_EQ(std::to_string(row + 1), page.Cell(row, Page::COLUMN_LINE));
-        EXPECT_FALSE(page.Cell(row, Page::COLUMN_TIME).empty()) << row;
+        EXPECT_EQ(std::to_string(row + 1), page.Cell(row, LOG_COLUMN_LINE));
+        EXPECT_FALSE(page.Cell(row, LOG_COLUMN_TIME).empty()) << row;
     }
 }
 
