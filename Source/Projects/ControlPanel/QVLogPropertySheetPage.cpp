@@ -234,15 +234,10 @@ void QVLogPropertySheetPage::InsertComment()
 void QVLogPropertySheetPage::Clear()
 {
     if (QuorvisManagerClient* client = GetClient())
-    {
         client->ClearLog();
-        m_Items.Clear();
-        if (m_Table.Get())
-            m_Table.Get()->RemoveAllRows();
-        m_NextRowId = 0;
-    }
-    m_LogText = Kel::String();
-    m_NextLine = 1;
+    // The rows go too when nothing was sent: the next refresh reads from line 1 again,
+    // and rows kept would show those lines twice.
+    StartOver();
     UpdateButtons();
 }
 
@@ -280,17 +275,22 @@ void QVLogPropertySheetPage::FollowServerUptime()
 {
     if (!m_Application || !m_Application->GetManager())
         return;
+    QuorvisManager* manager = m_Application->GetManager();
     QVServerStatus status;
-    m_Application->GetManager()->GetStatus(status);
+    manager->GetStatus(status);
     if (!status.m_Valid || status.m_State == kStateStopped)
         return;
-    // A lower uptime: restarted or reloaded, with a new log and new line numbers.
-    if (m_LastUptime >= 0 && status.m_Uptime < m_LastUptime)
+    const QVServerAddress& address = manager->GetAddress();
+    const std::string server = address.GetHost() + ":" + std::to_string(address.GetPort());
+    // Another server, or a lower uptime (restarted or reloaded): a new log with new
+    // line numbers.
+    if ((!m_LastServer.empty() && server != m_LastServer) || (m_LastUptime >= 0 && status.m_Uptime < m_LastUptime))
     {
         StartOver();
         m_Reread = false;
         UpdateButtons();
     }
+    m_LastServer = server;
     m_LastUptime = status.m_Uptime;
     const TimeValue now = TimeFormatter::GetCurrentTime();
     if (status.m_Uptime < now)

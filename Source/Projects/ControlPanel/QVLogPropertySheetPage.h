@@ -6,7 +6,8 @@
 // the visible tab and the server runs, it refreshes every 10 s.
 //
 // A server whose uptime went down since the last refresh was restarted or reloaded with
-// a new log: the page starts over as its Clear does, without asking the server. After a
+// a new log, and another managed server has a log of its own: the page starts over as
+// its Clear does, without asking the server. After a
 // failed download the next refresh asks for the whole log again and replaces the rows
 // only if that succeeds, so a log another manager cleared is read afresh instead of
 // waiting out each refresh for lines that no longer exist. GUI thread only.
@@ -21,6 +22,7 @@
 #include "Utils/TOwnedPtr.h"
 #include "Utils/TimeFormatter.h"
 
+#include <string>
 #include <vector>
 
 class GuiTimer;
@@ -79,8 +81,8 @@ private:
     void SaveAs();
     // The rows, the text and the counters as after Clear, without asking the server.
     void StartOver();
-    // The server start from the manager's snapshot; a lower uptime than at the last
-    // refresh starts the page over first.
+    // The server start from the manager's snapshot; another managed server or a lower
+    // uptime than at the last refresh starts the page over first.
     void FollowServerUptime();
     void UpdateButtons();
     QuorvisManagerClient* GetClient() const;
@@ -109,4 +111,6 @@ private:
     TimeValue m_ServerStart;
     // The server's uptime when last read; -1 before.
     int m_LastUptime;
+    // "host:port" of the server whose log the rows show; empty before the first.
+    std::string m_LastServer;
 };

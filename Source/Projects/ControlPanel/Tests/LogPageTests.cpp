@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -141,6 +142,12 @@ void ExpectNumberedFromOne(const LogPageView& page)
         EXPECT_EQ(std::to_string(row + 1), page.Cell(row, LOG_COLUMN_LINE));
         EXPECT_FALSE(page.Cell(row, LOG_COLUMN_TIME).empty()) << row;
     }
+}
+
+std::string EnvOr(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 std::vector<std::string> DownloadFilesLeft()
@@ -378,6 +385,32 @@ TEST_F(LogPage, AfterAFailedDownloadTheNextRefreshReadsTheWholeLog)
         page.Click(Page::IDC_REFRESH_LOG_BUTTON);
         EXPECT_FALSE(page.HasRowEndingWith("filler 0"));
         EXPECT_TRUE(page.LastRowIs(std::to_string(page.RowCount()) + "|(Comment)|after the other clear"));
+        ExpectNumberedFromOne(page);
+    });
+}
+
+TEST_F(LogPage, AnotherManagedServerShowsItsOwnLog)
+{
+    // A second server with a store and a log of its own: the environment it starts in.
+    TestSupport::QuorvisServerRunner second(QUORVIS_BINARY);
+    const std::string home = Platform::GetHomeFolder();
+    const std::string prefs = EnvOr("QV_PREFS_DIR"), logs = EnvOr("QV_LOG_DIR");
+    ::setenv("QV_PREFS_DIR", (home + "/second-prefs").c_str(), 1);
+    ::setenv("QV_LOG_DIR", (home + "/second-logs").c_str(), 1);
+    const bool started = second.Start();
+    ::setenv("QV_PREFS_DIR", prefs.c_str(), 1);
+    ::setenv("QV_LOG_DIR", logs.c_str(), 1);
+    ASSERT_TRUE(started);
+
+    RunWithPage([&](LogPageView& page) {
+        const std::string firstPort = "|(Status)|Port: " + std::to_string(m_Server.Port());
+        ASSERT_TRUE(page.HasRowEndingWith(firstPort));
+        QVControlPanelApp* panel = QVControlPanelApp::GetCurrent();
+        panel->SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(second.Port())));
+        panel->ConnectToServer();
+        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        EXPECT_FALSE(page.HasRowEndingWith(firstPort));
+        EXPECT_TRUE(page.HasRowEndingWith("|(Status)|Port: " + std::to_string(second.Port())));
         ExpectNumberedFromOne(page);
     });
 }
