@@ -3,14 +3,9 @@
 // the text without leading and trailing blanks. Run with DoModal. GUI thread only.
 #pragma once
 
-#include "Gui/Controls/EditControlCallback.h"
-#include "Gui/Windows/GuiDialog.h"
-#include "Utils/KelString.h"
-#include "Utils/TOwnedPtr.h"
+#include "Projects/ControlPanel/QVTextEntryDialog.h"
 
-class EditControl;
-
-class SendMessageDialog : public GuiDialog, public EditControlCallback
+class SendMessageDialog : public QVTextEntryDialog
 {
 public:
     enum : int
@@ -20,19 +15,10 @@ public:
 
     // The parent (null allowed) is not owned.
     explicit SendMessageDialog(GuiWindow* parent);
-    ~SendMessageDialog() override;
 
     // The trimmed text accepted with OK; empty before OK.
-    const Kel::String& GetMessage() const { return m_Message; }
+    const Kel::String& GetMessage() const { return GetText(); }
 
-    void OnInitDialog() override;
-    bool SetInitialFocus() override;
-    void OnTextChanged(EditControl* edit) override;
-    bool OnCommandId(int id) override;
-
-private:
-    void UpdateOkButton();
-
-    Kel::String m_Message;
-    TOwnedPtr<EditControl> m_Edit;
+protected:
+    Kel::String AcceptText(const Kel::String& typed) const override { return typed.Trim(); }
 };

@@ -39,6 +39,8 @@ const int kReplySeconds = 5;
 // The delayed refresh after an insert comes two to four seconds after the click.
 const int kInsertShowsMs = 15000;
 const int kLogTab = 4;
+// A reloading server stops and starts again within this.
+const int kReloadMs = 10000;
 const std::string kMarkerAddress(15, '-');
 
 // A manager of its own: another administrator writing into the same log.
@@ -349,14 +351,13 @@ TEST_F(LogPage, ReloadedServerStartsTheRowsOver)
         page.Click(Page::IDC_REFRESH_LOG_BUTTON);
 
         ASSERT_TRUE(m_Server.Signal(SIGHUP));
-        ASSERT_TRUE(TestSupport::WaitUntil(
-            [&] {
-                const int uptime = other.Uptime();
-                return uptime >= 0 && uptime < 2;
-            },
-            10000))
-            << m_Server.Stdout() << TestSupport::QuorvisServerRunner::LogText();
-        ASSERT_FALSE(other.Client().LogComment("after the reload").IsError());
+        ASSERT_TRUE(m_Server.WaitForStdout("Restarting server", kReloadMs));
+        ASSERT_TRUE(m_Server.WaitServing());
+        // A manager of the new server's time.
+        OtherManager after(m_Server.Port());
+        const int uptime = after.Uptime();
+        ASSERT_TRUE(uptime >= 0 && uptime < 2) << uptime;
+        ASSERT_FALSE(after.Client().LogComment("after the reload").IsError());
         manager->Refresh(kReplySeconds);
         page.Click(Page::IDC_REFRESH_LOG_BUTTON);
         EXPECT_FALSE(page.HasRowEndingWith("before the reload"));
