@@ -14,6 +14,7 @@
 #include "Projects/ControlPanel/QVLogLines.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ResId.h"
@@ -21,9 +22,6 @@
 #include "Utils/TextEncodings.h"
 
 namespace {
-
-// The server's state while it answers nobody.
-const int kStateStopped = 0;
 
 struct ColumnRow
 {
@@ -278,7 +276,7 @@ void QVLogPropertySheetPage::FollowServerUptime()
     QuorvisManager* manager = m_Application->GetManager();
     QVServerStatus status;
     manager->GetStatus(status);
-    if (!status.m_Valid || status.m_State == kStateStopped)
+    if (!status.m_Valid || status.m_State == SERVER_STOPPED)
         return;
     const QVServerAddress& address = manager->GetAddress();
     const std::string server = address.GetHost() + ":" + std::to_string(address.GetPort());
