@@ -184,13 +184,6 @@ private:
     int m_NextRowId = 0;
 };
 
-bool Report(const char* what, double seconds, double target)
-{
-    const bool met = seconds < target;
-    std::printf("%-52s %8.1f ms (target %6.1f ms) %s\n", what, seconds * 1000, target * 1000, met ? "ok" : "MISSED");
-    return met;
-}
-
 // A loopback port nothing listens on (a socket's port, freed again), so the manager's
 // snapshot stays empty and its uptime 0.
 std::wstring SilentServer()
