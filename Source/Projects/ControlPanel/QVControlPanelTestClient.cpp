@@ -8,16 +8,19 @@
 #include "Gui/Drawing/GuiSurface.h"
 #include "Gui/GuiServices/DiskFile.h"
 #include "Gui/GuiServices/DiskFolder.h"
+#include "Gui/Windows/Composite/GenericInputDialog.h"
 #include "Gui/Windows/FileDialog.h"
 #include "Gui/Windows/FileDialogType.h"
 #include "Gui/Windows/GuiScreens.h"
 #include "Gui/Windows/GuiTimer.h"
 #include "Gui/Windows/GuiWindowPositioner.h"
 #include "Platform/PlatformMachineIdentity.h"
+#include "Projects/ControlPanel/TeacherPasswordText.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
 #include "Protocol/QVFileRequestReply.h"
 
+#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -127,6 +130,9 @@ QVControlPanelTestClient::~QVControlPanelTestClient()
     Close();
     if (g_AliveCount > 0)
         --g_AliveCount;
+    // A window over a parent would otherwise stay, hidden, until the parent goes.
+    if (QWidget* widget = GetWidget().Get())
+        widget->deleteLater();
 }
 
 int QVControlPanelTestClient::GetAliveCount()
@@ -408,8 +414,10 @@ void QVControlPanelTestClient::OfferToSave(const DiskFile& file, const Kel::Stri
         return;
     FileDialogTypeList types;
     AddAllFilesType(types);
-    SaveFileDialog dialog(this, L"Save file as...", DiskFile(DiskFolder(), name), DiskFolder(), &types, Kel::String(),
-                          Kel::String(), 0);
+    // A name needs a folder to be held in a file; the dialog takes only the name and,
+    // with no initial folder, starts where Qt starts.
+    SaveFileDialog dialog(this, L"Save file as...", DiskFile(DiskFolder::GetCurrentFolder(), name), DiskFolder(),
+                          &types, Kel::String(), Kel::String(), 0);
     if (dialog.DoModal())
         file.CopyTo(dialog.GetFile());
 }
@@ -429,6 +437,8 @@ bool QVControlPanelTestClient::OnCommandId(int id)
             EnableControl(ControlId(IDC_START), true);
             break;
         case IDC_BECOME_TEACHER: AskTeacherPassword(); break;
+        case IDC_GET_FILE: RequestFileFromSelected(); break;
+        case IDC_SEND_FILE: SendFileToSelected(); break;
         case IDC_FREEZE:
         case IDC_UNFREEZE: FreezeSelected(id == IDC_FREEZE); break;
         case IDC_FREEZE_ALL:
@@ -453,7 +463,19 @@ bool QVControlPanelTestClient::OnClose()
 
 void QVControlPanelTestClient::AskTeacherPassword()
 {
-    // The password dialog comes with the teacher-password conversion.
+    GenericInputDialog dialog(this, L"Enter password", L"Enter the teacher's password:", Kel::String());
+    dialog.SetPasswordMode(true);
+    if (!dialog.DoModal())
+        return;
+    AnsiString digest;
+    if (!TeacherPasswordText::Digest(dialog.GetText(), digest))
+    {
+        ShowMessage(TeacherPasswordText::UnrepresentableMessage());
+        return;
+    }
+    // The answer arrives later, through OnTeacherModeChanged.
+    if (!RequestTeacherPrivilege(digest.c_str()).IsError())
+        EnableControl(ControlId(IDC_BECOME_TEACHER), false);
 }
 
 void QVControlPanelTestClient::RefreshStudentList()

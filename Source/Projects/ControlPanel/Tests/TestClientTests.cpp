@@ -6,12 +6,17 @@
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/GuiServices/DiskFile.h"
 #include "Gui/GuiServices/GuiApplication.h"
+#include "Gui/Windows/Composite/GenericInputDialog.h"
 #include "Gui/Windows/GuiWindowPositioner.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVControlPanelTestClient.h"
+#include "Projects/ControlPanel/TeacherPasswordText.h"
 #include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/FakeQuorvisServer.h"
 #include "TestSupport/Gui/AlertResponder.h"
+#include "TestSupport/Gui/DialogResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/QuorvisServerRunner.h"
@@ -19,14 +24,20 @@
 #include "Utils/MD5.h"
 
 #include <fstream>
+#include <iterator>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
 using TestSupport::AlertResponder;
+using TestSupport::Control;
+using TestSupport::DialogResponder;
 
 namespace {
 
@@ -106,10 +117,28 @@ protected:
         return client.GetWidget().Get()->findChild<QComboBox*>()->count();
     }
 
-    // The teacher role through the window's own client, answered through its timer.
+    // Become teacher with the password typed into the prompt.
+    void EnterPassword(QVControlPanelTestClient& client, const QString& password)
+    {
+        m_Dialogs.Answer()
+            .Run([](QWidget* modal) {
+                auto* field = qobject_cast<QLineEdit*>(Control::Id(GenericInputDialog::kPasswordFieldId).FindIn(modal));
+                ASSERT_TRUE(field);
+                EXPECT_TRUE(field->isVisible());
+                EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+            })
+            .SetText(Control::Id(GenericInputDialog::kPasswordFieldId), password)
+            .Click(Control::Text("OK"));
+        client.OnCommandId(QVControlPanelTestClient::IDC_BECOME_TEACHER);
+        ASSERT_EQ(m_Dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(m_Dialogs.Seen().back().title, "Enter password");
+        EXPECT_EQ(m_Dialogs.Seen().back().texts.front(), "Enter the teacher's password:");
+    }
+
+    // The teacher role through the prompt, answered through the window's timer.
     void BecomeTeacher(QVControlPanelTestClient& teacher)
     {
-        ASSERT_FALSE(teacher.RequestTeacherPrivilege(MD5Hex(kPassword).c_str()).IsError());
+        EnterPassword(teacher, kPassword);
         ASSERT_TRUE(Pump([&] { return LogHas(teacher, "Teacher mode"); })) << Log(teacher);
     }
 
@@ -130,6 +159,7 @@ protected:
                                  0, nullptr};
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
     AlertResponder m_Alerts;
+    DialogResponder m_Dialogs;
 };
 
 } // namespace
@@ -236,13 +266,44 @@ TEST_F(TestClientTest, AWrongPasswordIsRejectedInStudentMode)
     std::unique_ptr<QVControlPanelTestClient> client = Open(0);
     ASSERT_TRUE(client->SendAliveAndWait(kStartWaitSeconds));
     m_Alerts.AnswerWith("OK");
-    ASSERT_FALSE(client->RequestTeacherPrivilege(MD5Hex("guess").c_str()).IsError());
+    EnterPassword(*client, "guess");
+    EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_BECOME_TEACHER));
     ASSERT_TRUE(Pump([&] { return m_Alerts.PendingAnswers() == 0; }));
     EXPECT_TRUE(LogHas(*client, "Student mode\n"));
     EXPECT_EQ(m_Alerts.Seen().back().texts.back(),
               "Your password was rejected. You cannot use the teacher-specific features");
     EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_BECOME_TEACHER));
     EXPECT_EQ(client->GetWidget().Get()->height(), QVControlPanelTestClient::kNormalHeight);
+}
+
+TEST_F(TestClientTest, APasswordOutsideTheCodePageOrACancelSendsNothing)
+{
+    StartServer();
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0);
+    ASSERT_TRUE(client->SendAliveAndWait(kStartWaitSeconds));
+    // The server holds the digest of "?": a password whose character became '?' would
+    // be taken for it.
+    QuorvisManagerClient manager(QVServerAddress("127.0.0.1", m_Server.Port()));
+    bool wrongPassword = false;
+    ASSERT_TRUE(manager.SetTeacherPassword(MD5Hex(kPassword).c_str(), MD5Hex("?").c_str(), wrongPassword));
+
+    m_Alerts.AnswerWith("OK");
+    EnterPassword(*client, QString(QChar(0x221E)));
+    EXPECT_EQ(ToQString(TeacherPasswordText::UnrepresentableMessage()).toStdString(),
+              m_Alerts.Seen().back().texts.back());
+    m_Dialogs.Answer().Click(Control::Text("Cancel"));
+    client->OnCommandId(QVControlPanelTestClient::IDC_BECOME_TEACHER);
+
+    // Neither sent a request: no answer comes, and the window stays a student.
+    TestSupport::WaitUntil(
+        [] {
+            QApplication::processEvents();
+            return false;
+        },
+        500);
+    EXPECT_FALSE(client->IsTeacher());
+    EXPECT_FALSE(LogHas(*client, "mode")) << Log(*client);
+    EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_BECOME_TEACHER));
 }
 
 TEST_F(TestClientTest, StopAndStartWhileTheServerIsStoppedShowTheirNotices)
@@ -334,4 +395,82 @@ TEST_F(TestClientTest, TheCloseBoxOnlyCallsTheClosingNotice)
     client->GetWidget().Get()->close();
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(client->GetWidget().Get()->isVisible());
+}
+
+TEST_F(TestClientTest, FreezeAllTellsHowManyFailedWithoutABlank)
+{
+    // The stand-in server refuses the second of three unfreeze requests.
+    TestSupport::FakeQuorvisServer server;
+    server.SetPasswordDigest(MD5Hex(kPassword).c_str());
+    std::unique_ptr<QVControlPanelTestClient> teacher = Open(0, server.Port());
+    ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
+    BecomeTeacher(*teacher);
+    std::unique_ptr<QVControlPanelTestClient> students[] = {Open(1, server.Port()), Open(2, server.Port()),
+                                                            Open(3, server.Port())};
+    for (auto& student : students)
+        ASSERT_TRUE(student->SendAliveAndWait(kStartWaitSeconds));
+
+    m_Alerts.AnswerWith("OK");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_FREEZE_ALL);
+    EXPECT_EQ(m_Alerts.Seen().back().texts.back(), "3 client(s) was/were successfully frozen");
+
+    auto answered = std::make_shared<int>(0);
+    server.Script(QVTag::StudentRequest, [answered](TestSupport::FakeQuorvisServer& s, const TestSupport::Datagram& d) {
+        s.SendTo(d.from, {QVTag::StudentRequestReply, ++*answered == 2 ? "0" : "1"});
+    });
+    m_Alerts.AnswerWith("OK");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_UNFREEZE_ALL);
+    EXPECT_EQ(m_Alerts.Seen().back().texts.back(),
+              "2 client(s) was/were successfully unfrozen. 1client(s) could not be unfrozen");
+}
+
+TEST_F(TestClientTest, FilesGoThroughTheFileDialogsBothWays)
+{
+    std::unique_ptr<QVControlPanelTestClient> teacher;
+    std::unique_ptr<QVControlPanelTestClient> student;
+    OpenClassroom(teacher, student);
+    ASSERT_FALSE(HasFatalFailure());
+    QTemporaryDir folder;
+    const std::string sent = folder.filePath("sent.txt").toStdString();
+    const std::string saved = folder.filePath("saved.txt").toStdString();
+    const std::string returned = folder.filePath("returned.txt").toStdString();
+    std::ofstream(sent) << "eight bars";
+
+    // Each dialog is checked for its title and the name it offers, then given a path.
+    auto choose = [this](const char* title, const char* offered, const std::string& path) {
+        m_Dialogs.Answer().Run([=](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), title);
+            EXPECT_EQ(modal->findChild<QLineEdit*>("fileNameEdit")->text(), offered);
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    // Send file: the teacher picks it, the student saves it under another name.
+    choose("Choose file to send", "", sent);
+    // Sent without a name of its own, it is offered under the file's name without extension.
+    choose("Save file as...", "sent", saved);
+    m_Alerts.AnswerWith("Yes");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_SEND_FILE);
+    ASSERT_TRUE(Pump([&] { return contents(saved) == "eight bars"; })) << Log(*student);
+
+    // Get file: the student agrees and picks it, the teacher saves what returns.
+    choose("Choose file to send", "", saved);
+    // A requested file comes back under its name without extension.
+    choose("Save file as...", "saved", returned);
+    m_Alerts.AnswerWith("Yes");
+    m_Alerts.AnswerWith("Yes");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_GET_FILE);
+    ASSERT_TRUE(Pump([&] { return contents(returned) == "eight bars"; })) << Log(*teacher);
+    EXPECT_TRUE(LogHas(*student, "Client with ID " + std::to_string(teacher->GetClientId()) +
+                                     " has requested a file from you\n"));
+    EXPECT_TRUE(
+        LogHas(*teacher, "File (saved) returned from client with ID " + std::to_string(student->GetClientId()) + "\n"))
+        << Log(*teacher);
 }

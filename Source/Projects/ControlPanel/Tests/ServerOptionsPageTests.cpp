@@ -1,0 +1,337 @@
+// The Server Options page in the running panel against the real server: the sliders
+// and the check box read back by a second manager, the hints, About, the port change
+// and the simulated clients it opens and closes. Dialogs and alerts are answered by
+// the responders.
+#include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
+#include "Projects/ControlPanel/QVServerOptionsTexts.h"
+#include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/Gui/PixelHelpers.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/WaitUntil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using Page = QVServerOptionsPropertySheetPage;
+using TestSupport::Control;
+
+namespace {
+
+const int kOptionsTab = 1;
+const int kStatusTab = 0;
+const int kReplySeconds = 5;
+const int kEventWaitMs = 10000;
+const QRgb kStudentColour = 0xFFCCFF99;
+const QString kTestClientTitle = QStringLiteral("Client: ");
+
+template <typename T>
+T* Find(QWidget* root, int id)
+{
+    return qobject_cast<T*>(Control::Id(id).FindIn(root));
+}
+
+QVServerStatus ReadStatus(uint16_t port)
+{
+    QuorvisManager manager;
+    manager.Connect(QVServerAddress("127.0.0.1", port));
+    manager.Refresh(kReplySeconds);
+    QVServerStatus status;
+    manager.GetStatus(status);
+    return status;
+}
+
+template <typename Condition>
+bool Pump(Condition done)
+{
+    return TestSupport::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            // Windows deleted later go too, though this runs inside the panel's loop.
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return done();
+        },
+        kEventWaitMs);
+}
+
+// The visible simulated client windows, by title.
+std::vector<QWidget*> TestClientWindows()
+{
+    std::vector<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().startsWith(kTestClientTitle))
+            windows.push_back(widget);
+    return windows;
+}
+
+QString LogOf(QWidget* window)
+{
+    if (auto* edit = window->findChild<QPlainTextEdit*>())
+        return edit->toPlainText();
+    auto* edit = window->findChild<QTextEdit*>();
+    return edit ? edit->toPlainText() : QString();
+}
+
+// Presses the slider's handle, moves it by dx pixels and lets it go, as a mouse does.
+void DragHandle(QSlider* slider, int dx)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = slider->invertedAppearance();
+    const QPoint from =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    const QPoint to = from + QPoint(dx, 0);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, slider->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &move);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+class ServerOptionsPage : public PanelTest::PanelDialogTest
+{
+protected:
+    void StartServer()
+    {
+        m_Server.SetValue("Verbosity", "1");
+        m_Server.SetValue("Timeout", "180");
+        m_Server.SetValue("IdentifyReconnectingClients", "0");
+        ASSERT_TRUE(m_Server.Start());
+        PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
+    }
+
+    // Runs the panel with the Server Options tab shown.
+    void RunWithPage(const std::function<void(QVControlPanelApp&, QWidget* window, QWidget* page)>& body)
+    {
+        PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+            QWidget* window = GetQWidget(panel.GetMainWindow());
+            ASSERT_TRUE(window);
+            m_Tabs = window->findChild<QTabWidget*>();
+            ASSERT_TRUE(m_Tabs);
+            m_Tabs->setCurrentIndex(kOptionsTab);
+            QWidget* page = window->findChild<QWidget*>("IDD_SERVER_OPTIONS_PAGE");
+            ASSERT_TRUE(page);
+            body(panel, window, page);
+        });
+    }
+
+    // Away and back: the page reads the manager's snapshot again.
+    void ReactivatePage()
+    {
+        m_Tabs->setCurrentIndex(kStatusTab);
+        m_Tabs->setCurrentIndex(kOptionsTab);
+    }
+
+    TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
+    QTabWidget* m_Tabs = nullptr;
+};
+
+} // namespace
+
+TEST_F(ServerOptionsPage, SlidersSendOnReleaseOnlyAndTheCheckBoxAtOnce)
+{
+    StartServer();
+    QuorvisManagerClient second(QVServerAddress("127.0.0.1", m_Server.Port()));
+    RunWithPage([&](QVControlPanelApp&, QWidget* window, QWidget* page) {
+        auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
+        auto* readout = Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC);
+        auto* identify = Find<QCheckBox>(page, Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
+        ASSERT_TRUE(verbosity && timeout && readout && identify);
+        EXPECT_EQ(verbosity->value(), 1);
+        EXPECT_EQ(timeout->value(), 180);
+        EXPECT_EQ(readout->text(), "3 minutes");
+        EXPECT_FALSE(identify->isChecked());
+        EXPECT_EQ(ToQString(QVServerOptionsTexts::TimeoutReadout(180)), "3 minutes");
+        PanelTest::SaveScreenshot(window, "ControlPanel-server-options");
+
+        DragHandle(verbosity, verbosity->width());
+        EXPECT_EQ(verbosity->value(), 4);
+        EXPECT_EQ(second.GetVerbosity(), 4);
+
+        DragHandle(timeout, -timeout->width() / 4);
+        const int dragged = timeout->value();
+        EXPECT_LT(dragged, 180);
+        EXPECT_EQ(second.GetTimeout(), dragged);
+        EXPECT_EQ(readout->text(), ToQString(QVServerOptionsTexts::TimeoutReadout(dragged)));
+
+        // The keyboard moves the handle and the read-out, and sends nothing.
+        timeout->setFocus();
+        QTest::keyClick(timeout, Qt::Key_PageUp);
+        EXPECT_EQ(timeout->value(), dragged + timeout->pageStep());
+        EXPECT_EQ(readout->text(), ToQString(QVServerOptionsTexts::TimeoutReadout(dragged + timeout->pageStep())));
+        EXPECT_EQ(second.GetTimeout(), dragged);
+
+        identify->click();
+        EXPECT_TRUE(second.GetIdentifyReconnectingClients());
+        identify->click();
+        EXPECT_FALSE(second.GetIdentifyReconnectingClients());
+    });
+}
+
+TEST_F(ServerOptionsPage, HintsFollowTheServerStateAndAboutOpens)
+{
+    StartServer();
+    RunWithPage([&](QVControlPanelApp& panel, QWidget*, QWidget* page) {
+        auto* hint = Find<QLabel>(page, Page::IDS_TEST_HINT_2);
+        auto* run = Find<QPushButton>(page, Page::IDC_RUN_TEST_BUTTON);
+        auto* closeAll = Find<QPushButton>(page, Page::IDC_CLOSE_TEST_WINDOWS_BUTTON);
+        ASSERT_TRUE(hint && run && closeAll);
+        EXPECT_TRUE(hint->text().contains("green")) << hint->text().toStdString();
+        EXPECT_TRUE(run->isEnabled());
+        EXPECT_FALSE(closeAll->isEnabled());
+
+        QuorvisManagerClient second(QVServerAddress("127.0.0.1", m_Server.Port()));
+        ASSERT_FALSE(second.StopServer().IsError());
+        panel.GetManager()->Refresh(kReplySeconds);
+        ReactivatePage();
+        EXPECT_EQ(hint->text(), "Quorvis is not yet in a mode that accepts clients.");
+        EXPECT_FALSE(run->isEnabled());
+
+        ASSERT_EQ(m_Server.Stop(), 0);
+        panel.GetManager()->Refresh(1);
+        ReactivatePage();
+        EXPECT_EQ(hint->text(), "Quorvis is not running.");
+
+        m_Dialogs.Answer().Click(Control::Text("OK"));
+        Find<QPushButton>(page, Page::IDC_ABOUT)->click();
+        ASSERT_EQ(m_Dialogs.Seen().size(), 1u);
+        EXPECT_EQ(m_Dialogs.Seen()[0].title.rfind("About", 0), 0u) << m_Dialogs.Seen()[0].title;
+    });
+}
+
+TEST_F(ServerOptionsPage, WithoutAServerTheOptionsShowOneAndThreeMinutesDisabled)
+{
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(PanelTest::DeadPort()));
+    RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
+        auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
+        ASSERT_TRUE(verbosity && timeout);
+        EXPECT_EQ(verbosity->value(), 1);
+        EXPECT_EQ(timeout->value(), 180);
+        EXPECT_EQ(Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC)->text(), "3 minutes");
+        for (int id : {Page::IDC_VERBOSITY_SLIDER, Page::IDC_TIME_OUT_SLIDER, Page::IDC_CHANGE_PORT_BUTTON,
+                       Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX, Page::IDC_RUN_TEST_BUTTON})
+        {
+            SCOPED_TRACE(id);
+            EXPECT_FALSE(Control::Id(id).FindIn(page)->isEnabled());
+        }
+        EXPECT_EQ(Find<QLabel>(page, Page::IDS_TEST_HINT_2)->text(), "Quorvis is not running.");
+    });
+}
+
+TEST_F(ServerOptionsPage, ChangePortClosesTheClientsAndTheServerAndPanelMoveThere)
+{
+    StartServer();
+    const uint16_t newPort = PanelTest::DeadPort();
+    RunWithPage([&](QVControlPanelApp& panel, QWidget*, QWidget* page) {
+        Find<QSpinBox>(page, Page::IDC_NUM_CLIENTS_TO_SIMULATE_EDIT)->setValue(1);
+        Find<QPushButton>(page, Page::IDC_RUN_TEST_BUTTON)->click();
+        ASSERT_EQ(TestClientWindows().size(), 1u);
+        QWidget* client = TestClientWindows()[0];
+
+        m_Dialogs.Answer()
+            .Type(Control::Name("IDC_NEW_PORT_EDIT"), QString::number(newPort))
+            .Click(Control::Text("OK"));
+        Find<QPushButton>(page, Page::IDC_CHANGE_PORT_BUTTON)->click();
+        EXPECT_EQ(m_Dialogs.PendingAnswers(), 0);
+        EXPECT_TRUE(Pump([&] { return LogOf(client).contains("SERVER MESSAGE"); })) << LogOf(client).toStdString();
+        EXPECT_TRUE(Pump([] {
+            return TestSupport::QuorvisServerRunner::LogText().find("Received management kick request") !=
+                   std::string::npos;
+        }));
+
+        EXPECT_EQ(PreferenceText::ToUtf8(panel.GetServerAddress()), PanelTest::LoopbackAddress(newPort));
+        EXPECT_EQ(panel.GetManager()->GetAddress().GetPort(), newPort);
+        QVServerStatus status;
+        panel.GetManager()->GetStatus(status);
+        EXPECT_NE(status.m_State, 0);
+        QuorvisManagerClient moved(QVServerAddress("127.0.0.1", newPort));
+        EXPECT_EQ(moved.GetPort(), newPort);
+    });
+    EXPECT_EQ(PanelTest::StoredServer(), PanelTest::LoopbackAddress(newPort));
+}
+
+TEST_F(ServerOptionsPage, RunTestOpensNumberedClientsThatCloseAloneOrAllAtOnce)
+{
+    StartServer();
+    RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
+        auto* count = Find<QSpinBox>(page, Page::IDC_NUM_CLIENTS_TO_SIMULATE_EDIT);
+        auto* run = Find<QPushButton>(page, Page::IDC_RUN_TEST_BUTTON);
+        auto* closeAll = Find<QPushButton>(page, Page::IDC_CLOSE_TEST_WINDOWS_BUTTON);
+        ASSERT_TRUE(count && run && closeAll);
+        EXPECT_EQ(count->value(), 5);
+
+        count->setValue(2);
+        run->click();
+        std::vector<QWidget*> windows = TestClientWindows();
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_EQ(ReadStatus(m_Server.Port()).m_ClientCount, 2);
+        for (QWidget* window : windows)
+        {
+            SCOPED_TRACE(window->windowTitle().toStdString());
+            EXPECT_TRUE(window->windowTitle().endsWith(" RUNNING"));
+            EXPECT_TRUE(LogOf(window).contains("SUCCESS: Received authorisation, clientID: "));
+            EXPECT_TRUE(Pump([&] { return TestSupport::ColorAt(window->grab().toImage(), 4, 4) == kStudentColour; }));
+        }
+        EXPECT_TRUE(closeAll->isEnabled());
+
+        // A second run goes on from the numbers of the first: the computer names end in them.
+        count->setValue(1);
+        run->click();
+        windows = TestClientWindows();
+        ASSERT_EQ(windows.size(), 3u);
+        QStringList titles;
+        for (QWidget* window : windows)
+            titles << window->windowTitle();
+        for (int number : {0, 1, 2})
+        {
+            SCOPED_TRACE(number);
+            const QRegExp named(QString("^Client: .*%1 #\\d+ RUNNING$").arg(number));
+            EXPECT_EQ(titles.indexOf(named), titles.lastIndexOf(named)) << titles.join('|').toStdString();
+            EXPECT_GE(titles.indexOf(named), 0) << titles.join('|').toStdString();
+        }
+
+        // The close box: the window goes once its close event is over.
+        QPointer<QWidget> closed = windows[0];
+        closed->close();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(Pump([&] { return closed.isNull(); }));
+        EXPECT_EQ(TestClientWindows().size(), 2u);
+
+        closeAll->click();
+        EXPECT_TRUE(TestClientWindows().empty());
+        EXPECT_FALSE(closeAll->isEnabled());
+        EXPECT_EQ(ReadStatus(m_Server.Port()).m_ClientCount, 0);
+
+        count->setValue(0);
+        run->click();
+        EXPECT_TRUE(TestClientWindows().empty());
+    });
+}
