@@ -474,3 +474,29 @@ TEST_F(TestClientTest, FilesGoThroughTheFileDialogsBothWays)
         LogHas(*teacher, "File (saved) returned from client with ID " + std::to_string(student->GetClientId()) + "\n"))
         << Log(*teacher);
 }
+
+TEST_F(TestClientTest, NoticesAreLoggedByCodeAndAnUnknownOneEndsAfterTheId)
+{
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0, m_Server.Port());
+    const struct
+    {
+        int code;
+        const char* line;
+    } cases[] = {
+        {0, "ClientID: 0 SERVER MESSAGE: shutdown requested\n"},
+        {2, "ClientID: 0 SERVER MESSAGE: a copy is already in use on this machine - closing\n"},
+        {3, "ClientID: 0 \n"},
+        {5, "ClientID: 0 SERVER MESSAGE: old version\n"},
+        {6, "ClientID: 0 SERVER MESSAGE: not running\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const size_t before = Log(*client).size();
+        client->OnServerNotice(c.code);
+        EXPECT_EQ(Log(*client).substr(before), c.line);
+        EXPECT_EQ(Title(*client), "STOPPED: " + client->GetComputerName());
+        EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
+        EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_STOP));
+    }
+}
