@@ -229,6 +229,8 @@ TEST_F(ServerOptionsPage, HintsFollowTheServerStateAndAboutOpens)
 TEST_F(ServerOptionsPage, WithoutAServerTheOptionsShowOneAndThreeMinutesDisabled)
 {
     PanelTest::StoreServer(PanelTest::LoopbackAddress(PanelTest::DeadPort()));
+    // The start-up check reports the silent server once.
+    m_Alerts.AnswerWith("OK");
     RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
         auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
         auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
