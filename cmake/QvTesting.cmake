@@ -44,8 +44,11 @@ function(qv_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_MAIN})
+  # Listing the cases runs the test binary once; a sanitizer binary on a busy two-core
+  # machine can take longer than CMake's 5 s default to start, which fails the whole run.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   # Labels are set after discovery: a list of them does not survive the discovery
   # script (only the first would reach the tests, and the rest would be misread).
