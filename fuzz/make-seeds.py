@@ -163,6 +163,7 @@ SEEDS = {
         "surrogates": walk(label("a"), value([0xD83D, 0xDE00, 0xD800, "a", 0xDC00, 0x110000, 0x1FFFFF]), "open",
                            label([0xD83D, 0xDE00, 0xDBFF]), value([0xDBFF, 0xDFFF]), "close"),
         "deep": walk(*(["open", label("a")] * 39), value("{"), *(["close"] * 39)),
+        "shared-strings": walk(label(["\ufffd"]), value([0x1F0000]), "open", label("a"), value("a"), "close"),
     },
     "access_pattern": {
         "typical": b"127.0.0.1\n192.168.*.*\n10.0.0.5:7312\n172.16.1.*(7312)\n\n127.0.0.1:50000\n192.168.1.20\n10.0.0.5\n",

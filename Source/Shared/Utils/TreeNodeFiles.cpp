@@ -192,41 +192,40 @@ Kel::String QuoteTreeNodeValue(const Kel::String& value)
 
 void WriteTreeNodeString(OutStream& stream, TreeNodeStringTable& table, const Kel::String& text, bool unicode)
 {
-    if (!text.IsEmpty())
-    {
-        auto found = table.find(text);
-        if (found != table.end())
-        {
-            WriteByte(stream, kStringReference);
-            WriteNumber(stream, found->second);
-            return;
-        }
-    }
-    WriteByte(stream, kStringWrittenOut);
     if (text.IsEmpty())
     {
+        WriteByte(stream, kStringWrittenOut);
         WriteNumber(stream, 0);
         return;
     }
-    uint32_t number = static_cast<uint32_t>(table.size());
-    table[text] = number;
+    std::string bytes;
     if (unicode)
     {
         unsigned int count = 0;
         std::unique_ptr<unsigned char[]> units(StringToUTF16BE(text, count));
-        WriteNumber(stream, count);
-        stream.Write(units.get(), count);
+        bytes.assign(reinterpret_cast<const char*>(units.get()), count);
+    }
+    else
+    {
+        // One byte per character. A character that would read back as nothing (a zero
+        // byte ends the text, a byte without a character empties it) is written as '?'.
+        for (size_t i = 0; i < text.GetLength();)
+        {
+            char32_t kept = Windows1252ReadBack(NextCodePoint(text.c_str(), text.GetLength(), i, kUnstorable));
+            bytes += static_cast<char>(Windows1252Byte(kept != 0 ? kept : kUnstorable));
+        }
+    }
+    // A reference reads back exactly the bytes it refers to, so only equal bytes share.
+    auto found = table.find(bytes);
+    if (found != table.end())
+    {
+        WriteByte(stream, kStringReference);
+        WriteNumber(stream, found->second);
         return;
     }
-    // One byte per character; the length counts the bytes written. A character that
-    // would read back as nothing (a zero byte ends the text, a byte without a character
-    // empties it) is written as '?'.
-    std::string bytes;
-    for (size_t i = 0; i < text.GetLength();)
-    {
-        char32_t kept = Windows1252ReadBack(NextCodePoint(text.c_str(), text.GetLength(), i, kUnstorable));
-        bytes += static_cast<char>(Windows1252Byte(kept != 0 ? kept : kUnstorable));
-    }
+    const uint32_t number = static_cast<uint32_t>(table.size());
+    table.emplace(bytes, number);
+    WriteByte(stream, kStringWrittenOut);
     WriteNumber(stream, static_cast<uint32_t>(bytes.size()));
     stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
 }

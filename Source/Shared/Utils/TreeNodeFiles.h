@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 class InStream;
 class OutStream;
@@ -24,8 +25,9 @@ Kel::String QuoteTreeNodeValue(const Kel::String& value);
 
 // Binary form
 
-// Numbers of the strings written out so far, for the references of later equal strings.
-typedef std::map<Kel::String, uint32_t> TreeNodeStringTable;
+// Numbers of the strings written out so far, keyed by their stored bytes, for the
+// references of later strings stored the same.
+typedef std::map<std::string, uint32_t> TreeNodeStringTable;
 void WriteTreeNodeString(OutStream& stream, TreeNodeStringTable& table, const Kel::String& text, bool unicode);
 // One node record with its sub-tree (no header).
 void WriteTreeNodeBinary(const TreeNode& node, OutStream& stream, TreeNodeStringTable& table, bool unicode);

@@ -447,6 +447,35 @@ TEST(TreeNodeBinaryTests, ExactBytes)
     EXPECT_TRUE(back->IsEqual(repeated.get()));
 }
 
+TEST(TreeNodeBinaryTests, OnlyStringsStoredAsTheSameBytesShareARecord)
+{
+    // Text order sees a character beyond Unicode as U+FFFD, but it is stored as '?':
+    // a reference between the two would read back the other one.
+    const wchar_t beyond = static_cast<wchar_t>(0x1F0000);
+    const std::wstring replacement(1, L'\uFFFD'), outside(1, beyond);
+    struct Case
+    {
+        std::wstring label, value;
+        bool unicode;
+        std::wstring labelBack, valueBack;
+    } const cases[] = {
+        {replacement, outside, true, replacement, L"?"},
+        {outside, replacement, true, L"?", replacement},
+        {replacement, outside, false, L"?", L"?"},
+        {L"?", outside, true, L"?", L"?"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<int>(c.label[0]) << " then "
+                                        << static_cast<int>(c.value[0]) << (c.unicode ? " 16-bit" : " 8-bit"));
+        const TreeNode tree(Kel::String(c.label), Kel::String(c.value));
+        std::unique_ptr<LoadedTreeNode> back = FromBytes(Written(tree, true, c.unicode));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(c.labelBack, W(back->GetLabel()));
+        EXPECT_EQ(c.valueBack, W(back->GetValue()));
+    }
+}
+
 TEST(TreeNodeBinaryTests, ReadingEdgeCasesAndMessages)
 {
     // A reference to a number never entered is the empty text; trailing bytes are ignored.
