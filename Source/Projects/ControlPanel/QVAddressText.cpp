@@ -1,6 +1,7 @@
 #include "Projects/ControlPanel/QVAddressText.h"
 
 #include "Protocol/ProtocolText.h"
+#include "Protocol/QVServerVariables.h"
 
 #include <arpa/inet.h>
 
@@ -8,8 +9,6 @@ namespace {
 
 const wchar_t kLocalHost[] = L"127.0.0.1";
 const wchar_t kAnyAddress[] = L"*.*.*.*";
-const int kMinPort = 1;
-const int kMaxPort = 65535;
 // "65535" has five digits; more can only be out of range (or leading zeros nobody types).
 const size_t kMaxPortDigits = 5;
 
@@ -58,5 +57,5 @@ bool IsValidPortText(const Kel::String& text)
             return false;
         value = value * 10 + (text[i] - L'0');
     }
-    return value >= kMinPort && value <= kMaxPort;
+    return value >= QVVariableLimits::kMinPort && value <= QVVariableLimits::kMaxPort;
 }

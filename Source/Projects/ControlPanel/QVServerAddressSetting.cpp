@@ -2,6 +2,7 @@
 
 #include "Gui/GuiServices/Settings.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Utils/PreferenceText.h"
 #include "Utils/TreeNode.h"
 
@@ -16,8 +17,6 @@ const wchar_t kDefaultServer[] = L"127.0.0.1:7312";
 
 namespace {
 
-const int kMinPort = 1;
-const int kMaxPort = 65535;
 const bool kUserStoreOnly = false;
 
 // The whole text as a decimal port, or the default port.
@@ -28,7 +27,7 @@ int ReadPort(const std::string& text)
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < kMinPort || value > kMaxPort)
+    if (errno != 0 || *end != '\0' || value < QVVariableLimits::kMinPort || value > QVVariableLimits::kMaxPort)
         return QVProtocol::kDefaultPort;
     return static_cast<int>(value);
 }

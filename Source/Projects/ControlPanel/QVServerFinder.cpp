@@ -8,6 +8,7 @@
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisClient.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/KNIPAddr.h"
@@ -23,8 +24,6 @@ const char kDefaultAddress[] = "255.255.255.255";
 
 namespace {
 
-const int kMinPort = 1;
-const int kMaxPort = 65535;
 // The answers of the one-server question.
 const int kAnswerYes = 0;
 
@@ -50,7 +49,7 @@ Target GetTarget()
 
 std::vector<std::string> Discover(const Target& target)
 {
-    if (target.port < kMinPort || target.port > kMaxPort)
+    if (target.port < QVVariableLimits::kMinPort || target.port > QVVariableLimits::kMaxPort)
         return {};
     try
     {
