@@ -4,7 +4,7 @@
 
 #include "Projects/Quorvis/Server/Quorvis.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
-#include "Protocol/QuorvisSettings.h"
+#include "Protocol/QVServerVariables.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/Network/SimpleUDPSocket.h"
 
@@ -62,9 +62,11 @@ int Datagram(const uint8_t* data, size_t size)
 {
     StoppingOwner owner;
     Quorvis server(&owner, 0, kAnyFreePort);
-    QuorvisSettings& settings = server.GetSettings();
-    settings.SetAccessList({kClientPattern}, QuorvisSettings::ALLOW_CLIENT);
-    settings.SetAccessList({kManagerPattern}, QuorvisSettings::ALLOW_MANAGE);
+    // The access lists are set the way a manager on the server's own machine sets
+    // them; no reply leaves before the socket exists.
+    const KNIPAddr localManager(kSenderAddresses[0], 1);
+    server.SetVariable(localManager, {VariableName(VARIABLE_ALLOWED_CLIENTS), kClientPattern});
+    server.SetVariable(localManager, {VariableName(VARIABLE_ALLOWED_MANAGERS), kManagerPattern});
     if (server.Initialise().IsError())
         Fail("datagram", "the server does not initialise");
     const TestSupport::UdpEndpoint target = {"127.0.0.1", BoundPort(server)};

@@ -35,7 +35,7 @@ QVClientInfo* QVClientList::FirstOf(const Lookup& index, const Key& key) const
     return first;
 }
 
-QVClientInfo* QVClientList::FindByAddress(const KNIPAddr& address) const
+const QVClientInfo* QVClientList::FindByAddress(const KNIPAddr& address) const
 {
     QVClientInfo* first = nullptr;
     m_ByAddress.ForEach(AddressKey(address), [&](QVClientInfo* record) {
@@ -57,18 +57,18 @@ QVClientList::ById::iterator QVClientList::SlotOf(int id)
     return m_ById.begin() + (std::as_const(*this).SlotOf(id) - m_ById.cbegin());
 }
 
-QVClientInfo* QVClientList::FindById(int id) const
+const QVClientInfo* QVClientList::FindById(int id) const
 {
     const ById::const_iterator found = SlotOf(id);
     return found == m_ById.end() ? nullptr : found->record;
 }
 
-QVClientInfo* QVClientList::FindByUID(const std::string& uid) const
+const QVClientInfo* QVClientList::FindByUID(const std::string& uid) const
 {
     return uid.empty() ? nullptr : FirstOf(m_ByUID, uid);
 }
 
-QVClientInfo* QVClientList::FindByMachineID(const std::string& machineId) const
+const QVClientInfo* QVClientList::FindByMachineID(const std::string& machineId) const
 {
     return machineId.empty() ? nullptr : FirstOf(m_ByMachineID, machineId);
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QVClientList
@@ -38,16 +39,17 @@ public:
     // The poll second of a record never polled: before every other.
     static constexpr int kPollAtOnce = INT32_MIN;
 
-    // The records in admission order, as QVClientInfo pointers. Valid until the
-    // list next changes.
-    class Entries
+    // The records in admission order, as pointers to Record (QVClientInfo, const
+    // when read through a const list). Valid until the list next changes.
+    template <typename Record>
+    class EntriesOf
     {
     public:
         class Iterator
         {
         public:
             Iterator(ById::const_iterator at, ById::const_iterator end) : m_At(at), m_End(end) { SkipRemoved(); }
-            QVClientInfo* operator*() const { return m_At->record; }
+            Record* operator*() const { return m_At->record; }
             Iterator& operator++()
             {
                 ++m_At;
@@ -65,7 +67,7 @@ public:
             ById::const_iterator m_At;
             ById::const_iterator m_End;
         };
-        Entries(const ById& records, size_t count) : m_Records(records), m_Count(count) {}
+        EntriesOf(const ById& records, size_t count) : m_Records(records), m_Count(count) {}
         Iterator begin() const { return Iterator(m_Records.begin(), m_Records.end()); }
         Iterator end() const { return Iterator(m_Records.end(), m_Records.end()); }
         bool empty() const { return m_Count == 0; }
@@ -75,6 +77,8 @@ public:
         const ById& m_Records;
         size_t m_Count;
     };
+    using Entries = EntriesOf<QVClientInfo>;
+    using ConstEntries = EntriesOf<const QVClientInfo>;
 
     QVClientList();
     ~QVClientList();
@@ -82,15 +86,27 @@ public:
     QVClientList& operator=(const QVClientList&) = delete;
 
     // Lookups give the first match in list order, null when nothing matches. An
-    // empty uid or machine id matches nothing.
-    QVClientInfo* FindByAddress(const KNIPAddr& address) const;
-    QVClientInfo* FindById(int id) const;
-    QVClientInfo* FindByUID(const std::string& uid) const;
-    QVClientInfo* FindByMachineID(const std::string& machineId) const;
+    // empty uid or machine id matches nothing. Through a const list the records
+    // are read-only.
+    const QVClientInfo* FindByAddress(const KNIPAddr& address) const;
+    const QVClientInfo* FindById(int id) const;
+    const QVClientInfo* FindByUID(const std::string& uid) const;
+    const QVClientInfo* FindByMachineID(const std::string& machineId) const;
+    QVClientInfo* FindByAddress(const KNIPAddr& address)
+    {
+        return Writable(std::as_const(*this).FindByAddress(address));
+    }
+    QVClientInfo* FindById(int id) { return Writable(std::as_const(*this).FindById(id)); }
+    QVClientInfo* FindByUID(const std::string& uid) { return Writable(std::as_const(*this).FindByUID(uid)); }
+    QVClientInfo* FindByMachineID(const std::string& machineId)
+    {
+        return Writable(std::as_const(*this).FindByMachineID(machineId));
+    }
     // Whether a record other than the one given holds the uid.
     bool HasOtherHolderOfUID(const std::string& uid, const QVClientInfo* except) const;
 
-    Entries GetEntries() const { return Entries(m_ById, m_ById.size() - m_RemovedSlots); }
+    ConstEntries GetEntries() const { return ConstEntries(m_ById, m_ById.size() - m_RemovedSlots); }
+    Entries GetEntries() { return Entries(m_ById, m_ById.size() - m_RemovedSlots); }
     int GetCount() const { return static_cast<int>(m_ById.size() - m_RemovedSlots); }
     int GetNextId() const { return m_NextId; }
 
@@ -135,6 +151,8 @@ private:
     using Schedule = std::map<int, Filed>;
     using FiledSecond = int QVClientInfo::*;
 
+    // The list holds its records writable; a const lookup only hands them out read-only.
+    static QVClientInfo* Writable(const QVClientInfo* record) { return const_cast<QVClientInfo*>(record); }
     static uint64_t AddressKey(const KNIPAddr& address);
     // The slot of the id; end when none.
     ById::iterator SlotOf(int id);

@@ -37,7 +37,7 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_Clients(),
     m_EchoToConsole(echo),
     m_Initialised(false),
-    m_Relay(new QuorvisClassroomRelay(*this)),
+    m_Relay(new QuorvisClassroomRelay(*this, m_Clients)),
     m_OwnSettingsStore(nullptr),
     m_Random(static_cast<std::minstd_rand::result_type>(std::random_device()())),
     m_SendBatch(new QuorvisSendBatch),

@@ -189,8 +189,10 @@ public:
     int GetState() const { return m_State; }
     uint16_t GetPort() const { return m_Port; }
     bool IsInitialised() const { return m_Initialised; }
-    QVClientList& GetClients() { return m_Clients; }
-    QuorvisSettings& GetSettings() { return m_Settings; }
+    // Read-only: clients change through the messages the server handles, settings
+    // through SetVariable (and the settings store the constructor reads).
+    const QVClientList& GetClients() const { return m_Clients; }
+    const QuorvisSettings& GetSettings() const { return m_Settings; }
     QuorvisLogger& GetLogger() { return *m_Logger.Get(); }
     SimpleUDPSocket* GetUDPSocket() const { return m_UDPSocket.Get(); }
     QVMessageQueue& GetPendingMessages() { return m_PendingMessages; }

@@ -122,7 +122,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path)
 
 void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    QVClientInfo* const entry = m_Server.GetClients().FindByAddress(sender);
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
     if (!entry)
         return;
     const int senderId = entry->m_ClientId;
@@ -217,7 +217,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         {
             if (m_Server.IsStopping())
                 break;
-            QVClientInfo* const target = m_Server.GetClients().FindById(targetId);
+            QVClientInfo* const target = m_Clients.FindById(targetId);
             if (!target)
                 continue;
             m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...",
@@ -306,7 +306,7 @@ void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const st
 
 void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    QVClientInfo* const entry = m_Server.GetClients().FindByAddress(sender);
+    QVClientInfo* const entry = m_Clients.FindByAddress(sender);
     const RequestFilesRequest parsed = ParseRequestFiles(arguments);
     if (!entry || !parsed.present)
         return;
@@ -347,7 +347,7 @@ bool QuorvisClassroomRelay::RequestFilesFromHolders()
         if (!request)
             break;
         bool answered = false;
-        QVClientInfo* const holder = m_Server.GetClients().FindById(request->m_HolderId);
+        QVClientInfo* const holder = m_Clients.FindById(request->m_HolderId);
         if (holder)
         {
             const KNIPAddr address = holder->m_Address;
@@ -365,7 +365,7 @@ bool QuorvisClassroomRelay::RequestFilesFromHolders()
         const std::string outcome = holderAccepted ? " has accepted request to send a file to client ID "
                                     : answered     ? " has rejected request to send a file to client ID "
                                                    : " has failed to receive request to send a file to client ID ";
-        QVClientInfo* const requester = m_Server.GetClients().FindById(request->m_RequesterId);
+        QVClientInfo* const requester = m_Clients.FindById(request->m_RequesterId);
         if (requester)
         {
             const KNIPAddr address = requester->m_Address;

@@ -17,6 +17,7 @@
 class KNIPAddr;
 class Quorvis;
 class QVClientInfo;
+class QVClientList;
 class SimpleTCPSocket;
 
 class QuorvisClassroomRelay
@@ -25,8 +26,8 @@ public:
     // The longest the relay waits for a peer to connect to its stream link.
     static constexpr int kStreamLinkWaitSeconds = 30;
 
-    // The server is not owned; it outlives the relay.
-    explicit QuorvisClassroomRelay(Quorvis& server);
+    // Neither the server nor its client list is owned; both outlive the relay.
+    QuorvisClassroomRelay(Quorvis& server, QVClientList& clients);
     ~QuorvisClassroomRelay();
     QuorvisClassroomRelay(const QuorvisClassroomRelay&) = delete;
     QuorvisClassroomRelay& operator=(const QuorvisClassroomRelay&) = delete;
@@ -66,6 +67,7 @@ private:
     bool RequestFilesFromHolders();
 
     Quorvis& m_Server;
+    QVClientList& m_Clients;
     TOwnedPtr<SimpleTCPSocket> m_StreamLink;
     TryMutex m_StreamLinkMutex;
     TryMutex m_FileRequestsMutex;

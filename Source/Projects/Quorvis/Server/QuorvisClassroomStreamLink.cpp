@@ -21,7 +21,10 @@ const int kStreamLinkBacklog = 1;
 const uint64_t kMillisecondsPerSecond = 1000;
 } // namespace
 
-QuorvisClassroomRelay::QuorvisClassroomRelay(Quorvis& server) : m_Server(server), m_StreamLink(nullptr)
+QuorvisClassroomRelay::QuorvisClassroomRelay(Quorvis& server, QVClientList& clients) :
+    m_Server(server),
+    m_Clients(clients),
+    m_StreamLink(nullptr)
 {
 }
 

@@ -88,11 +88,13 @@ TEST_F(AdmissionTest, ReconnectionByClientIdNeedsTheSameUidOrAddress)
 {
     RawUdpPeer first, samePlace, elsewhere("127.0.0.2"), elsewhereSameUid("127.0.0.2");
     ASSERT_EQ(Join(5, first, StartArguments("UID-A")), 1);
-    Client(1)->m_IsTeacher = true;
+    BecomeTeacher(first);
+    m_Server->HandleStudentInstruction(AddressOf(first), {"1", "1"}); // freezes itself
+    ASSERT_TRUE(Client(1)->m_IsTeacher);
+    ASSERT_TRUE(Client(1)->m_IsFrozen);
 
     // Same IPv4 address, another port: the entry is taken over, without the roles
     // the old copy held.
-    Client(1)->m_IsFrozen = true;
     EXPECT_EQ(Join(20, samePlace, StartArguments("NOID", 1)), 1);
     EXPECT_EQ(m_Server->GetClients().GetCount(), 1);
     EXPECT_TRUE(Client(1)->m_Address == AddressOf(samePlace));
@@ -123,7 +125,7 @@ TEST_F(AdmissionTest, ReconnectionByMachineIdFollowsTheSetting)
     Dispatch(6, restarted, QVTag::SessionStart, StartArguments("UID-A", 0, "MACHINE-1"));
     EXPECT_EQ(Reply(restarted), (std::vector<std::string>{QVTag::DuplicateIdRefusal}));
 
-    m_Server->GetSettings().SetIdentifyReconnectingClients(true);
+    ChangeSetting("IDENTIFY_RECONNECTING_CLIENTS", "1");
     EXPECT_EQ(Join(30, restarted, StartArguments("UID-A", 0, "MACHINE-1")), 1);
     EXPECT_EQ(Client(1)->m_ConnectTime, 5);
     EXPECT_EQ(Client(1)->m_LastResponse, 30);
@@ -140,11 +142,12 @@ TEST_F(AdmissionTest, ReconnectionByMachineIdFollowsTheSetting)
 
 TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
 {
-    // The list just short of its cap, filled directly: loopback senders that never speak.
-    const uint32_t kSilentHosts = 0x7F010000; // 127.1.0.0
+    // The list just short of its cap, with clients that never speak (unlogged, to
+    // keep the test fast).
+    ChangeSetting("VERBOSITY", "0");
     for (int i = 1; i < QVClientList::kMaxEntries; ++i)
-        m_Server->GetClients().Add(new QVClientInfo(KNIPAddr(kSilentHosts + static_cast<uint32_t>(i), 1), "", 5000, 1,
-                                                    0, "", Kel::String(), Kel::String()));
+        ASSERT_EQ(AdmitSilent(1, static_cast<uint32_t>(i)), i);
+    ChangeSetting("VERBOSITY", "1");
     RawUdpPeer last, refused;
     EXPECT_EQ(Join(2, last, StartArguments("UID-LAST")), QVClientList::kMaxEntries);
     Dispatch(3, refused, QVTag::SessionStart, StartArguments("UID-OVER"));
@@ -154,7 +157,7 @@ TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
 
     // A start again from the address and port of an entry takes it over, full list
     // or not, with what the new start says and the roles it held.
-    Client(QVClientList::kMaxEntries)->m_IsTeacher = true;
+    BecomeTeacher(last);
     EXPECT_EQ(Join(40, last, StartArguments("UID-AGAIN")), QVClientList::kMaxEntries);
     const QVClientInfo* entry = Client(QVClientList::kMaxEntries);
     ASSERT_NE(entry, nullptr);
@@ -162,8 +165,6 @@ TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
     EXPECT_EQ(entry->m_ConnectTime, 40);
     EXPECT_TRUE(entry->m_IsTeacher);
     EXPECT_EQ(m_Server->GetClients().GetCount(), QVClientList::kMaxEntries);
-    // The silent ones go without closing notices.
-    m_Server->GetClients().Clear();
 }
 
 TEST_F(AdmissionTest, PeerTextsAreCutAndLoggedWithoutControlCharacters)

@@ -147,7 +147,7 @@ TEST_F(ManagementFixture, StatusReplyWithNoClientsAndWithTwo)
     const std::string umlaut = "Gr\xC3\xBCn";
     ASSERT_EQ(Admit(first, 30, "UID-1", umlaut), 1);
     ASSERT_EQ(Admit(second, 40, "NOID", ""), 2);
-    m_Server->GetClients().FindById(1)->m_IsTeacher = true;
+    BecomeTeacher(first);
     Manage(QVTag::StatusRequest, {}, 100);
     replies = Received(m_Manager);
     ASSERT_EQ(replies.size(), 4u);
@@ -176,7 +176,7 @@ TEST_F(ManagementFixture, VariablesTakeGoodValuesRefuseBadOnesAndSurviveAReload)
     MakeServer();
     const std::string current = MD5Hex(AnsiString("old")).c_str();
     const std::string next = MD5Hex(AnsiString("new")).c_str();
-    m_Server->GetSettings().SetPassword(current);
+    ASSERT_EQ(Set("TEACHER_PASSWORD", ":" + current)[1], "0"); // the first password
     struct Case
     {
         std::string name;
@@ -245,7 +245,7 @@ TEST_F(ManagementFixture, VariablesTakeGoodValuesRefuseBadOnesAndSurviveAReload)
     EXPECT_NE(stored.find("123.2.1.6"), std::string::npos);
     m_Server.reset();
     Quorvis reloaded(m_App.get(), 0, -1);
-    QuorvisSettings& settings = reloaded.GetSettings();
+    const QuorvisSettings& settings = reloaded.GetSettings();
     EXPECT_EQ(settings.GetTimeout(), 120);
     EXPECT_EQ(settings.GetVerbosity(), 2);
     EXPECT_TRUE(settings.GetIdentifyReconnectingClients());
@@ -262,7 +262,7 @@ TEST_F(ManagementFixture, TooFewArgumentsGetNoAnswerAndTheFirstPasswordIsSetFrom
     EXPECT_TRUE(NothingComes(m_Manager));
 
     // No password stored: nobody is a teacher until one is set, with an empty current one.
-    m_Server->GetSettings().SetPassword("");
+    ASSERT_EQ(m_Server->GetSettings().GetPassword(), "");
     const std::string digest = MD5Hex(AnsiString("pw")).c_str();
     EXPECT_EQ(Set("TEACHER_PASSWORD", "0123456789abcdef0123456789abcdef:" + digest)[1], "320");
     EXPECT_EQ(Set("TEACHER_PASSWORD", ":" + digest)[1], "0");
@@ -404,7 +404,7 @@ TEST_F(ManagementFixture, KickAndWarnChooseClientsBySelector)
 TEST_F(ManagementFixture, LogRequestsWriteAtEveryVerbosityAndReopenEmpties)
 {
     MakeServer();
-    m_Server->GetSettings().SetVerbosity(0);
+    ChangeSetting("VERBOSITY", "0");
     Manage(QVTag::LogMarkRequest);
     Manage(QVTag::LogCommentRequest, {"first\nsecond"});
     Manage(QVTag::LogStatusRequest);
@@ -566,10 +566,8 @@ TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhi
 {
     MakeServer();
     const int kClients = 1000;
-    const uint32_t kSilentHosts = 0x7F010000; // 127.1.0.0: senders that never speak
     for (int i = 1; i <= kClients; ++i)
-        m_Server->GetClients().Add(new QVClientInfo(KNIPAddr(kSilentHosts + static_cast<uint32_t>(i), 1), "", 5000, 0,
-                                                    0, "", Kel::String(), Kel::String()));
+        ASSERT_EQ(AdmitSilent(0, static_cast<uint32_t>(i)), i);
     Manage(QVTag::StatusRequest, {}, 5);
     std::vector<Strings> replies = Received(m_Manager);
     ASSERT_GT(replies.size(), 1u);
@@ -578,7 +576,8 @@ TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhi
     EXPECT_NE(replies.back()[0], QVTag::Acknowledgement);
 
     // A client that leaves meanwhile still gets the record the header counted.
-    m_Server->GetClients().Remove(m_Server->GetClients().FindById(kClients / 2));
+    m_Server->HandleExit(SilentAddress(kClients / 2));
+    ASSERT_EQ(Client(kClients / 2), nullptr);
     RawUdpPeer pinger;
     ASSERT_TRUE(pinger.Send({QVTag::Ping}, ServerEndpoint()));
     ASSERT_TRUE(m_Server->WaitForDatagram(kReplyWaitMs));
@@ -598,7 +597,6 @@ TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhi
     for (int i = 1; i <= kClients; ++i)
         ASSERT_EQ(replies[static_cast<size_t>(i)][1], std::to_string(i));
     EXPECT_EQ(m_Server->LimitWait(50), 50);
-    m_Server->GetClients().Clear();
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "Protocol/QVMessageTags.h"
 
+#include <algorithm>
+#include <map>
+
 using namespace ServerTest;
 using TestSupport::RawUdpPeer;
 
@@ -15,7 +18,7 @@ protected:
     {
         ServerFixture::SetUp();
         MakeServer();
-        m_Server->GetSettings().SetVerbosity(2);
+        ChangeSetting("VERBOSITY", "2");
     }
 
     int Join(int now, RawUdpPeer& peer)
@@ -49,50 +52,76 @@ TEST_F(PollingTest, ANewEntryIsPolledAtOnceAndScheduledUpToNineSecondsAhead)
     EXPECT_TRUE(LogHas("poll count -1 for id 1"));
 }
 
-struct SlotCase
+// After its first poll a client is filed ten seconds after its next poll's base,
+// in a slot of that second: the polls of one second spread over it by the
+// millisecond clock's phase. A due second further ahead than the clock can have
+// gone back is polled at once.
+TEST_F(PollingTest, DueClientsFollowTheirSlotInTheSecond)
 {
-    int clients;  // entries due in one second
-    int position; // the entry looked at (0-based)
-    int diff;     // now minus their next poll
-    int phase;    // milliseconds modulo 1000
-    bool polled;
-};
-
-TEST_F(PollingTest, DueEntriesFollowTheirSlotInTheSecond)
-{
-    const SlotCase cases[] = {
-        {1, 0, 10, 0, false},  {1, 0, 10, 1, true}, {2, 1, 10, 500, false}, {2, 1, 10, 501, true}, {2, 0, 10, 1, true},
-        {1, 0, 9, 999, false}, {1, 0, 11, 0, true}, {1, 0, -20, 0, false},  {1, 0, -21, 0, true},
-    };
-    const int now = 1000;
-    for (const SlotCase& c : cases)
+    const int kFirstPoll = 100;
+    const int kPollAfterSeconds = 10;  // from a poll's base to its due second
+    const int kPollSpreadSeconds = 10; // the seconds the bases of one pass spread over
+    struct Case
     {
-        SCOPED_TRACE("clients " + std::to_string(c.clients) + " position " + std::to_string(c.position) + " diff " +
-                     std::to_string(c.diff) + " phase " + std::to_string(c.phase));
-        m_Server->GetClients().Clear();
-        std::vector<std::unique_ptr<RawUdpPeer>> peers;
-        for (int i = 0; i < c.clients; ++i)
-        {
-            peers.push_back(std::make_unique<RawUdpPeer>());
-            ASSERT_GT(Join(now - 5, *peers.back()), 0);
-        }
-        // Their first polls, then the next ones filed by the case.
-        m_Server->PollClients(now - 5, 0);
-        for (int i = 0; i < c.clients; ++i)
-        {
-            peers[i]->Drain();
-            QVClientInfo* entry = m_Server->GetClients().FindById(m_Server->GetClients().GetNextId() - c.clients + i);
-            ASSERT_NE(entry, nullptr);
-            m_Server->GetClients().SchedulePoll(entry, now - c.diff, now - c.diff + 10);
-        }
-        m_Server->PollClients(now, 5000 + c.phase);
-        EXPECT_EQ(Polled(*peers[c.position], now), c.polled);
+        int fromDue; // now minus the due second
+        int phase;   // milliseconds modulo 1000
+        bool polled;
+    };
+    const Case cases[] = {
+        {0, 0, false}, {0, 1, true}, {-1, 999, false}, {1, 0, true}, {-30, 0, false}, {-31, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("from due " + std::to_string(c.fromDue) + " phase " + std::to_string(c.phase));
+        MakeServer();
+        RawUdpPeer peer;
+        ASSERT_EQ(Join(kFirstPoll, peer), 1);
+        m_Server->PollClients(kFirstPoll, 0);
+        ASSERT_TRUE(Polled(peer, kFirstPoll));
+        const int due = Client(1)->m_NextPoll + kPollAfterSeconds;
+        const int now = due + c.fromDue;
+        m_Server->PollClients(now, 5000 + static_cast<uint64_t>(c.phase));
+        EXPECT_EQ(Polled(peer, now), c.polled);
     }
+
+    // Clients sharing a second: the first is due as it begins, the last once the
+    // phase passed (n-1)/n of it. One more first poll in a pass than the seconds
+    // their next polls spread over fills one of them at least twice.
+    MakeServer();
+    const int kClients = kPollSpreadSeconds + 1;
+    std::vector<std::unique_ptr<RawUdpPeer>> peers;
+    for (int id = 1; id <= kClients; ++id)
+    {
+        peers.push_back(std::make_unique<RawUdpPeer>());
+        ASSERT_EQ(Join(kFirstPoll, *peers.back()), id);
+    }
+    m_Server->PollClients(kFirstPoll, 0);
+    std::map<int, std::vector<int>> bySecond; // next poll base -> indexes of peers, in poll order
+    for (int i = 0; i < kClients; ++i)
+    {
+        peers[static_cast<size_t>(i)]->Drain();
+        bySecond[Client(i + 1)->m_NextPoll].push_back(i);
+    }
+    const auto shared = std::max_element(bySecond.begin(), bySecond.end(), [](const auto& a, const auto& b) {
+        return a.second.size() < b.second.size();
+    });
+    const std::vector<int>& sharing = shared->second;
+    ASSERT_GE(sharing.size(), 2u);
+    const int due = shared->first + kPollAfterSeconds;
+    const int lastSlot = static_cast<int>((sharing.size() - 1) * 1000 / sharing.size());
+    RawUdpPeer& first = *peers[static_cast<size_t>(sharing.front())];
+    RawUdpPeer& last = *peers[static_cast<size_t>(sharing.back())];
+    m_Server->PollClients(due, 1);
+    EXPECT_TRUE(Polled(first, due));
+    m_Server->PollClients(due, static_cast<uint64_t>(lastSlot));
+    EXPECT_FALSE(Polled(last, due));
+    m_Server->PollClients(due, static_cast<uint64_t>(lastSlot + 1));
+    EXPECT_TRUE(Polled(last, due));
 }
 
 TEST_F(PollingTest, EveryClientIsPolledAgainWithinTwentySeconds)
 {
-    m_Server->GetSettings().SetTimeout(300);
+    ChangeSetting("TIMEOUT", "300");
     std::vector<std::unique_ptr<RawUdpPeer>> peers(20);
     for (std::unique_ptr<RawUdpPeer>& peer : peers)
     {
@@ -124,7 +153,7 @@ TEST_F(PollingTest, EveryClientIsPolledAgainWithinTwentySeconds)
 
 TEST_F(PollingTest, SilentClientIsDroppedAfterTimeoutWithAClosingNotice)
 {
-    m_Server->GetSettings().SetTimeout(300);
+    ChangeSetting("TIMEOUT", "300");
     RawUdpPeer silent, answering;
     ASSERT_EQ(Join(0, silent), 1);
     ASSERT_EQ(Join(0, answering), 2);
@@ -153,13 +182,13 @@ TEST_F(PollingTest, SilentClientIsDroppedAfterTimeoutWithAClosingNotice)
 
 TEST_F(PollingTest, AChangedTimeoutCountsForClientsAlreadyPolled)
 {
-    m_Server->GetSettings().SetTimeout(300);
+    ChangeSetting("TIMEOUT", "300");
     RawUdpPeer silent;
     ASSERT_EQ(Join(0, silent), 1);
     m_Server->PollClients(0, 0);
     m_Server->PollClients(30, 0);
     ASSERT_NE(Client(1), nullptr);
-    m_Server->GetSettings().SetTimeout(30);
+    ChangeSetting("TIMEOUT", "30");
     m_Server->PollClients(31, 0);
     EXPECT_EQ(Client(1), nullptr);
 }

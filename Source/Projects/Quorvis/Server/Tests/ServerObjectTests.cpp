@@ -2,9 +2,12 @@
 // states and the log.
 #include "ServerTestFixture.h"
 
+#include "Gui/GuiServices/Settings.h"
 #include "Protocol/QVMessageTags.h"
 #include "Utils/Network/SimpleUDPSocket.h"
 #include "Utils/PreferenceText.h"
+#include "Utils/Preferences.h"
+#include "Utils/TreeNode.h"
 
 #include <regex>
 
@@ -26,7 +29,7 @@ TEST_F(ServerFixture, LogStartsWithTheHeaderAndGatesLinesByVerbosity)
     server.LogText("A\nB", 1);
     server.LogText("ends\n", 1);
     server.LogText("", 1);
-    server.GetSettings().SetVerbosity(0);
+    ChangeSetting("VERBOSITY", "0");
     server.LogText("always", 0);
     server.LogLine("gated", peer, 1);
 
@@ -58,8 +61,8 @@ TEST_F(ServerFixture, ControlCharactersNeverForgeLogLines)
 TEST_F(ServerFixture, StatusTextListsPortAndAccessLists)
 {
     Quorvis& server = MakeServer(false);
-    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::ALLOW_CLIENT);
-    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::ALLOW_MANAGE);
+    ChangeSetting("ALLOWED_CLIENTS", "127.0.0.1");
+    ChangeSetting("ALLOWED_MANAGERS", "127.0.0.1");
     const std::string port = std::to_string(server.GetPort());
     EXPECT_EQ(server.GetStatusText(), "Port:             " + port +
                                           "\nClients Allowed: 127.0.0.1\nManagers Allowed: 127.0.0.1\n"
@@ -91,14 +94,27 @@ TEST_F(ServerFixture, InitialiseOnceAndBusyPortFailsWith314)
     EXPECT_TRUE(LogHas("Error binding socket"));
 }
 
-TEST_F(ServerFixture, EmptyAllowListRefusesToInitialise)
+// Stored access lists may hold nothing usable; the server is never left without
+// its allow lists for it: it runs, answers clients and managers on its own machine.
+TEST_F(ServerFixture, StoredListsWithNothingUsableStillLetTheServerRun)
 {
-    Quorvis& server = MakeServer(false);
-    server.GetSettings().ClearAccessLists();
-    const Error result = server.Initialise();
-    EXPECT_EQ(result.GetCode(), 313);
-    EXPECT_EQ(server.GetState(), SERVER_STOPPED);
-    EXPECT_EQ(server.GetUDPSocket(), nullptr);
+    TreeNode* root = m_App->GetSettings()->GetMachineStore().GetRootNode();
+    for (const wchar_t* key : {L"ClientAccess", L"ManagerAccess"})
+    {
+        TreeNode* list = new TreeNode(Kel::String(key));
+        list->AddChild(new TreeNode(Kel::String(L"Entry0"), Kel::String(L"no address")));
+        root->AddChild(list);
+    }
+    Quorvis& server = MakeServer();
+    ASSERT_TRUE(server.IsInitialised());
+    EXPECT_EQ(server.GetState(), SERVER_RUNNING);
+    RawUdpPeer client("127.0.0.2"), manager;
+    ASSERT_TRUE(client.Send({QVTag::Ping}, ServerEndpoint()));
+    ASSERT_TRUE(manager.Send({QVTag::GetVariableRequest, "TIMEOUT"}, ServerEndpoint()));
+    ASSERT_TRUE(server.WaitForDatagram(kReplyWaitMs));
+    server.Step();
+    EXPECT_EQ(Reply(client), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Reply(manager), (std::vector<std::string>{QVTag::VariableValue, "1", "300"}));
 }
 
 TEST_F(ServerFixture, StoredPortOutOfRangeFallsBackToTheDefaultAndIsSaved)
@@ -183,7 +199,7 @@ TEST_F(ServerFixture, WaitWithoutReplyGivesUpAfterTheTimeout)
 TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)
 {
     Quorvis& server = MakeServer();
-    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::ALLOW_CLIENT);
+    ChangeSetting("ALLOWED_CLIENTS", "127.0.0.1");
     RawUdpPeer local, other("127.0.0.2");
     for (const char* tag : {QVTag::Ping, QVTag::TakeTeacherRole})
         ASSERT_TRUE(other.Send({tag}, ServerEndpoint()));
@@ -200,11 +216,11 @@ TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)
     EXPECT_EQ(server.GetClients().GetCount(), 0);
 
     // A block entry wins over an allow entry.
-    server.GetSettings().SetAccessList({"127.0.0.1"}, QuorvisSettings::BLOCK_CLIENT);
+    ChangeSetting("BLOCKED_CLIENTS", "127.0.0.1");
     ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
     server.Step();
     EXPECT_TRUE(NothingComes(local));
-    server.GetSettings().SetAccessList({}, QuorvisSettings::BLOCK_CLIENT);
+    ChangeSetting("BLOCKED_CLIENTS", "");
     ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
     server.Step();
     EXPECT_EQ(Reply(local), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
@@ -279,7 +295,7 @@ TEST_F(ServerFixture, MessagesTooLongForOneDatagramAreRefusedNotCut)
 TEST_F(ServerFixture, UnknownTagsLeaveNoTrace)
 {
     Quorvis& server = MakeServer();
-    server.GetSettings().SetVerbosity(4);
+    ChangeSetting("VERBOSITY", "4");
     RawUdpPeer peer;
     const size_t before = LogLines().size();
     ASSERT_TRUE(peer.Send({"NoSuchTag", "1"}, ServerEndpoint()));

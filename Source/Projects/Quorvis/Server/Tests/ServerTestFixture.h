@@ -5,8 +5,10 @@
 
 #include "Projects/Quorvis/Server/Quorvis.h"
 #include "Projects/Quorvis/Server/QuorvisApp.h"
+#include "Protocol/QVMessageTags.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "Utils/MD5.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -93,7 +95,44 @@ protected:
         return !peer.Receive(datagram, kSilenceWaitMs);
     }
 
-    QVClientInfo* Client(int id) { return m_Server->GetClients().FindById(id); }
+    // The client's record as the server keeps it; null when it has none.
+    const QVClientInfo* Client(int id) const { return m_Server->GetClients().FindById(id); }
+
+    // Changes a setting the way a manager does; a running server must take it.
+    void ChangeSetting(const std::string& name, const std::string& value)
+    {
+        m_Settings.Drain();
+        m_Server->SetVariable(AddressOf(m_Settings), {name, value});
+        if (m_Server->GetUDPSocket())
+        {
+            const std::vector<std::string> reply = Reply(m_Settings);
+            EXPECT_TRUE(reply.size() == 4 && reply[1] == "0") << name << "=" << value;
+        }
+    }
+
+    // The peer's client takes the teacher role with the password's digest (set
+    // first, as the first password is, when none is stored).
+    void BecomeTeacher(TestSupport::RawUdpPeer& peer)
+    {
+        const std::string digest = MD5Hex(AnsiString("secret")).c_str();
+        if (m_Server->GetSettings().GetPassword().empty())
+            ChangeSetting("TEACHER_PASSWORD", ":" + digest);
+        peer.Drain();
+        m_Server->HandleTeacherRequest(AddressOf(peer), {digest});
+        EXPECT_EQ(Reply(peer), std::vector<std::string>{QVTag::TeacherGranted});
+    }
+
+    // Addresses nobody listens on (127.1.0.0 and up, port 1), by index: clients
+    // admitted from there never speak again.
+    static KNIPAddr SilentAddress(uint32_t index) { return KNIPAddr(kSilentHosts + index, kSilentPort); }
+    // Admits a silent client at server time now; its id, 0 when it was refused.
+    int AdmitSilent(int now, uint32_t index)
+    {
+        const KNIPAddr address = SilentAddress(index);
+        m_Server->HandleSessionStart(now, address, StartArguments("NOID"));
+        const QVClientInfo* record = m_Server->GetClients().FindByAddress(address);
+        return record ? record->m_ClientId : 0;
+    }
 
     static std::vector<std::string> LogLines() { return TestSupport::QuorvisServerRunner::LogLines(); }
     static bool LogHas(const std::string& text)
@@ -104,8 +143,13 @@ protected:
         return false;
     }
 
+    static constexpr uint32_t kSilentHosts = 0x7F010000; // 127.1.0.0
+    static constexpr uint16_t kSilentPort = 1;
+
     std::unique_ptr<QuorvisApp> m_App;
     std::unique_ptr<Quorvis> m_Server;
+    // Where the answers to the settings changes go.
+    TestSupport::RawUdpPeer m_Settings;
 };
 
 } // namespace ServerTest
