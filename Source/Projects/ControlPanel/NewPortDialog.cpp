@@ -2,15 +2,7 @@
 
 #include "Gui/Controls/EditControl.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
-
-namespace {
-
-// A UDP port number; the server refuses anything above.
-const int kHighestPort = 65535;
-// More digits than the highest port has cannot name a port (and could overflow).
-const size_t kMostPortDigits = 5;
-
-} // namespace
+#include "Protocol/QVServerVariables.h"
 
 NewPortDialog::NewPortDialog(GuiWindow* parent, int port) :
     GuiDialog(ControlPanelForm::IDD_NEW_PORT_DIALOG, parent),
@@ -22,10 +14,10 @@ NewPortDialog::~NewPortDialog() = default;
 
 int NewPortDialog::PortFromText(const Kel::String& text)
 {
-    if (text.IsEmpty() || !text.IsAllDigits() || text.GetLength() > kMostPortDigits)
+    if (text.IsEmpty() || !text.IsAllDigits() || text.GetLength() > QVVariableLimits::kMaxPortDigits)
         return 0;
     const int port = text.ToInt();
-    return port >= 1 && port <= kHighestPort ? port : 0;
+    return port >= QVVariableLimits::kMinPort && port <= QVVariableLimits::kMaxPort ? port : 0;
 }
 
 int NewPortDialog::ReadPort()

@@ -9,8 +9,6 @@ namespace {
 
 const wchar_t kLocalHost[] = L"127.0.0.1";
 const wchar_t kAnyAddress[] = L"*.*.*.*";
-// "65535" has five digits; more can only be out of range (or leading zeros nobody types).
-const size_t kMaxPortDigits = 5;
 
 } // namespace
 
@@ -48,7 +46,7 @@ bool IsAnyAddressPattern(const Kel::String& pattern)
 bool IsValidPortText(const Kel::String& text)
 {
     const size_t length = text.GetLength();
-    if (length == 0 || length > kMaxPortDigits)
+    if (length == 0 || length > QVVariableLimits::kMaxPortDigits)
         return false;
     int value = 0;
     for (size_t i = 0; i < length; ++i)

@@ -4,6 +4,7 @@
 // port); the chosen server is then managed on that same port.
 #pragma once
 
+#include "Protocol/QVMessageTags.h"
 #include "Utils/KelString.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace QVServerFinder {
 extern const char kAddressVariable[]; // "QV_DISCOVERY_ADDRESS"
 extern const char kPortVariable[];    // "QV_DISCOVERY_PORT"
 extern const char kDefaultAddress[];  // "255.255.255.255"
-constexpr int kDefaultPort = 7312;
+constexpr int kDefaultPort = QVProtocol::kDefaultPort;
 // How long discovery collects answers.
 constexpr unsigned kCollectSeconds = 5;
 // How long the chosen server has to answer its first status request.

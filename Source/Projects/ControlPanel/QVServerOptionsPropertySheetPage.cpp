@@ -9,7 +9,9 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVControlPanelTestClient.h"
 #include "Projects/ControlPanel/QVServerOptionsTexts.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ResId.h"
@@ -19,26 +21,16 @@
 
 namespace {
 
-// Until the server has been read.
-const int kDefaultPort = 7312;
-const int kLowestVerbosity = 0;
-const int kHighestVerbosity = 4;
-// One to ten minutes, in seconds.
+// One to ten minutes, in seconds (the server takes from half a minute).
 const int kShortestTimeout = 60;
-const int kLongestTimeout = 600;
 // What the sliders show while no server answers.
 const int kOfflineVerbosity = 1;
 const int kOfflineTimeout = 180;
 const wchar_t kDefaultClientCount[] = L"5";
 // Each simulated client waits this long for the server's answer before the next opens.
 const int kTestClientWaitSeconds = 4;
-// The protocol version the simulated clients speak.
-const int kTestClientProtocol = 5000;
 // The moved manager's first status read.
 const int kReconnectWaitSeconds = 5;
-// The server's states in its status.
-const int kStateConfiguring = 1;
-const int kStateRunning = 2;
 
 // The options controls, enabled while a server answers.
 const int kOptionControls[] = {1028, 1029, 1030, 1031, 1032, 1077, 1078, 1079, 1080, 1036, 1085, 2013};
@@ -52,7 +44,7 @@ QVServerOptionsPropertySheetPage::QVServerOptionsPropertySheetPage(QVControlPane
                                                                    TabsPropertySheetWindow* sheet,
                                                                    const Kel::String& title) :
     PropertySheetPageForModelessWindow(formId, sheet, title),
-    m_Port(kDefaultPort),
+    m_Port(QVProtocol::kDefaultPort), // until the server has been read
     m_Application(application),
     m_Connected(false),
     m_Initialised(false)
@@ -67,9 +59,9 @@ QVServerOptionsPropertySheetPage::~QVServerOptionsPropertySheetPage()
 void QVServerOptionsPropertySheetPage::OnInitPage(GuiWindow*)
 {
     m_VerbositySlider.Reset(new GuiSlider(this, ControlId(IDC_VERBOSITY_SLIDER), this));
-    m_VerbositySlider.Get()->SetRange(kLowestVerbosity, kHighestVerbosity);
+    m_VerbositySlider.Get()->SetRange(QVVariableLimits::kMinVerbosity, QVVariableLimits::kMaxVerbosity);
     m_TimeoutSlider.Reset(new GuiSlider(this, ControlId(IDC_TIME_OUT_SLIDER), this));
-    m_TimeoutSlider.Get()->SetRange(kShortestTimeout, kLongestTimeout);
+    m_TimeoutSlider.Get()->SetRange(kShortestTimeout, QVVariableLimits::kMaxTimeoutSeconds);
     m_ClientCount.Reset(new GuiSpinBox(this, nullptr, ControlId(IDC_NUM_CLIENTS_TO_SIMULATE_EDIT)));
     m_ClientCount.Get()->SetText(kDefaultClientCount);
     m_Initialised = true;
@@ -173,11 +165,11 @@ void QVServerOptionsPropertySheetPage::UpdateControls()
     if (m_Application && m_Application->GetManager())
         m_Application->GetManager()->GetStatus(status);
     int hint = ControlPanelString::IDS_TESTHINT_NOTRUNNING;
-    if (status.m_State == kStateRunning)
+    if (status.m_State == SERVER_RUNNING)
         hint = ControlPanelString::IDS_TESTHINT_RUNNING;
-    else if (status.m_State == kStateConfiguring)
+    else if (status.m_State == SERVER_CONFIGURING)
         hint = ControlPanelString::IDS_TESTHINT_WRONGMODE;
-    const bool running = status.m_State == kStateRunning;
+    const bool running = status.m_State == SERVER_RUNNING;
     SetControlText(ControlId(IDS_TEST_HINT_2), LoadResIdString(ResId(hint)));
 
     EnableControl(ControlId(IDC_RUN_TEST_BUTTON), running);
@@ -252,7 +244,7 @@ void QVServerOptionsPropertySheetPage::RunTest()
     {
         const int number = g_NextTestClientNumber;
         QVControlPanelTestClient* client = new QVControlPanelTestClient(GetSheetWindow(), manager->GetAddress(), number,
-                                                                        std::string(), kTestClientProtocol);
+                                                                        std::string(), QVProtocol::kProtocolVersion);
         client->Show();
         client->SetClosingNotice([this, number] { OnTestClientClosed(number); });
         m_TestClients.push_back(client);

@@ -124,6 +124,12 @@ inline constexpr unsigned long kClientNumberModulus = 100000;
 inline constexpr int kPollMinSeconds = 10;
 inline constexpr int kPollMaxSeconds = 20;
 
+// The stream link (TCP on the server's port): a peer connects to it within this
+// many seconds, and a file stream's frame passes within this many (the server
+// allows a large one more).
+inline constexpr int kStreamConnectSeconds = 10;
+inline constexpr int kStreamFrameSeconds = 30;
+
 // Reason codes a ClosingNotice may carry (the protocol's error codes, sent as text).
 inline constexpr int kReasonOtherProtocol = 307;
 inline constexpr int kReasonNoClientId = 308;

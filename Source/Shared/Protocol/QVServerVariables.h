@@ -3,6 +3,7 @@
 // The names of the server's variables and run states, and the ranges of the
 // variables' values, shared by the server, its managers and the control panel.
 
+#include <cstddef>
 #include <string>
 
 enum QVServerVariable
@@ -25,6 +26,8 @@ enum QVServerVariable
 namespace QVVariableLimits {
 inline constexpr int kMinPort = 1;
 inline constexpr int kMaxPort = 65535;
+// The digits of kMaxPort: a longer port text is out of range whatever it says.
+inline constexpr size_t kMaxPortDigits = 5;
 inline constexpr int kMinTimeoutSeconds = 30;
 inline constexpr int kMaxTimeoutSeconds = 600;
 inline constexpr int kMinVerbosity = 0;

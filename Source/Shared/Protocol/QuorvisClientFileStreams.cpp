@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int kTransferReplySeconds = 5;
-constexpr int kStreamConnectSeconds = 10;
-constexpr int kStreamFrameSeconds = 30;
 // Fresh names tried for one received file before giving up.
 constexpr int kMaxReceivedNameTries = 16;
 
@@ -42,7 +40,7 @@ void ConnectStreamLink(const QuorvisClientBase& client, SimpleTCPSocket& stream)
     KNIPAddr server(client.GetServerHost().c_str(), client.GetServerPort());
     if (!stream.IsOpen())
         stream.Create();
-    stream.Connect(server, kStreamConnectSeconds);
+    stream.Connect(server, QVProtocol::kStreamConnectSeconds);
 }
 
 // A sender's file name is shown or offered only as a base name, never as a path.
@@ -237,7 +235,7 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
         for (size_t i = 0; i < names.size() && allReceived; ++i)
         {
             std::vector<unsigned char> payload;
-            const int length = link->ReceiveFramedMessage(payload, kStreamFrameSeconds);
+            const int length = link->ReceiveFramedMessage(payload, QVProtocol::kStreamFrameSeconds);
             bool folderExists = false;
             const DiskFolder folder = DiskFolder::GetTemporaryFolder(folderExists);
             ScopedLock lock(m_CallbackMutex);

@@ -56,6 +56,12 @@ constexpr int kMinutesPerHour = 60;
 // The longest text ("-24855 days 3 h", 16 characters) and its NUL fit.
 constexpr size_t kTimeSpanCapacity = 20;
 
+// The access lists' separator in the wide text the lists are handed over in.
+std::wstring WideListSeparator()
+{
+    return WStringFromString(QVVariableLimits::kListSeparator, StringUtils::kCodePageWindows1252);
+}
+
 } // namespace
 
 QuorvisManagerClient::QuorvisManagerClient(const QVServerAddress& server) : QuorvisClientBase(server)
@@ -272,7 +278,7 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
             return result;
         if (!stream->IsOpen())
             stream->Create();
-        stream->Connect(server, QVManagement::kStreamConnectSeconds);
+        stream->Connect(server, QVProtocol::kStreamConnectSeconds);
         SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
         std::vector<unsigned char> payload;
         const int length = stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds);
@@ -414,7 +420,7 @@ bool QuorvisManagerClient::SetIdentifyReconnectingClients(bool on)
 
 Error QuorvisManagerClient::WriteListVariable(int variable, const std::vector<std::wstring>& patterns)
 {
-    const std::wstring joined = StringUtils::Join(patterns.begin(), patterns.end(), std::wstring(L","));
+    const std::wstring joined = StringUtils::Join(patterns.begin(), patterns.end(), WideListSeparator());
     return SetVariable(VariableName(variable), StringFromWString(joined, StringUtils::kCodePageWindows1252));
 }
 
@@ -430,14 +436,14 @@ bool QuorvisManagerClient::SetClientAccessList(const std::vector<std::wstring>& 
 
 bool QuorvisManagerClient::SetPort(int port)
 {
-    return !SetVariable(VariableName(VARIABLE_PORT), std::to_string(std::max(port, QVManagement::kMinPortOrTimeout)))
+    return !SetVariable(VariableName(VARIABLE_PORT), std::to_string(std::max(port, QVVariableLimits::kMinPort)))
                 .IsError();
 }
 
 bool QuorvisManagerClient::SetTimeout(int seconds)
 {
     return !SetVariable(VariableName(VARIABLE_TIMEOUT),
-                        std::to_string(std::max(seconds, QVManagement::kMinPortOrTimeout)))
+                        std::to_string(std::max(seconds, QVManagement::kMinTimeoutSent)))
                 .IsError();
 }
 
@@ -461,7 +467,7 @@ Error QuorvisManagerClient::ReadListVariable(int variable, std::vector<std::wstr
     if (result.IsError())
         return result;
     std::vector<std::wstring> parts;
-    Tokenize(WStringFromString(value, StringUtils::kCodePageWindows1252), L",", parts, true);
+    Tokenize(WStringFromString(value, StringUtils::kCodePageWindows1252), WideListSeparator(), parts, true);
     for (const std::wstring& part : parts)
         if (std::find(patterns.begin(), patterns.end(), part) == patterns.end())
             patterns.push_back(part);

@@ -19,15 +19,15 @@ class QVServerStatus;
 namespace QVManagement {
 // Waits of the management requests.
 inline constexpr int kReplySeconds = 5;
-inline constexpr int kStreamConnectSeconds = 10;
 inline constexpr int kLogFrameSeconds = 5;
 // After a close or warn acknowledgement, one more look of this length.
 inline constexpr int kAfterAcknowledgementSeconds = 1;
 // The text a warning without one of its own carries.
 inline constexpr char kDefaultWarning[] =
     "Warning, this Marovant network is shutting down now. Please save immediately";
-// Port and time-out values below this are sent as it.
-inline constexpr int kMinPortOrTimeout = 1;
+// Time-outs below this are sent as it (the server brings them into its range);
+// ports below the lowest port are sent as the lowest.
+inline constexpr int kMinTimeoutSent = 1;
 } // namespace QVManagement
 
 class QuorvisManagerClient : public QuorvisClientBase

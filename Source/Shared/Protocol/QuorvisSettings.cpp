@@ -1,6 +1,7 @@
 #include "Protocol/QuorvisSettings.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +14,8 @@ constexpr uint32_t kLocalHostAddress = 0x7F000001;
 constexpr int kAddressParts = 4;
 constexpr size_t kMaxAddressPartDigits = 3;
 constexpr int kMaxAddressPart = 255;
-constexpr size_t kMaxPortDigits = 5;
+// Between the entries of a list shown to people (the status text).
+constexpr char kListTextSeparator[] = ", ";
 
 // Reads up to four numbers separated by "." from the start of the text, as
 // scanf("%d.%d.%d.%d") does: each number may have leading white space and a
@@ -66,18 +68,6 @@ bool AllDigits(const std::string& s, size_t maxDigits)
 {
     return !s.empty() && s.size() <= maxDigits &&
            std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-std::string JoinList(const std::vector<std::string>& list, const char* separator)
-{
-    std::string text;
-    for (size_t i = 0; i < list.size(); ++i)
-    {
-        if (i)
-            text += separator;
-        text += list[i];
-    }
-    return text;
 }
 
 } // namespace
@@ -278,7 +268,7 @@ void QuorvisSettings::ClearAccessLists()
 std::string QuorvisSettings::GetAccessListText(int kind) const
 {
     const AccessList* list = GetAccessList(kind);
-    return list ? JoinList(*list, ", ") : std::string();
+    return list ? Join(list->begin(), list->end(), std::string(kListTextSeparator)) : std::string();
 }
 
 std::string QuorvisSettings::GetAccessListsText() const
@@ -325,7 +315,8 @@ bool QuorvisSettings::IsValidAddressPattern(const std::string& pattern)
         if (port.empty())
             return false;
     }
-    if (!port.empty() && (!AllDigits(port, kMaxPortDigits) || std::stol(port) < kMinPort || std::stol(port) > kMaxPort))
+    if (!port.empty() && (!AllDigits(port, QVVariableLimits::kMaxPortDigits) || std::stol(port) < kMinPort ||
+                          std::stol(port) > kMaxPort))
         return false;
     int parts = 0;
     size_t start = 0;

@@ -4,6 +4,7 @@
 // reconnect identification, the teacher password's digest, and the four access
 // lists of address patterns that decide who may be a client or a manager.
 
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
         BLOCK_CLIENT = 8
     };
 
-    static constexpr int kDefaultPort = 7312;
+    static constexpr int kDefaultPort = QVProtocol::kDefaultPort;
     static constexpr int kDefaultTimeout = 300;
     static constexpr int kDefaultVerbosity = 1;
     static constexpr int kMinPort = QVVariableLimits::kMinPort;

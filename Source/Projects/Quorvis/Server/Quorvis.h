@@ -14,6 +14,7 @@
 #include "Projects/Quorvis/Server/QuorvisRequests.h"
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageQueue.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisCommon.h"
 #include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
@@ -38,7 +39,7 @@ public:
     static constexpr int kLogEvent = 1;
     static constexpr int kLogPoll = 2;
     // The server's protocol: the lowest client version it accepts and the one it reports.
-    static constexpr int kServerProtocol = 5000;
+    static constexpr int kServerProtocol = QVProtocol::kProtocolVersion;
     // Datagrams handled in one go before the loop looks at the clock again.
     static constexpr int kMaxDatagramsPerRead = 256;
     // The socket's receive buffer: room for a burst of thousands of session starts
@@ -49,7 +50,7 @@ public:
     // One file stream or log on the stream link must pass whole within this many
     // seconds, plus a second for every kSlowestStreamBytesPerSecond bytes of it:
     // a peer that trickles or stops reading cannot hold a transfer for longer.
-    static constexpr int kStreamFrameSeconds = 30;
+    static constexpr int kStreamFrameSeconds = QVProtocol::kStreamFrameSeconds;
     static constexpr uint32_t kSlowestStreamBytesPerSecond = 1024 * 1024;
     // A wait looks at least this often whether the owner is stopping, so that a
     // signal ends it within a second.

@@ -39,7 +39,6 @@ const int kDefaultStressPauseMs = 1000;
 const int kTestClients = 1;
 const int kTestPauseMs = 500;
 const char kSetVariableSeparators[] = ";";
-const size_t kMaxPortDigits = 5;
 
 const char* const kUsageLines[] = {
     "Usage:   Quorvis [options]",
@@ -109,9 +108,9 @@ void Explain(const std::string& reason)
 // does not fit would otherwise reach some other port.
 bool IsPortText(const std::string& text)
 {
-    return !text.empty() && text.size() <= kMaxPortDigits &&
-           text.find_first_not_of("0123456789") == std::string::npos && ProtocolNumber(text) >= 1 &&
-           ProtocolNumber(text) <= QuorvisSettings::kMaxPort;
+    return !text.empty() && text.size() <= QVVariableLimits::kMaxPortDigits &&
+           text.find_first_not_of("0123456789") == std::string::npos &&
+           ProtocolNumber(text) >= QVVariableLimits::kMinPort && ProtocolNumber(text) <= QVVariableLimits::kMaxPort;
 }
 
 // A server text that names a server: false, with the reason, otherwise.

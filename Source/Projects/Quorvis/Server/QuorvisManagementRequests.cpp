@@ -2,6 +2,7 @@
 
 #include "Projects/Quorvis/Server/QuorvisStreamWaiter.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
@@ -14,9 +15,7 @@
 namespace {
 const int kLogTransferLevel = 2;
 const unsigned kHighestOctet = 255;
-const unsigned kHighestPort = 65535;
 const int kOctets = 4;
-const size_t kMaxPortDigits = 5;
 
 bool IsDigit(char c)
 {
@@ -91,8 +90,9 @@ bool FindQuad(const std::string& text, bool withPort, Selector& selector)
         selector.address = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
         if (withPort)
         {
-            const long long port = portDigits > kMaxPortDigits ? -1 : ProtocolNumber(text.substr(end + 1, portDigits));
-            if (port < 0 || port > kHighestPort)
+            const long long port =
+                portDigits > QVVariableLimits::kMaxPortDigits ? -1 : ProtocolNumber(text.substr(end + 1, portDigits));
+            if (port < 0 || port > QVVariableLimits::kMaxPort)
                 selector.kind = Selector::NOBODY;
             selector.port = static_cast<uint16_t>(port);
         }

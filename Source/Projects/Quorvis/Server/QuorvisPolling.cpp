@@ -6,11 +6,12 @@
 namespace {
 const int kMillisecondsPerSecond = 1000;
 // A poll is due this many seconds after its base time, spread over that second...
-const int kPollAfterSeconds = 10;
+const int kPollAfterSeconds = QVProtocol::kPollMinSeconds;
 // ...or at once when its due second lies further ahead than this (the clock went back).
 const int kClockBackSeconds = kPollAfterSeconds + 20;
-// The next poll's base time lies this many seconds (at most, exclusive) after now.
-const int kPollSpreadSeconds = 10;
+// The next poll's base time lies this many seconds (at most, exclusive) after now,
+// so that polls come between the protocol's shortest and longest interval.
+const int kPollSpreadSeconds = QVProtocol::kPollMaxSeconds - QVProtocol::kPollMinSeconds;
 } // namespace
 
 void Quorvis::PollClients(int now, uint64_t milliseconds)
