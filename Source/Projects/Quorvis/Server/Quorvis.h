@@ -120,8 +120,6 @@ public:
 
     // States and closing clients.
     void SetState(int from, int to);
-    void KickClient(QVClientInfo* record);
-    void KickAllClients();
     void StopServing();
 
     // Whether lines of the level are written: a caller builds a costly line only then.
@@ -155,7 +153,6 @@ public:
     void HandleStudentInstruction(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void HandleNotifyRequest(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void HandleScoreName(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
     void PollClients(int now, uint64_t milliseconds);
 
     // Management side of the protocol.
@@ -182,11 +179,6 @@ public:
     void SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     static void AppendErrorArgs(const Error& error, std::vector<std::string>& arguments);
 
-    // The store the settings live in (the machine half of the application's
-    // settings), and writing the settings back to it.
-    Preferences* GetSettingsStore();
-    bool SaveSettings();
-
     int GetState() const { return m_State; }
     uint16_t GetPort() const { return m_Port; }
     bool IsInitialised() const { return m_Initialised; }
@@ -196,10 +188,20 @@ public:
     const QuorvisSettings& GetSettings() const { return m_Settings; }
     QuorvisLogger& GetLogger() { return *m_Logger.Get(); }
     SimpleUDPSocket* GetUDPSocket() const { return m_UDPSocket.Get(); }
-    QVMessageQueue& GetPendingMessages() { return m_PendingMessages; }
+    const QVMessageQueue& GetPendingMessages() const { return m_PendingMessages; }
     void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
 
 private:
+    // Admits a parsed session start (HandleSessionStart parses it).
+    void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
+    // Closes the clients with a closing notice each.
+    void KickClient(QVClientInfo* record);
+    void KickAllClients();
+    // The store the settings live in (the machine half of the application's
+    // settings), and writing the settings back to it.
+    Preferences* GetSettingsStore();
+    bool SaveSettings();
+
     QuorvisOwner* m_Owner;
     TOwnedPtr<QuorvisLogger> m_Logger;
     int m_State;
