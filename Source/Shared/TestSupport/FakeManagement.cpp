@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
+#include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,22 +26,6 @@ const char* const kVariableNames[] = {"ALLOWED_CLIENTS",
                                       "VERBOSITY",
                                       "IDENTIFY_RECONNECTING_CLIENTS",
                                       "TEACHER_PASSWORD"};
-
-std::vector<std::string> SplitDroppingEmpty(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 int Clamp(long long value, int low, int high)
 {
@@ -207,7 +192,8 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
         }
         else if (name == "TEACHER_PASSWORD")
         {
-            std::vector<std::string> parts = SplitDroppingEmpty(value, ':');
+            std::vector<std::string> parts;
+            Tokenize(value, QVVariableLimits::kPasswordSeparator, parts, true);
             std::string stored = m_Variables[name];
             if (parts.size() != 2)
                 code = kCodeBadRequest;
@@ -237,11 +223,9 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
         }
         else
         {
-            std::vector<std::string> parts = SplitDroppingEmpty(value, ',');
-            std::string joined;
-            for (const std::string& p : parts)
-                joined += (joined.empty() ? "" : ",") + p;
-            m_Variables[name] = joined;
+            std::vector<std::string> parts;
+            Tokenize(value, QVVariableLimits::kListSeparator, parts, true);
+            m_Variables[name] = Join(parts.begin(), parts.end(), std::string(QVVariableLimits::kListSeparator));
         }
     }
     if (!newDigest.empty())

@@ -1,6 +1,7 @@
 #include "TestSupport/FakeQuorvisServer.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -696,17 +697,21 @@ void FakeQuorvisServer::HandleSetVariable(const UdpEndpoint& from, const std::ve
     else if (name == "PORT")
     {
         long long port = ProtocolNumber(value);
-        if (port < 1 || port > 65535)
+        if (port < QVVariableLimits::kMinPort || port > QVVariableLimits::kMaxPort)
             return answer(kUnknownOrMalformed);
         m_Variables[name] = std::to_string(port);
     }
     else if (name == "TIMEOUT")
     {
-        m_Variables[name] = std::to_string(std::min(600LL, std::max(30LL, ProtocolNumber(value))));
+        m_Variables[name] = std::to_string(
+            std::min<long long>(QVVariableLimits::kMaxTimeoutSeconds,
+                                std::max<long long>(QVVariableLimits::kMinTimeoutSeconds, ProtocolNumber(value))));
     }
     else if (name == "VERBOSITY")
     {
-        m_Variables[name] = std::to_string(std::min(4LL, std::max(0LL, ProtocolNumber(value))));
+        m_Variables[name] = std::to_string(
+            std::min<long long>(QVVariableLimits::kMaxVerbosity,
+                                std::max<long long>(QVVariableLimits::kMinVerbosity, ProtocolNumber(value))));
     }
     else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
     {
