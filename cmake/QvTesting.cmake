@@ -44,6 +44,9 @@ function(qv_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_MAIN})
+  # The test cases themselves are compiled without optimisation in every build: the
+  # code under test keeps the build's level, and a third of the compile time is saved.
+  target_compile_options(${name} PRIVATE -O0)
   # Listing the cases runs the test binary once; a sanitizer binary on a busy two-core
   # machine can take longer than CMake's 5 s default to start, which fails the whole run.
   gtest_discover_tests(${name}
@@ -53,6 +56,10 @@ function(qv_add_test name)
   # Labels are set after discovery: a list of them does not survive the discovery
   # script (only the first would reach the tests, and the rest would be misread).
   set(properties "LABELS \"${labels}\"")
+  if(ARG_SLOW)
+    # Slow cases mostly wait: started first, they wait while the others run.
+    string(APPEND properties " COST 1000")
+  endif()
   if(ARG_ENVIRONMENT)
     string(APPEND properties " ENVIRONMENT \"${ARG_ENVIRONMENT}\"")
   endif()

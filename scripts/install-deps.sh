@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake make pkg-config lld
+  g++ cmake make ninja-build pkg-config lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev qttools5-dev libqt5svg5-dev libqt5webkit5-dev qt5-image-formats-plugins
   libboost-thread-dev libboost-regex-dev libboost-date-time-dev libboost-system-dev
