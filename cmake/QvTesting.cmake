@@ -90,3 +90,13 @@ function(qv_add_gui_test name)
   qv_add_test(${name} LABEL gui MAIN ${main} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} ${extra}
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${QV_GUI_LSAN_SUPPRESSIONS}")
 endfunction()
+
+# qv_check_no_test_library(<program target> LABEL <label>)
+#   A CTest test that fails when ldd lists a Qt test library for the program, so an
+#   indirect link through a static library is caught as well as a direct one.
+function(qv_check_no_test_library program)
+  cmake_parse_arguments(ARG "" "LABEL" "" ${ARGN})
+  add_test(NAME NoTestLibrary.${program}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -P ${CMAKE_SOURCE_DIR}/cmake/CheckNoTestLibrary.cmake)
+  set_tests_properties(NoTestLibrary.${program} PROPERTIES LABELS ${ARG_LABEL})
+endfunction()

@@ -4,7 +4,6 @@
 #include "Gui/Windows/EventWindowImp.h"
 #include "Gui/Windows/GuiControlTest.h"
 #include "Gui/Windows/QGuiMimeData.h"
-#include "Gui/Windows/QtControlTestInterface.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 
 #include <QDrag>
@@ -124,7 +123,7 @@ void EventWindow::CreateTestInterface()
     if (m_TestInterface.Get() != nullptr)
         return;
     if (QWidget* widget = GetQWidget(this))
-        m_TestInterface.Reset(new QtControlTestInterface(widget));
+        m_TestInterface.Reset(CreateGuiControlTest(widget));
 }
 
 void EventWindow::EnableChordClicks(bool on)

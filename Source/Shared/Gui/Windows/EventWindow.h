@@ -195,7 +195,8 @@ public:
     // True as long as every paint was handled by an override of OnPaint.
     bool PaintsItself() const;
 
-    // Made on first use; null while the window has no widget. Owned by the window.
+    // Made on first use by the registered factory (one that does nothing without it);
+    // null while the window has no widget. Owned by the window.
     GuiControlTest* GetTestInterface();
 
 protected:

@@ -2,11 +2,10 @@
 #include "Gui/Drawing/BitmapAsynchronousLoader.h"
 #include "Gui/Drawing/GuiVectorGraphic.h"
 #include "TestSupport/Gui/PixelHelpers.h"
+#include "TestSupport/Gui/UnreachedListener.h"
 #include "Utils/ResId.h"
 
-#include <QHostAddress>
 #include <QSvgRenderer>
-#include <QTcpServer>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -203,15 +202,19 @@ TEST(SvgLoads, AnOwnerDestroyedWithLoadsPendingHearsNothing)
         owner.StartLoad(WriteTempFile("b.svg", Svg("width='10' height='10'")), L"b");
         EXPECT_EQ(owner.GetPendingLoadCount(), 2u);
     }
-    QTest::qWait(50);
+    // The loads finish from the event loop in the order they were started: once a later
+    // one has finished, the dropped ones would have been heard.
+    RecordingOwner later;
+    later.StartLoad(WriteTempFile("c.svg", Svg("width='10' height='10'")), L"c");
+    ASSERT_TRUE(later.WaitForResults(1));
     EXPECT_FALSE(called);
 }
 
 TEST(SvgLoads, DrawingsRunNoScriptAndFetchNothing)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/picture.png";
+    TestSupport::UnreachedListener listener;
+    ASSERT_TRUE(listener.IsListening());
+    const QByteArray url = listener.HttpUrl().toLatin1() + "picture.png";
     const QByteArray body =
         "<script type='text/ecmascript'>document.documentElement.setAttribute('width', '7');</script>"
         "<image x='0' y='0' width='10' height='10' xlink:href='" +
@@ -228,7 +231,7 @@ TEST(SvgLoads, DrawingsRunNoScriptAndFetchNothing)
     QPainter painter(&image);
     graphic.GetRenderer()->render(&painter);
     painter.end();
-    EXPECT_FALSE(server.waitForNewConnection(200)) << "nothing asked the network for the image";
+    EXPECT_EQ(listener.ConnectionsBeforeProbe(), 0) << "nothing asked the network for the image";
 }
 
 TEST(SvgLoads, VectorGraphicsReadTheResourceRootOrAnExistingFile)

@@ -1,6 +1,7 @@
 #include "RecordingWindow.h"
 
 #include "Gui/Windows/GuiControlTest.h"
+#include "TestSupport/Gui/QtControlTestInterface.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -113,4 +114,22 @@ TEST(Automation, NothingOnceTheWidgetIsGone)
 
     EventWindow bare;
     EXPECT_EQ(bare.GetTestInterface(), nullptr) << "none without widget";
+}
+
+TEST(Automation, WithoutARegisteredFactoryTheInterfaceDoesNothing)
+{
+    // The shipped programs register none; the test main's is put back afterwards.
+    struct Unregistered
+    {
+        Unregistered() { SetGuiControlTestFactory(nullptr); }
+        ~Unregistered() { TestSupport::InstallQtControlTestInterface(); }
+    } unregistered;
+    KeyRecorder widget;
+    EventWindow window{GuiWidgetHandle(&widget)};
+    GuiControlTest* test = window.GetTestInterface();
+    ASSERT_NE(test, nullptr);
+    test->TypeText(L"ab");
+    test->SendKeyDown(HotKeyCode());
+    test->SendKeyUp(HotKeyCode());
+    EXPECT_TRUE(widget.m_Keys.empty());
 }

@@ -3,9 +3,11 @@
 // home variables point there) and gone before it is removed. Built a second time with
 // QV_GUI_TEST_NO_APPLICATION for the tests that make the application object themselves.
 // Every Qt application made in these binaries gets the watcher that hands its modal
-// windows to the responders, so a modal window nothing answers fails its test at once.
+// windows to the responders, so a modal window nothing answers fails its test at once,
+// and every window's automation interface sends Qt's test keys.
 #include "TestSupport/Gui/GuiTestEnvironment.h"
 #include "TestSupport/Gui/ModalResponder.h"
+#include "TestSupport/Gui/QtControlTestInterface.h"
 #include "TestSupport/TempEnv.h"
 #include "TestSupport/TestProcess.h"
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
 {
     TestSupport::SetUpTestProcess(&argc, argv);
     TestSupport::SetUpGuiTestEnvironment();
+    TestSupport::InstallQtControlTestInterface();
     auto env = std::make_unique<TestSupport::TempEnv>();
     int result = 0;
     {

@@ -1,8 +1,8 @@
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/Windows/Web/WebControlCallback.h"
 #include "Gui/Windows/Web/WebControlCallbackQObject.h"
+#include "TestSupport/Gui/UnreachedListener.h"
 
-#include <QTcpServer>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -53,20 +53,21 @@ struct RecordingWebCallback : WebControlCallback
     }
 
     size_t Count(const std::string& line) const { return std::count(log.begin(), log.end(), line); }
-    bool Has(const std::string& prefix) const
+    size_t CountPrefixed(const std::string& prefix) const
     {
-        return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+        return std::count_if(log.begin(), log.end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     }
+    bool Has(const std::string& prefix) const { return CountPrefixed(prefix) > 0; }
 };
 
-// A view over the bridge showing the page; the loopback listener counts who calls.
+// A view over the bridge showing the page; the loopback listener must never be reached.
 class WebBridgeTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Listener.listen(QHostAddress::LocalHost, 0));
-        m_Port = QString::number(m_Listener.serverPort());
+        ASSERT_TRUE(m_Listener.IsListening());
         m_View.resize(400, 300);
         m_Bridge = std::make_unique<WebControlCallbackQObject>(Control(), &m_View, &m_Callback);
         m_Callback.expected = Control();
@@ -89,11 +90,10 @@ protected:
         return m_View.page()->mainFrame()->findFirstElement(QString::fromLatin1(selector)).geometry().center();
     }
 
-    QString HttpUrl() { return QStringLiteral("http://127.0.0.1:") + m_Port + QStringLiteral("/"); }
+    QString HttpUrl() { return m_Listener.HttpUrl(); }
 
     int m_ControlCell = 0;
-    QTcpServer m_Listener;
-    QString m_Port;
+    TestSupport::UnreachedListener m_Listener;
     QWebView m_View;
     RecordingWebCallback m_Callback;
     std::unique_ptr<WebControlCallbackQObject> m_Bridge;
@@ -120,15 +120,20 @@ TEST_F(WebBridgeTest, LinksOfAnySchemeGoToTheCallback)
         {"a#own", "quorvis:open/7"},
         {"a#file", "file:///tmp/x.txt"},
     };
+    m_Callback.log.clear();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.selector);
-        m_Callback.log.clear();
+        const size_t links = m_Callback.CountPrefixed("link ");
         QTest::mouseClick(&m_View, Qt::LeftButton, Qt::NoModifier, CentreOf(c.selector));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_Callback.Has("link"); }, kLoadWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_Callback.CountPrefixed("link ") > links; }, kLoadWaitMs));
         EXPECT_EQ(m_Callback.Count("link " + c.url), 1u);
     }
-    EXPECT_EQ(m_View.title(), QStringLiteral("Help")) << "refused links are not followed";
+    // A page loaded after the clicks: a load a refused link started would have started
+    // before this one finished.
+    m_View.setHtml(QStringLiteral("<html><head><title>Later</title></head></html>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_Callback.Has("title Later"); }, kLoadWaitMs));
+    EXPECT_EQ(m_Callback.Count("started"), 1u) << "refused links are not followed";
 }
 
 TEST_F(WebBridgeTest, NothingIsFetchedFromTheNetwork)
@@ -141,8 +146,7 @@ TEST_F(WebBridgeTest, NothingIsFetchedFromTheNetwork)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return m_Callback.Has("load failed") || m_Callback.Has("loaded"); }, kLoadWaitMs));
     EXPECT_TRUE(m_Callback.Has("link ")) << "the callback let the view follow the link";
-    QTest::qWait(200);
-    EXPECT_FALSE(m_Listener.hasPendingConnections()) << "neither the image nor the followed link was fetched";
+    EXPECT_EQ(m_Listener.ConnectionsBeforeProbe(), 0) << "neither the image nor the followed link was fetched";
 }
 
 TEST_F(WebBridgeTest, HoverAndSelection)

@@ -1,4 +1,4 @@
-#include "Gui/Windows/QtControlTestInterface.h"
+#include "TestSupport/Gui/QtControlTestInterface.h"
 
 #include "Gui/Drawing/HotKeyCode.h"
 #include "Gui/Drawing/QtStringBridge.h"
@@ -50,7 +50,14 @@ void SendKey(QWidget* widget, QTest::KeyAction action, const HotKeyCode& key)
     QTest::sendKeyEvent(action, widget, qtKey, QTest::keyToAscii(qtKey), modifiers);
 }
 
+GuiControlTest* MakeQtControlTestInterface(QWidget* widget)
+{
+    return new TestSupport::QtControlTestInterface(widget);
+}
+
 } // namespace
+
+namespace TestSupport {
 
 void QtControlTestInterface::TypeText(const Kel::String& text)
 {
@@ -74,3 +81,10 @@ void QtControlTestInterface::SendKeyUp(const HotKeyCode& key)
 {
     SendKey(m_Widget.data(), QTest::Release, key);
 }
+
+void InstallQtControlTestInterface()
+{
+    SetGuiControlTestFactory(&MakeQtControlTestInterface);
+}
+
+} // namespace TestSupport

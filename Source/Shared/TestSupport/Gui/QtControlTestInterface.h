@@ -1,14 +1,17 @@
 // QtControlTestInterface: the automation interface of a window, over QtTest's key
-// simulation. The events go through QApplication::notify, so the window's event filter
-// sees them as real keys. QtTest's default key delay applies: handlers may run while a
-// call waits. It keeps the widget the window had when it was made; once that widget is
-// deleted every operation does nothing.
+// simulation; the GUI test mains register it as the window layer's factory, so every
+// window in a test gets it. The events go through QApplication::notify, so the window's
+// event filter sees them as real keys. QtTest's default key delay applies: handlers may
+// run while a call waits. It keeps the widget the window had when it was made; once that
+// widget is deleted every operation does nothing.
 #pragma once
 
 #include "Gui/Windows/GuiControlTest.h"
 
 #include <QPointer>
 #include <QWidget>
+
+namespace TestSupport {
 
 class QtControlTestInterface : public GuiControlTest
 {
@@ -27,3 +30,8 @@ public:
 private:
     QPointer<QWidget> m_Widget;
 };
+
+// Registers QtControlTestInterface as the factory of the windows' automation interfaces.
+void InstallQtControlTestInterface();
+
+} // namespace TestSupport
