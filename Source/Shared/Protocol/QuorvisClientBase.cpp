@@ -49,9 +49,9 @@ Error QuorvisClientBase::TryConnect()
         catch (const KNException& e)
         {
             // A look-up's error number says nothing a person could use.
-            return ProtocolFailure(PROTOCOL_NOT_CONNECTED, std::strcmp(e.GetOperation(), kResolveOperation) == 0
-                                                               ? "Host \"" + m_ServerHost + "\" not found"
-                                                               : e.GetSystemText());
+            if (std::strcmp(e.GetOperation(), kResolveOperation) == 0)
+                return HostNotFound(m_ServerHost);
+            return ProtocolFailure(PROTOCOL_NOT_CONNECTED, e.GetSystemText());
         }
     }
     if (!IsConnected())
@@ -233,6 +233,11 @@ bool QuorvisClientBase::HasDatagramWaiting()
     {
         return false;
     }
+}
+
+Error QuorvisClientBase::HostNotFound(const std::string& host)
+{
+    return ProtocolFailure(PROTOCOL_NOT_CONNECTED, "Host \"" + host + "\" not found");
 }
 
 Error QuorvisClientBase::NoAnswer(int32_t code, int seconds) const

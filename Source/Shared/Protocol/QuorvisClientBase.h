@@ -59,6 +59,8 @@ public:
                       std::vector<std::string>& replyArguments, int seconds);
     // Makes the (unconnected) stream socket of the existing client socket.
     void EnsureStreamSocket();
+    // Error(18, 302) for a host no look-up found: "Host "name" not found".
+    static Error HostNotFound(const std::string& host);
     // Error(18, code) for a request that got no answer: its detail names the server
     // and the wait ("No answer from 10.0.0.5:7312 within 5 s").
     Error NoAnswer(int32_t code, int seconds) const;
