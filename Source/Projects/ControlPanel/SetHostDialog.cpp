@@ -116,6 +116,9 @@ bool SetHostDialog::Apply()
     ShowConnecting(true);
     const QVServerProbe probe = ProbeWhileResponsive(QVServerAddressSetting::Parse(address));
     ShowConnecting(false);
+    // Closed meanwhile (Escape): the panel stays as it was.
+    if (!IsVisible())
+        return false;
     if (probe.outcome == QVServerProbe::ANSWERED)
     {
         if (IsOtherProtocolVersion(probe.status))
