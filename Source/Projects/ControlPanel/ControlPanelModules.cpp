@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -213,4 +214,16 @@ void InstallControlPanelModules()
         InstallGuiWindowingModule();
         RegisterControlPanelModule();
     });
+}
+
+Kel::String ThisSystemSentence(const Kel::String& sentence)
+{
+    // The tables keep the product's texts; the Linux build names no Mac.
+    static const std::wstring kMacEnding = L" on a Mac.";
+    static const std::wstring kThisSystemEnding = L" on this system.";
+    std::wstring text = sentence.c_str();
+    if (text.size() >= kMacEnding.size() &&
+        text.compare(text.size() - kMacEnding.size(), kMacEnding.size(), kMacEnding) == 0)
+        text.replace(text.size() - kMacEnding.size(), kMacEnding.size(), kThisSystemEnding);
+    return Kel::String(text.c_str());
 }

@@ -3,6 +3,8 @@
 // shows), installed into the window layer's module registry with "GuiWindowing".
 #pragma once
 
+#include "Utils/KelString.h"
+
 class LocalisableMenuBar;
 class ResId;
 
@@ -103,6 +105,10 @@ enum : int
     ID_SERVER_SETUPACCESSLISTS = 40021,
 };
 } // namespace ControlPanelMenu
+
+// The sentence as this system shows it: a table text that gives the Mac as its reason
+// ("...on a Mac.") ends "...on this system." instead; any other text stays as it is.
+Kel::String ThisSystemSentence(const Kel::String& sentence);
 
 // The "ControlPanel" module's menu-resource provider: a new menu bar (the caller owns
 // it) for IDM_MAINMENU, null for every other id.

@@ -5,9 +5,11 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
-#include "Utils/ErrorTranslator.h"
 #include "Utils/ResId.h"
 
 #include <vector>
@@ -57,6 +59,7 @@ const int kConnectedControls[] = {
     QVAccessControlPropertySheetPage::IDC_DOT3_STATIC_4,
     QVAccessControlPropertySheetPage::IDC_CLIENT_STATIC_2,
     QVAccessControlPropertySheetPage::IDC_MANAGER_STATIC_2,
+    QVAccessControlPropertySheetPage::IDC_PATTERN_REASON_STATIC,
 };
 // Enabled while the server answers, the rows are loaded and the fields form a pattern.
 const int kAddButtons[] = {
@@ -168,7 +171,17 @@ bool QVAccessControlPropertySheetPage::IsAddressValid()
 {
     const QVAddressField fields[kOctetFieldCount] = {GetAddressField(0), GetAddressField(1), GetAddressField(2),
                                                      GetAddressField(3)};
-    return ::IsAddressValid(fields);
+    return ::IsAddressValid(fields) && QuorvisSettings::IsSettableAddressPattern(ToUTF8(MakeAddressPattern(fields)));
+}
+
+Kel::String QVAccessControlPropertySheetPage::GetPatternProblem()
+{
+    bool typed = false;
+    for (int i = 0; i < kOctetFieldCount; ++i)
+        typed = typed || GetAddressField(i).kind != FIELD_EMPTY;
+    // The server's own words for a pattern it would refuse; nothing before anything is typed.
+    return typed && !IsAddressValid() ? FromUTF8(QuorvisSettings::AddressPatternProblem(ToUTF8(GetAddressPattern())))
+                                      : Kel::String();
 }
 
 Kel::String QVAccessControlPropertySheetPage::GetAddressPattern()
@@ -187,6 +200,9 @@ void QVAccessControlPropertySheetPage::UpdateControls()
     const bool valid = IsAddressValid() && !IsLocalHostAddress(GetAddressPattern());
     for (int id : kConnectedControls)
         EnableControl(ControlId(id), m_Connected);
+    const Kel::String problem = GetPatternProblem();
+    if (problem != GetControlText(ControlId(IDC_PATTERN_REASON_STATIC)))
+        SetControlText(ControlId(IDC_PATTERN_REASON_STATIC), problem);
     EnableControl(ControlId(IDC_RESTORE_BUTTON), editable);
     for (int id : kAddButtons)
         EnableControl(ControlId(id), editable && valid);
@@ -284,7 +300,7 @@ void QVAccessControlPropertySheetPage::Apply()
                 // What the server did not take is still to be applied.
                 m_Modified = true;
                 UpdateControls();
-                ShowMessage(ErrorTranslator::GetTranslator().Translate(result));
+                ShowFailure(this, DescribeFailure(0, result));
                 return;
             }
         }
@@ -299,15 +315,16 @@ void QVAccessControlPropertySheetPage::RefreshFromServer()
     if (m_Connected && m_Initialised && client)
     {
         QVAccessLists lists;
-        bool readAll = true;
+        Error failure = kNoError;
         // The first failure ends the refresh: the next reads would most likely wait
         // out their time-outs too.
         for (const ListVariable& list : kListVariables)
-            if (client->ReadAccessList(list.manager, list.blocked, lists.*list.list).IsError())
-            {
-                readAll = false;
+        {
+            failure = client->ReadAccessList(list.manager, list.blocked, lists.*list.list);
+            if (failure.IsError())
                 break;
-            }
+        }
+        const bool readAll = !failure.IsError();
         m_Loaded = readAll;
         if (readAll)
         {
@@ -317,7 +334,7 @@ void QVAccessControlPropertySheetPage::RefreshFromServer()
         else
         {
             UpdateControls();
-            ShowMessage(Kel::String(ResId(ControlPanelString::IDS_ERR_NO_ACCESS)));
+            ShowFailure(this, DescribeFailure(ControlPanelString::IDS_ERR_NO_ACCESS, failure));
         }
     }
     UpdateControls();

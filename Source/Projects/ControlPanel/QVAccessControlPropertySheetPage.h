@@ -1,6 +1,7 @@
 // QVAccessControlPropertySheetPage: the "Access Control" tab (form 2004): the server's
 // four access lists as one table of address patterns. The administrator allows or
-// blocks a client or manager pattern typed into four octet fields, deletes rows and
+// blocks a client or manager pattern typed into four octet fields (a pattern the server
+// would refuse cannot be added: the reason shows beside the fields), deletes rows and
 // restores the defaults; nothing reaches the server before Apply (or Restore Defaults,
 // which applies at once). The table is read again on every running edge.
 //
@@ -47,6 +48,7 @@ public:
         IDC_ALLOW_CLIENT_BUTTON = 1060,
         IDC_ALLOW_MANAGER_BUTTON = 1064,
         IDC_APPLY_ACCESS_CONTROL_BUTTON = 1081,
+        IDC_PATTERN_REASON_STATIC = 1110,
     };
     // The table's columns.
     enum : int
@@ -76,9 +78,14 @@ public:
 
     // The octet fields as read now; an octet field not made yet is invalid.
     QVAddressField GetAddressField(int index);
+    // The fields form a pattern the server takes (the protocol's rule for settable
+    // patterns, QuorvisSettings::AddressPatternProblem, beside the fields' own).
     bool IsAddressValid();
     // The fields joined by "." (see MakeAddressPattern).
     Kel::String GetAddressPattern();
+    // Why the typed fields form no pattern the server takes, as the protocol says it;
+    // empty when they do, or when nothing is typed.
+    Kel::String GetPatternProblem();
 
     // Turns the pattern's row of that kind over, or appends one; "127.0.0.1" is ignored.
     void AddClientEntry(const Kel::String& pattern, bool allow);

@@ -9,6 +9,9 @@ namespace {
 
 const wchar_t kLocalHost[] = L"127.0.0.1";
 const wchar_t kAnyAddress[] = L"*.*.*.*";
+// The limits of names in the domain name system.
+constexpr size_t kMaxHostNameLength = 253;
+constexpr size_t kMaxLabelLength = 63;
 
 } // namespace
 
@@ -36,6 +39,28 @@ bool IsDottedAddress(const Kel::String& host)
 {
     in_addr parsed{};
     return ::inet_pton(AF_INET, ToUTF8(host).c_str(), &parsed) == 1;
+}
+
+bool IsHostNameText(const std::string& host)
+{
+    if (host.empty() || host.size() > kMaxHostNameLength)
+        return false;
+    size_t label = 0;
+    for (const char c : host)
+    {
+        if (c == '.')
+        {
+            if (label == 0)
+                return false;
+            label = 0;
+            continue;
+        }
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!allowed || ++label > kMaxLabelLength)
+            return false;
+    }
+    return label > 0;
 }
 
 bool IsAnyAddressPattern(const Kel::String& pattern)

@@ -5,6 +5,8 @@
 
 #include "Utils/KelString.h"
 
+#include <string>
+
 // The loopback address the panel treats as "this machine": exactly "127.0.0.1" (no
 // trimming, no port).
 bool IsLocalHostAddress(const Kel::String& address);
@@ -16,6 +18,11 @@ Kel::String HostWithoutPort(const Kel::String& text);
 
 // A host written as four decimal numbers "a.b.c.d": an address that needs no lookup.
 bool IsDottedAddress(const Kel::String& host);
+
+// A text that can name a host: dot-separated labels of 1 to 63 letters, digits, '-' or
+// '_', 253 characters at most (a dotted address is one). Anything else can be found by
+// no look-up, so none is made for it.
+bool IsHostNameText(const std::string& host);
 
 // The wildcard pattern of the access lists: exactly "*.*.*.*".
 bool IsAnyAddressPattern(const Kel::String& pattern);

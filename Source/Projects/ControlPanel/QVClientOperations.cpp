@@ -1,12 +1,12 @@
 #include "Projects/ControlPanel/QVClientOperations.h"
 
 #include "Gui/Windows/GuiWindow.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Protocol/SerialiseMessage.h"
-#include "Utils/ErrorTranslator.h"
 #include "Utils/StdStringFunctions.h"
 
 #include <functional>
@@ -55,8 +55,7 @@ bool ReportRequestResult(GuiWindow* parent, const Error& result)
 {
     if (!result.IsError())
         return true;
-    if (parent)
-        parent->ShowMessage(ErrorTranslator::GetTranslator().Translate(result));
+    ShowFailure(parent, DescribeFailure(0, result));
     return false;
 }
 

@@ -19,9 +19,10 @@ class QuorvisManagerClient;
 int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status);
 
 // A request that failed (one the socket refused, one too long for a datagram, one the
-// server did not acknowledge) is told to the user over the window: the installed
-// translator's text in an alert. True (and nothing shown) for success; a null window
-// shows nothing either.
+// server did not acknowledge or refused) is told to the user over the window: the
+// installed translator's text with the error's reasons, in an alert and on standard
+// error (ShowFailure). True (and nothing shown) for success; a null window shows no
+// alert.
 bool ReportRequestResult(GuiWindow* parent, const Error& result);
 
 // Sends the message to the clients the selectors name (ids in decimal; none names

@@ -280,8 +280,8 @@ void QVClientsPropertySheetPage::CloseSelectedClients()
     QuorvisManagerClient* client = ClientOf(m_Application);
     if (selectors.empty() || !client)
         return;
-    // The outcome shows in the refresh: a client the server still has comes back.
-    CloseClientsInRequests(*client, selectors);
+    // A refusal is told; the refresh shows the outcome: a client the server still has comes back.
+    ReportRequestResult(GetSheetWindow(), CloseClientsInRequests(*client, selectors));
     manager->Refresh(kAfterCloseRefreshSeconds);
     Refresh();
 }

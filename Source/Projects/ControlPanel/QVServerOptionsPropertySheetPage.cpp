@@ -3,17 +3,21 @@
 #include "Gui/Controls/GuiSlider.h"
 #include "Gui/Controls/GuiSpinBox.h"
 #include "Gui/Windows/Composite/BasicAboutDialog.h"
+#include "Gui/Windows/GuiTimer.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/NewPortDialog.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVControlPanelTestClient.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/QVServerOptionsTexts.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "Utils/Error.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
 #include <QCoreApplication>
@@ -31,12 +35,25 @@ const wchar_t kDefaultClientCount[] = L"5";
 const int kTestClientWaitSeconds = 4;
 // The moved manager's first status read.
 const int kReconnectWaitSeconds = 5;
+// After the restart: looks of this length, at most kReconnectWaitSeconds of them.
+const int kReloadLookSeconds = 1;
 
 // The options controls, enabled while a server answers.
 const int kOptionControls[] = {1028, 1029, 1030, 1031, 1032, 1077, 1078, 1079, 1080, 1036, 1085, 2013};
 
 // One count for the whole program: a second run continues the numbers.
 int g_NextTestClientNumber = 0;
+
+QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
+{
+    return application && application->GetManager() ? application->GetManager()->GetClient() : nullptr;
+}
+
+// A request the page could not make: no server is managed.
+Error NotConnected()
+{
+    return Error(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
+}
 
 } // namespace
 
@@ -47,12 +64,19 @@ QVServerOptionsPropertySheetPage::QVServerOptionsPropertySheetPage(QVControlPane
     m_Port(QVProtocol::kDefaultPort), // until the server has been read
     m_Application(application),
     m_Connected(false),
-    m_Initialised(false)
+    m_Initialised(false),
+    m_ServerVerbosity(kOfflineVerbosity),
+    m_ServerTimeout(kOfflineTimeout),
+    m_HeldSlider(nullptr),
+    m_VerbosityPending(false),
+    m_TimeoutPending(false),
+    m_SendTimer(nullptr)
 {
 }
 
 QVServerOptionsPropertySheetPage::~QVServerOptionsPropertySheetPage()
 {
+    StopSendTimer();
     CloseAllTestClients(true);
 }
 
@@ -86,14 +110,74 @@ void QVServerOptionsPropertySheetPage::OnValueChanged(GuiSlider* slider)
 {
     if (slider == m_TimeoutSlider.Get())
         UpdateTimeoutReadout();
+    // A held handle is sent when it is let go; any other move once the slider rests.
+    if (slider != m_HeldSlider)
+        ScheduleSend(slider);
+}
+
+void QVServerOptionsPropertySheetPage::OnMousePressed(GuiSlider* slider)
+{
+    m_HeldSlider = slider;
 }
 
 void QVServerOptionsPropertySheetPage::OnMouseReleased(GuiSlider* slider)
 {
+    m_HeldSlider = nullptr;
+    SendSlider(slider);
+}
+
+void QVServerOptionsPropertySheetPage::ScheduleSend(GuiSlider* slider)
+{
     if (slider == m_VerbositySlider.Get())
-        SendVerbosity(slider->GetPosition());
+        m_VerbosityPending = true;
     else if (slider == m_TimeoutSlider.Get())
-        SendTimeout(slider->GetPosition());
+        m_TimeoutPending = true;
+    else
+        return;
+    // A timer cannot be restarted: a new one starts the pause over.
+    StopSendTimer();
+    m_SendTimer = GuiTimer::Create(kSendPauseMs);
+    m_SendTimer->AddCallback(this);
+}
+
+void QVServerOptionsPropertySheetPage::StopSendTimer()
+{
+    if (m_SendTimer == nullptr)
+        return;
+    m_SendTimer->RemoveCallback(this);
+    GuiTimer::Destroy(m_SendTimer);
+    m_SendTimer = nullptr;
+}
+
+void QVServerOptionsPropertySheetPage::OnTimer(GuiTimer*)
+{
+    StopSendTimer();
+    // The verbosity first, as the sliders stand on the page.
+    if (m_VerbosityPending)
+        SendSlider(m_VerbositySlider.Get());
+    if (m_TimeoutPending)
+        SendSlider(m_TimeoutSlider.Get());
+}
+
+void QVServerOptionsPropertySheetPage::SendSlider(GuiSlider* slider)
+{
+    const bool verbosity = slider == m_VerbositySlider.Get();
+    if (!verbosity && slider != m_TimeoutSlider.Get())
+        return;
+    (verbosity ? m_VerbosityPending : m_TimeoutPending) = false;
+    int& confirmed = verbosity ? m_ServerVerbosity : m_ServerTimeout;
+    const int position = slider->GetPosition();
+    const Error result = verbosity ? SendVerbosity(position) : SendTimeout(position);
+    if (!result.IsError())
+    {
+        confirmed = position;
+        return;
+    }
+    // The page never shows a value the server does not have.
+    slider->SetPosition(confirmed);
+    if (!verbosity)
+        UpdateTimeoutReadout();
+    ShowFailure(this, DescribeFailure(0, result));
 }
 
 bool QVServerOptionsPropertySheetPage::OnCommandId(int id)
@@ -109,14 +193,7 @@ bool QVServerOptionsPropertySheetPage::OnCommandId(int id)
             about.DoModal();
             return true;
         }
-        case IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX:
-        {
-            QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-            if (m_Connected && manager && manager->GetClient())
-                manager->GetClient()->SetIdentifyReconnectingClients(
-                    IsControlChecked(ControlId(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX)));
-            return true;
-        }
+        case IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX: SendIdentifyReconnectingClients(); return true;
         default: return false;
     }
 }
@@ -132,6 +209,8 @@ void QVServerOptionsPropertySheetPage::RefreshFromServer()
             // A failed read gives -1, which the sliders clamp to their minimum.
             m_VerbositySlider.Get()->SetPosition(client->GetVerbosity());
             m_TimeoutSlider.Get()->SetPosition(client->GetTimeout());
+            m_ServerVerbosity = m_VerbositySlider.Get()->GetPosition();
+            m_ServerTimeout = m_TimeoutSlider.Get()->GetPosition();
             UpdateTimeoutReadout();
             m_Port = client->GetPort();
             SetControlCheck(ControlId(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX),
@@ -177,16 +256,30 @@ void QVServerOptionsPropertySheetPage::UpdateControls()
     EnableControl(ControlId(IDC_NUM_CLIENTS_TO_SIMULATE_EDIT), running);
 }
 
-bool QVServerOptionsPropertySheetPage::SendVerbosity(int verbosity)
+Error QVServerOptionsPropertySheetPage::SendVerbosity(int verbosity)
 {
-    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-    return manager && manager->GetClient() && manager->GetClient()->SetVerbosity(verbosity);
+    QuorvisManagerClient* client = ClientOf(m_Application);
+    return client ? client->WriteVerbosity(verbosity) : NotConnected();
 }
 
-bool QVServerOptionsPropertySheetPage::SendTimeout(int seconds)
+Error QVServerOptionsPropertySheetPage::SendTimeout(int seconds)
 {
-    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-    return manager && manager->GetClient() && manager->GetClient()->SetTimeout(seconds);
+    QuorvisManagerClient* client = ClientOf(m_Application);
+    return client ? client->WriteTimeout(seconds) : NotConnected();
+}
+
+void QVServerOptionsPropertySheetPage::SendIdentifyReconnectingClients()
+{
+    QuorvisManagerClient* client = ClientOf(m_Application);
+    if (!m_Connected || client == nullptr)
+        return;
+    const ControlId box(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
+    const bool on = IsControlChecked(box);
+    const Error result = client->WriteIdentifyReconnectingClients(on);
+    if (!result.IsError())
+        return;
+    SetControlCheck(box, !on, false);
+    ShowFailure(this, DescribeFailure(0, result));
 }
 
 void QVServerOptionsPropertySheetPage::ChangePort()
@@ -196,25 +289,39 @@ void QVServerOptionsPropertySheetPage::ChangePort()
         return;
     const int port = dialog.GetPort();
     QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-    if (manager == nullptr || manager->GetClient() == nullptr)
+    QuorvisManagerClient* client = manager ? manager->GetClient() : nullptr;
+    // The step that can fail comes first: the server takes both sides of the new port
+    // before it stores it. Until it has, nothing is closed and the page keeps its port.
+    const Error taken = client ? client->WritePort(port) : NotConnected();
+    if (taken.IsError())
     {
-        ShowMessage(LoadResIdString(ResId(ControlPanelString::IDS_COULD_NOT_CHANGE_PORT)));
+        ShowFailure(this, DescribeFailure(ControlPanelString::IDS_COULD_NOT_CHANGE_PORT, taken));
         return;
     }
-    // The clients would keep polling the old port: they are closed first.
+    m_Port = port;
+    // The server now listens on the new port alone: the panel follows it there, closes
+    // the clients it listed (they would go on polling the old port) and has it restart.
     QVServerStatus status;
     manager->GetStatus(status);
-    CloseAllClients(manager->GetClient(), status);
-    const bool ok = manager->GetClient()->SetPort(port);
-    m_Port = port;
-    if (!ok)
+    ReconnectToPort(port);
+    QuorvisManagerClient* moved = ClientOf(m_Application);
+    if (moved == nullptr)
+        return;
+    CloseAllClients(moved, status);
+    const Error restarted = moved->RestartServer();
+    if (restarted.IsError())
     {
-        ShowMessage(LoadResIdString(ResId(ControlPanelString::IDS_COULD_NOT_CHANGE_PORT)));
+        ShowFailure(this, DescribeFailure(ControlPanelString::IDS_RESTART_SERVER, restarted));
         return;
     }
-    if (manager->GetClient() == nullptr || manager->GetClient()->RestartServer().IsError())
-        ShowMessage(LoadResIdString(ResId(ControlPanelString::IDS_RESTART_SERVER)));
-    ReconnectToPort(port);
+    // A request that comes while the server is being made again is lost: asked again.
+    QuorvisManager* reloaded = m_Application->GetManager();
+    QVServerStatus after;
+    for (int i = 0; i < kReconnectWaitSeconds && after.m_State == SERVER_STOPPED; ++i)
+    {
+        reloaded->Refresh(kReloadLookSeconds);
+        reloaded->GetStatus(after);
+    }
 }
 
 bool QVServerOptionsPropertySheetPage::ReconnectToPort(int port)

@@ -10,6 +10,7 @@
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/QVServerFinder.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Projects/ControlPanel/QuorvisMonitorThread.h"
 #include "Projects/ControlPanel/SetHostDialog.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
@@ -19,8 +20,8 @@
 #include "Utils/ErrorReporting.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/KNIPAddr.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
-#include "Utils/TimeServices.h"
 
 #include <string>
 #include <vector>
@@ -97,12 +98,25 @@ void QVStatusPropertySheetPage::OnInitPage(GuiWindow*)
 {
     if (!m_Application || !m_Application->GetManager())
         return;
+    QuorvisManager* manager = m_Application->GetManager();
     QVServerStatus status;
-    m_Application->GetManager()->GetStatus(status);
+    manager->GetStatus(status);
     if (IsOtherProtocolVersion(status))
+    {
         ReportError(Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION)));
+    }
     else if (status.m_State == SERVER_STOPPED)
-        ReportError(Kel::String(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER)));
+    {
+        // Why: the host not found, else no answer within the first refresh's wait.
+        QuorvisManagerClient* client = manager->GetClient();
+        Error reason = client ? client->TryConnect() : kNoError;
+        if (client && !reason.IsError())
+            reason = client->NoAnswer(PROTOCOL_NOT_CONNECTED, QuorvisMonitorThread::kReplyTimeoutSeconds);
+        Kel::String text(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER));
+        if (!reason.GetDetail().IsEmpty())
+            text += Kel::String(L"\n") + reason.GetDetail();
+        ReportError(text);
+    }
 }
 
 void QVStatusPropertySheetPage::OnPageShown()
@@ -145,47 +159,12 @@ bool QVStatusPropertySheetPage::OnCommandId(int id)
             dialog.DoModal();
             return true;
         }
-        case IDC_INSTALL_SERVICE_BUTTON:
-            if (manager)
-                manager->InstallService();
-            UpdateAll();
-            return true;
-        case IDC_UNINSTALL_SERVICE_BUTTON:
-        case IDC_STOP_SERVICE_BUTTON:
-            if (manager)
-            {
-                QVServerStatus status;
-                manager->GetStatus(status);
-                CloseAllClients(manager->GetClient(), status);
-                if (id == IDC_UNINSTALL_SERVICE_BUTTON)
-                    manager->UninstallService();
-                else
-                    manager->StopService();
-            }
-            UpdateAll();
-            return true;
-        case IDC_START_SERVICE_BUTTON: StartService(); return true;
+        // The four service buttons have no handlers: there is no system service on this
+        // platform, so UpdateServiceGroup keeps them greyed at every update. Of the
+        // handlers the product has, two would close every client and one would hold the
+        // GUI thread for seconds, for nothing.
         default: return false;
     }
-}
-
-void QVStatusPropertySheetPage::StartService()
-{
-    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-    if (manager)
-    {
-        manager->StartService();
-        for (int i = 0; i < kServiceStartTries; ++i)
-        {
-            QVServerStatus status;
-            manager->GetStatus(status);
-            if (status.m_State != SERVER_STOPPED)
-                break;
-            SleepMilliseconds(kServiceStartWaitMilliseconds);
-            manager->Refresh(kRefreshSeconds);
-        }
-    }
-    UpdateAll();
 }
 
 void QVStatusPropertySheetPage::UpdateAddressGroup()
@@ -221,7 +200,7 @@ void QVStatusPropertySheetPage::UpdateServiceGroup()
 {
     if (!m_Busy)
         SetControlText(ControlId(IDC_SERVICE_INFO_STATIC_2),
-                       Kel::String(ResId(ControlPanelString::IDS_SERVICE_WINDOWS_ONLY)));
+                       ThisSystemSentence(Kel::String(ResId(ControlPanelString::IDS_SERVICE_WINDOWS_ONLY))));
     // The service is not offered on this platform: its buttons stay greyed.
     for (int id :
          {IDC_INSTALL_SERVICE_BUTTON, IDC_UNINSTALL_SERVICE_BUTTON, IDC_START_SERVICE_BUTTON, IDC_STOP_SERVICE_BUTTON})

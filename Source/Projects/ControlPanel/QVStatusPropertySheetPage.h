@@ -37,9 +37,6 @@ public:
     };
     // How often the page reads the snapshot again.
     static constexpr int kTimerMilliseconds = 5000;
-    // After Start Service: this many looks, this far apart, for a server that answers.
-    static constexpr int kServiceStartTries = 4;
-    static constexpr int kServiceStartWaitMilliseconds = 500;
     static constexpr int kRefreshSeconds = 1;
 
     // Application, sheet and server state are not owned; the state hears the edges.
@@ -67,7 +64,6 @@ private:
     void UpdateServiceGroup();
     void UpdateStatusGroup();
     void Find();
-    void StartService();
     // The sheet's window, else the page: parent of the dialogs.
     GuiWindow* DialogParent();
 

@@ -2,19 +2,57 @@
 
 #include "Gui/Controls/EditControl.h"
 #include "Gui/Controls/GuiCheckBox.h"
+#include "Gui/Windows/GuiWindowedApplication.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVDialogCommands.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVServerAddressSetting.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
 #include "Utils/ResId.h"
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 const wchar_t kLocalHost[] = L"127.0.0.1";
+const wchar_t kLineBreak[] = L"\n";
+
+// The sentence each way of not answering is told with, before its reason.
+struct OutcomeSentence
+{
+    QVServerProbe::Outcome outcome;
+    int sentenceId;
+};
+const OutcomeSentence kOutcomeSentences[] = {
+    {QVServerProbe::HOST_NOT_FOUND, ControlPanelString::IDS_COULD_NOT_FIND_SERVER},
+    {QVServerProbe::NO_ANSWER, ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
+    {QVServerProbe::NOT_A_MANAGER, ControlPanelString::IDS_ERROR_WHILE_CONNECTING_TO_SERVER},
+};
+
+int SentenceFor(QVServerProbe::Outcome outcome)
+{
+    for (const OutcomeSentence& row : kOutcomeSentences)
+        if (row.outcome == outcome)
+            return row.sentenceId;
+    return ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER;
+}
+
+// The probe on a thread of its own while this one goes on handling the GUI's events.
+QVServerProbe ProbeWhileResponsive(const QVServerAddress& address)
+{
+    std::future<QVServerProbe> probe =
+        std::async(std::launch::async, [address] { return ProbeServer(address, SetHostDialog::kReplyTimeoutSeconds); });
+    while (probe.wait_for(std::chrono::milliseconds(SetHostDialog::kEventSliceMilliseconds)) !=
+           std::future_status::ready)
+        GuiWindowedApplication::ProcessEvents(0);
+    return probe.get();
+}
 
 } // namespace
 
@@ -39,6 +77,7 @@ void SetHostDialog::OnInitDialog()
     m_PortEdit.Get()->SetText(Kel::String::FromInt(current.GetPort()));
     m_LocalCheckBox.Reset(new GuiCheckBox(this, ControlId(IDC_LOCALHOST_CHECKBOX)));
     m_LocalCheckBox.Get()->SetChecked(IsLocalHostAddress(host));
+    ShowControl(ControlId(IDC_CONNECTING_STATIC), false);
     UpdateControls();
 }
 
@@ -73,14 +112,38 @@ bool SetHostDialog::Apply()
         return false;
     const Kel::String host =
         m_LocalCheckBox.Get()->IsChecked() ? Kel::String(kLocalHost) : m_HostEdit.Get()->GetText().Trim();
-    QVServerStatus status;
-    if (SwitchManagedServer(m_Application, host + Kel::String(L":") + m_PortEdit.Get()->GetText(), kReplyTimeoutSeconds,
-                            status))
-        return true;
-    // A valid status in the stopped state needs no words: the server answered.
-    if (!status.m_Valid)
-        ShowMessage(Kel::String(ResId(IsOtherProtocolVersion(status)
-                                          ? ControlPanelString::IDS_DIFFERENT_QV_VERSION
-                                          : ControlPanelString::IDS_ERROR_WHILE_CONNECTING_TO_SERVER)));
+    const Kel::String address = host + Kel::String(L":") + m_PortEdit.Get()->GetText();
+    ShowConnecting(true);
+    const QVServerProbe probe = ProbeWhileResponsive(QVServerAddressSetting::Parse(address));
+    ShowConnecting(false);
+    // Closed meanwhile (Escape): the panel stays as it was.
+    if (!IsVisible())
+        return false;
+    if (probe.outcome == QVServerProbe::ANSWERED)
+    {
+        if (IsOtherProtocolVersion(probe.status))
+        {
+            ShowFailure(this, Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION)));
+            return false;
+        }
+        QVServerStatus status;
+        if (SwitchManagedServer(m_Application, address, kReplyTimeoutSeconds, status))
+            return true;
+        // It stopped answering in between: the panel is back with its server.
+        ShowFailure(this, Kel::String(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER)));
+        return false;
+    }
+    ShowFailure(this, Kel::String(ResId(SentenceFor(probe.outcome))) + Kel::String(kLineBreak) + probe.reason);
     return false;
+}
+
+void SetHostDialog::ShowConnecting(bool connecting)
+{
+    ShowControl(ControlId(IDC_CONNECTING_STATIC), connecting);
+    for (const int id : std::initializer_list<int>{IDC_HOST_EDIT, IDC_PORT_EDIT, IDC_LOCALHOST_CHECKBOX, kCancelId})
+        EnableControl(ControlId(id), !connecting);
+    if (connecting)
+        EnableControl(ControlId(kOkId), false);
+    else
+        UpdateControls();
 }

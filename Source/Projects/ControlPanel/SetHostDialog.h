@@ -1,10 +1,12 @@
 // SetHostDialog: the "Set Quorvis Address" dialog (form 3001). The user types a host and
-// a port, or ticks "this machine" for 127.0.0.1; OK switches the panel to that server
-// and keeps it only when it answers a status request in its running or configuring
-// state. Otherwise the previous server is reconnected, a message says why when the
-// server did not answer, and the dialog stays open for another try. OK is enabled only
-// for a host of more than blanks and a port of 1 to 65535. Run with DoModal, on the
-// stack of its caller. GUI thread only.
+// a port, or ticks "this machine" for 127.0.0.1; OK asks that server for its status
+// first and switches the panel to it only when it answers in its running or configuring
+// state. Otherwise the panel stays with its server, a message says why (the host not
+// found, no answer within the wait, this computer not on the server's manager list, or
+// another protocol version), and the dialog stays open for another try. While it asks,
+// the dialog says it is connecting, keeps painting and takes no input. OK is enabled
+// only for a host of more than blanks and a port of 1 to 65535. Run with DoModal, on
+// the stack of its caller. GUI thread only.
 #pragma once
 
 #include "Gui/Controls/EditControlCallback.h"
@@ -23,9 +25,13 @@ public:
         IDC_HOST_EDIT = 1002,
         IDC_PORT_EDIT = 1004,
         IDC_LOCALHOST_CHECKBOX = 1020,
+        IDC_CONNECTING_STATIC = 1007,
     };
-    // How long the new server has to answer its first status request.
-    static constexpr int kReplyTimeoutSeconds = 5;
+    // How long the new server has to answer its status request: a server on the local
+    // network answers within milliseconds, a busy one well within this.
+    static constexpr int kReplyTimeoutSeconds = 2;
+    // While it waits the dialog handles its events this often.
+    static constexpr int kEventSliceMilliseconds = 20;
 
     // Neither is owned; the application's manager gives the address shown first.
     SetHostDialog(GuiWindow* parent, QVControlPanelApp* application);
@@ -37,8 +43,10 @@ public:
 
 private:
     void UpdateControls();
-    // Switches to the typed server; false (old server back) when it does not answer.
+    // Switches to the typed server; false (and the reason shown) when it does not answer.
     bool Apply();
+    // The connecting label shown and the input greyed while the server is asked.
+    void ShowConnecting(bool connecting);
 
     QVControlPanelApp* m_Application;
     TOwnedPtr<EditControl> m_HostEdit;

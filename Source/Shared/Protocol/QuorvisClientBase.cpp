@@ -1,15 +1,24 @@
 #include "Protocol/QuorvisClientBase.h"
 
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClientSocket.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
+#include "Utils/Network/KNPacket.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
+
+#include <cstring>
 
 namespace {
 // Bounds the datagrams read in one look, so a flood cannot hold a wait forever.
 constexpr unsigned kMaxReadsPerLook = QVProtocol::kMaxQueuedMessages;
+
+Error ProtocolFailure(int32_t code, const std::string& detail)
+{
+    return Error(kProtocolErrorCategory, code, Kel::String(), FromUTF8(detail));
+}
 } // namespace
 
 QuorvisClientBase::QuorvisClientBase(const QVServerAddress& server) :
@@ -25,6 +34,11 @@ QuorvisClientBase::~QuorvisClientBase()
 
 bool QuorvisClientBase::Connect()
 {
+    return !TryConnect().IsError();
+}
+
+Error QuorvisClientBase::TryConnect()
+{
     if (!m_Socket.GetObject())
     {
         try
@@ -32,13 +46,17 @@ bool QuorvisClientBase::Connect()
             m_Socket.ResetObject(new QuorvisClientSocket(QVServerAddress(m_ServerHost, m_ServerPort)));
             m_Socket.GetObject()->DeleteStreamSocket();
         }
-        catch (const KNException&)
+        catch (const KNException& e)
         {
-            // A host that cannot be resolved or a socket that cannot be made:
-            // not connected.
+            // A look-up's error number says nothing a person could use.
+            if (std::strcmp(e.GetOperation(), kResolveOperation) == 0)
+                return HostNotFound(m_ServerHost);
+            return ProtocolFailure(PROTOCOL_NOT_CONNECTED, e.GetSystemText());
         }
     }
-    return IsConnected();
+    if (!IsConnected())
+        return ProtocolFailure(PROTOCOL_NOT_CONNECTED, "No socket for " + m_ServerHost);
+    return kNoError;
 }
 
 bool QuorvisClientBase::Disconnect()
@@ -57,29 +75,44 @@ bool QuorvisClientBase::IsConnected() const
     return socket && socket->GetDatagramSocket().IsOpen();
 }
 
-int QuorvisClientBase::SendMessage(const std::string& tag, const std::vector<std::string>& arguments)
+int QuorvisClientBase::SendMessage(const std::string& tag, const std::vector<std::string>& arguments, Error* failure)
 {
-    if (!m_Socket.GetObject() && !Connect())
-        return 0;
-    std::vector<std::string> strings;
-    strings.reserve(arguments.size() + 1);
-    strings.push_back(tag);
-    strings.insert(strings.end(), arguments.begin(), arguments.end());
-    std::vector<unsigned char> buffer;
-    long length = SerialiseMessage(buffer, strings);
-    // A cut message could change its meaning (a shortened list or selector).
-    if (!FitsInDatagram(length))
-        return 0;
-    try
+    Error why = m_Socket.GetObject() ? kNoError : TryConnect();
+    long length = 0;
+    if (!why.IsError())
     {
-        QuorvisClientSocket* socket = m_Socket.GetObject();
-        socket->GetDatagramSocket().SendBytes(buffer, &socket->GetServerAddress());
+        std::vector<std::string> strings;
+        strings.reserve(arguments.size() + 1);
+        strings.push_back(tag);
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        std::vector<unsigned char> buffer;
+        length = SerialiseMessage(buffer, strings);
+        // A cut message could change its meaning (a shortened list or selector).
+        if (!FitsInDatagram(length))
+        {
+            why = ProtocolFailure(PROTOCOL_NOT_SENT, "The request is " + std::to_string(length) +
+                                                         " bytes long; one datagram carries at most " +
+                                                         std::to_string(QVProtocol::kMaxDatagramBytes) + " bytes");
+        }
+        else
+        {
+            try
+            {
+                // The socket itself, not its wrapper: the wrapper keeps the reason to itself.
+                QuorvisClientSocket* socket = m_Socket.GetObject();
+                socket->GetDatagramSocket().GetSocket().Send(KNPacket(buffer.data(), buffer.size()),
+                                                             &socket->GetServerAddress());
+            }
+            catch (const KNException& e)
+            {
+                why = ProtocolFailure(PROTOCOL_NOT_SENT, "Could not send to " + m_ServerHost + ":" +
+                                                             std::to_string(m_ServerPort) + ": " + e.GetSystemText());
+            }
+        }
     }
-    catch (const KNException&)
-    {
-        return 0;
-    }
-    return static_cast<int>(length);
+    if (failure)
+        *failure = why;
+    return why.IsError() ? 0 : static_cast<int>(length);
 }
 
 int QuorvisClientBase::ReceiveMessage(QVMessage& message)
@@ -200,6 +233,17 @@ bool QuorvisClientBase::HasDatagramWaiting()
     {
         return false;
     }
+}
+
+Error QuorvisClientBase::HostNotFound(const std::string& host)
+{
+    return ProtocolFailure(PROTOCOL_NOT_CONNECTED, "Host \"" + host + "\" not found");
+}
+
+Error QuorvisClientBase::NoAnswer(int32_t code, int seconds) const
+{
+    return ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) + " within " +
+                                     std::to_string(seconds) + " s");
 }
 
 void QuorvisClientBase::EnsureStreamSocket()

@@ -27,14 +27,19 @@ public:
     // the socket exists). False when the server cannot be resolved or the socket
     // cannot be made.
     virtual bool Connect();
+    // The same, with why it failed: Error(18, 302) whose detail is "Host "name" not
+    // found" or the socket's own words. No error when the socket exists.
+    Error TryConnect();
     // Closes and frees the socket; the queue stays. Always true.
     virtual bool Disconnect();
     bool IsConnected() const;
 
     // Sends tag and arguments as one datagram to the server. Returns the packed
     // length, or 0 when not connected, when the socket layer failed, or when the
-    // message would not fit one datagram (it is never cut).
-    int SendMessage(const std::string& tag, const std::vector<std::string>& arguments);
+    // message would not fit one datagram (it is never cut). On 0, failure (when
+    // given) says why: TryConnect's error, or Error(18, 309) whose detail names the
+    // request's length and the datagram's limit in bytes, or the socket's own words.
+    int SendMessage(const std::string& tag, const std::vector<std::string>& arguments, Error* failure = nullptr);
     // Reads at most one datagram without waiting; only the server's address and
     // port are listened to. Returns the bytes taken when message now holds a
     // message from the server, else 0.
@@ -54,6 +59,11 @@ public:
                       std::vector<std::string>& replyArguments, int seconds);
     // Makes the (unconnected) stream socket of the existing client socket.
     void EnsureStreamSocket();
+    // Error(18, 302) for a host no look-up found: "Host "name" not found".
+    static Error HostNotFound(const std::string& host);
+    // Error(18, code) for a request that got no answer: its detail names the server
+    // and the wait ("No answer from 10.0.0.5:7312 within 5 s").
+    Error NoAnswer(int32_t code, int seconds) const;
 
     const std::string& GetServerHost() const { return m_ServerHost; }
     int GetServerPort() const { return m_ServerPort; }

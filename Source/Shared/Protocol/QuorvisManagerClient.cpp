@@ -29,10 +29,17 @@ Error ProtocolError(int32_t code)
     return Error(kProtocolErrorCategory, code);
 }
 
-// The result a server's reply code stands for: 0 is success.
-Error ResultOfCode(int32_t code)
+// The result an acknowledgement stands for: its code (0 is success), then the
+// server's message and detail, which a success may carry too.
+Error ResultOfReply(const std::vector<std::string>& reply)
 {
-    return code == 0 ? kNoError : ProtocolError(code);
+    const int32_t code = reply.empty() ? 0 : ProtocolInt(reply[0]);
+    Error result = code == 0 ? kNoError : ProtocolError(code);
+    if (reply.size() > 1)
+        result.SetMessage(FromUTF8(reply[1]));
+    if (reply.size() > 2)
+        result.SetDetail(FromUTF8(reply[2]));
+    return result;
 }
 
 // A variable value made only of decimal digits (the empty value reads 0); -1
@@ -113,16 +120,17 @@ Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& argu
     try
     {
         DrainStaleReplies({QVTag::Acknowledgement});
-        if (SendMessage(QVTag::SetVariableRequest, arguments) <= 0)
-            return result;
-        result = ProtocolError(PROTOCOL_NO_REPLY);
+        Error notSent;
+        if (SendMessage(QVTag::SetVariableRequest, arguments, &notSent) <= 0)
+            return notSent;
+        result = NoAnswer(PROTOCOL_NO_REPLY, QVManagement::kReplySeconds);
         std::vector<std::string> reply;
         if (WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &reply) && !reply.empty())
-            result = ResultOfCode(ProtocolInt(reply[0]));
+            result = ResultOfReply(reply);
     }
     catch (const KNException& e)
     {
-        result.SetDetail(FromUTF8(e.GetText()));
+        result.SetDetail(FromUTF8(e.GetSystemText()));
     }
     return result;
 }
@@ -134,12 +142,14 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
     try
     {
         DrainStaleReplies({QVTag::VariableValue});
-        if (SendMessage(QVTag::GetVariableRequest, arguments) <= 0)
-            return result;
-        result = ProtocolError(PROTOCOL_NO_REPLY);
+        Error notSent;
+        if (SendMessage(QVTag::GetVariableRequest, arguments, &notSent) <= 0)
+            return notSent;
         std::vector<std::string> reply;
-        if (WaitForReply(QVTag::VariableValue, QVManagement::kReplySeconds, &reply) && reply.size() >= 2 &&
-            ProtocolInt(reply[0]) == 1)
+        if (!WaitForReply(QVTag::VariableValue, QVManagement::kReplySeconds, &reply))
+            return NoAnswer(PROTOCOL_NO_REPLY, QVManagement::kReplySeconds);
+        result = ProtocolError(PROTOCOL_NO_REPLY);
+        if (reply.size() >= 2 && ProtocolInt(reply[0]) == 1)
         {
             value = reply[1];
             result = kNoError;
@@ -147,7 +157,7 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
     }
     catch (const KNException& e)
     {
-        result.SetDetail(FromUTF8(e.GetText()));
+        result.SetDetail(FromUTF8(e.GetSystemText()));
     }
     return result;
 }
@@ -158,12 +168,14 @@ Error QuorvisManagerClient::SendCommand(const char* tag)
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
     try
     {
-        if (SendMessage(tag, {}) > 0)
+        Error notSent;
+        if (SendMessage(tag, {}, &notSent) > 0)
             return kNoError;
+        result = notSent;
     }
     catch (const KNException& e)
     {
-        result.SetDetail(FromUTF8(e.GetText()));
+        result.SetDetail(FromUTF8(e.GetSystemText()));
     }
     return result;
 }
@@ -191,12 +203,16 @@ Error QuorvisManagerClient::QuitServer()
 Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments)
 {
     ScopedLock lock(m_ClientMutex);
-    Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    if (!Connect())
-        return ProtocolError(PROTOCOL_NOT_CONNECTED);
+    Error result = TryConnect();
+    if (result.IsError())
+        return result;
     DrainStaleReplies({QVTag::Acknowledgement, QVTag::StatusClientRecord});
     // A refused request (too long for a datagram, or the socket failed) has no reply to wait for.
-    if (SendMessage(tag, arguments) <= 0 || !HasPendingMessage(QVManagement::kReplySeconds))
+    Error notSent;
+    if (SendMessage(tag, arguments, &notSent) <= 0)
+        return notSent;
+    result = NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
+    if (!HasPendingMessage(QVManagement::kReplySeconds))
         return result;
     QVMessage message;
     while (GetNextMessage(message))
@@ -234,16 +250,14 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
     {
         DrainStaleReplies({QVTag::Acknowledgement});
         std::vector<std::string> reply;
-        if (SendMessage(tag, arguments) <= 0 ||
-            !WaitForReply(QVTag::Acknowledgement, seconds > 0 ? static_cast<unsigned>(seconds) : 0, &reply))
-            return result;
+        Error notSent;
+        if (SendMessage(tag, arguments, &notSent) <= 0)
+            return notSent;
+        if (!WaitForReply(QVTag::Acknowledgement, seconds > 0 ? static_cast<unsigned>(seconds) : 0, &reply))
+            return NoAnswer(PROTOCOL_NOT_SENT, seconds);
         if (reply.empty())
             return kNoError;
-        result = ResultOfCode(ProtocolInt(reply[0]));
-        if (reply.size() > 1)
-            result.SetMessage(FromUTF8(reply[1]));
-        if (reply.size() > 2)
-            result.SetDetail(FromUTF8(reply[2]));
+        result = ResultOfReply(reply);
         if (extra)
         {
             const size_t skipped = std::min<size_t>(reply.size(), 3);
@@ -252,7 +266,7 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
     }
     catch (const KNException& e)
     {
-        result.SetDetail(FromUTF8(e.GetText()));
+        result.SetDetail(FromUTF8(e.GetSystemText()));
     }
     return result;
 }
@@ -260,16 +274,19 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
 Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstLine)
 {
     ScopedLock lock(m_ClientMutex);
-    Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    if (!Connect())
-        return ProtocolError(PROTOCOL_NOT_CONNECTED);
+    Error result = TryConnect();
+    if (result.IsError())
+        return result;
+    result = ProtocolError(PROTOCOL_NOT_SENT);
     SimpleTCPSocket* stream = nullptr;
     try
     {
         DrainStaleReplies({QVTag::Acknowledgement});
-        SendMessage(QVTag::OpenStreamLinkRequest, {});
+        Error notSent;
+        if (SendMessage(QVTag::OpenStreamLinkRequest, {}, &notSent) <= 0)
+            return notSent;
         if (!WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, nullptr))
-            return result;
+            return NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
         KNIPAddr server(GetServerHost().c_str(), GetServerPort());
         EnsureStreamSocket();
         QuorvisClientSocket* socket = GetClientSocket();
@@ -298,7 +315,7 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
     catch (const KNException& e)
     {
         // A failed link is closed too, so the next download starts afresh.
-        result.SetDetail(FromUTF8(e.GetText()));
+        result.SetDetail(FromUTF8(e.GetSystemText()));
     }
     if (stream)
     {
@@ -415,7 +432,12 @@ bool QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, 
 
 bool QuorvisManagerClient::SetIdentifyReconnectingClients(bool on)
 {
-    return !SetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), on ? "1" : "0").IsError();
+    return !WriteIdentifyReconnectingClients(on).IsError();
+}
+
+Error QuorvisManagerClient::WriteIdentifyReconnectingClients(bool on)
+{
+    return SetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), on ? "1" : "0");
 }
 
 Error QuorvisManagerClient::WriteListVariable(int variable, const std::vector<std::wstring>& patterns)
@@ -436,21 +458,34 @@ bool QuorvisManagerClient::SetClientAccessList(const std::vector<std::wstring>& 
 
 bool QuorvisManagerClient::SetPort(int port)
 {
-    return !SetVariable(VariableName(VARIABLE_PORT), std::to_string(std::max(port, QVVariableLimits::kMinPort)))
-                .IsError();
+    return !WritePort(port).IsError();
 }
 
 bool QuorvisManagerClient::SetTimeout(int seconds)
 {
-    return !SetVariable(VariableName(VARIABLE_TIMEOUT),
-                        std::to_string(std::max(seconds, QVManagement::kMinTimeoutSent)))
-                .IsError();
+    return !WriteTimeout(seconds).IsError();
 }
 
 bool QuorvisManagerClient::SetVerbosity(int verbosity)
 {
+    return !WriteVerbosity(verbosity).IsError();
+}
+
+Error QuorvisManagerClient::WritePort(int port)
+{
+    return SetVariable(VariableName(VARIABLE_PORT), std::to_string(std::max(port, QVVariableLimits::kMinPort)));
+}
+
+Error QuorvisManagerClient::WriteTimeout(int seconds)
+{
+    return SetVariable(VariableName(VARIABLE_TIMEOUT),
+                       std::to_string(std::max(seconds, QVManagement::kMinTimeoutSent)));
+}
+
+Error QuorvisManagerClient::WriteVerbosity(int verbosity)
+{
     const int clamped = std::clamp(verbosity, QVVariableLimits::kMinVerbosity, QVVariableLimits::kMaxVerbosity);
-    return !SetVariable(VariableName(VARIABLE_VERBOSITY), std::to_string(clamped)).IsError();
+    return SetVariable(VariableName(VARIABLE_VERBOSITY), std::to_string(clamped));
 }
 
 bool QuorvisManagerClient::GetIdentifyReconnectingClients()

@@ -45,7 +45,11 @@ public:
 
     // Requests. Results are category-18 errors: 309 not sent (or, for the
     // acknowledged requests, no acknowledgement), 302 no socket, 301 no usable
-    // reply to a variable request, else the code the server answered.
+    // reply to a variable request, else the code the server answered with its
+    // message and detail. The client's own failures say why in their detail: the
+    // host not found or the socket's words (302), the request's length and the
+    // datagram's limit, or the socket's words (309), the server and the wait when
+    // no answer came.
     Error SendSetVariable(const std::vector<std::string>& arguments);
     // On success value holds the variable's value; otherwise it is untouched.
     Error SendGetVariable(const std::vector<std::string>& arguments, std::string& value);
@@ -95,6 +99,11 @@ public:
     // datagram is not sent (309).
     Error ReadAccessList(bool manager, bool blocked, std::vector<std::wstring>& patterns);
     Error WriteAccessList(bool manager, bool blocked, const std::vector<std::wstring>& patterns);
+    // The reporting forms of the four setters above, with the same values sent.
+    Error WriteIdentifyReconnectingClients(bool on);
+    Error WritePort(int port);
+    Error WriteTimeout(int seconds);
+    Error WriteVerbosity(int verbosity);
     // -1 when the request fails or the value is not all decimal digits.
     int GetPort();
     int GetTimeout();

@@ -337,14 +337,21 @@ bool QuorvisSettings::IsValidAddressPattern(const std::string& pattern)
 
 bool QuorvisSettings::IsSettableAddressPattern(const std::string& pattern)
 {
+    return AddressPatternProblem(pattern).empty();
+}
+
+std::string QuorvisSettings::AddressPatternProblem(const std::string& pattern)
+{
     if (!IsValidAddressPattern(pattern))
-        return false;
+        return "An address pattern is up to four numbers from 0 to 255 or *, separated by dots, optionally "
+               "followed by :port.";
     // The address part only: the port that may follow is always a number.
     const std::string address = pattern.substr(0, pattern.find_first_of(":("));
     const size_t wildcard = address.find('*');
-    return wildcard == std::string::npos ||
-           std::none_of(address.begin() + static_cast<std::ptrdiff_t>(wildcard), address.end(),
-                        [](unsigned char c) { return std::isdigit(c); });
+    if (wildcard != std::string::npos && std::any_of(address.begin() + static_cast<std::ptrdiff_t>(wildcard),
+                                                     address.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return "A number after a * is never compared: matching stops at the first *.";
+    return std::string();
 }
 
 bool QuorvisSettings::IsValidPasswordDigest(const std::string& digest)

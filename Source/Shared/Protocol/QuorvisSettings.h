@@ -92,6 +92,9 @@ public:
     // "10.*.0.1"), which the comparison would ignore and so match far more than
     // written. Stored lists are read as they are; new entries must be settable.
     static bool IsSettableAddressPattern(const std::string& pattern);
+    // Why a pattern is not settable, as one sentence for a person (the server's
+    // refusal and the control panel's fields say the same); empty when it is.
+    static std::string AddressPatternProblem(const std::string& pattern);
     // 32 lower-case hex characters.
     static bool IsValidPasswordDigest(const std::string& digest);
     // The digest equals the stored one, compared in constant time. Always false

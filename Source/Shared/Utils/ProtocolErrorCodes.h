@@ -15,8 +15,14 @@ enum ProtocolErrorCode : int32_t
     PROTOCOL_VERSION_MISMATCH = 307,     // the server speaks another protocol version
     PROTOCOL_NO_CLIENT_ID = 308,         // a session reply without a client id
     PROTOCOL_NOT_SENT = 309,             // preset of every request; no acknowledgement came
+    PROTOCOL_NO_PERMISSION = 312,        // file permissions refused the operation
     PROTOCOL_NO_ACCESS_SETTINGS = 313,   // the client or the manager allow list is empty
     PROTOCOL_SOCKET_FAILED = 314,        // the server's socket could not be made or bound
+    PROTOCOL_SERVICE_NOT_FOUND = 315,    // service (none on Linux): the program to install is missing
+    PROTOCOL_NO_SERVICE_MANAGER = 316,   // service: the service manager could not be opened
+    PROTOCOL_SERVICE_NOT_CREATED = 317,  // service: it could not be created
+    PROTOCOL_SERVICE_NOT_STARTED = 318,  // service: it could not be started
+    PROTOCOL_SERVICE_NOT_OPENED = 319,   // service: it could not be opened
     PROTOCOL_WRONG_PASSWORD = 320,       // the current teacher password given is wrong
     PROTOCOL_REQUEST_NOT_ACCEPTED = 321, // no acceptance of a file request; client list "-1"
     PROTOCOL_SERVER_NOT_RUNNING = 323,   // the server is not running

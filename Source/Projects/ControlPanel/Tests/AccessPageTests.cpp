@@ -13,9 +13,11 @@
 #include "TestSupport/FakeManagement.h"
 #include "TestSupport/FakeQuorvisServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "Utils/Error.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -100,6 +102,18 @@ public:
     QWidget* Window() const { return m_Window; }
     QWidget* Widget(int id) const { return TestSupport::Control::Id(id).FindIn(m_Widget); }
     bool IsEnabled(int id) const { return Widget(id) && Widget(id)->isEnabled(); }
+    std::string Text(int id) const
+    {
+        auto* label = qobject_cast<QLabel*>(Widget(id));
+        return label ? label->text().toStdString() : "<no label>";
+    }
+    // Sets the fields' texts at once, as a paste would.
+    void SetFields(const std::vector<const char*>& texts)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (auto* edit = qobject_cast<QLineEdit*>(Widget(kOctetIds[i])))
+                edit->setText(texts[i]);
+    }
 
     // Types each text into its field as a person would (the old text replaced).
     void Type(const std::vector<const char*>& texts)
@@ -190,21 +204,30 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
     TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
     ASSERT_TRUE(server.Start());
     RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
+        const std::string kAfterStar = "A number after a * is never compared: matching stops at the first *.";
+        const std::string kNoPattern = "An address pattern is up to four numbers from 0 to 255 or *, separated by "
+                                       "dots, optionally followed by :port.";
         const struct
         {
             std::vector<const char*> fields;
             const char* pattern; // empty: the fields form none
+            std::string reason;  // beside the fields
         } cases[] = {
-            {{"192", "168", "", ""}, "192.168.*.*"},
-            {{"192", "*", "", ""}, ""},
-            {{"", "1", "2", "3"}, ""},
-            {{"*", "*", "*", "*"}, "*.*.*.*"},
-            {{" 10 ", "0", "0", "1"}, "10.0.0.1"},
-            {{"007", "*9", "*", "*"}, "7.*.*.*"},
-            {{"10", "256", "", ""}, ""},
-            {{"1a", "", "", ""}, ""},
-            {{"10", "1 2", "", ""}, ""},
-            {{"127", "0", "0", "1"}, ""},
+            {{"192", "168", "", ""}, "192.168.*.*", ""},
+            {{"192", "*", "", ""}, "", ""},
+            {{"", "1", "2", "3"}, "", kAfterStar},
+            {{"*", "*", "*", "*"}, "*.*.*.*", ""},
+            {{" 10 ", "0", "0", "1"}, "10.0.0.1", ""},
+            {{"007", "*9", "*", "*"}, "7.*.*.*", ""},
+            {{"10", "256", "", ""}, "", kNoPattern},
+            {{"1a", "", "", ""}, "", kNoPattern},
+            {{"10", "1 2", "", ""}, "", kNoPattern},
+            {{"127", "0", "0", "1"}, "", ""},
+            // The server stops matching at the first star: what follows it is refused as typed.
+            {{"10", "*", "0", "1"}, "", kAfterStar},
+            {{"0", "*", "*", "1"}, "", kAfterStar},
+            {{"*", "*", "*", "10"}, "", kAfterStar},
+            {{"", "", "", ""}, "", ""},
         };
         for (const auto& c : cases)
         {
@@ -218,7 +241,39 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
             for (int id : {Page::IDC_ALLOW_CLIENT_BUTTON, Page::IDC_BLOCK_CLIENT_BUTTON, Page::IDC_ALLOW_MANAGER_BUTTON,
                            Page::IDC_BLOCK_MANAGER_BUTTON})
                 EXPECT_EQ(valid, page.IsEnabled(id)) << id;
+            EXPECT_EQ(c.reason, page.Text(Page::IDC_PATTERN_REASON_STATIC));
+            if (c.fields[3] == std::string("10"))
+            {
+                // The layout makes room for the reason as the event loop would.
+                QApplication::processEvents();
+                PanelTest::SaveScreenshot(page.Window(), "ControlPanel-access-control-refused-pattern");
+            }
         }
+    });
+}
+
+TEST_F(AccessPageTest, EveryPatternTheFieldsFormIsOneTheServerStores)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
+        // Every field a number, a star or empty: all the ways stars and numbers mix.
+        const char* const kFieldTexts[] = {"", "*", "0", "10", "255"};
+        std::vector<std::wstring> taken;
+        for (const char* a : kFieldTexts)
+            for (const char* b : kFieldTexts)
+                for (const char* c : kFieldTexts)
+                    for (const char* d : kFieldTexts)
+                    {
+                        page.SetFields({a, b, c, d});
+                        if (page.Get().IsAddressValid())
+                            taken.push_back(page.Get().GetAddressPattern().c_str());
+                    }
+        ASSERT_GT(taken.size(), 100u);
+        // The server itself is the judge: one list of them all, stored whole or not at all.
+        QuorvisManagerClient second(QVServerAddress("127.0.0.1", server.Port()));
+        const Error result = second.WriteAccessList(false, true, taken);
+        EXPECT_FALSE(result.IsError()) << ToQString(TranslateError(result)).toStdString();
     });
 }
 
@@ -289,34 +344,47 @@ TEST_F(AccessPageTest, RowsAreTurnedOverAddedDeletedAppliedAndRestoredAsASecondM
     });
 }
 
-TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownAndStaysToBeApplied)
+TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonAndStaysToBeApplied)
 {
+    // A list stored before patterns were checked may hold one the server no longer takes.
     TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    server.SetList("ClientBlock", {"10.*.0.1"});
     ASSERT_TRUE(server.Start());
     RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
-        const std::string before = ServerLists(server.Port());
-
-        // A number after a star is no pattern the server stores.
-        page.Type({"10", "*", "5", "1"});
+        const std::string heading = "Marovant 7 Quorvis Control Panel|";
+        page.Type({"192", "168", "", ""});
         page.Click(Page::IDC_ALLOW_CLIENT_BUTTON);
-        m_Alerts.Answer().Click(TestSupport::Control::Text("OK"));
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-access-refused"); })
+            .Click(TestSupport::Control::Text("OK"));
         page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         ASSERT_EQ(1u, m_Alerts.Lines().size());
-        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("E301")) << m_Alerts.Lines()[0];
+        EXPECT_EQ(heading + "An unknown error occured while trying to communicate with the Quorvis. E301\n"
+                            "Invalid address pattern - access list not changed\n"
+                            "10.*.0.1: A number after a * is never compared: matching stops at the first *.|OK",
+                  m_Alerts.Lines()[0]);
         EXPECT_TRUE(page.Get().IsModified());
         EXPECT_TRUE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
-        EXPECT_EQ(before, ServerLists(server.Port()));
+        // The lists before the refused one were taken; the refused one is as it was.
+        EXPECT_EQ("[127.0.0.1,*.*.*.*,192.168.*.*][10.*.0.1][127.0.0.1][]", ServerLists(server.Port()));
 
-        // Far more patterns than one datagram holds.
+        // Far more patterns than one datagram holds: not sent, and the limit said.
         const int kTooManyPatterns = 500;
-        page.Select({"10.*.5.1"});
+        page.Select({"10.*.0.1"});
         page.Click(Page::IDC_DELETE_ITEM_BUTTON);
         for (int i = 0; i < kTooManyPatterns; ++i)
             page.Get().AddManagerEntry(Kel::String((L"10.1." + std::to_wstring(i) + L".*").c_str()), true);
-        m_Alerts.Answer().Click(TestSupport::Control::Text("OK"));
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-access-too-long"); })
+            .Click(TestSupport::Control::Text("OK"));
         page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         ASSERT_EQ(2u, m_Alerts.Lines().size());
-        EXPECT_NE(std::string::npos, m_Alerts.Lines()[1].find("E309")) << m_Alerts.Lines()[1];
+        EXPECT_EQ(0u, m_Alerts.Lines()[1].find(heading + "An error occured while communicating with the client. "
+                                                         "E309\nThe request is "))
+            << m_Alerts.Lines()[1];
+        EXPECT_NE(std::string::npos,
+                  m_Alerts.Lines()[1].find(" bytes long; one datagram carries at most 4096 bytes|OK"))
+            << m_Alerts.Lines()[1];
         EXPECT_TRUE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
     });
 }

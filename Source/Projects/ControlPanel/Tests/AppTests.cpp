@@ -8,7 +8,7 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
-#include "Projects/ControlPanel/Tests/PanelTestSupport.h"
+#include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
@@ -17,6 +17,7 @@
 #include "TestSupport/WaitUntil.h"
 #include "Utils/ErrorTranslator.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -167,10 +168,33 @@ std::vector<std::string> StartUpAlerts(uint16_t port)
 
 } // namespace
 
-TEST(PanelAppStartUp, AServerThatDoesNotAnswerIsToldInAnAlertAndTheWindowStillOpens)
+TEST(PanelAppStartUp, AServerThatDoesNotAnswerIsToldInAnAlertWithWhyAndTheWindowStillOpens)
 {
-    EXPECT_EQ(std::vector<std::string>{"Message|An error occured while trying to connect to the Quorvis.|OK"},
-              StartUpAlerts(DeadPort()));
+    const uint16_t port = DeadPort();
+    EXPECT_EQ(std::vector<std::string>{"Message|An error occured while trying to connect to the Quorvis.\nNo answer "
+                                       "from 127.0.0.1:" +
+                                       std::to_string(port) + " within 1 s|OK"},
+              StartUpAlerts(port));
+}
+
+TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)
+{
+    RegisterGuiControls();
+    TestSupport::AlertResponder alerts;
+    alerts.AnswerWith("OK");
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(DeadPort()));
+    RunPanel([&](QVControlPanelApp& application) {
+        EXPECT_EQ("Marovant 7 Quorvis Control Panel", QCoreApplication::applicationName().toStdString());
+        EXPECT_EQ("com.vorn.Quorvis7ControlPanel", QGuiApplication::desktopFileName().toStdString());
+        alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-title"); })
+            .Click(TestSupport::Control::Text("OK"));
+        application.GetMainWindow()->ShowMessage(L"A notice of the window");
+    });
+    // The start-up check's alert and the window's.
+    ASSERT_EQ(2u, alerts.Seen().size());
+    for (const TestSupport::SeenModal& alert : alerts.Seen())
+        EXPECT_EQ("Marovant 7 Quorvis Control Panel", alert.title);
 }
 
 TEST(PanelAppStartUp, AServerOfAnotherVersionIsToldInsteadOfTheConnectionError)

@@ -113,7 +113,9 @@ TEST_F(CloseAllClientsTest, AMessageTooLongForADatagramIsRefusedWithTheTranslato
 
     alerts.AnswerWith("OK");
     EXPECT_FALSE(WarnClients(&page, m_Manager.GetClient(), FromUTF8(tooLong), {}));
-    EXPECT_EQ(std::vector<std::string>{"|An error occured while communicating with the client. E309|OK"},
+    // The table's sentence, then why: the request's length beside the datagram's limit.
+    EXPECT_EQ(std::vector<std::string>{"|An error occured while communicating with the client. E309\n"
+                                       "The request is 4116 bytes long; one datagram carries at most 4096 bytes|OK"},
               alerts.Lines());
 
     // The next message gets through whole, and it is the only one the copy reads.

@@ -177,8 +177,12 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         m_Alerts.AnswerWith("OK");
         Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
         ASSERT_EQ(1u, m_Alerts.Lines().size());
+        // The table's sentence, then why: the request's length beside the datagram's limit.
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("|An error occured while communicating with the "
+                                                              "client. E309\nThe request is 41"))
+            << m_Alerts.Lines()[0];
         EXPECT_NE(std::string::npos,
-                  m_Alerts.Lines()[0].find("An error occured while communicating with the client. E309"))
+                  m_Alerts.Lines()[0].find(" bytes long; one datagram carries at most 4096 bytes|OK"))
             << m_Alerts.Lines()[0];
 
         const int kicksBefore = CountLogLines(kKickLogLine);

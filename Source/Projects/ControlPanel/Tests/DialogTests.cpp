@@ -1,5 +1,7 @@
 // The server-address, server-choice and send-message dialogs, run modally against the
-// real server on a free loopback port and answered by the responders.
+// real server on a free loopback port and answered by the responders; the address
+// dialog also against a dead port and a server that does not take this computer as a
+// manager.
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Projects/ControlPanel/ChooseServerDialog.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <vector>
 
 using PanelTest::IsOkEnabled;
@@ -23,8 +26,10 @@ namespace {
 
 using PanelDialogTest = PanelTest::PanelDialogTest;
 
-const char kConnectFailed[] = "An error occured while attempting to connect to the Quorvis.  Ensure that this IP "
-                              "address is allowed as a manager.";
+const std::string kConnectFailed = "An error occured while attempting to connect to the Quorvis.  Ensure that this "
+                                   "IP address is allowed as a manager.";
+// Within the wait for a server that does not answer.
+const int kDuringTheWaitMs = 500;
 
 QLineEdit* Field(QWidget* modal, int id)
 {
@@ -92,25 +97,73 @@ TEST_F(SetHostTest, OkNeedsAHostOfMoreThanBlanksAndAPortFrom1To65535)
     EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
 }
 
-TEST_F(SetHostTest, AServerThatDoesNotAnswerIsNotTakenAndTheDialogStaysOpen)
+TEST_F(SetHostTest, EachWayOfNotAnsweringIsToldApartAndTheDialogStaysOpen)
 {
+    // A server that answers this computer as a client but not as a manager.
+    TestSupport::QuorvisServerRunner notManaged(QUORVIS_BINARY);
+    notManaged.SetList("ManagerAccess", {"10.9.9.9"});
+    ASSERT_TRUE(notManaged.Start());
+    const uint16_t deadPort = PanelTest::DeadPort();
+    const std::string heading = "Marovant 7 Quorvis Control Panel|";
+    const struct
+    {
+        std::string host;
+        uint16_t port;
+        std::string alert;
+        std::string screenshot;
+        bool waits; // for an answer that does not come
+    } cases[] = {
+        // No look-up is made for a text no host can be named.
+        {"no such host!", m_Server.Port(),
+         heading + "A Quorvis could not be found at this address.\nHost \"no such host!\" not found|OK",
+         "ControlPanel-alert-host-not-found", false},
+        {"127.0.0.1", deadPort,
+         heading + "An error occured while trying to connect to the Quorvis.\nNo answer from 127.0.0.1:" +
+             std::to_string(deadPort) + " within 2 s|OK",
+         "ControlPanel-alert-no-answer", true},
+        {"127.0.0.1", notManaged.Port(),
+         heading + kConnectFailed + "\nThis computer is not on the server's manager list|OK",
+         "ControlPanel-alert-not-a-manager", true},
+    };
     QVControlPanelApp& panel = MakePanel(m_Server.Port());
-    SetHostDialog dialog(nullptr, &panel);
-    m_Dialogs.Answer()
-        .Type(Control::Id(SetHostDialog::IDC_PORT_EDIT), QString::number(PanelTest::DeadPort()))
-        .Click(Control::Text("OK"));
-    m_Alerts.AnswerWith("OK");
-    // Still open after the message: the old server is managed again.
-    m_Dialogs.Answer()
-        .Run([&](QWidget*) {
-            EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
-            EXPECT_EQ(1, Snapshot().m_Valid);
-            EXPECT_EQ(m_Server.Port(), panel.GetManager()->GetAddress().GetPort());
-        })
-        .Click(Control::Text("Cancel"));
-    EXPECT_FALSE(dialog.DoModal());
-    ASSERT_EQ(1u, m_Alerts.Lines().size());
-    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(kConnectFailed)) << m_Alerts.Lines()[0];
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
+        SetHostDialog dialog(nullptr, &panel);
+        // While the server is asked the dialog goes on handling events: it says that it
+        // connects and takes no input.
+        bool connecting = false;
+        m_Dialogs.Answer()
+            .Click(Control::Id(SetHostDialog::IDC_LOCALHOST_CHECKBOX))
+            .SetText(Control::Id(SetHostDialog::IDC_HOST_EDIT), QString::fromStdString(c.host))
+            .SetText(Control::Id(SetHostDialog::IDC_PORT_EDIT), QString::number(c.port))
+            .Run([&](QWidget* modal) {
+                if (!c.waits)
+                    return;
+                QTimer::singleShot(kDuringTheWaitMs, modal, [&connecting, modal] {
+                    QWidget* label = Control::Id(SetHostDialog::IDC_CONNECTING_STATIC).FindIn(modal);
+                    connecting = label && label->isVisible() && !IsOkEnabled(modal) &&
+                                 !Field(modal, SetHostDialog::IDC_PORT_EDIT)->isEnabled();
+                    SaveScreenshot(modal, "ControlPanel-set-host-connecting");
+                });
+            })
+            .Click(Control::Text("OK"));
+        m_Alerts.Answer().Run([&](QWidget* alert) { SaveScreenshot(alert, c.screenshot); }).Click(Control::Text("OK"));
+        // Still open after the message, ready for another try; the panel kept its server.
+        m_Dialogs.Answer()
+            .Run([&](QWidget* modal) {
+                EXPECT_FALSE(Control::Id(SetHostDialog::IDC_CONNECTING_STATIC).FindIn(modal)->isVisible());
+                EXPECT_TRUE(IsOkEnabled(modal));
+                EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+                EXPECT_EQ(1, Snapshot().m_Valid);
+            })
+            .Click(Control::Text("Cancel"));
+        const size_t before = m_Alerts.Lines().size();
+        EXPECT_FALSE(dialog.DoModal());
+        ASSERT_EQ(before + 1, m_Alerts.Lines().size());
+        EXPECT_EQ(c.alert, m_Alerts.Lines().back());
+        EXPECT_EQ(c.waits, connecting);
+    }
 }
 
 TEST_F(SetHostTest, AServerThatAnswersIsKeptAndStoredAtExit)

@@ -139,6 +139,7 @@ const ControlRow kControls[] = {
     {2004, 1064, "QPushButton", "IDC_ALLOW_MANAGER_BUTTON", "Allow"},
     {2004, 1058, "QPushButton", "IDC_BLOCK_MANAGER_BUTTON", "Block"},
     {2004, 1081, "QPushButton", "IDC_APPLY_ACCESS_CONTROL_BUTTON", "Apply"},
+    {2004, 1110, "QLabel", "IDC_PATTERN_REASON_STATIC", ""},
     {2004, 0, "QLabel", "IDC_IP_ADDRESS_STATIC", "IP address: (You can use * as a wildcard)"},
     {2004, -1, "QGroupBox", "IDC_ALLOW_BLOCK_GROUP_BOX", "Allow or Block Clients and Managers"},
 
@@ -166,6 +167,7 @@ const ControlRow kControls[] = {
     {3001, 1020, "QCheckBox", "IDC_LOCALHOST_CHECKBOX", "Server is running on this machine (localhost)"},
     {3001, 1003, "QLabel", "IDC_PORT_STATIC", "Port:"},
     {3001, 1004, "QLineEdit", "IDC_PORT_EDIT", ""},
+    {3001, 1007, "QLabel", "IDC_CONNECTING_STATIC", "Connecting to the Quorvis. Please wait..."},
     {3001, -1, "QDialogButtonBox", "buttonBox", ""},
 
     {3003, 1013, "QLabel", "IDC_NEW_PORT_INFO_STATIC",
@@ -222,6 +224,7 @@ const PropertyRow kProperties[] = {
     {2009, "ID_TABCONTROL", "tabsClosable", "false"},
     {2009, "ID_TABCONTROL", "movable", "false"},
     {2009, "ID_TABCONTROL", "count", "0"},
+    {2004, "IDC_PATTERN_REASON_STATIC", "textFormat", "PlainText"},
     {3001, "IDC_SET_HOST_INFO_STATIC", "wordWrap", "true"},
     {24185, "IDC_SERVERS_LISTBOX", "selectionMode", "SingleSelection"},
     {24185, "IDC_SERVERS_LISTBOX", "sortingEnabled", "false"},

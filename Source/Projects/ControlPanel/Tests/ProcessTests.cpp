@@ -1,6 +1,7 @@
 // The panel as a program, offscreen: a second start for the same user and preference
 // folder hands over to the first and ends; with another folder it runs on its own. The
 // start-up check's text reaches standard error once when the server does not answer.
+// Without any display it says what it needs and ends.
 #include "Platform/PreferenceService.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
 #include "Protocol/QVMessageTags.h"
@@ -79,6 +80,29 @@ protected:
 };
 
 } // namespace
+
+TEST_F(PanelProcess, WithoutADisplayItSaysWhatItNeedsAndExits1)
+{
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    // An empty value names no display either.
+    environment.insert(QStringLiteral("DISPLAY"), QString());
+    QProcess panel;
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(CONTROL_PANEL_BINARY), QStringList());
+    ASSERT_TRUE(panel.waitForFinished(kWaitMs));
+    EXPECT_EQ(QProcess::NormalExit, panel.exitStatus());
+    EXPECT_EQ(1, panel.exitCode());
+    EXPECT_EQ("The control panel needs a display: set DISPLAY or WAYLAND_DISPLAY, or name a Qt platform in "
+              "QT_QPA_PLATFORM (for example QT_QPA_PLATFORM=offscreen).\n",
+              panel.readAllStandardError().toStdString());
+    EXPECT_TRUE(panel.readAllStandardOutput().isEmpty());
+    // It never got as far as the server (what it sent would be there: it has ended).
+    TestSupport::Datagram request;
+    EXPECT_FALSE(m_Server.Receive(request, 0));
+}
 
 TEST_F(PanelProcess, ASecondStartHandsOverAndEndsButNotWithAnotherPreferenceFolder)
 {

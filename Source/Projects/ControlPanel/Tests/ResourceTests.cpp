@@ -208,6 +208,13 @@ TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
         {Error(kProtocolErrorCategory, 0), " E0"},
         {kNoError, " E0"},
         {Error(3, 302), " E302"},
+        // The reasons follow, each on a line of its own: the server's message, then the detail.
+        {Error(kProtocolErrorCategory, 309, Kel::String(), Kel::String(L"No answer from 10.0.0.5:7312 within 5 s")),
+         "An error occured while communicating with the client. E309\nNo answer from 10.0.0.5:7312 within 5 s"},
+        {Error(kProtocolErrorCategory, 314, Kel::String(L"Error creating socket: 98"),
+               Kel::String(L"Address already in use (error 98)")),
+         "Could not connect/bind to socket. E314\nError creating socket: 98\nAddress already in use (error 98)"},
+        {Error(kProtocolErrorCategory, 320, Kel::String(L"said")), " E320\nsaid"},
     };
     for (const Row& row : kRows)
     {
@@ -222,6 +229,20 @@ TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
     translator.Display(Error(kProtocolErrorCategory, 314));
     translator.Display(Error(3, 314));
     EXPECT_EQ(std::vector<std::string>{"Message|Could not connect/bind to socket. E314"}, alerts.Shown());
+}
+
+TEST(ControlPanelTexts, ASentenceThatGivesTheMacAsItsReasonNamesThisSystem)
+{
+    const std::pair<const wchar_t*, const char*> kCases[] = {
+        {L"You cannot install/uninstall the service on a Mac.",
+         "You cannot install/uninstall the service on this system."},
+        {L"on a Mac.", "on a Mac."}, // no sentence before it
+        {L"Runs on a Mac. Really.", "Runs on a Mac. Really."},
+        {L"A Mac.", "A Mac."},
+        {L"", ""},
+    };
+    for (const auto& [text, shown] : kCases)
+        EXPECT_EQ(shown, Utf8(ThisSystemSentence(Kel::String(text)))) << shown;
 }
 
 TEST(ControlPanelTranslator, ACodeWhoseStringIsMissingGivesTheCodeAlone)

@@ -1,5 +1,6 @@
 // The Server Options page in the running panel against the real server: the sliders
-// and the check box read back by a second manager, the hints, About, the port change
+// (mouse and keys) and the check box read back by a second manager, changes the server
+// cannot store, the hints, About, the port change and a port the server cannot take,
 // and the simulated clients it opens and closes. Dialogs and alerts are answered by
 // the responders.
 #include "Gui/Controls/GuiControlsModule.h"
@@ -14,11 +15,14 @@
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawTcpLink.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +34,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Page = QVServerOptionsPropertySheetPage;
 using TestSupport::Control;
@@ -141,6 +147,16 @@ protected:
         });
     }
 
+    // A copy of the program that joined the server, as raw datagrams: it hears the
+    // server from any port.
+    bool Join(TestSupport::RawUdpPeer& copy)
+    {
+        copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "Lab", "User", "0", "5000"},
+                  m_Server.Endpoint());
+        TestSupport::Datagram reply;
+        return copy.ReceiveTag(QVTag::SessionReply, reply, kEventWaitMs);
+    }
+
     // Away and back: the page reads the manager's snapshot again.
     void ReactivatePage()
     {
@@ -154,7 +170,7 @@ protected:
 
 } // namespace
 
-TEST_F(ServerOptionsPage, SlidersSendOnReleaseOnlyAndTheCheckBoxAtOnce)
+TEST_F(ServerOptionsPage, SlidersSendOnReleaseOrWhenKeysRestAndTheCheckBoxAtOnce)
 {
     StartServer();
     QuorvisManagerClient second(QVServerAddress("127.0.0.1", m_Server.Port()));
@@ -181,12 +197,18 @@ TEST_F(ServerOptionsPage, SlidersSendOnReleaseOnlyAndTheCheckBoxAtOnce)
         EXPECT_EQ(second.GetTimeout(), dragged);
         EXPECT_EQ(readout->text(), ToQString(QVServerOptionsTexts::TimeoutReadout(dragged)));
 
-        // The keyboard moves the handle and the read-out, and sends nothing.
+        // The keyboard moves the handle and the read-out at once, and a run of keys is
+        // sent as one change once the slider rests.
         timeout->setFocus();
         QTest::keyClick(timeout, Qt::Key_PageUp);
-        EXPECT_EQ(timeout->value(), dragged + timeout->pageStep());
-        EXPECT_EQ(readout->text(), ToQString(QVServerOptionsTexts::TimeoutReadout(dragged + timeout->pageStep())));
-        EXPECT_EQ(second.GetTimeout(), dragged);
+        QTest::keyClick(timeout, Qt::Key_Right);
+        const int keyed = dragged + timeout->pageStep() + timeout->singleStep();
+        EXPECT_EQ(timeout->value(), keyed);
+        EXPECT_EQ(readout->text(), ToQString(QVServerOptionsTexts::TimeoutReadout(keyed)));
+        EXPECT_TRUE(Pump([&] { return second.GetTimeout() == keyed; })) << second.GetTimeout();
+        verbosity->setFocus();
+        QTest::keyClick(verbosity, Qt::Key_Left);
+        EXPECT_TRUE(Pump([&] { return second.GetVerbosity() == 3; })) << second.GetVerbosity();
 
         identify->click();
         EXPECT_TRUE(second.GetIdentifyReconnectingClients());
@@ -248,26 +270,27 @@ TEST_F(ServerOptionsPage, WithoutAServerTheOptionsShowOneAndThreeMinutesDisabled
     });
 }
 
-TEST_F(ServerOptionsPage, ChangePortClosesTheClientsAndTheServerAndPanelMoveThere)
+TEST_F(ServerOptionsPage, ChangePortMovesTheServerFirstThenClosesTheClientsAndRestartsItThere)
 {
     StartServer();
-    const uint16_t newPort = PanelTest::DeadPort();
+    TestSupport::RawUdpPeer copy;
+    ASSERT_TRUE(Join(copy));
+    const uint16_t newPort = TestSupport::FreeUdpAndTcpPort();
     RunWithPage([&](QVControlPanelApp& panel, QWidget*, QWidget* page) {
-        Find<QSpinBox>(page, Page::IDC_NUM_CLIENTS_TO_SIMULATE_EDIT)->setValue(1);
-        Find<QPushButton>(page, Page::IDC_RUN_TEST_BUTTON)->click();
-        ASSERT_EQ(TestClientWindows().size(), 1u);
-        QWidget* client = TestClientWindows()[0];
-
         m_Dialogs.Answer()
             .Type(Control::Name("IDC_NEW_PORT_EDIT"), QString::number(newPort))
             .Click(Control::Text("OK"));
         Find<QPushButton>(page, Page::IDC_CHANGE_PORT_BUTTON)->click();
         EXPECT_EQ(m_Dialogs.PendingAnswers(), 0);
-        EXPECT_TRUE(Pump([&] { return LogOf(client).contains("SERVER MESSAGE"); })) << LogOf(client).toStdString();
-        EXPECT_TRUE(Pump([] {
-            return TestSupport::QuorvisServerRunner::LogText().find("Received management kick request") !=
-                   std::string::npos;
-        }));
+        EXPECT_TRUE(m_Alerts.Lines().empty());
+        // The copy is closed from the new port: the server had moved before.
+        TestSupport::Datagram notice;
+        ASSERT_TRUE(copy.ReceiveTag(QVTag::ClosingNotice, notice, kEventWaitMs));
+        EXPECT_EQ(notice.from.port, newPort);
+        // The server restarted there: its log starts afresh on the new port.
+        EXPECT_TRUE(TestSupport::QuorvisServerRunner::WaitForLogLine("Port:             " + std::to_string(newPort),
+                                                                     kEventWaitMs));
+        EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText().find("Set port to"), std::string::npos);
 
         EXPECT_EQ(PreferenceText::ToUtf8(panel.GetServerAddress()), PanelTest::LoopbackAddress(newPort));
         EXPECT_EQ(panel.GetManager()->GetAddress().GetPort(), newPort);
@@ -278,6 +301,89 @@ TEST_F(ServerOptionsPage, ChangePortClosesTheClientsAndTheServerAndPanelMoveTher
         EXPECT_EQ(moved.GetPort(), newPort);
     });
     EXPECT_EQ(PanelTest::StoredServer(), PanelTest::LoopbackAddress(newPort));
+}
+
+TEST_F(ServerOptionsPage, APortTheServerCannotTakeClosesNothingSaysWhyAndIsNotKept)
+{
+    StartServer();
+    TestSupport::RawUdpPeer copy;
+    ASSERT_TRUE(Join(copy));
+    // Another program holds the port.
+    TestSupport::RawUdpPeer squatter;
+    const uint16_t oldPort = m_Server.Port();
+    RunWithPage([&](QVControlPanelApp& panel, QWidget*, QWidget* page) {
+        m_Dialogs.Answer()
+            .Type(Control::Name("IDC_NEW_PORT_EDIT"), QString::number(squatter.Port()))
+            .Click(Control::Text("OK"));
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-port-refused"); })
+            .Click(Control::Text("OK"));
+        Find<QPushButton>(page, Page::IDC_CHANGE_PORT_BUTTON)->click();
+        ASSERT_EQ(m_Alerts.Lines().size(), 1u);
+        EXPECT_EQ(m_Alerts.Lines()[0], "Marovant 7 Quorvis Control Panel|"
+                                       "An error occured while trying to change the Quorvis's port.\n"
+                                       "Could not connect/bind to socket. E314\n"
+                                       "Error creating socket: 98\n"
+                                       "Address already in use (error 98)|OK");
+
+        // Nothing was closed, the panel stays where it was, and the dialog offers the old port.
+        EXPECT_EQ(ReadStatus(oldPort).m_ClientCount, 1);
+        for (TestSupport::Datagram datagram; copy.Receive(datagram, 0);)
+            EXPECT_NE(datagram.Tag(), QVTag::ClosingNotice);
+        EXPECT_EQ(panel.GetManager()->GetAddress().GetPort(), oldPort);
+        EXPECT_EQ(PreferenceText::ToUtf8(panel.GetServerAddress()), PanelTest::LoopbackAddress(oldPort));
+        m_Dialogs.Answer()
+            .Run([&](QWidget* dialog) {
+                auto* edit = qobject_cast<QLineEdit*>(Control::Name("IDC_NEW_PORT_EDIT").FindIn(dialog));
+                ASSERT_TRUE(edit);
+                EXPECT_EQ(edit->text(), QString::number(oldPort));
+            })
+            .Click(Control::Text("Cancel"));
+        Find<QPushButton>(page, Page::IDC_CHANGE_PORT_BUTTON)->click();
+    });
+}
+
+TEST_F(ServerOptionsPage, AChangeTheServerCannotStoreIsShownAndTheControlGoesBack)
+{
+    StartServer();
+    QuorvisManagerClient second(QVServerAddress("127.0.0.1", m_Server.Port()));
+    RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
+        auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
+        auto* readout = Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC);
+        auto* identify = Find<QCheckBox>(page, Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
+        ASSERT_TRUE(verbosity && timeout && readout && identify);
+        // A folder where the server's settings file goes: it can save nothing.
+        const std::string store = TestSupport::QuorvisServerRunner::MachineStorePath();
+        ASSERT_EQ(::unlink(store.c_str()), 0);
+        ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+        const std::string refused = "Marovant 7 Quorvis Control Panel|"
+                                    "An unknown error occured while trying to communicate with the Quorvis. E301\n"
+                                    "Error saving settings|OK";
+
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-option-refused"); })
+            .Click(Control::Text("OK"));
+        DragHandle(verbosity, verbosity->width());
+        EXPECT_EQ(verbosity->value(), 1);
+
+        m_Alerts.AnswerWith("OK");
+        timeout->setFocus();
+        QTest::keyClick(timeout, Qt::Key_PageUp);
+        EXPECT_TRUE(Pump([&] { return m_Alerts.Lines().size() == 2; }));
+        EXPECT_EQ(timeout->value(), 180);
+        EXPECT_EQ(readout->text(), "3 minutes");
+
+        m_Alerts.AnswerWith("OK");
+        identify->click();
+        EXPECT_FALSE(identify->isChecked());
+
+        EXPECT_EQ(m_Alerts.Lines(), (std::vector<std::string>{refused, refused, refused}));
+        // The server kept what it had.
+        EXPECT_EQ(second.GetVerbosity(), 1);
+        EXPECT_EQ(second.GetTimeout(), 180);
+        EXPECT_FALSE(second.GetIdentifyReconnectingClients());
+    });
 }
 
 TEST_F(ServerOptionsPage, RunTestOpensNumberedClientsThatCloseAloneOrAllAtOnce)

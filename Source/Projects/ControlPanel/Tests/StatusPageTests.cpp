@@ -121,6 +121,14 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
         EXPECT_FALSE(start->isEnabled());
         EXPECT_TRUE(stop->isEnabled());
         PanelTest::SaveScreenshot(window, "ControlPanel-status-running");
+        // No service on this system: the table's sentence in its Linux form, the buttons greyed.
+        EXPECT_EQ("You cannot install/uninstall the service on this system.",
+                  Find<QLabel>(page, QVStatusPropertySheetPage::IDC_SERVICE_INFO_STATIC_2)->text().toStdString());
+        for (int id :
+             {QVStatusPropertySheetPage::IDC_INSTALL_SERVICE_BUTTON,
+              QVStatusPropertySheetPage::IDC_UNINSTALL_SERVICE_BUTTON,
+              QVStatusPropertySheetPage::IDC_START_SERVICE_BUTTON, QVStatusPropertySheetPage::IDC_STOP_SERVICE_BUTTON})
+            EXPECT_FALSE(Find<QPushButton>(page, id)->isEnabled()) << id;
 
         stop->click();
         EXPECT_EQ(1, ServerState(server.Port()));

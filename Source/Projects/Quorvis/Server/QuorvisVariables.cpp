@@ -32,9 +32,21 @@ int AccessKindOf(int variable)
     }
 }
 
-Error ProtocolError(int code, const std::string& message = std::string())
+Error ProtocolError(int code, const std::string& message = std::string(), const std::string& detail = std::string())
 {
-    return Error(kProtocolErrorCategory, code, FromUTF8(message));
+    return Error(kProtocolErrorCategory, code, FromUTF8(message), FromUTF8(detail));
+}
+
+// The first pattern the settings would refuse, with why; empty when there is none.
+std::string FirstRefusedPattern(const std::vector<std::string>& patterns)
+{
+    for (const std::string& pattern : patterns)
+    {
+        const std::string problem = QuorvisSettings::AddressPatternProblem(pattern);
+        if (!problem.empty())
+            return pattern + ": " + problem;
+    }
+    return std::string();
 }
 } // namespace
 
@@ -81,6 +93,8 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
     // A new datagram socket, put in place only after the reply left through the old one.
     TOwnedPtr<SimpleUDPSocket> newSocket(nullptr);
     uint16_t newPort = m_Port;
+    // What a change that cannot be saved goes back to: a refused change changes nothing.
+    const QuorvisSettings before = m_Settings;
 
     if (const int kind = AccessKindOf(variable))
     {
@@ -91,8 +105,9 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
         }
         else
         {
-            LogText("Invalid address pattern - access list not changed", kLogEvent);
-            result = ProtocolError(PROTOCOL_NO_REPLY);
+            const char kRefused[] = "Invalid address pattern - access list not changed";
+            LogText(kRefused, kLogEvent);
+            result = ProtocolError(PROTOCOL_NO_REPLY, kRefused, FirstRefusedPattern(setting.patterns));
         }
     }
     else if (variable == VARIABLE_PORT)
@@ -120,7 +135,7 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
                 newSocket.Reset(nullptr);
                 const std::string line = "Error creating socket: " + std::to_string(e.GetErrorNumber());
                 LogText(line, kLogEvent);
-                result = ProtocolError(PROTOCOL_SOCKET_FAILED, line);
+                result = ProtocolError(PROTOCOL_SOCKET_FAILED, line, e.GetSystemText());
             }
             if (newSocket.Get())
             {
@@ -185,12 +200,9 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
     {
         LogText("Error saving settings", kLogEvent);
         result = ProtocolError(PROTOCOL_NO_REPLY, "Error saving settings");
-        // A port that could not be stored is not taken either.
-        if (newSocket.Get())
-        {
-            newSocket.Reset(nullptr);
-            m_Settings.SetPort(m_Port);
-        }
+        // Neither a value nor a port that could not be stored is taken.
+        m_Settings = before;
+        newSocket.Reset(nullptr);
     }
 
     std::vector<std::string> reply;

@@ -15,7 +15,9 @@ class QCoreApplication;
 class GuiDrawingApplication : public GuiApplication
 {
 public:
-    // A null argv gives Qt one argument, "DummyStringNotActuallyUsed".
+    // A null argv gives Qt one argument, "DummyStringNotActuallyUsed". A Qt application
+    // made here is named after the description: its application name is the product
+    // name, its desktop file name the application id.
     GuiDrawingApplication(const GuiApplicationInfo& info, int argc, char** argv);
     ~GuiDrawingApplication() override;
 

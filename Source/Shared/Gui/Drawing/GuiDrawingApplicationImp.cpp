@@ -27,6 +27,16 @@ char** DummyArguments()
     return arguments;
 }
 
+// The program's own names, not those of its (perhaps dummy) first argument: window
+// titles without one of their own, alerts and the desktop's entry go by them.
+void NameApplication(const GuiApplicationInfo& info)
+{
+    if (!info.m_ProductName.IsEmpty())
+        QCoreApplication::setApplicationName(ToQString(info.m_ProductName));
+    if (!info.m_ApplicationId.IsEmpty())
+        QGuiApplication::setDesktopFileName(ToQString(info.m_ApplicationId));
+}
+
 void UseFusionStyle()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -48,6 +58,7 @@ GuiDrawingApplicationImp::GuiDrawingApplicationImp(const GuiApplicationInfo& inf
                 new QtSingleApplication(ToQString(info.m_ShortProductName), m_ArgumentCount, arguments));
         else
             m_QtApplication.Reset(new QApplication(m_ArgumentCount, arguments));
+        NameApplication(info);
     }
     UseFusionStyle();
 }

@@ -52,8 +52,9 @@ MacAlertQWidget::MacAlertQWidget(const QString& heading, const QString& message,
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setWindowModality(Qt::ApplicationModal);
-    // A title bar without minimise or close button.
+    // A title bar without minimise or close button, with the application's name.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QGuiApplication::applicationDisplayName());
 
     auto* mainLayout = new QVBoxLayout(this);
     mainLayout->setSpacing(0);

@@ -3,8 +3,9 @@
 // alerts while the application runs): the application's icon on the left, a bold
 // heading, the message below it, and a row of standard buttons that answer to
 // "Ctrl+" and the first letter or digit of their text. Heading and message are shown as
-// plain text. The window has a title bar without minimise or close button and a fixed
-// width of 422 pixels; its height follows the texts.
+// plain text. The window has a title bar (the application's display name) without
+// minimise or close button and a fixed width of 422 pixels; its height follows the
+// texts.
 //
 // Made on the stack of the asking code: built, Run, read, destroyed. GUI thread only.
 #pragma once

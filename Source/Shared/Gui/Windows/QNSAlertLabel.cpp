@@ -9,12 +9,18 @@ namespace {
 const int kHeadingPoints = 13;
 const int kMessagePoints = 11;
 
+// Plain static text lays a newline out as nothing: a line separator breaks the line.
+QString WithLineSeparators(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+}
+
 } // namespace
 
 QNSAlertLabel::QNSAlertLabel(const QString& text, bool bold, QWidget* parent) :
     QWidget(parent),
     m_Text(text),
-    m_StaticText(text),
+    m_StaticText(WithLineSeparators(text)),
     m_HintWidth(-1),
     m_HintHeight(-1),
     m_Font(font())

@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/WaitUntil.h"
+#include "Utils/PreferenceText.h"
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,20 @@ TEST(ManagerClientSlow, UnansweredRequests)
     for (const char* tag : {QVTag::SetVariableRequest, QVTag::GetVariableRequest, QVTag::LogCommentRequest,
                             QVTag::CloseClientsRequest, QVTag::OpenStreamLinkRequest})
         s.server.Silence(tag);
-    EXPECT_EQ(s.manager.SetVariable("PORT", "1").GetCode(), PROTOCOL_NO_REPLY);
+    // Each says whom it waited for and how long.
+    const std::string noAnswer = "No answer from " + s.server.AddressText() + " within 5 s";
+    auto expect = [&](const Error& e, int32_t code) {
+        EXPECT_EQ(e.GetCode(), code);
+        EXPECT_EQ(PreferenceText::ToUtf8(e.GetDetail()), noAnswer);
+    };
+    expect(s.manager.SetVariable("PORT", "1"), PROTOCOL_NO_REPLY);
     std::string value = "kept";
-    EXPECT_EQ(s.manager.GetVariable("PORT", value).GetCode(), PROTOCOL_NO_REPLY);
+    expect(s.manager.GetVariable("PORT", value), PROTOCOL_NO_REPLY);
     EXPECT_EQ(value, "kept");
-    EXPECT_EQ(s.manager.LogComment("x").GetCode(), PROTOCOL_NOT_SENT);
-    EXPECT_EQ(s.manager.CloseClients({}).GetCode(), PROTOCOL_NOT_SENT);
+    expect(s.manager.LogComment("x"), PROTOCOL_NOT_SENT);
+    expect(s.manager.CloseClients({}), PROTOCOL_NOT_SENT);
     const std::string path = HomePath("never.log");
-    EXPECT_EQ(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 1).GetCode(), PROTOCOL_NOT_SENT);
+    expect(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 1), PROTOCOL_NOT_SENT);
     EXPECT_FALSE(FileExists(path));
     // The client stays usable.
     s.server.Script(QVTag::SetVariableRequest, [](TestSupport::FakeQuorvisServer& f, const TestSupport::Datagram& d) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -137,6 +138,37 @@ TEST(ManagerClient, AcknowledgementCodesMessagesAndExtraValues)
     EXPECT_FALSE(s.manager.SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, 5, &extra).IsError());
     EXPECT_EQ(extra, (Strings{"old"}));
     EXPECT_EQ(s.manager.SetVariable("PORT", "1").GetCode(), PROTOCOL_NO_REPLY);
+}
+
+// The client's own failures are told apart by what they say.
+TEST(ManagerClient, RequestsThatCannotBeSentSayWhy)
+{
+    ManagedServer s;
+    const std::string tooLong(QVProtocol::kMaxDatagramBytes, 'x');
+    // The tag and the text, each with its NUL.
+    const std::string length = std::to_string(std::strlen(QVTag::WarnClientsRequest) + 1 + tooLong.size() + 1);
+    const Error warned = s.manager.WarnClients(tooLong, {});
+    EXPECT_EQ(warned.GetCode(), PROTOCOL_NOT_SENT);
+    EXPECT_EQ(PreferenceText::ToUtf8(warned.GetDetail()),
+              "The request is " + length + " bytes long; one datagram carries at most 4096 bytes");
+    const Error set = s.manager.SetVariable("ALLOWED_CLIENTS", tooLong);
+    EXPECT_EQ(set.GetCode(), PROTOCOL_NOT_SENT);
+    EXPECT_NE(PreferenceText::ToUtf8(set.GetDetail()).find("; one datagram carries at most 4096 bytes"),
+              std::string::npos);
+    // Neither went: the next request is the first the server sees.
+    EXPECT_FALSE(s.manager.WarnClients("short", {}).IsError());
+    EXPECT_EQ(s.server.CountReceived(QVTag::WarnClientsRequest), 1u);
+    EXPECT_EQ(s.server.CountReceived(QVTag::SetVariableRequest), 0u);
+
+    // The socket refuses a datagram to port 0: its own words are the reason.
+    QuorvisManagerClient nowhere(QVServerAddress("127.0.0.1", 0));
+    const std::string refused = "Could not send to 127.0.0.1:0: Invalid argument (error 22)";
+    for (const Error& e :
+         {nowhere.StartServer(), nowhere.SetVariable("PORT", "1"), nowhere.LogMark(), nowhere.CloseClients({})})
+    {
+        EXPECT_EQ(e.GetCode(), PROTOCOL_NOT_SENT);
+        EXPECT_EQ(PreferenceText::ToUtf8(e.GetDetail()), refused);
+    }
 }
 
 TEST(ManagerClient, GettersReadValues)

@@ -84,16 +84,25 @@ TEST(QuorvisSettings, AddressPatternValidation)
     {
         EXPECT_TRUE(QuorvisSettings::IsValidAddressPattern(good)) << good;
         EXPECT_TRUE(QuorvisSettings::IsSettableAddressPattern(good)) << good;
+        EXPECT_EQ(QuorvisSettings::AddressPatternProblem(good), "") << good;
     }
+    const std::string kNotAPattern = "An address pattern is up to four numbers from 0 to 255 or *, separated by "
+                                     "dots, optionally followed by :port.";
     for (const char* bad : {"", "host", "10.0.0.1.5", "10..0.1", "256.1.1.1", "10.0.0.1:", "10.0.0.1:99999",
                             "10.0.0.1(80", "1.2.3.4 ", "-1.2.3.4", "10.0.0.1:0", "a*"})
+    {
         EXPECT_FALSE(QuorvisSettings::IsValidAddressPattern(bad)) << bad;
+        EXPECT_EQ(QuorvisSettings::AddressPatternProblem(bad), kNotAPattern) << bad;
+    }
     // A number after a "*" is ignored by the comparison: stored lists keep such
     // patterns as they are, new ones are refused.
     for (const char* widening : {"*.1.2.3", "10.*.0.1", "1.*.*.5:80", "*.*.*.4(80)"})
     {
         EXPECT_TRUE(QuorvisSettings::IsValidAddressPattern(widening)) << widening;
         EXPECT_FALSE(QuorvisSettings::IsSettableAddressPattern(widening)) << widening;
+        EXPECT_EQ(QuorvisSettings::AddressPatternProblem(widening),
+                  "A number after a * is never compared: matching stops at the first *.")
+            << widening;
     }
     QuorvisSettings s;
     EXPECT_FALSE(s.SetAccessList({"10.0.0.1", "10.*.0.1"}, Kind::ALLOW_CLIENT));

@@ -130,7 +130,7 @@ void KNIPAddr::Resolve(const char* host, int port)
     in_addr found;
     errno = 0;
     if (!LookUpByName(host, found))
-        KN_THROW("resolve", errno);
+        KN_THROW(kResolveOperation, errno);
     m_Addr.sin_addr = found;
 }
 

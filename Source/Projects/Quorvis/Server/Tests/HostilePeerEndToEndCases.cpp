@@ -91,11 +91,16 @@ TEST_F(HostilePeerTest, NoListLocksTheLocalMachineOutOfManagingAndListsMeanWhatT
     Reload(manager);
     EXPECT_EQ(GetVariable(manager, "BLOCKED_MANAGERS"), "*");
 
-    // A number after a "*" would be ignored when matching: such a pattern is refused.
-    for (const char* widening : {"*.1.2.3", "10.*.0.1", "10.0.0.1,1.*.*.5"})
+    // A number after a "*" would be ignored when matching: such a pattern is refused,
+    // and the refusal names it and says why.
+    const std::string kWhy = ": A number after a * is never compared: matching stops at the first *.";
+    const std::string kRefused = "Invalid address pattern - access list not changed";
+    for (const auto& [widening, named] : {std::pair<std::string, std::string>{"*.1.2.3", "*.1.2.3"},
+                                          {"10.*.0.1", "10.*.0.1"},
+                                          {"10.0.0.1,1.*.*.5", "1.*.*.5"}})
     {
         SCOPED_TRACE(widening);
-        EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", widening), (Strings{"301", "", ""}));
+        EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", widening), (Strings{"301", kRefused, named + kWhy}));
     }
     EXPECT_EQ(GetVariable(manager, "ALLOWED_CLIENTS"), "127.0.0.1,*.*.*.*");
     EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", "10.*,10.1.*.*:7312"), (Strings{"0", "", ""}));

@@ -3,6 +3,7 @@
 #include "ServerTestFixture.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "TestSupport/RawTcpLink.h"
 #include "Utils/MD5.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 
@@ -12,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -283,6 +285,8 @@ TEST_F(ManagementFixture, PortChangeAnswersFromTheOldPortThenServesOnTheNew)
     ASSERT_EQ(reply.size(), 4u);
     EXPECT_EQ(reply[1], "314");
     EXPECT_EQ(reply[2].rfind("Error creating socket: ", 0), 0u) << reply[2];
+    // The system's own words follow, for whoever asked.
+    EXPECT_EQ(reply[3], "Address already in use (error 98)");
     EXPECT_EQ(m_Server->GetPort(), oldPort);
 
     const uint16_t newPort = TestSupport::FreeUdpPort();
@@ -300,6 +304,30 @@ TEST_F(ManagementFixture, PortChangeAnswersFromTheOldPortThenServesOnTheNew)
     for (int i = 0; i < 100 && !m_Manager.Receive(answer, 20); ++i)
         m_Server->Step();
     EXPECT_EQ(answer.Args(), (Strings{"1", std::to_string(newPort)}));
+}
+
+TEST_F(ManagementFixture, AChangeThatCannotBeSavedIsRefusedAndNotTaken)
+{
+    MakeServer();
+    const QuorvisSettings& settings = m_Server->GetSettings();
+    const int timeout = settings.GetTimeout();
+    const uint16_t port = m_Server->GetPort();
+    // A folder where the settings file goes: the store cannot be replaced.
+    const std::string store = TestSupport::QuorvisServerRunner::MachineStorePath();
+    ::unlink(store.c_str());
+    ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+    const Strings refused = {QVTag::Acknowledgement, "301", "Error saving settings", ""};
+    EXPECT_EQ(Set("TIMEOUT", std::to_string(timeout + 60)), refused);
+    EXPECT_EQ(settings.GetTimeout(), timeout);
+    EXPECT_EQ(Set("ALLOWED_CLIENTS", "10.0.0.*"), refused);
+    EXPECT_EQ(settings.GetAccessListText(QuorvisSettings::ALLOW_CLIENT), "127.0.0.1, *.*.*.*");
+    EXPECT_EQ(Set("PORT", std::to_string(TestSupport::FreeUdpAndTcpPort())), refused);
+    EXPECT_EQ(m_Server->GetPort(), port);
+    EXPECT_EQ(Get("PORT"), (Strings{QVTag::VariableValue, "1", std::to_string(port)}));
+
+    ASSERT_EQ(::rmdir(store.c_str()), 0);
+    EXPECT_EQ(Set("TIMEOUT", std::to_string(timeout + 60))[1], "0");
+    EXPECT_EQ(settings.GetTimeout(), timeout + 60);
 }
 
 TEST_F(ManagementFixture, StateRequestsStopStartRestartReloadAndQuit)

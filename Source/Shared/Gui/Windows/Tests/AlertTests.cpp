@@ -159,6 +159,19 @@ TEST(MacAlert, KeepsItsWidthAndGrowsWithItsMessage)
         EXPECT_GE(button->minimumWidth(), MacAlertQWidget::kMinimumButtonWidth);
 }
 
+TEST(MacAlert, ANewlineStartsALineAndTheTitleIsTheApplicationsName)
+{
+    const QNSAlertLabel oneLine("First line, second line", false, nullptr);
+    const QNSAlertLabel twoLines("First line,\nsecond line", false, nullptr);
+    EXPECT_GT(twoLines.sizeHint().height(), oneLine.sizeHint().height());
+    EXPECT_LT(InkWidth("First line,\nsecond line"), InkWidth("First line, second line"));
+    EXPECT_EQ(twoLines.GetText(), "First line,\nsecond line");
+
+    QCoreApplication::setApplicationName("Named Program");
+    const MacAlertQWidget alert("Heading", "Text", QDialogButtonBox::Ok, nullptr);
+    EXPECT_EQ(alert.windowTitle(), "Named Program");
+}
+
 TEST(MacAlert, MarkupIsPaintedAsItsCharacters)
 {
     EXPECT_GT(InkWidth("<b>bold</b>"), InkWidth("bold") * 2);

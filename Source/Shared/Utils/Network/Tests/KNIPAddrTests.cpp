@@ -93,6 +93,10 @@ TEST(KNException, TextNamesFileLineOperationAndError)
     EXPECT_EQ(98, e.GetErrorNumber());
     EXPECT_STREQ("Exception in /src/KNIPSocket.cpp () at line 42 : bind (error 98)", e.GetText());
     EXPECT_STREQ(e.GetText(), e.what());
+    // For a person: the system's words and the number, or the operation without one.
+    EXPECT_STREQ("bind", e.GetOperation());
+    EXPECT_EQ("Address already in use (error 98)", e.GetSystemText());
+    EXPECT_EQ("recv", KNException(0, "f.cpp", 1, "recv").GetSystemText());
 
     const std::string longPath(400, 'p');
     const KNException cut(1, longPath.c_str(), 1, "recv");

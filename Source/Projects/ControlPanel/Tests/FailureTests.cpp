@@ -1,0 +1,120 @@
+// The panel against a server that went away while the panel still shows it: a request
+// waits out its reply time and then says whom it waited for and how long, and the page
+// shows nothing the server does not have. Each case waits real seconds.
+#include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
+#include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVMessageTags.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
+
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+
+using TestSupport::Control;
+
+namespace {
+
+const int kReplySeconds = 5;
+const int kWaitMs = 10000;
+const int kOptionsTab = 1;
+const int kClientsTab = 3;
+const std::string kHeading = "Marovant 7 Quorvis Control Panel|";
+
+class ServerGoneTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterGuiControls();
+        ASSERT_TRUE(m_Server.Start());
+        PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
+    }
+
+    // Runs the panel with the tab shown; the test gets the tab's page widget.
+    void RunOnTab(int tab, const std::function<void(QVControlPanelApp&, QWidget* page)>& body)
+    {
+        PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+            auto* tabs = GetQWidget(panel.GetMainWindow())->findChild<QTabWidget*>();
+            ASSERT_TRUE(tabs);
+            tabs->setCurrentIndex(tab);
+            body(panel, tabs->currentWidget());
+        });
+    }
+
+    std::string NoAnswer() const
+    {
+        return "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within 5 s";
+    }
+
+    TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
+    TestSupport::AlertResponder m_Alerts;
+};
+
+} // namespace
+
+TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
+{
+    TestSupport::RawUdpPeer copy;
+    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "Lab", "User", "0", "5000"},
+              m_Server.Endpoint());
+    TestSupport::Datagram reply;
+    ASSERT_TRUE(copy.ReceiveTag(QVTag::SessionReply, reply, kWaitMs));
+    RunOnTab(kClientsTab, [&](QVControlPanelApp& panel, QWidget* page) {
+        panel.GetManager()->Refresh(kReplySeconds);
+        auto* refresh = qobject_cast<QPushButton*>(
+            Control::Id(QVClientsPropertySheetPage::IDC_REFRESH_CLIENTS_BUTTON).FindIn(page));
+        auto* table = page->findChild<QTableView*>();
+        ASSERT_TRUE(refresh && table);
+        refresh->click();
+        ASSERT_EQ(1, table->model()->rowCount());
+        table->selectAll();
+
+        ASSERT_EQ(0, m_Server.Stop());
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-server-gone"); })
+            .Click(Control::Text("OK"));
+        qobject_cast<QPushButton*>(Control::Id(QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON).FindIn(page))
+            ->click();
+        EXPECT_EQ(m_Alerts.Lines(),
+                  std::vector<std::string>{kHeading + "An error occured while communicating with the client. E309\n" +
+                                           NoAnswer() + "|OK"});
+    });
+}
+
+TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardGoesBackAndSaysWhy)
+{
+    RunOnTab(kOptionsTab, [&](QVControlPanelApp&, QWidget* page) {
+        auto* timeout =
+            qobject_cast<QSlider*>(Control::Id(QVServerOptionsPropertySheetPage::IDC_TIME_OUT_SLIDER).FindIn(page));
+        ASSERT_TRUE(timeout);
+        const int before = timeout->value();
+        ASSERT_EQ(0, m_Server.Stop());
+        m_Alerts.AnswerWith("OK");
+        timeout->setFocus();
+        QTest::keyClick(timeout, Qt::Key_PageUp);
+        EXPECT_NE(before, timeout->value());
+        // The pause, then the whole wait for the answer.
+        EXPECT_TRUE(TestSupport::WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return !m_Alerts.Lines().empty();
+            },
+            kWaitMs + kReplySeconds * 1000));
+        EXPECT_EQ(m_Alerts.Lines(),
+                  std::vector<std::string>{kHeading +
+                                           "An unknown error occured while trying to communicate with the Quorvis. "
+                                           "E301\n" +
+                                           NoAnswer() + "|OK"});
+        EXPECT_EQ(before, timeout->value());
+    });
+}
