@@ -595,7 +595,7 @@ void QVControlPanelTestClient::AskTeacherPassword()
     if (!dialog.DoModal())
         return;
     AnsiString digest;
-    if (!TeacherPasswordText::Digest(dialog.GetText(), digest))
+    if (dialog.TextHeldNul() || !TeacherPasswordText::Digest(dialog.GetText(), digest))
     {
         ShowMessage(TeacherPasswordText::UnrepresentableMessage());
         return;

@@ -351,10 +351,15 @@ TEST_F(TestClientTest, APasswordOutsideTheCodePageOrACancelSendsNothing)
     bool wrongPassword = false;
     ASSERT_TRUE(manager.SetTeacherPassword(MD5Hex(kPassword).c_str(), MD5Hex("?").c_str(), wrongPassword));
 
-    m_Alerts.AnswerWith("OK");
-    EnterPassword(*client, QString(QChar(0x221E)));
-    EXPECT_EQ(ToQString(TeacherPasswordText::UnrepresentableMessage()).toStdString(),
-              m_Alerts.Seen().back().texts.back());
+    // A character the code page lacks, and a pasted NUL that would cut the password to
+    // "?" (whose digest the server holds).
+    for (const QString& password : {QString(QChar(0x221E)), QString("?") + QChar(0) + QString("x")})
+    {
+        m_Alerts.AnswerWith("OK");
+        EnterPassword(*client, password);
+        EXPECT_EQ(ToQString(TeacherPasswordText::UnrepresentableMessage()).toStdString(),
+                  m_Alerts.Seen().back().texts.back());
+    }
     m_Dialogs.Answer().Click(Control::Text("Cancel"));
     client->OnCommandId(QVControlPanelTestClient::IDC_BECOME_TEACHER);
 

@@ -73,6 +73,7 @@ void GenericInputDialog::OnCommand(const ControlId& id)
     if (id.GetId() == kOkId)
     {
         m_Text = m_Edit.Get()->GetText();
+        m_TextHeldNul = m_Edit.Get()->HoldsNul();
         EndDialog(true);
     }
     else if (id.GetId() == kCancelId)

@@ -31,8 +31,10 @@ public:
 
     // Takes effect at the next show.
     void SetPasswordMode(bool password) { m_Password = password; }
-    // The initial text until the user confirms, then the text confirmed.
+    // The initial text until the user confirms, then the text confirmed (up to a NUL).
     const Kel::String& GetText() const { return m_Text; }
+    // Whether the text confirmed held a NUL character, where GetText stops.
+    bool TextHeldNul() const { return m_TextHeldNul; }
 
     void OnInitDialog() override;
     // The field takes the focus.
@@ -49,6 +51,7 @@ private:
     Kel::String m_Title;
     Kel::String m_Prompt;
     Kel::String m_Text;
+    bool m_TextHeldNul = false;
     bool m_Password;
     TOwnedPtr<EditControl> m_Edit;
 };
