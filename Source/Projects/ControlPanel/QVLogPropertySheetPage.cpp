@@ -72,7 +72,12 @@ const size_t kRowsPerClockLook = 256;
 // 23:59:58, of a year with four digits; the widest of them sizes the column.
 const int kSampleYear = 2026;
 const int kSampleDay = 28;
+const int kSampleHour = 23;
+const int kSampleMinute = 59;
+const int kSampleSecond = 58;
 const int kMonths = 12;
+// The widest text of the Client Address column: an address of three digits a part.
+const char kWidestAddress[] = "255.255.255.255";
 // Besides the text, a cell holds the style's margin on each side and the grid line.
 const int kGridLineWidth = 1;
 
@@ -163,7 +168,7 @@ void QVLogPropertySheetPage::OnInitPage(GuiWindow*)
     for (const ColumnRow& column : kColumns)
         m_Table.Get()->AppendColumn(kPlainTextColumn, Kel::String(ResId(column.titleId)), column.columnId, column.width,
                                     kLeftAligned);
-    SizeTimeColumn();
+    SizeColumns();
     m_Initialised = true;
     Refresh();
     UpdateButtons();
@@ -474,25 +479,34 @@ void QVLogPropertySheetPage::FollowServerUptime()
         m_ServerStart = now - status.m_Uptime;
 }
 
-void QVLogPropertySheetPage::SizeTimeColumn()
+void QVLogPropertySheetPage::SizeColumns()
 {
     QTableView* view = m_Table.Get()->GetQTableView();
     if (!view)
         return;
-    const QFontMetrics metrics(view->font());
-    int widest = 0;
+    QStringList times;
     for (int month = 1; month <= kMonths; ++month)
     {
         bool valid = false;
-        const TimeValue sample =
-            TimeFormatter(true).TimeFromFields(TimeFields{kSampleYear, month, kSampleDay, 23, 59, 58}, valid);
+        const TimeValue sample = TimeFormatter(true).TimeFromFields(
+            TimeFields{kSampleYear, month, kSampleDay, kSampleHour, kSampleMinute, kSampleSecond}, valid);
         if (valid)
-            widest = std::max(widest, metrics.horizontalAdvance(ToQString(
-                                          TimeFormatter::Format(sample, TimeFormatter::SHORT_DATE_TIME_SECONDS))));
+            times << ToQString(TimeFormatter::Format(sample, TimeFormatter::SHORT_DATE_TIME_SECONDS));
     }
+    const QStringList addresses = {QString::fromLatin1(kWidestAddress),
+                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_STATUS))),
+                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_COMMENT)))};
+    const QFontMetrics metrics(view->font());
     // The margin Qt's item views leave on each side of a cell's text.
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    m_Table.Get()->SetColumnWidth(LOG_COLUMN_TIME, widest + 2 * margin + kGridLineWidth);
+    for (const auto& column : {std::make_pair(LOG_COLUMN_TIME, times), std::make_pair(LOG_COLUMN_ADDRESS, addresses)})
+    {
+        // The title with the sort mark, and the widest cell.
+        int width = view->horizontalHeader()->sectionSizeHint(column.first);
+        for (const QString& text : column.second)
+            width = std::max(width, metrics.horizontalAdvance(text) + 2 * margin + kGridLineWidth);
+        m_Table.Get()->SetColumnWidth(column.first, std::max(width, view->columnWidth(column.first)));
+    }
 }
 
 void QVLogPropertySheetPage::SetStateText(const Kel::String& text, bool progress)

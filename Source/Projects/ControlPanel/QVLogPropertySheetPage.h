@@ -130,8 +130,9 @@ private:
     // Adds the next slice of read rows to the table; schedules the one after.
     void AddRows();
     void ScheduleRows();
-    // The Time column as wide as the longest date and time the format gives.
-    void SizeTimeColumn();
+    // The Time column as wide as the longest date and time the format gives, the
+    // Client Address column as the widest address; each at least as its title.
+    void SizeColumns();
     // progress: the text says how far a load is, and goes when it ends; any other
     // (a failure, a recovery) stays until the next.
     void SetStateText(const Kel::String& text, bool progress);

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -632,6 +633,10 @@ TEST_F(LogPage, HostileClientNamesShowAsTheLogHoldsThem)
             EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(page.Cell(row, LOG_COLUMN_TIME))) + 2 * margin,
                       view->columnWidth(LOG_COLUMN_TIME))
                 << page.Cell(row, LOG_COLUMN_TIME);
+        // Neither the Time nor the Client Address title is cut.
+        for (int column : {LOG_COLUMN_TIME, LOG_COLUMN_ADDRESS})
+            EXPECT_LE(view->horizontalHeader()->sectionSizeHint(column), view->columnWidth(column)) << column;
+        EXPECT_LE(metrics.horizontalAdvance("255.255.255.255") + 2 * margin, view->columnWidth(LOG_COLUMN_ADDRESS));
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-hostile-names");
     });
 }
