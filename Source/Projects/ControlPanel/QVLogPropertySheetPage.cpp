@@ -323,8 +323,10 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
 
 void QVLogPropertySheetPage::ScheduleRows()
 {
+    // A timer, not a posted call: input, painting and other timers get their turn
+    // between two slices.
     if (m_RowsShown < m_Items.GetCount())
-        QTimer::singleShot(0, m_Queue.get(), [this] { AddRows(); });
+        QTimer::singleShot(kSliceBreakMs, m_Queue.get(), [this] { AddRows(); });
 }
 
 void QVLogPropertySheetPage::AddRows()

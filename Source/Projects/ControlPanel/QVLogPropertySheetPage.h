@@ -70,8 +70,10 @@ public:
     static constexpr int kOneShotTickMs = 2000;
     static constexpr int kInsertRefreshDelayMs = 2000;
     // Rows join the table for at most this long at a time, then the window gets its
-    // turn: far below what a user feels as a freeze.
-    static constexpr int kSliceMs = 40;
+    // turn (the next slice waits at least kSliceBreakMs): far below what a user feels
+    // as a freeze, also on a busy machine.
+    static constexpr int kSliceMs = 25;
+    static constexpr int kSliceBreakMs = 1;
     // A load that lasts longer than this is shown on the state line; a quick one is
     // not, so that refreshes without news change nothing on screen.
     static constexpr int kLoadingShownAfterMs = 300;
