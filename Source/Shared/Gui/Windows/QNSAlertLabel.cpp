@@ -14,7 +14,9 @@ const int kMessagePoints = 11;
 QNSAlertLabel::QNSAlertLabel(const QString& text, bool bold, QWidget* parent) :
     QWidget(parent),
     m_Text(text),
-    m_StaticText(text),
+    // A static text breaks lines only at the Unicode line separator: a message's
+    // reason after a line feed must start a line of its own.
+    m_StaticText(QString(text).replace(QLatin1Char('\n'), QChar(QChar::LineSeparator))),
     m_HintWidth(-1),
     m_HintHeight(-1),
     m_Font(font())

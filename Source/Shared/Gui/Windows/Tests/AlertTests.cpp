@@ -159,6 +159,16 @@ TEST(MacAlert, KeepsItsWidthAndGrowsWithItsMessage)
         EXPECT_GE(button->minimumWidth(), MacAlertQWidget::kMinimumButtonWidth);
 }
 
+// A reason after the sentence starts a line of its own: two lines, the wider as wide
+// as alone.
+TEST(MacAlert, ALineFeedStartsANewLine)
+{
+    QNSAlertLabel oneLine("The sentence.", false, nullptr);
+    QNSAlertLabel twoLines("The sentence.\nThe reason.", false, nullptr);
+    EXPECT_GT(twoLines.sizeHint().height(), oneLine.sizeHint().height() * 3 / 2);
+    EXPECT_EQ(InkWidth("The sentence."), InkWidth("The sentence.\nThe reason."));
+}
+
 TEST(MacAlert, MarkupIsPaintedAsItsCharacters)
 {
     EXPECT_GT(InkWidth("<b>bold</b>"), InkWidth("bold") * 2);
