@@ -1,7 +1,8 @@
 // QNSAlertLabel: the heading or the message of an alert (MacAlertQWidget): plain text
 // wrapped to a fixed width of 293 pixels (at word boundaries, else anywhere) and broken
-// at each line feed, bold at 13 points or normal at 11, as tall as the wrapped text. Markup in the text is shown as
-// the characters it is made of: the texts come from anywhere, a server included.
+// at each line feed, bold at 13 points or normal at 11, as tall as the wrapped text.
+// Markup in the text is shown as the characters it is made of: the texts come from
+// anywhere, a server included.
 #pragma once
 
 #include <QFont>
