@@ -691,6 +691,7 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedAlert) + L"\n" + Page::DescribeFailure(error)),
                   m_Alerts.Seen().back().texts.back());
         EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-read-failing");
         const std::vector<std::string> kept = page.Rows();
         EXPECT_FALSE(kept.empty());
 
