@@ -736,6 +736,48 @@ TEST_F(LogPage, AFailedMarkOrCommentSaysWhy)
     });
 }
 
+// A large download: its rows join the table in slices while the window goes on, and
+// the line under the table says how far it is; then it says nothing more.
+TEST_F(LogPage, ALargeLogJoinsTheTableInSlicesAndSaysHowFar)
+{
+    // Comments of as many one-letter lines as a datagram holds.
+    std::string lines;
+    for (int i = 0; i < 1900; ++i)
+        lines += i ? "\na" : "a";
+    const int kComments = 100;
+    RunWithPage([&](LogPageView& page) {
+        TestSupport::RawUdpPeer writer;
+        for (int i = 0; i < kComments; ++i)
+        {
+            writer.Send({QVTag::LogCommentRequest, lines}, m_Server.Endpoint());
+            TestSupport::Datagram ack;
+            ASSERT_TRUE(writer.ReceiveTag(QVTag::Acknowledgement, ack, kReplySeconds * 1000));
+        }
+        const int before = page.RowCount();
+        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        std::vector<int> counts;
+        std::vector<std::string> states;
+        ASSERT_TRUE(WaitShowing(
+            [&] {
+                counts.push_back(page.RowCount());
+                states.push_back(page.State());
+                return !page.LogPage()->IsLoading();
+            },
+            kLoadMs));
+        Settle();
+        const int total = page.RowCount();
+        EXPECT_EQ(RowsReadAtOnce(TestSupport::QuorvisServerRunner::LogText()).size(), static_cast<size_t>(total));
+        EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [&](int n) { return n > before && n < total; }))
+            << "all rows came at once";
+        const std::string counted = " of " + std::to_string(total) + " rows";
+        EXPECT_TRUE(std::any_of(states.begin(), states.end(), [&](const std::string& state) {
+            return state.rfind("Showing the log: ", 0) == 0 && state.size() > counted.size() &&
+                   state.compare(state.size() - counted.size(), counted.size(), counted) == 0;
+        }));
+        EXPECT_EQ("", page.State());
+    });
+}
+
 // The log rotates at 64 MB between two refreshes: the page goes on with the lines of
 // the moved-aside file and then those of the new one, each once and in order.
 TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
