@@ -139,6 +139,7 @@ QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, i
     m_Reread(false),
     m_RefreshPending(false),
     m_ReadFailing(false),
+    m_ReadFailureTold(false),
     m_ShowingProgress(false),
     m_Timer(GuiTimer::Create(kRefreshPeriodMs)),
     m_OneShotTimer(new OneShotTimer(kOneShotTickMs, [this] { Refresh(); })),
@@ -294,17 +295,24 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
     if (result.error.IsError())
     {
         m_Reread = true;
-        // Told once; the state line keeps saying it until a download works again.
         if (!m_ReadFailing)
         {
             m_ReadFailing = true;
             SetStateText(kReadFailedText, false);
+        }
+        // Told once, to a user looking at the log of a server that runs: a refresh
+        // behind another tab, or of a server that has just stopped, waits for that.
+        if (!m_ReadFailureTold && m_Shown && m_Running)
+        {
+            m_ReadFailureTold = true;
             DialogParent()->ShowMessage(Kel::String(kReadFailedAlert) + L"\n" + DescribeFailure(result.error));
         }
         UpdateButtons();
         return;
     }
-    if (result.request.firstLine == 1 && m_Reread)
+    // Only the load asked for while rereading can come back then: its log replaces
+    // the rows.
+    if (m_Reread)
         StartOver();
     m_Reread = false;
     m_NextLine = result.request.firstLine + result.lines;
@@ -312,6 +320,7 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
     if (m_ReadFailing)
     {
         m_ReadFailing = false;
+        m_ReadFailureTold = false;
         SetStateText(kRecoveredText, false);
     }
     EndProgress();

@@ -13,8 +13,8 @@
 // bottom; a view scrolled elsewhere stays where it was.
 //
 // A failed download, Mark, Status or Comment is told in an alert with its reason; a
-// download that keeps failing is told once, the state line says so meanwhile, and
-// says it again when the log can be read again.
+// download that keeps failing is told once (while the page is in front and the server
+// runs), the state line says so meanwhile, and says when the log can be read again.
 //
 // A server whose uptime went down since the last refresh was restarted or reloaded with
 // a new log, and another managed server has a log of its own: the page starts over as
@@ -161,8 +161,10 @@ private:
     bool m_Reread;
     // A refresh was asked for while a load ran.
     bool m_RefreshPending;
-    // A download failed and has not succeeded since: its alert was shown.
+    // A download failed and none has succeeded since; the state line says so.
     bool m_ReadFailing;
+    // ... and its alert was shown.
+    bool m_ReadFailureTold;
     // The state line says how far a load is.
     bool m_ShowingProgress;
     GuiTimer* m_Timer;
