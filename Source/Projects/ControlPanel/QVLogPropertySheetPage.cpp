@@ -295,11 +295,8 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
     if (result.error.IsError())
     {
         m_Reread = true;
-        if (!m_ReadFailing)
-        {
-            m_ReadFailing = true;
-            SetStateText(kReadFailedText, false);
-        }
+        m_ReadFailing = true;
+        SetStateText(kReadFailedText, false);
         // Told once, to a user looking at the log of a server that runs: a refresh
         // behind another tab, or of a server that has just stopped, waits for that.
         if (!m_ReadFailureTold && m_Shown && m_Running)

@@ -139,13 +139,19 @@ public:
             return;
         m_LogPage = dynamic_cast<Page*>(panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kLogTab));
         m_Page = m_Window->findChild<QWidget*>("IDD_LOGS_PAGE");
-        if (auto* tabs = qobject_cast<QTabWidget*>(Control::Id(3).FindIn(m_Window)))
-            tabs->setCurrentIndex(kLogTab);
+        ShowTab(kLogTab);
         m_Table = m_Page ? qobject_cast<QTableView*>(Control::Id(Page::IDC_LOG_TABLE).FindIn(m_Page)) : nullptr;
         Settle();
     }
 
     bool IsComplete() const { return m_Window && m_LogPage && m_Page && m_Table; }
+    // Brings the tab at that position to the front.
+    void ShowTab(int position)
+    {
+        if (auto* tabs = qobject_cast<QTabWidget*>(Control::Id(3).FindIn(m_Window)))
+            tabs->setCurrentIndex(position);
+        Settle();
+    }
     QWidget* Window() const { return m_Window; }
     Page* LogPage() const { return m_LogPage; }
     QTableView* Table() const { return m_Table; }
@@ -681,6 +687,13 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
             std::vector<unsigned char> bytes;
             return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).ReceiveLog(1, bytes);
         });
+        // Behind another tab the failure waits to be told: the state line says it.
+        page.ShowTab(0);
+        Revive(page);
+        EXPECT_TRUE(m_Alerts.Seen().empty());
+        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+
+        page.ShowTab(kLogTab);
         m_Alerts.Answer()
             .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-log-read-failed"); })
             .Click(Control::Text("OK"));
