@@ -413,12 +413,15 @@ void QVLogPropertySheetPage::Clear()
 {
     if (QuorvisManagerClient* client = GetClient())
     {
+        // A Clear the server did not acknowledge keeps the rows: its log is as it was,
+        // or, cleared after all, the next refresh finds it new and reads it whole.
         const Error error = client->ClearLog();
         if (error.IsError())
+        {
             DialogParent()->ShowMessage(DescribeFailure(error));
+            return;
+        }
     }
-    // The rows go too when nothing was cleared: the next refresh reads from line 1
-    // again, and rows kept would show those lines twice.
     StartOver();
     UpdateButtons();
 }

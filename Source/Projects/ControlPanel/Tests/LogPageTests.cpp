@@ -724,28 +724,33 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
     });
 }
 
-// Mark and Comment that the server never acknowledges say why, and nothing is read
-// two seconds later.
-TEST_F(LogPage, AFailedMarkOrCommentSaysWhy)
+// A Mark (as Status and Comment, which share its way) and a Clear that the server never
+// acknowledges say why, and Clear keeps the rows.
+TEST_F(LogPage, AFailedMarkOrClearSaysWhyAndClearKeepsTheRows)
 {
     RunWithPage([&](LogPageView& page) {
         const uint16_t port = m_Server.Port();
         m_Server.Stop();
-        auto expected = std::async(
+        // What the same requests answer from the server that went away, found meanwhile.
+        auto markError = std::async(
             std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark(); });
+        auto clearError = std::async(
+            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).ClearLog(); });
+        const std::vector<std::string> rows = page.Rows();
+        // Behind another tab the page does not refresh on its own: only the requests
+        // under test go to the server while it is away.
+        page.ShowTab(0);
         m_Alerts.AnswerWith("OK");
         page.Click(Page::IDC_MARK_BUTTON);
-        m_Dialogs.Answer()
-            .SetText(Control::Id(InsertLogCommentDialog::IDC_LOG_COMMENT), "never written")
-            .Click(Control::Text("OK"));
         m_Alerts.AnswerWith("OK");
-        page.Click(Page::IDC_COMMENT_BUTTON);
-        const Error error = expected.get();
-        ASSERT_TRUE(error.IsError());
+        page.Click(Page::IDC_CLEAR_LOG_BUTTON);
+        const Error mark = markError.get();
+        const Error clear = clearError.get();
+        ASSERT_TRUE(mark.IsError() && clear.IsError());
         ASSERT_EQ(2u, m_Alerts.Seen().size());
-        for (const TestSupport::SeenModal& alert : m_Alerts.Seen())
-            EXPECT_EQ(ToUTF8(Page::DescribeFailure(error)), alert.texts.back());
-        EXPECT_FALSE(page.LogPage()->IsLoading());
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(mark)), m_Alerts.Seen()[0].texts.back());
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(clear)), m_Alerts.Seen()[1].texts.back());
+        EXPECT_EQ(rows, page.Rows());
     });
 }
 
