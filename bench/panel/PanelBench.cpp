@@ -2,13 +2,13 @@
 // log pages compute per refresh, without their table views, against a share of the
 // pages' budgets, leaving the rest to the table view:
 // - 10,000 clients merged from a snapshot where every time changed under 50 ms;
-// - 100,000 log lines split and read into items under 1 s, 100 more under 10 ms.
+// - 100,000 log lines read into rows under 1 s, 100 more under 10 ms.
 // Then the pages themselves, in the panel's main window shown offscreen:
 // - the clients page with 10,000 rows: a refresh where every time changed, with the
 //   repaint, under 250 ms;
-// - the log page's refresh after its download: 100,000 lines decoded from the bytes
-//   received, split, counted, read into items and shown as rows of a table with the
-//   page's columns, refreshed and painted, under 5 s; then 100 more under 100 ms.
+// - the log page's refresh after its download: 100,000 lines counted and read from the
+//   bytes received into rows of a table with the page's columns, refreshed and
+//   painted, under 5 s; then 100 more under 100 ms.
 // Each figure is the median of a few rounds of processor time on this thread (the GUI
 // thread, which also paints offscreen).
 #include "Gui/Controls/GuiControlsModule.h"
@@ -27,7 +27,6 @@
 #include "Projects/ControlPanel/QVLogLines.h"
 #include "Projects/ControlPanel/QVLogTableItems.h"
 #include "Protocol/QVServerStatus.h"
-#include "Utils/TextEncodings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,15 +103,6 @@ QVServerStatus Snapshot(int uptime, int lastResponseShift = 0)
     return status;
 }
 
-Kel::String LogChunk(int first, int count)
-{
-    std::wstring text;
-    for (int line = first; line < first + count; ++line)
-        text +=
-            L"(" + std::to_wstring(line) + L") : 10.0.0." + std::to_wstring(line % 256) + L"(7000) : Client polled\r\n";
-    return Kel::String(text);
-}
-
 bool Report(const char* what, double seconds, double target)
 {
     const bool met = seconds < target;
@@ -150,18 +140,19 @@ public:
     }
     bool GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data) override
     {
-        const LogTableItemData* item = m_Items.FindByRowId(rowId);
-        return item && GetLogCellText(*item, columnId, data.m_Text);
+        return m_Items.GetCellText(rowId, columnId, data.m_Text);
     }
     // What a refresh does with the bytes it downloaded.
     void Add(const std::string& bytes)
     {
-        Kel::String chunk;
-        DecodeUTF8ToStringReplacing(bytes.data(), bytes.size(), chunk);
-        m_NextLine += CountLogLinesReceived(chunk);
-        SplitLogChunk(chunk, m_Lines);
-        for (int rowId : ParseLogLines(m_Lines, kServerStart, m_Items, m_NextRowId))
-            m_Table->InsertRow(m_Table->GetRowCount(), rowId, false);
+        std::vector<LogRow> rows;
+        bool markerAllowed = m_Items.IsMarkerAllowed();
+        m_NextLine += CountLogLines(bytes.data(), bytes.size());
+        ParseLogChunk(bytes.data(), bytes.size(), m_Items.GetChunkCount(), kServerStart, markerAllowed, rows);
+        const size_t first = m_Items.GetCount();
+        m_Items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows));
+        for (size_t rowId = first; rowId < m_Items.GetCount(); ++rowId)
+            m_Table->InsertRow(m_Table->GetRowCount(), static_cast<int>(rowId), false);
         Paint();
     }
     int GetRowCount() { return m_Table->GetRowCount(); }
@@ -179,9 +170,7 @@ private:
     std::unique_ptr<GuiWindow> m_Page;
     std::unique_ptr<TableViewControl> m_Table;
     LogTableItemList m_Items;
-    std::vector<Kel::String> m_Lines;
     int m_NextLine = 1;
-    int m_NextRowId = 0;
 };
 
 // A loopback port nothing listens on (a socket's port, freed again), so the manager's
@@ -261,22 +250,19 @@ int main()
     }
 
     std::vector<double> logs, more;
-    const Kel::String chunk = LogChunk(1, kLogLines);
-    const Kel::String moreChunk = LogChunk(kLogLines + 1, kMoreLines);
+    const std::string chunk = LogBytes(1, kLogLines);
+    const std::string moreChunk = LogBytes(kLogLines + 1, kMoreLines);
     for (int round = 0; round < kRounds; ++round)
     {
-        LogTableItemList items;
-        std::vector<Kel::String> lines;
-        int nextRowId = 0;
+        std::vector<LogRow> rows;
+        bool markerAllowed = false;
         double start = ThreadSeconds();
-        SplitLogChunk(chunk, lines);
-        ParseLogLines(lines, kServerStart, items, nextRowId);
+        ParseLogChunk(chunk.data(), chunk.size(), 0, kServerStart, markerAllowed, rows);
         logs.push_back(ThreadSeconds() - start);
         start = ThreadSeconds();
-        SplitLogChunk(moreChunk, lines);
-        ParseLogLines(lines, kServerStart, items, nextRowId);
+        ParseLogChunk(moreChunk.data(), moreChunk.size(), 1, kServerStart, markerAllowed, rows);
         more.push_back(ThreadSeconds() - start);
-        if (items.GetCount() != static_cast<size_t>(kLogLines + kMoreLines))
+        if (rows.size() != static_cast<size_t>(kLogLines + kMoreLines))
             return 2;
     }
 
@@ -305,7 +291,7 @@ int main()
 
     bool met = Report("10,000 clients merged, every time changed", Median(merges), kMergeTarget);
     met = Report("clients page: 10,000 rows refreshed and repainted", Median(pageRefreshes), kPageRefreshTarget) && met;
-    met = Report("100,000 log lines read into items", Median(logs), kLogTarget) && met;
+    met = Report("100,000 log lines read into rows", Median(logs), kLogTarget) && met;
     met = Report("100 more log lines", Median(more), kMoreLinesTarget) && met;
     met = Report("100,000 log lines shown from their bytes", Median(shown), kShownTarget) && met;
     met = Report("100 more log lines shown", Median(moreShown), kMoreShownTarget) && met;

@@ -75,7 +75,11 @@ bool ChangePasswordDialog::Check()
         ShowMessage(kUnchanged);
         return false;
     }
-    if (!TeacherPasswordText::ToCodePage1252(current, m_CurrentPassword) ||
+    // A NUL would cut the password where it stands: refused like a character the code
+    // page lacks.
+    const bool heldNul =
+        m_CurrentEdit.Get()->HoldsNul() || m_NewEdit.Get()->HoldsNul() || m_ConfirmEdit.Get()->HoldsNul();
+    if (heldNul || !TeacherPasswordText::ToCodePage1252(current, m_CurrentPassword) ||
         !TeacherPasswordText::ToCodePage1252(typedNew, m_NewPassword))
     {
         ShowMessage(TeacherPasswordText::UnrepresentableMessage());

@@ -1,6 +1,7 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 
 #include "Gui/GuiServices/GuiApplicationInfo.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVServerAddressSetting.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QWidget>
 
 namespace {
 
@@ -94,6 +96,18 @@ bool QVControlPanelApp::OnInit()
 void QVControlPanelApp::OnExit(int)
 {
     QVServerAddressSetting::Write(GetSettings(), m_ServerAddress);
+}
+
+void QVControlPanelApp::HandleCommandLine(const Kel::StringList&)
+{
+    QWidget* window = GetQWidget(m_MainWindow.Get());
+    if (!window)
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    // The main window, not a test client's over it, is the one the user asked for.
+    window->activateWindow();
 }
 
 void QVControlPanelApp::ConnectToServer()

@@ -2,7 +2,8 @@
 // managed server (stored per user, read in OnInit, saved in OnExit), the manager that
 // talks to that server, the monitor thread that keeps the manager's snapshot fresh, and
 // the main window. A second start of the panel for the same user and preference folder
-// hands over to the first and ends (GuiWindowedApplication::Run). GUI thread only.
+// hands over to the first and ends (GuiWindowedApplication::Run); the first then brings
+// its window to the front. GUI thread only.
 #pragma once
 
 #include "Gui/Windows/GuiWindowedApplication.h"
@@ -34,6 +35,9 @@ public:
     bool OnInit() override;
     // Stores the server address in the user store.
     void OnExit(int exitCode) override;
+    // A second start for this user and preference folder: the main window comes back
+    // from the dock, to the front and takes the focus (the arguments are not read).
+    void HandleCommandLine(const Kel::StringList& arguments) override;
 
     // Replaces monitor and manager for the server named by the address: stops and
     // deletes the monitor, makes a new manager (the old one is deleted), connects it,

@@ -19,8 +19,16 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
 #include "Protocol/QVFileRequestReply.h"
+#include "Utils/TextEncodings.h"
 
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -32,6 +40,19 @@ const int kWindowWidth = 410;
 const unsigned kWindowStyle = 58;
 // Each window opens this far right and down of the one before.
 const int kPlacementStep = 30;
+// Between the main window and the test clients beside it.
+const int kBesideGap = 8;
+// The mode label's texts: the longest decides its width, so none wraps.
+const wchar_t* const kLongestModeTexts[] = {L"Mode: Teacher (FROZEN)", L"Mode: Student (FROZEN)"};
+// Room beside a label's text, so its last letter is never cut.
+const int kLabelTextMargin = 4;
+// Relative luminance weights and the threshold of the sRGB curve (WCAG 2).
+const double kRedWeight = 0.2126;
+const double kGreenWeight = 0.7152;
+const double kBlueWeight = 0.0722;
+const double kLinearThreshold = 0.03928;
+const uint32_t kBlackText = 0xFF000000u;
+const uint32_t kWhiteText = 0xFFFFFFFFu;
 // Messages are handled from this tick, one per tick.
 const int kTimerMilliseconds = 100;
 // Start waits this long for the server's answer.
@@ -103,6 +124,30 @@ Kel::String Decimal(int64_t value)
     return Kel::String::FromInt64(value);
 }
 
+// A peer's text as the log shows it: control characters and look-alike controls
+// written out, so that one name never reads as another.
+Kel::String Escaped(const Kel::String& text)
+{
+    return FromUTF8(EscapeControlCharacters(ToUTF8(text)));
+}
+
+double Channel(uint32_t colour, int shift)
+{
+    const double value = static_cast<double>((colour >> shift) & 0xFFu) / 255.0;
+    return value <= kLinearThreshold ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double RelativeLuminance(uint32_t colour)
+{
+    return kRedWeight * Channel(colour, 16) + kGreenWeight * Channel(colour, 8) + kBlueWeight * Channel(colour, 0);
+}
+
+// The offset of a cascade step within the room there is; 0 without room.
+int Step(int index, int room)
+{
+    return room > 0 ? (kPlacementStep * index) % room : 0;
+}
+
 } // namespace
 
 const char QVControlPanelTestClient::kSimulatedVersion[] = "7.1";
@@ -161,29 +206,88 @@ void QVControlPanelTestClient::BuildControls()
     // whole window takes the log's font, so that the labels and buttons fit them.
     SetFont(*m_Font);
     m_Log.Get()->SetFont(*m_Font);
+    // The mode label as wide as its longest text, on one line.
+    if (QLabel* mode = m_Labels.front()->GetQLabel())
+    {
+        int widest = 0;
+        for (const wchar_t* text : kLongestModeTexts)
+            widest = std::max(widest, mode->fontMetrics().horizontalAdvance(QString::fromWCharArray(text)));
+        mode->setWordWrap(false);
+        m_Labels.front()->GetPositioner()->SetSize(widest + kLabelTextMargin, mode->height());
+    }
     GetPositioner()->SetSize(kWindowWidth, kNormalHeight);
     ShowTeacherControls(false);
 }
 
+GuiPoint QVControlPanelTestClient::CascadePosition(const GuiRect& screen, const GuiRect* mainFrame, int tabsBottom,
+                                                   int width, int height, int index)
+{
+    const int screenWidth = screen.m_Right - screen.m_Left;
+    if (!mainFrame)
+    {
+        const int start = kPlacementStep * index;
+        return GuiPoint(screen.m_Left + (screen.m_Right - width > 0 ? start % (screen.m_Right - width) : start),
+                        screen.m_Top + (screen.m_Bottom - height > 0 ? start % (screen.m_Bottom - height) : start));
+    }
+    const int rightRoom = screen.m_Right - (mainFrame->m_Right + kBesideGap);
+    const int leftRoom = mainFrame->m_Left - kBesideGap - screen.m_Left;
+    if (rightRoom >= width || leftRoom >= width)
+    {
+        const int top = std::max(screen.m_Top, mainFrame->m_Top);
+        const int y = top + Step(index, screen.m_Bottom - top - height);
+        if (rightRoom >= width)
+            return GuiPoint(mainFrame->m_Right + kBesideGap + Step(index, rightRoom - width), y);
+        return GuiPoint(mainFrame->m_Left - kBesideGap - width - Step(index, leftRoom - width), y);
+    }
+    const int top = std::max(screen.m_Top, tabsBottom + kBesideGap);
+    return GuiPoint(screen.m_Left + Step(index, screenWidth - width),
+                    top + Step(index, screen.m_Bottom - top - height));
+}
+
+uint32_t QVControlPanelTestClient::LegibleTextColour(uint32_t background)
+{
+    const double luminance = RelativeLuminance(background);
+    // The contrast ratios with black and with white text; the larger wins.
+    const double withBlack = (luminance + 0.05) / 0.05;
+    const double withWhite = 1.05 / (luminance + 0.05);
+    return withBlack >= withWhite ? kBlackText : kWhiteText;
+}
+
 void QVControlPanelTestClient::PlaceWindow()
 {
-    int x = kPlacementStep * g_AliveCount;
-    int y = x;
     const std::vector<GuiRect> screens = GetScreenRects();
-    if (!screens.empty())
+    if (screens.empty())
     {
-        const GuiRect& screen = screens.front();
-        const GuiRect frame = GetPositioner()->GetFrameRect();
-        const int frameWidth = frame.m_Right - frame.m_Left;
-        const int frameHeight = frame.m_Bottom - frame.m_Top;
-        if (screen.m_Right - frameWidth > 0)
-            x %= screen.m_Right - frameWidth;
-        if (screen.m_Bottom - frameHeight > 0)
-            y %= screen.m_Bottom - frameHeight;
-        x += screen.m_Left;
-        y += screen.m_Top;
+        GetPositioner()->Move(kPlacementStep * g_AliveCount, kPlacementStep * g_AliveCount);
+        return;
     }
-    GetPositioner()->Move(x, y);
+    // The main window the test client opens over, when it shows.
+    QWidget* own = GetWidget().Get();
+    QWidget* main = own && own->parentWidget() ? own->parentWidget()->window() : nullptr;
+    if (!main || !main->isVisible())
+    {
+        // The size as created decides the steps, as before the window is sized.
+        const GuiRect frame = GetPositioner()->GetFrameRect();
+        const GuiPoint at = CascadePosition(screens.front(), nullptr, 0, frame.m_Right - frame.m_Left,
+                                            frame.m_Bottom - frame.m_Top, g_AliveCount);
+        GetPositioner()->Move(at.m_X, at.m_Y);
+        return;
+    }
+    const QRect mainFrame = main->frameGeometry();
+    const GuiRect mainRect(mainFrame.left(), mainFrame.top(), mainFrame.right() + 1, mainFrame.bottom() + 1);
+    GuiRect screen = screens.front();
+    for (const GuiRect& candidate : screens)
+        if (mainFrame.center().x() >= candidate.m_Left && mainFrame.center().x() < candidate.m_Right &&
+            mainFrame.center().y() >= candidate.m_Top && mainFrame.center().y() < candidate.m_Bottom)
+            screen = candidate;
+    const QTabBar* tabs = main->findChild<QTabBar*>();
+    const int tabsBottom = tabs ? tabs->mapToGlobal(QPoint(0, tabs->height())).y() : mainRect.m_Top;
+    int extraWidth = 0;
+    int extraHeight = 0;
+    GetPositioner()->GetFrameExtents(extraWidth, extraHeight);
+    const GuiPoint at = CascadePosition(screen, &mainRect, tabsBottom, kWindowWidth + extraWidth,
+                                        kTeacherHeight + extraHeight, g_AliveCount);
+    GetPositioner()->Move(at.m_X, at.m_Y);
 }
 
 void QVControlPanelTestClient::SetMachineIdentity()
@@ -217,8 +321,29 @@ Kel::String QVControlPanelTestClient::ClientLabel() const
 
 void QVControlPanelTestClient::AddLogLine(const Kel::String& line)
 {
-    if (m_Log.Get())
-        m_Log.Get()->AppendText(line + L"\r\n");
+    if (!m_Log.Get())
+        return;
+    // The newest line stays in view while the log showed its end; a log scrolled back
+    // to read stays where it was.
+    QPlainTextEdit* edit = m_Log.Get()->GetQPlainTextEdit();
+    QScrollBar* bar = edit ? edit->verticalScrollBar() : nullptr;
+    const bool atEnd = !bar || bar->value() >= bar->maximum();
+    const int position = bar ? bar->value() : 0;
+    m_Log.Get()->AppendText(line + L"\r\n");
+    if (bar)
+        bar->setValue(atEnd ? bar->maximum() : position);
+}
+
+void QVControlPanelTestClient::UpdateLabelColours()
+{
+    const QColor text = QColor::fromRgba(LegibleTextColour(GetStateColour()));
+    for (const std::unique_ptr<GuiStatic>& label : m_Labels)
+        if (QLabel* shown = label->GetQLabel())
+        {
+            QPalette palette = shown->palette();
+            palette.setColor(QPalette::WindowText, text);
+            shown->setPalette(palette);
+        }
 }
 
 bool QVControlPanelTestClient::SendAliveAndWait(int seconds)
@@ -268,6 +393,7 @@ void QVControlPanelTestClient::UpdateTitle()
         SetText(L"Client: " + ClientLabel() + L" #" + Decimal(GetClientId()) + L" RUNNING");
     else
         SetText(L"STOPPED: " + ClientLabel());
+    UpdateLabelColours();
     Invalidate(false);
 }
 
@@ -280,6 +406,7 @@ void QVControlPanelTestClient::UpdateModeText()
     if (IsFrozen())
         mode += L" (FROZEN)";
     SetControlText(ControlId(IDC_MODE), mode);
+    UpdateLabelColours();
     Invalidate(false);
 }
 
@@ -468,7 +595,7 @@ void QVControlPanelTestClient::AskTeacherPassword()
     if (!dialog.DoModal())
         return;
     AnsiString digest;
-    if (!TeacherPasswordText::Digest(dialog.GetText(), digest))
+    if (dialog.TextHeldNul() || !TeacherPasswordText::Digest(dialog.GetText(), digest))
     {
         ShowMessage(TeacherPasswordText::UnrepresentableMessage());
         return;
@@ -488,8 +615,8 @@ void QVControlPanelTestClient::RefreshStudentList()
     box->RemoveAllItems();
     for (const QVClassroomClient& student : students)
     {
-        const int index =
-            box->AddItem(student.userName + L" (" + student.computerName + L", " + Decimal(student.clientId) + L")");
+        const int index = box->AddItem(Escaped(student.userName) + L" (" + Escaped(student.computerName) + L", " +
+                                       Decimal(student.clientId) + L")");
         box->SetItemData(index, student.clientId);
     }
     if (!current.IsEmpty())

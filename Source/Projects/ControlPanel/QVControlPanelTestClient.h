@@ -12,6 +12,7 @@
 // message. GUI thread only.
 #pragma once
 
+#include "Gui/Drawing/GuiRect.h"
 #include "Gui/Windows/GuiPopupWindow.h"
 #include "Gui/Windows/TimerCallback.h"
 #include "Protocol/QuorvisClient.h"
@@ -82,6 +83,15 @@ public:
 
     // The number of test-client windows alive in this program; decides placement.
     static int GetAliveCount();
+    // Where the window with that index (the windows alive before it) goes, its frame
+    // width by height. Without a main window: from the screen's top-left corner in
+    // steps of 30 pixels down and right. With one (its frame, and the screen row where
+    // its tab bar ends): beside it, right or else left, in steps down the screen; where
+    // neither side has room, below its tab bar, so that no tab is ever covered.
+    static GuiPoint CascadePosition(const GuiRect& screen, const GuiRect* mainFrame, int tabsBottom, int width,
+                                    int height, int index);
+    // The text colour that reads best on the background (0xAARRGGBB): black or white.
+    static uint32_t LegibleTextColour(uint32_t background);
     // A received file's name without any folder part, so that a sender cannot point
     // the save dialog elsewhere; empty for "." and "..".
     static Kel::String ReceivedFileBaseName(const Kel::String& displayName);
@@ -128,6 +138,8 @@ private:
     void PlaceWindow();
     void SetMachineIdentity();
     void AddLogLine(const Kel::String& line);
+    // The labels' text in the colour that reads on the window's state colour.
+    void UpdateLabelColours();
     // The id the server gave this client; 0 while it has none.
     int32_t ShownClientId() const;
     Kel::String ClientLabel() const;

@@ -1,51 +1,71 @@
 #include "Projects/ControlPanel/QVLogLines.h"
 
-#include "Projects/ControlPanel/QVLogTableItems.h"
-
+#include <algorithm>
 #include <climits>
-#include <cstdint>
+#include <cstring>
 
 namespace {
 
-// A separator line written by Mark: a field starting with this many dashes.
+// A separator line: a field starting with this many dashes.
 constexpr size_t kMarkerDashes = 8;
 
 // Field names of the status block the server writes for Status and Clear.
-const wchar_t* const kStatusNames[] = {L"Port", L"Clients Allowed", L"Managers Allowed", L"Clients Blocked",
-                                       L"Managers Blocked"};
-// The header line of the server's client table.
-const wchar_t kTimeHeader[] = L"Time (s)";
-// The server's note of this very download: not worth a row each refresh.
-const wchar_t kSendingNote[] = L"Sending log file data";
+const char* const kStatusNames[] = {"Port", "Clients Allowed", "Managers Allowed", "Clients Blocked",
+                                    "Managers Blocked"};
+// The header line of the server's client table, as the server writes it.
+const char kTimeHeader[] = "Time (s)   addr (port)";
+// The server's note of a download: "Sending log file data, length: N, lines: M".
+const char kSendingNote[] = "Sending log file data, length: ";
+const char kSendingNoteLines[] = ", lines: ";
+// What follows ")" in a line about a peer, and where its first colon stands.
+const char kPeerSeparator[] = " : ";
 
-bool StartsWith(const Kel::String& text, const Kel::String& prefix)
+// A piece of a line: [begin, end) in the chunk.
+struct Span
 {
-    return text.GetLength() >= prefix.GetLength() && text.SubString(0, prefix.GetLength()) == prefix;
+    const char* begin;
+    const char* end;
+
+    size_t Size() const { return static_cast<size_t>(end - begin); }
+    bool IsEmpty() const { return begin == end; }
+    bool Equals(const char* text) const { return Size() == std::strlen(text) && std::equal(begin, end, text); }
+    bool StartsWith(const char* text) const
+    {
+        const size_t length = std::strlen(text);
+        return Size() >= length && std::equal(begin, begin + length, text);
+    }
+    const char* Find(char c, const char* from) const { return std::find(from, end, c); }
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-bool IsMarkerText(const Kel::String& field)
+bool IsDigit(char c)
 {
-    return StartsWith(field, Kel::String(L'-', kMarkerDashes));
+    return c >= '0' && c <= '9';
 }
 
-bool IsStatusLine(const Kel::String& field)
+Span Trim(Span span)
 {
-    for (const wchar_t* name : kStatusNames)
-        if (StartsWith(field, name))
-            return true;
-    return false;
+    while (span.begin < span.end && IsBlank(*span.begin))
+        ++span.begin;
+    while (span.end > span.begin && IsBlank(span.end[-1]))
+        --span.end;
+    return span;
 }
 
 // Seconds of an all-digit text (empty: 0); false when the text holds anything else or
 // a value above INT_MAX.
-bool ReadSeconds(const Kel::String& text, int& seconds)
+bool ReadSeconds(Span text, int& seconds)
 {
     int64_t value = 0;
-    for (size_t i = 0; i < text.GetLength(); ++i)
+    for (const char* p = text.begin; p < text.end; ++p)
     {
-        if (text[i] < L'0' || text[i] > L'9')
+        if (!IsDigit(*p))
             return false;
-        value = value * 10 + (text[i] - L'0');
+        value = value * 10 + (*p - '0');
         if (value > INT_MAX)
             return false;
     }
@@ -53,114 +73,149 @@ bool ReadSeconds(const Kel::String& text, int& seconds)
     return true;
 }
 
-Kel::String TimeTextOf(const Kel::String& line, TimeValue serverStart)
+// One or more digits from p on; the position after them, or null.
+const char* SkipDigits(const char* p, const char* end)
 {
-    if (line.IsEmpty() || line[0] != L'(')
-        return Kel::String();
-    const int close = line.Find(L')');
-    const Kel::String inner = close < 0 ? line.SubString(1) : line.SubString(1, static_cast<size_t>(close - 1));
-    int seconds = 0;
-    if (!ReadSeconds(inner, seconds))
-        return Kel::String();
-    return TimeFormatter::Format(serverStart + seconds, TimeFormatter::SHORT_DATE_TIME_SECONDS);
+    const char* start = p;
+    while (p < end && IsDigit(*p))
+        ++p;
+    return p > start ? p : nullptr;
 }
 
-// The field between the first two colons and the text after the second; with one
-// colon both are what follows it.
-void SplitFields(const Kel::String& line, Kel::String& field, Kel::String& text)
+// The server's note of a download, exactly: nothing before it, nothing after it.
+bool IsDownloadNote(Span text)
 {
-    const int c1 = line.Find(L':');
-    if (c1 < 0)
-        return;
-    const int c2 = line.Find(L':', static_cast<size_t>(c1) + 1);
-    if (c2 < 0)
+    if (!text.StartsWith(kSendingNote))
+        return false;
+    const char* p = SkipDigits(text.begin + std::strlen(kSendingNote), text.end);
+    const size_t linesLength = std::strlen(kSendingNoteLines);
+    if (!p || static_cast<size_t>(text.end - p) < linesLength || !std::equal(p, p + linesLength, kSendingNoteLines))
+        return false;
+    p = SkipDigits(p + linesLength, text.end);
+    return p == text.end;
+}
+
+bool IsStatusName(Span field)
+{
+    for (const char* name : kStatusNames)
+        if (field.Equals(name))
+            return true;
+    return false;
+}
+
+uint32_t Offset(const char* chunkStart, const char* at)
+{
+    return static_cast<uint32_t>(at - chunkStart);
+}
+
+// The row a trimmed, non-empty line gives; false when it gives none.
+bool ParseLine(const char* chunkStart, Span line, TimeValue serverStart, bool markerAllowed, LogRow& row)
+{
+    row.time = LogRow::kNoTime;
+    const char* close = nullptr;
+    if (*line.begin == '(')
     {
-        field = text = line.SubString(static_cast<size_t>(c1) + 1).Trim();
-        return;
+        close = line.Find(')', line.begin + 1);
+        int seconds = 0;
+        if (ReadSeconds(Span{line.begin + 1, close}, seconds))
+            row.time = serverStart + seconds;
+        if (close == line.end)
+            close = nullptr;
     }
-    field = line.SubString(static_cast<size_t>(c1) + 1, static_cast<size_t>(c2 - c1 - 1)).Trim();
-    text = line.SubString(static_cast<size_t>(c2) + 1).Trim();
-}
+    // Field and text: between the first two colons and after the second; with one
+    // colon both are what follows it.
+    const char* c1 = line.Find(':', line.begin);
+    if (c1 == line.end)
+        return false;
+    const char* c2 = line.Find(':', c1 + 1);
+    const Span field = Trim(Span{c1 + 1, c2});
+    const Span text = c2 == line.end ? field : Trim(Span{c2 + 1, line.end});
+    if (field.IsEmpty())
+        return false;
 
-// The host of a field IsLogAddressText accepted: what precedes the port.
-Kel::String HostOfAddressField(const Kel::String& field)
-{
-    const int open = field.Find(L'(');
-    return field.SubString(0, open >= 0 ? static_cast<size_t>(open) : field.GetLength() - 1);
+    const bool aboutPeer = close && Span{close + 1, line.end}.StartsWith(kPeerSeparator) && c1 == close + 2;
+    if (aboutPeer && IsLogAddressText(field.begin, field.Size()))
+    {
+        if (IsDownloadNote(text))
+            return false;
+        row.kind = LogRowKind::MESSAGE;
+        row.fieldStart = Offset(chunkStart, field.begin);
+        // The host: what precedes the port (or the closing parenthesis without one).
+        const char* open = field.Find('(', field.begin);
+        row.fieldLength = Offset(field.begin, open < field.end ? open : field.end - 1);
+    }
+    else if (field.Size() >= kMarkerDashes &&
+             std::all_of(field.begin, field.begin + kMarkerDashes, [](char c) { return c == '-'; }))
+    {
+        if (!markerAllowed)
+            return false;
+        row.kind = LogRowKind::MARKER;
+        row.fieldStart = row.fieldLength = 0;
+    }
+    else if (IsStatusName(field))
+    {
+        row.kind = LogRowKind::STATUS;
+        row.fieldStart = Offset(chunkStart, field.begin);
+        row.fieldLength = static_cast<uint32_t>(field.Size());
+    }
+    else if (c2 == line.end && field.Equals(kTimeHeader))
+    {
+        return false;
+    }
+    else
+    {
+        row.kind = LogRowKind::COMMENT;
+        row.fieldStart = row.fieldLength = 0;
+    }
+    row.textStart = Offset(chunkStart, text.begin);
+    row.textLength = static_cast<uint32_t>(text.Size());
+    return true;
 }
 
 } // namespace
 
-void SplitLogChunk(const Kel::String& chunk, std::vector<Kel::String>& lines)
+size_t CompleteLogLinesLength(const char* bytes, size_t size)
 {
-    lines.clear();
-    size_t start = 0;
-    for (size_t i = 0; i <= chunk.GetLength(); ++i)
+    const char* end = bytes + size;
+    while (end > bytes && end[-1] != '\n')
+        --end;
+    return static_cast<size_t>(end - bytes);
+}
+
+int CountLogLines(const char* bytes, size_t size)
+{
+    return static_cast<int>(std::count(bytes, bytes + size, '\n'));
+}
+
+void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue serverStart, bool& markerAllowed,
+                   std::vector<LogRow>& rows)
+{
+    const char* const end = bytes + size;
+    for (const char* start = bytes; start < end;)
     {
-        if (i < chunk.GetLength() && chunk[i] != L'\r' && chunk[i] != L'\n')
+        const char* stop = std::find_if(start, end, [](char c) { return c == '\n' || c == '\r'; });
+        const Span line = Trim(Span{start, stop});
+        start = stop < end ? stop + 1 : end;
+        LogRow row;
+        if (line.IsEmpty() || !ParseLine(bytes, line, serverStart, markerAllowed, row))
             continue;
-        if (i > start)
-            lines.push_back(chunk.SubString(start, i - start));
-        start = i + 1;
+        row.chunk = chunk;
+        markerAllowed = row.kind != LogRowKind::MARKER;
+        rows.push_back(row);
     }
 }
 
-int CountLogLinesReceived(const Kel::String& chunk)
+bool IsLogAddressText(const char* field, size_t size)
 {
-    int count = 0;
-    for (size_t i = 0; i < chunk.GetLength(); ++i)
-        if (chunk[i] == L'\n')
-            ++count;
-    const size_t length = chunk.GetLength();
-    const bool lastLineEmpty =
-        length == 1 ? chunk[0] == L'\n' : length >= 2 && chunk[length - 1] == L'\n' && chunk[length - 2] == L'\n';
-    return lastLineEmpty ? count - 1 : count;
-}
-
-bool IsLogAddressText(const Kel::String& field)
-{
-    if (field.IsEmpty() || field[field.GetLength() - 1] != L')')
+    if (size == 0 || field[size - 1] != ')')
         return false;
     size_t dots = 0;
-    Kel::String rest;
-    for (size_t i = 0; i < field.GetLength(); ++i)
+    for (size_t i = 0; i < size; ++i)
     {
-        if (field[i] == L'.')
+        if (field[i] == '.')
             ++dots;
-        else if (field[i] != L'(' && field[i] != L')')
-            rest += field[i];
+        else if (field[i] != '(' && field[i] != ')' && !IsDigit(field[i]))
+            return false;
     }
-    return dots == 3 && rest.IsAllDigits();
-}
-
-std::vector<int> ParseLogLines(const std::vector<Kel::String>& lines, TimeValue serverStart, LogTableItemList& items,
-                               int& nextRowId)
-{
-    std::vector<int> added;
-    for (const Kel::String& raw : lines)
-    {
-        const Kel::String line = raw.Trim();
-        if (line.IsEmpty())
-            continue;
-        const Kel::String timeText = TimeTextOf(line, serverStart);
-        Kel::String field, text;
-        SplitFields(line, field, text);
-        if (field.IsEmpty())
-            continue;
-        if (IsMarkerText(field))
-        {
-            if (!items.AddMarker(timeText, nextRowId))
-                continue;
-        }
-        else if (IsStatusLine(field))
-            items.AddStatusMessage(timeText, field + L": " + text, nextRowId);
-        else if (StartsWith(field, kTimeHeader) || text.Find(Kel::String(kSendingNote)) >= 0)
-            continue;
-        else if (IsLogAddressText(field))
-            items.AddMessage(timeText, HostOfAddressField(field), text, nextRowId);
-        else
-            items.AddComment(timeText, text, nextRowId);
-        added.push_back(nextRowId++);
-    }
-    return added;
+    return dots == 3;
 }

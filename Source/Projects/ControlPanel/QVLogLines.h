@@ -1,33 +1,65 @@
-// Reading the server's log as the log page shows it. A line reads
-// "(seconds) : a.b.c.d(port) : text" for a client's message, and
-// "(seconds)  : field: text" or "(seconds)  : text" for the server's own lines.
+// Reading the server's log as the log page shows it. The server writes two shapes of
+// line, and only it writes their beginnings:
+//   "(seconds) : a.b.c.d(port) : text"   a line about a peer (one blank before the colon)
+//   "(seconds)  : text"                  a line of the server's own (two blanks)
+// A client's name or a manager's comment only ever stands in the text, so the kind
+// of a row is read from the shape first: text in a line of the server's own never
+// becomes a client's message, and only the server's note of a download, in a line
+// about the manager that asked and exactly as the server writes it, is left out.
+//
+// Parsing works on the downloaded bytes and keeps no text of its own: each row says
+// where its texts lie in its chunk. Pure functions, safe on any thread.
 #pragma once
 
-#include "Utils/KelString.h"
 #include "Utils/TimeFormatter.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
-class LogTableItemList;
+enum class LogRowKind : uint8_t
+{
+    MESSAGE, // a line about a client: its host and the text
+    MARKER,  // a separator written by Mark, Comment or Status
+    STATUS,  // a line of the server's status block: the field, ": " and the text
+    COMMENT, // anything else: the text
+};
 
-// The non-empty lines of a downloaded chunk, whatever its line ends ("\r\n", "\r",
-// "\n", mixed). lines is replaced.
-void SplitLogChunk(const Kel::String& chunk, std::vector<Kel::String>& lines);
+// One row of the log table. Offsets are bytes from the start of the row's chunk; a
+// chunk is one downloaded frame (at most 256 MiB), so 32 bits hold them.
+struct LogRow
+{
+    // The line's local time in seconds since 1970, or kNoTime.
+    static constexpr TimeValue kNoTime = INT64_MIN;
 
-// The server lines a downloaded chunk holds, for the first line of the next download:
-// one per line feed (the download writes each server line with one, blank lines too),
-// less the empty last line the server sends for a log that ends with a line break, so
-// that line is asked for again and a refresh without news gets an empty answer.
-int CountLogLinesReceived(const Kel::String& chunk);
+    TimeValue time = kNoTime;
+    // Which downloaded chunk holds the texts.
+    uint32_t chunk = 0;
+    // MESSAGE: the client's host (without its port); STATUS: the field's name.
+    uint32_t fieldStart = 0;
+    uint32_t fieldLength = 0;
+    // The text, trimmed; blanks in a STATUS text are shortened when shown.
+    uint32_t textStart = 0;
+    uint32_t textLength = 0;
+    LogRowKind kind = LogRowKind::COMMENT;
+};
 
-// Appends an item for each line that gives one, with row ids from nextRowId on
-// (advanced past the last one used), and answers the row ids added, in order. A line's
-// "(seconds)" prefix is shown as serverStart + seconds in local time; a prefix that is
-// not all digits or too large for a number gives no time text. Lines without a field,
-// the column header and the server's note of a log download give no item.
-std::vector<int> ParseLogLines(const std::vector<Kel::String>& lines, TimeValue serverStart, LogTableItemList& items,
-                               int& nextRowId);
+// How much of a downloaded chunk holds whole lines: up to and including its last line
+// feed. A line the server was still writing stays out; the next download asks for it.
+size_t CompleteLogLinesLength(const char* bytes, size_t size);
+
+// The server lines a chunk of whole lines holds (one per line feed), which moves the
+// first line of the next download on.
+int CountLogLines(const char* bytes, size_t size);
+
+// Appends a row for each line of the chunk that gives one, in order, with the chunk
+// index given. A line's "(seconds)" prefix is shown as serverStart + seconds; a prefix
+// that is not all digits or too large for a number gives no time. markerAllowed says
+// whether a marker may come next (false for an empty table and after a marker: the
+// table never starts with one nor shows two in a row); it is updated as rows are added.
+void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue serverStart, bool& markerAllowed,
+                   std::vector<LogRow>& rows);
 
 // A client address field "a.b.c.d(port)": three dots, a closing ")" at the end and
 // only digits besides the dots and parentheses.
-bool IsLogAddressText(const Kel::String& field);
+bool IsLogAddressText(const char* field, size_t size);

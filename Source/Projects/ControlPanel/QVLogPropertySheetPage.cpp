@@ -2,24 +2,36 @@
 
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Controls/TableViewControlItemData.h"
+#include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/GuiServices/DiskFile.h"
 #include "Gui/GuiServices/DiskFolder.h"
 #include "Gui/Windows/FileDialog.h"
+#include "Gui/Windows/FileDialogType.h"
 #include "Gui/Windows/GuiTimer.h"
 #include "Gui/Windows/OneShotTimer.h"
+#include "Platform/PlatformSpecialFolders.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
-#include "Projects/ControlPanel/QVLogDownloadFile.h"
-#include "Projects/ControlPanel/QVLogLines.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "Utils/ErrorTranslator.h"
 #include "Utils/ResId.h"
 #include "Utils/StringReplace.h"
 #include "Utils/TextEncodings.h"
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QObject>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +66,21 @@ const wchar_t kFirstSaveName[] = L"log.txt";
 const wchar_t kReplaceQuestion[] = L"\"%1\" already exists. Do you want to replace it?";
 const wchar_t kSaveFailed[] = L"The log could not be saved as \"%1\".";
 
+// Rows added between two looks at the clock while a slice runs.
+const size_t kRowsPerClockLook = 256;
+// The times whose texts the Time column must hold: the 28th of every month at
+// 23:59:58, of a year with four digits; the widest of them sizes the column.
+const int kSampleYear = 2026;
+const int kSampleDay = 28;
+const int kSampleHour = 23;
+const int kSampleMinute = 59;
+const int kSampleSecond = 58;
+const int kMonths = 12;
+// The widest text of the Client Address column: an address of three digits a part.
+const char kWidestAddress[] = "255.255.255.255";
+// Besides the text, a cell holds the style's margin on each side and the grid line.
+const int kGridLineWidth = 1;
+
 // Kept for the run of the program, as the user left them.
 Kel::String& RememberedComment()
 {
@@ -67,27 +94,59 @@ DiskFile& RememberedSaveFile()
     return file;
 }
 
+// Where Save As opens: the folder of the last file saved, else the user's Desktop,
+// else the home folder, whichever exists first.
+DiskFolder SaveAsFolder(const DiskFile& remembered)
+{
+    const DiskFolder home(FromUTF8(Platform::GetHomeFolder()));
+    for (const DiskFolder& folder : {remembered.GetParentFolder(), DiskFolder::GetDesktopFolder()})
+        if (folder.IsSet() && folder.Exists())
+            return folder;
+    return home;
+}
+
 Kel::String WithName(const wchar_t* text, const DiskFile& file)
 {
     return StringUtils::ReplaceAll(Kel::String(text), Kel::String(L"%1"), file.GetPath());
 }
 
+Kel::String Counted(const wchar_t* text, size_t first, size_t second)
+{
+    Kel::String counted = StringUtils::ReplaceAll(Kel::String(text), Kel::String(L"%1"),
+                                                  Kel::String::FromInt64(static_cast<int64_t>(first)));
+    return StringUtils::ReplaceAll(counted, Kel::String(L"%2"), Kel::String::FromInt64(static_cast<int64_t>(second)));
+}
+
 } // namespace
+
+const wchar_t QVLogPropertySheetPage::kLoadingText[] = L"Reading the server's log...";
+const wchar_t QVLogPropertySheetPage::kShowingRowsText[] = L"Showing the log: %1 of %2 rows";
+const wchar_t QVLogPropertySheetPage::kReadFailedText[] =
+    L"The server's log could not be read; the page tries again at each refresh.";
+const wchar_t QVLogPropertySheetPage::kRecoveredText[] = L"The server's log can be read again.";
+const wchar_t QVLogPropertySheetPage::kReadFailedAlert[] = L"The server's log could not be read.";
 
 QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, int formId,
                                                TabsPropertySheetWindow* sheet, const Kel::String& title) :
     PropertySheetPageForModelessWindow(formId, sheet, title),
     m_Application(application),
+    m_RowsShown(0),
     m_Running(false),
     m_Initialised(false),
     m_Shown(false),
     m_NextLine(1),
-    m_NextRowId(0),
+    m_Generation(0),
     m_Reread(false),
+    m_RefreshPending(false),
+    m_ReadFailing(false),
+    m_ReadFailureTold(false),
+    m_ShowingProgress(false),
     m_Timer(GuiTimer::Create(kRefreshPeriodMs)),
     m_OneShotTimer(new OneShotTimer(kOneShotTickMs, [this] { Refresh(); })),
     m_ServerStart(0),
-    m_LastUptime(-1)
+    m_LastUptime(-1),
+    m_Queue(new QObject()),
+    m_Loader(new QVLogLoader([this](QVLogLoader::Result& result) { OnLoaded(result); }))
 {
     FollowServerUptime();
     m_Timer->AddCallback(this);
@@ -95,9 +154,11 @@ QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, i
 
 QVLogPropertySheetPage::~QVLogPropertySheetPage()
 {
+    // The load and the queued slices go before the rows and the table they touch.
+    m_Loader.reset();
+    m_Queue.reset();
     m_Timer->RemoveCallback(this);
     GuiTimer::Destroy(m_Timer);
-    // The one-shot timer goes before the items and the table its refresh would touch.
     m_OneShotTimer.Reset(nullptr);
     m_Table.Reset(nullptr);
 }
@@ -108,6 +169,7 @@ void QVLogPropertySheetPage::OnInitPage(GuiWindow*)
     for (const ColumnRow& column : kColumns)
         m_Table.Get()->AppendColumn(kPlainTextColumn, Kel::String(ResId(column.titleId)), column.columnId, column.width,
                                     kLeftAligned);
+    SizeColumns();
     m_Initialised = true;
     Refresh();
     UpdateButtons();
@@ -149,8 +211,7 @@ void QVLogPropertySheetPage::OnServerStateChanged(bool running)
 
 bool QVLogPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)
 {
-    const LogTableItemData* item = m_Items.FindByRowId(rowId);
-    return item && GetLogCellText(*item, columnId, data.m_Text);
+    return m_Items.GetCellText(rowId, columnId, data.m_Text);
 }
 
 void QVLogPropertySheetPage::OnSelectionChanged(TableViewControl*)
@@ -164,53 +225,167 @@ void QVLogPropertySheetPage::OnTimer(GuiTimer*)
         Refresh();
 }
 
+bool QVLogPropertySheetPage::IsLoading() const
+{
+    return m_Loader->IsLoading() || m_RowsShown < m_Items.GetCount();
+}
+
+Kel::String QVLogPropertySheetPage::DescribeFailure(const Error& error)
+{
+    Kel::String text = ErrorTranslator::GetTranslator().Translate(error);
+    const Kel::String& detail = error.GetDetail();
+    if (!detail.IsEmpty() && text.Find(detail) < 0)
+        text += L"\n" + detail;
+    return text;
+}
+
 void QVLogPropertySheetPage::Refresh()
 {
-    QuorvisManagerClient* client = GetClient();
-    if (!m_Running || !client)
+    if (!m_Running || !GetClient())
         return;
     FollowServerUptime();
-    const QVLogDownloadFile file;
-    if (!file.IsMade())
-        return;
-    const bool reread = m_Reread;
-    if (client->DownloadLog(FromUTF8(file.GetPath()).c_str(), reread ? 1 : m_NextLine).IsError())
+    if (m_Loader->IsLoading())
     {
-        m_Reread = true;
+        m_RefreshPending = true;
         return;
     }
-    const std::string bytes = file.ReadBytes();
-    // A line with broken bytes keeps its place, marked; the others read as sent.
-    Kel::String chunk;
-    DecodeUTF8ToStringReplacing(bytes.data(), bytes.size(), chunk);
-    if (reread)
+    m_RefreshPending = false;
+    QVLogLoader::Request request;
+    request.server = m_Application->GetManager()->GetAddress();
+    request.serverStart = m_ServerStart;
+    request.generation = m_Generation;
+    if (!m_Reread)
+    {
+        request.firstLine = m_NextLine;
+        request.markerAllowed = m_Items.IsMarkerAllowed();
+        request.chunk = m_Items.GetChunkCount();
+        // The last line held comes again first: a log that lost it (another manager's
+        // Clear) is noticed and read afresh.
+        if (m_NextLine > 1 && !m_Items.IsTextEmpty())
+        {
+            request.firstLine = m_NextLine - 1;
+            request.checkFirstLine = true;
+            request.expectedFirstLine = m_Items.GetLastLine();
+        }
+    }
+    if (!m_Loader->Start(request))
+        return;
+    // A load that takes a while shows that it runs.
+    QTimer::singleShot(kLoadingShownAfterMs, m_Queue.get(), [this] {
+        if (m_Loader->IsLoading())
+            SetStateText(kLoadingText, true);
+    });
+}
+
+void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
+{
+    // Cleared or started over since: those lines belong to another log.
+    if (result.request.generation != m_Generation)
+    {
+        if (m_RefreshPending)
+            Refresh();
+        return;
+    }
+    if (result.logChanged)
+    {
+        m_Reread = true;
+        Refresh();
+        return;
+    }
+    if (result.error.IsError())
+    {
+        m_Reread = true;
+        m_ReadFailing = true;
+        SetStateText(kReadFailedText, false);
+        // Told once, to a user looking at the log of a server that runs: a refresh
+        // behind another tab, or of a server that has just stopped, waits for that.
+        if (!m_ReadFailureTold && m_Shown && m_Running)
+        {
+            m_ReadFailureTold = true;
+            DialogParent()->ShowMessage(Kel::String(kReadFailedAlert) + L"\n" + DescribeFailure(result.error));
+        }
+        UpdateButtons();
+        return;
+    }
+    // Only the load asked for while rereading can come back then: its log replaces
+    // the rows.
+    if (m_Reread)
         StartOver();
     m_Reread = false;
-    m_LogText += chunk;
-    m_NextLine += CountLogLinesReceived(chunk);
-    SplitLogChunk(chunk, m_Lines);
-    if (m_Table.Get())
-        for (int rowId : ParseLogLines(m_Lines, m_ServerStart, m_Items, m_NextRowId))
-            m_Table.Get()->InsertRow(m_Table.Get()->GetRowCount(), rowId, false);
+    m_NextLine = result.request.firstLine + result.lines;
+    m_Items.Append(std::move(result.bytes), std::move(result.rows));
+    if (m_ReadFailing)
+    {
+        m_ReadFailing = false;
+        m_ReadFailureTold = false;
+        SetStateText(kRecoveredText, false);
+    }
+    EndProgress();
+    ScheduleRows();
     UpdateButtons();
+    if (m_RefreshPending)
+        Refresh();
+}
+
+void QVLogPropertySheetPage::ScheduleRows()
+{
+    // A timer, not a posted call: input, painting and other timers get their turn
+    // between two slices.
+    if (m_RowsShown < m_Items.GetCount())
+        QTimer::singleShot(kSliceBreakMs, m_Queue.get(), [this] { AddRows(); });
+}
+
+void QVLogPropertySheetPage::AddRows()
+{
+    TableViewControl* table = m_Table.Get();
+    const size_t count = m_Items.GetCount();
+    if (!table || m_RowsShown >= count)
+        return;
+    QTableView* view = table->GetQTableView();
+    QScrollBar* bar = view ? view->verticalScrollBar() : nullptr;
+    const bool atBottom = !bar || bar->value() >= bar->maximum();
+    const int position = bar ? bar->value() : 0;
+
+    QElapsedTimer clock;
+    clock.start();
+    while (m_RowsShown < count)
+    {
+        table->InsertRow(table->GetRowCount(), static_cast<int>(m_RowsShown), false);
+        ++m_RowsShown;
+        if (m_RowsShown % kRowsPerClockLook == 0 && clock.elapsed() >= kSliceMs)
+            break;
+    }
+    // After the table's own refresh of the new rows, which may scroll to them.
+    QTimer::singleShot(0, m_Queue.get(), [this, atBottom, position] {
+        QTableView* shown = m_Table.Get() ? m_Table.Get()->GetQTableView() : nullptr;
+        if (!shown)
+            return;
+        if (atBottom)
+            shown->scrollToBottom();
+        else
+            shown->verticalScrollBar()->setValue(position);
+    });
+    if (m_RowsShown < count)
+    {
+        SetStateText(Counted(kShowingRowsText, m_RowsShown, count), true);
+        ScheduleRows();
+    }
+    else
+    {
+        EndProgress();
+    }
 }
 
 void QVLogPropertySheetPage::InsertMark()
 {
     if (QuorvisManagerClient* client = GetClient())
-    {
-        client->LogMark();
-        m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
-    }
+        AfterInsert(client->LogMark());
 }
 
 void QVLogPropertySheetPage::InsertStatus()
 {
     if (QuorvisManagerClient* client = GetClient())
-    {
-        client->LogStatus();
-        m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
-    }
+        AfterInsert(client->LogStatus());
 }
 
 void QVLogPropertySheetPage::InsertComment()
@@ -223,37 +398,56 @@ void QVLogPropertySheetPage::InsertComment()
     RememberedComment() = dialog.GetComment();
     // The dialog may have taken long: the client is asked for again.
     if (QuorvisManagerClient* client = GetClient())
-    {
-        client->LogComment(ToUTF8(dialog.GetComment()));
+        AfterInsert(client->LogComment(ToUTF8(dialog.GetComment())));
+}
+
+void QVLogPropertySheetPage::AfterInsert(const Error& error)
+{
+    if (error.IsError())
+        DialogParent()->ShowMessage(DescribeFailure(error));
+    else
         m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
-    }
 }
 
 void QVLogPropertySheetPage::Clear()
 {
     if (QuorvisManagerClient* client = GetClient())
-        client->ClearLog();
-    // The rows go too when nothing was sent: the next refresh reads from line 1 again,
-    // and rows kept would show those lines twice.
+    {
+        // A Clear the server did not acknowledge keeps the rows: its log is as it was,
+        // or, cleared after all, the next refresh finds it new and reads it whole.
+        const Error error = client->ClearLog();
+        if (error.IsError())
+        {
+            DialogParent()->ShowMessage(DescribeFailure(error));
+            return;
+        }
+    }
     StartOver();
     UpdateButtons();
 }
 
 void QVLogPropertySheetPage::StartOver()
 {
+    ++m_Generation;
     m_Items.Clear();
+    m_RowsShown = 0;
     if (m_Table.Get())
         m_Table.Get()->RemoveAllRows();
-    m_NextRowId = 0;
-    m_LogText = Kel::String();
     m_NextLine = 1;
+    EndProgress();
 }
 
 void QVLogPropertySheetPage::SaveAs()
 {
     DiskFile& remembered = RememberedSaveFile();
+    FileDialogTypeList types;
+    FileDialogType* type = new FileDialogType;
+    type->m_Description = kTextFilesType;
+    type->m_Extensions.Append(kTextExtension);
+    types.Append(type);
     SaveFileDialog dialog(DialogParent(), Kel::String(ResId(ControlPanelString::IDS_SAVE_LOG_AS)), remembered,
-                          remembered.GetParentFolder(), Kel::String(kTextFilesType), Kel::String(kTextExtension), 0);
+                          SaveAsFolder(remembered), &types, Kel::String(kTextFilesType), Kel::String(kTextExtension),
+                          0);
     if (!dialog.DoModal())
         return;
     const DiskFile confirmed = dialog.GetFile();
@@ -265,8 +459,9 @@ void QVLogPropertySheetPage::SaveAs()
     if (target.IsDifferent(confirmed) && target.Exists() &&
         !DialogParent()->AskYesNo(WithName(kReplaceQuestion, target)))
         return;
-    if (!target.WriteUTF8(m_LogText))
-        DialogParent()->ShowMessage(WithName(kSaveFailed, target));
+    std::string reason;
+    if (!m_Items.SaveText(ToUTF8(target.GetPath()), reason))
+        DialogParent()->ShowMessage(WithName(kSaveFailed, target) + L"\n" + FromUTF8(reason));
 }
 
 void QVLogPropertySheetPage::FollowServerUptime()
@@ -295,13 +490,56 @@ void QVLogPropertySheetPage::FollowServerUptime()
         m_ServerStart = now - status.m_Uptime;
 }
 
+void QVLogPropertySheetPage::SizeColumns()
+{
+    QTableView* view = m_Table.Get()->GetQTableView();
+    if (!view)
+        return;
+    QStringList times;
+    for (int month = 1; month <= kMonths; ++month)
+    {
+        bool valid = false;
+        const TimeValue sample = TimeFormatter(true).TimeFromFields(
+            TimeFields{kSampleYear, month, kSampleDay, kSampleHour, kSampleMinute, kSampleSecond}, valid);
+        if (valid)
+            times << ToQString(TimeFormatter::Format(sample, TimeFormatter::SHORT_DATE_TIME_SECONDS));
+    }
+    const QStringList addresses = {QString::fromLatin1(kWidestAddress),
+                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_STATUS))),
+                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_COMMENT)))};
+    const QFontMetrics metrics(view->font());
+    // The margin Qt's item views leave on each side of a cell's text.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (const auto& column : {std::make_pair(LOG_COLUMN_TIME, times), std::make_pair(LOG_COLUMN_ADDRESS, addresses)})
+    {
+        // The title with the sort mark, and the widest cell.
+        int width = view->horizontalHeader()->sectionSizeHint(column.first);
+        for (const QString& text : column.second)
+            width = std::max(width, metrics.horizontalAdvance(text) + 2 * margin + kGridLineWidth);
+        m_Table.Get()->SetColumnWidth(column.first, std::max(width, view->columnWidth(column.first)));
+    }
+}
+
+void QVLogPropertySheetPage::SetStateText(const Kel::String& text, bool progress)
+{
+    m_ShowingProgress = progress;
+    if (m_Initialised)
+        SetControlText(ControlId(IDC_LOG_STATE_STATIC), text);
+}
+
+void QVLogPropertySheetPage::EndProgress()
+{
+    if (m_ShowingProgress && !IsLoading())
+        SetStateText(Kel::String(), false);
+}
+
 void QVLogPropertySheetPage::UpdateButtons()
 {
     if (!m_Initialised)
         return;
     for (int id : kServerControls)
         EnableControl(ControlId(id), m_Running);
-    EnableControl(ControlId(IDC_SAVE_LOG_AS_BUTTON), m_Running && !m_LogText.IsEmpty());
+    EnableControl(ControlId(IDC_SAVE_LOG_AS_BUTTON), m_Running && !m_Items.IsTextEmpty());
 }
 
 QuorvisManagerClient* QVLogPropertySheetPage::GetClient() const

@@ -2,31 +2,45 @@
 // as a table, one row per line that says something (a client's message, a mark, a line
 // of the server's status block, a comment), and downloads only the lines after those it
 // has. Mark, Status and Comment write into the server's log and refresh two seconds
-// later; Clear empties it; Save As writes the text downloaded so far. While the page is
-// the visible tab and the server runs, it refreshes every 10 s.
+// later; Clear empties it; Save As writes the bytes downloaded since the last Clear,
+// exactly as the server sent them. While the page is the visible tab and the server
+// runs, it refreshes every 10 s.
+//
+// The download and the reading of the lines run off the GUI thread (QVLogLoader); the
+// rows then join the table in slices short enough that the window keeps answering,
+// and the state line under the table says how far the page is. A refresh while a load
+// runs is done when it ends. New rows keep a view that showed the last row at the
+// bottom; a view scrolled elsewhere stays where it was.
+//
+// A failed download, Mark, Status or Comment is told in an alert with its reason; a
+// download that keeps failing is told once (while the page is in front and the server
+// runs), the state line says so meanwhile, and says when the log can be read again.
 //
 // A server whose uptime went down since the last refresh was restarted or reloaded with
 // a new log, and another managed server has a log of its own: the page starts over as
-// its Clear does, without asking the server. After a
-// failed download the next refresh asks for the whole log again and replaces the rows
-// only if that succeeds, so a log another manager cleared is read afresh instead of
-// waiting out each refresh for lines that no longer exist. GUI thread only.
+// its Clear does, without asking the server. After a failed download the next refresh
+// asks for the whole log again and replaces the rows only if that succeeds, so a log
+// another manager cleared is read afresh instead of waiting out each refresh for lines
+// that no longer exist. GUI thread only.
 #pragma once
 
 #include "Gui/Controls/TableViewControlCallback.h"
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
 #include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVLogLoader.h"
 #include "Projects/ControlPanel/QVLogTableItems.h"
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Utils/KelString.h"
 #include "Utils/TOwnedPtr.h"
 #include "Utils/TimeFormatter.h"
 
+#include <memory>
 #include <string>
-#include <vector>
 
+class Error;
 class GuiTimer;
 class OneShotTimer;
+class QObject;
 class QVControlPanelApp;
 class QuorvisManagerClient;
 class TableViewControl;
@@ -46,6 +60,8 @@ public:
         IDC_REFRESH_LOG_BUTTON = 1075,
         IDC_SAVE_LOG_AS_BUTTON = 2022,
         IDC_CLEAR_LOG_BUTTON = 2023,
+        // The state line: loading, a download that fails, and its recovery.
+        IDC_LOG_STATE_STATIC = 2024,
     };
     // How often the visible page refreshes.
     static constexpr int kRefreshPeriodMs = 10000;
@@ -53,6 +69,22 @@ public:
     // write the lines before they are read.
     static constexpr int kOneShotTickMs = 2000;
     static constexpr int kInsertRefreshDelayMs = 2000;
+    // Rows join the table for at most this long at a time, then the window gets its
+    // turn (the next slice waits at least kSliceBreakMs): far below what a user feels
+    // as a freeze, also on a busy machine.
+    static constexpr int kSliceMs = 25;
+    static constexpr int kSliceBreakMs = 1;
+    // A load that lasts longer than this is shown on the state line; a quick one is
+    // not, so that refreshes without news change nothing on screen.
+    static constexpr int kLoadingShownAfterMs = 300;
+
+    // The state line's texts.
+    static const wchar_t kLoadingText[];
+    static const wchar_t kShowingRowsText[];
+    static const wchar_t kReadFailedText[];
+    static const wchar_t kRecoveredText[];
+    // The alert of a failed download, before its reason.
+    static const wchar_t kReadFailedAlert[];
 
     // The application and the sheet are not owned and outlive the page.
     QVLogPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,
@@ -69,9 +101,18 @@ public:
     void OnSelectionChanged(TableViewControl* table) override;
     void OnTimer(GuiTimer* timer) override;
 
-    // Downloads the lines after those the page has and adds their rows. Nothing unless
-    // the server runs and the manager has a client.
+    // Starts a download of the lines after those the page has (or, while one runs,
+    // another once it ends). Nothing unless the server runs and the manager has a client.
     void Refresh();
+
+    // Whether a load runs or read rows still wait for their turn in the table.
+    bool IsLoading() const;
+    // The downloaded bytes since the last Clear.
+    const LogTableItemList& GetItems() const { return m_Items; }
+
+    // The sentence of a failed request and, on a new line, its reason, as the panel's
+    // error translator gives them.
+    static Kel::String DescribeFailure(const Error& error);
 
 private:
     void InsertMark();
@@ -79,11 +120,25 @@ private:
     void InsertComment();
     void Clear();
     void SaveAs();
-    // The rows, the text and the counters as after Clear, without asking the server.
+    // A Mark, Status or Comment request's outcome: the delayed refresh after success,
+    // the alert with the reason otherwise.
+    void AfterInsert(const Error& error);
+    // The rows, the bytes and the counters as after Clear, without asking the server.
     void StartOver();
     // The server start from the manager's snapshot; another managed server or a lower
     // uptime than at the last refresh starts the page over first.
     void FollowServerUptime();
+    void OnLoaded(QVLogLoader::Result& result);
+    // Adds the next slice of read rows to the table; schedules the one after.
+    void AddRows();
+    void ScheduleRows();
+    // The Time column as wide as the longest date and time the format gives, the
+    // Client Address column as the widest address; each at least as its title.
+    void SizeColumns();
+    // progress: the text says how far a load is, and goes when it ends; any other
+    // (a failure, a recovery) stays until the next.
+    void SetStateText(const Kel::String& text, bool progress);
+    void EndProgress();
     void UpdateButtons();
     QuorvisManagerClient* GetClient() const;
     // The sheet's window, else the page: parent of the dialogs.
@@ -91,20 +146,27 @@ private:
 
     QVControlPanelApp* m_Application;
     TOwnedPtr<TableViewControl> m_Table;
+    // Every byte downloaded since construction or the last Clear, and its rows.
     LogTableItemList m_Items;
+    // Rows of m_Items already in the table (the first ones).
+    size_t m_RowsShown;
     bool m_Running;
     bool m_Initialised;
     bool m_Shown;
-    // Every chunk downloaded since construction or the last Clear, as received.
-    Kel::String m_LogText;
-    // The lines of the last chunk.
-    std::vector<Kel::String> m_Lines;
     // The first server line to ask for (from 1).
     int m_NextLine;
-    // Row id (and item id) of the next row.
-    int m_NextRowId;
+    // Changed by every start-over: a load started before one is dropped.
+    uint64_t m_Generation;
     // The next refresh asks from line 1 and replaces the rows when it succeeds.
     bool m_Reread;
+    // A refresh was asked for while a load ran.
+    bool m_RefreshPending;
+    // A download failed and none has succeeded since; the state line says so.
+    bool m_ReadFailing;
+    // ... and its alert was shown.
+    bool m_ReadFailureTold;
+    // The state line says how far a load is.
+    bool m_ShowingProgress;
     GuiTimer* m_Timer;
     TOwnedPtr<OneShotTimer> m_OneShotTimer;
     // Seconds since 1970 when the server started; 0 until known.
@@ -113,4 +175,8 @@ private:
     int m_LastUptime;
     // "host:port" of the server whose log the rows show; empty before the first.
     std::string m_LastServer;
+    // Context of the slices and scrolls queued on the GUI thread: they go with it.
+    std::unique_ptr<QObject> m_Queue;
+    // Goes before everything its result would touch.
+    std::unique_ptr<QVLogLoader> m_Loader;
 };

@@ -1,7 +1,9 @@
 #include "Projects/ControlPanel/QVLogTableItems.h"
 
+#include "Platform/PlatformFileSystem.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Utils/ResId.h"
+#include "Utils/TextEncodings.h"
 
 namespace {
 
@@ -19,72 +21,6 @@ Kel::String MakeDashes(int width)
     return dashes;
 }
 
-class LogTableItemMessage : public LogTableItemData
-{
-public:
-    LogTableItemMessage(int rowId, const Kel::String& timeText, int lineNumber, const Kel::String& address,
-                        const Kel::String& message) :
-        LogTableItemData(rowId, timeText, lineNumber),
-        m_Address(address),
-        m_Message(message)
-    {
-    }
-    Kel::String GetAddressText() const override { return m_Address; }
-    Kel::String GetMessageText() const override { return m_Message; }
-    bool IsMarker() const override { return false; }
-
-private:
-    Kel::String m_Address;
-    Kel::String m_Message;
-};
-
-class LogTableItemMarker : public LogTableItemData
-{
-public:
-    using LogTableItemData::LogTableItemData;
-    Kel::String GetAddressText() const override { return MakeDashes(kAddressColumnWidth); }
-    Kel::String GetMessageText() const override { return MakeDashes(kMessageColumnWidth); }
-    bool IsMarker() const override { return true; }
-};
-
-// A text under a label from the string table, looked up when drawn so that a
-// language change shows at once.
-class LogTableItemLabelled : public LogTableItemData
-{
-public:
-    LogTableItemLabelled(int rowId, const Kel::String& timeText, int lineNumber, int labelId, const Kel::String& text) :
-        LogTableItemData(rowId, timeText, lineNumber),
-        m_LabelId(labelId),
-        m_Text(text)
-    {
-    }
-    Kel::String GetAddressText() const override { return LoadResIdString(ResId(m_LabelId)); }
-    Kel::String GetMessageText() const override { return m_Text; }
-    bool IsMarker() const override { return false; }
-
-private:
-    int m_LabelId;
-    Kel::String m_Text;
-};
-
-class LogTableItemStatusMessage : public LogTableItemLabelled
-{
-public:
-    LogTableItemStatusMessage(int rowId, const Kel::String& timeText, int lineNumber, const Kel::String& text) :
-        LogTableItemLabelled(rowId, timeText, lineNumber, ControlPanelString::IDS_STATUS, text)
-    {
-    }
-};
-
-class LogTableItemComment : public LogTableItemLabelled
-{
-public:
-    LogTableItemComment(int rowId, const Kel::String& timeText, int lineNumber, const Kel::String& text) :
-        LogTableItemLabelled(rowId, timeText, lineNumber, ControlPanelString::IDS_COMMENT, text)
-    {
-    }
-};
-
 Kel::String CollapseBlanks(const Kel::String& text)
 {
     Kel::String collapsed;
@@ -94,75 +30,114 @@ Kel::String CollapseBlanks(const Kel::String& text)
     return collapsed;
 }
 
-} // namespace
-
-LogTableItemData::LogTableItemData(int rowId, const Kel::String& timeText, int lineNumber) :
-    m_RowId(rowId),
-    m_TimeText(timeText),
-    m_LineNumber(lineNumber)
+// The label a row of that kind shows in the address column (looked up when drawn, so
+// that a language change shows at once); 0 when the row shows its own text there.
+int AddressLabelOf(LogRowKind kind)
 {
-}
-
-LogTableItemData::~LogTableItemData() = default;
-
-bool GetLogCellText(const LogTableItemData& item, int columnId, Kel::String& text)
-{
-    switch (columnId)
+    switch (kind)
     {
-        case LOG_COLUMN_LINE:
-            if (item.GetLineNumber() == -1)
-                return false;
-            text = Kel::String::FromInt(item.GetLineNumber());
-            return true;
-        case LOG_COLUMN_TIME: text = item.GetTimeText(); return true;
-        case LOG_COLUMN_ADDRESS: text = item.GetAddressText(); return true;
-        case LOG_COLUMN_MESSAGE: text = item.GetMessageText(); return true;
-        default: return false;
+        case LogRowKind::STATUS: return ControlPanelString::IDS_STATUS;
+        case LogRowKind::COMMENT: return ControlPanelString::IDS_COMMENT;
+        default: return 0;
     }
 }
+
+} // namespace
 
 LogTableItemList::LogTableItemList() = default;
 LogTableItemList::~LogTableItemList() = default;
 
-bool LogTableItemList::AddMarker(const Kel::String& timeText, int rowId)
+void LogTableItemList::Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows)
 {
-    if (m_Items.empty() || m_Items.back()->IsMarker())
-        return false;
-    Append(std::make_unique<LogTableItemMarker>(rowId, timeText, NextLineNumber()));
-    return true;
-}
-
-void LogTableItemList::AddMessage(const Kel::String& timeText, const Kel::String& host, const Kel::String& message,
-                                  int rowId)
-{
-    Append(std::make_unique<LogTableItemMessage>(rowId, timeText, NextLineNumber(), host, message.Trim()));
-}
-
-void LogTableItemList::AddStatusMessage(const Kel::String& timeText, const Kel::String& text, int rowId)
-{
-    Append(std::make_unique<LogTableItemStatusMessage>(rowId, timeText, NextLineNumber(), CollapseBlanks(text.Trim())));
-}
-
-void LogTableItemList::AddComment(const Kel::String& timeText, const Kel::String& text, int rowId)
-{
-    Append(std::make_unique<LogTableItemComment>(rowId, timeText, NextLineNumber(), text.Trim()));
-}
-
-const LogTableItemData* LogTableItemList::FindByRowId(int rowId) const
-{
-    const auto found = m_IndexByRowId.find(rowId);
-    return found == m_IndexByRowId.end() ? nullptr : m_Items[found->second].get();
+    if (bytes.empty())
+        return;
+    m_Chunks.push_back(std::move(bytes));
+    if (m_Rows.empty())
+        m_Rows = std::move(rows);
+    else
+        m_Rows.insert(m_Rows.end(), rows.begin(), rows.end());
 }
 
 void LogTableItemList::Clear()
 {
-    m_Items.clear();
-    m_IndexByRowId.clear();
+    // Given back, not kept for the next log.
+    std::vector<std::vector<unsigned char>>().swap(m_Chunks);
+    std::vector<LogRow>().swap(m_Rows);
 }
 
-void LogTableItemList::Append(std::unique_ptr<LogTableItemData> item)
+const LogRow* LogTableItemList::FindByRowId(int rowId) const
 {
-    // The first item with a row id wins, as a search from the front would find it.
-    m_IndexByRowId.emplace(item->GetRowId(), m_Items.size());
-    m_Items.push_back(std::move(item));
+    return rowId >= 0 && static_cast<size_t>(rowId) < m_Rows.size() ? &m_Rows[static_cast<size_t>(rowId)] : nullptr;
+}
+
+Kel::String LogTableItemList::Decode(const LogRow& row, uint32_t start, uint32_t length) const
+{
+    Kel::String text;
+    if (row.chunk < m_Chunks.size() && uint64_t(start) + length <= m_Chunks[row.chunk].size())
+        DecodeUTF8ToStringReplacing(m_Chunks[row.chunk].data() + start, length, text);
+    return text;
+}
+
+bool LogTableItemList::GetCellText(int rowId, int columnId, Kel::String& text) const
+{
+    const LogRow* row = FindByRowId(rowId);
+    if (!row)
+        return false;
+    switch (columnId)
+    {
+        case LOG_COLUMN_LINE: text = Kel::String::FromInt(rowId + 1); return true;
+        case LOG_COLUMN_TIME:
+            text = row->time == LogRow::kNoTime
+                       ? Kel::String()
+                       : TimeFormatter::Format(row->time, TimeFormatter::SHORT_DATE_TIME_SECONDS);
+            return true;
+        case LOG_COLUMN_ADDRESS:
+            if (row->kind == LogRowKind::MARKER)
+                text = MakeDashes(kAddressColumnWidth);
+            else if (const int label = AddressLabelOf(row->kind))
+                text = LoadResIdString(ResId(label));
+            else
+                text = Decode(*row, row->fieldStart, row->fieldLength);
+            return true;
+        case LOG_COLUMN_MESSAGE:
+            if (row->kind == LogRowKind::MARKER)
+                text = MakeDashes(kMessageColumnWidth);
+            else if (row->kind == LogRowKind::STATUS)
+                text = CollapseBlanks(Decode(*row, row->fieldStart, row->fieldLength) + L": " +
+                                      Decode(*row, row->textStart, row->textLength))
+                           .Trim();
+            else
+                text = Decode(*row, row->textStart, row->textLength);
+            return true;
+        default: return false;
+    }
+}
+
+std::string LogTableItemList::GetText() const
+{
+    std::string text;
+    for (const std::vector<unsigned char>& chunk : m_Chunks)
+        text.append(chunk.begin(), chunk.end());
+    return text;
+}
+
+std::string LogTableItemList::GetLastLine() const
+{
+    if (m_Chunks.empty())
+        return std::string();
+    // Chunks hold whole lines: the last byte is a line feed.
+    const std::vector<unsigned char>& chunk = m_Chunks.back();
+    auto end = chunk.end() - 1;
+    auto start = end;
+    while (start != chunk.begin() && start[-1] != '\n')
+        --start;
+    return std::string(start, end);
+}
+
+bool LogTableItemList::SaveText(const std::string& path, std::string& reason) const
+{
+    std::vector<Platform::BytesToWrite> pieces;
+    for (const std::vector<unsigned char>& chunk : m_Chunks)
+        pieces.push_back(Platform::BytesToWrite{chunk.data(), chunk.size()});
+    return Platform::WriteFileReplacing(path, pieces, reason);
 }

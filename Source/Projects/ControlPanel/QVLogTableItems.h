@@ -1,36 +1,19 @@
-// The rows of the log page: one item per parsed log line (a client's message, a
-// separator mark, a line of the server's status block or a plain comment), and the
-// list that owns them in row order and finds one by row id in constant time.
+// The log page's content: the bytes downloaded since the last Clear, kept once, as
+// received and in order (Save As writes them as they are), and one compact row per
+// line that says something (a client's message, a separator mark, a line of the
+// server's status block or a plain comment), whose cell texts are read from those
+// bytes only when the table asks for them. A million rows cost their bytes and about
+// 40 bytes each. Row ids are positions: the first row since Clear has id 0 and line
+// number 1. GUI thread only.
 #pragma once
 
+#include "Projects/ControlPanel/QVLogLines.h"
 #include "Utils/KelString.h"
 
 #include <cstddef>
-#include <memory>
-#include <unordered_map>
+#include <cstdint>
+#include <string>
 #include <vector>
-
-class LogTableItemData
-{
-public:
-    LogTableItemData(int rowId, const Kel::String& timeText, int lineNumber);
-    virtual ~LogTableItemData();
-
-    // Texts of the "Client Address" and "Message" columns.
-    virtual Kel::String GetAddressText() const = 0;
-    virtual Kel::String GetMessageText() const = 0;
-    virtual bool IsMarker() const = 0;
-    int GetRowId() const { return m_RowId; }
-    // The local time of the line, or empty when the line carried none.
-    const Kel::String& GetTimeText() const { return m_TimeText; }
-    // 1 for the first item of the list, counting since it was last cleared.
-    int GetLineNumber() const { return m_LineNumber; }
-
-private:
-    int m_RowId;
-    Kel::String m_TimeText;
-    int m_LineNumber;
-};
 
 // The columns of the log table, by column id.
 enum LogTableColumn : int
@@ -41,10 +24,6 @@ enum LogTableColumn : int
     LOG_COLUMN_MESSAGE = 3,
 };
 
-// The item's text in that column; false for an unknown column, and for the line
-// column when the item has no line number (-1).
-bool GetLogCellText(const LogTableItemData& item, int columnId, Kel::String& text);
-
 class LogTableItemList
 {
 public:
@@ -53,26 +32,35 @@ public:
     LogTableItemList(const LogTableItemList&) = delete;
     LogTableItemList& operator=(const LogTableItemList&) = delete;
 
-    // Adds nothing and answers false when the list is empty or ends with a marker, so
-    // a log never starts with a marker nor shows two in a row.
-    bool AddMarker(const Kel::String& timeText, int rowId);
-    // host: the client's address without its port; the message is trimmed.
-    void AddMessage(const Kel::String& timeText, const Kel::String& host, const Kel::String& message, int rowId);
-    // The text trimmed, each run of blanks shortened to one blank.
-    void AddStatusMessage(const Kel::String& timeText, const Kel::String& text, int rowId);
-    // The text trimmed.
-    void AddComment(const Kel::String& timeText, const Kel::String& text, int rowId);
-
-    // The item with that row id, or null. The list keeps ownership.
-    const LogTableItemData* FindByRowId(int rowId) const;
-    size_t GetCount() const { return m_Items.size(); }
-    const LogTableItemData* GetAt(size_t index) const { return m_Items[index].get(); }
+    // Takes a downloaded chunk of whole lines and the rows ParseLogChunk read from it
+    // with the chunk index GetChunkCount() answered before. An empty chunk adds nothing.
+    void Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows);
     void Clear();
 
-private:
-    void Append(std::unique_ptr<LogTableItemData> item);
-    int NextLineNumber() const { return static_cast<int>(m_Items.size()) + 1; }
+    size_t GetCount() const { return m_Rows.size(); }
+    uint32_t GetChunkCount() const { return static_cast<uint32_t>(m_Chunks.size()); }
+    // Whether a marker may come next: there are rows and the last is no marker.
+    bool IsMarkerAllowed() const { return !m_Rows.empty() && m_Rows.back().kind != LogRowKind::MARKER; }
+    // Null when no row has the id.
+    const LogRow* FindByRowId(int rowId) const;
+    // The row's text in that column; false for an unknown row or column. Texts with
+    // broken UTF-8 show U+FFFD where the bytes were broken.
+    bool GetCellText(int rowId, int columnId, Kel::String& text) const;
 
-    std::vector<std::unique_ptr<LogTableItemData>> m_Items;
-    std::unordered_map<int, size_t> m_IndexByRowId; // row id -> index into m_Items
+    bool IsTextEmpty() const { return m_Chunks.empty(); }
+    // The downloaded bytes in order, as one text (for tests and small logs).
+    std::string GetText() const;
+    // The last line downloaded, without its line feed; empty when there is none.
+    std::string GetLastLine() const;
+    // Writes the downloaded bytes, exactly, beside the file and then in its place, so
+    // a failed save leaves an existing file as it was. The path is UTF-8. False with
+    // the system's reason.
+    bool SaveText(const std::string& path, std::string& reason) const;
+
+private:
+    // The chunk's bytes of the span, as text.
+    Kel::String Decode(const LogRow& row, uint32_t start, uint32_t length) const;
+
+    std::vector<std::vector<unsigned char>> m_Chunks;
+    std::vector<LogRow> m_Rows;
 };

@@ -1,7 +1,9 @@
 // The teacher password as the server compares it: the MD5 digest of the password's
-// Windows-1252 bytes. A character that code page cannot hold would become '?', so two
-// different passwords (or a password and "?") would share one digest; such a password
-// is refused instead. The texts and digests are never logged or shown.
+// Windows-1252 bytes, the rule the README's recipe for the command line follows too. A
+// character that code page cannot hold would become '?', so two different passwords
+// (or a password and "?") would share one digest, and a NUL would cut the password
+// short: such a password is refused instead. The texts and digests are never logged or
+// shown.
 #pragma once
 
 #include "Utils/AnsiString.h"
@@ -10,7 +12,8 @@
 namespace TeacherPasswordText {
 
 // The password's Windows-1252 bytes, exactly as typed (blanks kept). False, and bytes
-// left empty, when a character has no Windows-1252 form.
+// left empty, when a character has no Windows-1252 form. (A text holds no NUL: the
+// dialogs refuse a field that held one, EditControl::HoldsNul.)
 bool ToCodePage1252(const Kel::String& password, AnsiString& bytes);
 
 // The 32 lower-case hexadecimal digits the server keeps for the password. False, and

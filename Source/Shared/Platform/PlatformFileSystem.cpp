@@ -1,6 +1,7 @@
 #include "Platform/PlatformFileSystem.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,12 @@ namespace {
 
 const size_t kCopyBufferSize = 64 * 1024;
 const unsigned kPermissionBits = 07777;
+// A file written beside its target: the target's name, this, the process id and a count.
+const char kReplacingSuffix[] = ".part-";
+// Names tried before giving up; a leftover of an earlier run takes one.
+const int kReplacingNameAttempts = 64;
+// The umask takes from it what the user wants kept from others.
+const unsigned kNewFileMode = 0666;
 
 bool StatFollowing(const std::string& path, struct stat& info)
 {
@@ -136,21 +143,11 @@ bool CopyFileContents(const std::string& source, const struct stat& info, const 
         }
         if (got == 0)
             break;
-        ssize_t done = 0;
-        while (done < got)
+        if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(got)))
         {
-            ssize_t wrote = ::write(out.Get(), buffer.data() + done, static_cast<size_t>(got - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-            {
-                ok = false;
-                break;
-            }
-            done += wrote;
-        }
-        if (!ok)
+            ok = false;
             break;
+        }
     }
     if (ok)
     {
@@ -376,6 +373,68 @@ bool CreateFileExclusively(const std::string& path)
         return false;
     ::close(fd);
     return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t wrote = ::write(fd, bytes, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return false;
+        bytes += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::vector<BytesToWrite>& pieces, std::string& reason)
+{
+    if (path.empty())
+    {
+        reason = std::strerror(ENOENT);
+        return false;
+    }
+    // A fresh name beside the path; one left by an earlier run is passed over.
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < kReplacingNameAttempts; ++attempt)
+    {
+        temporary = path + kReplacingSuffix + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        reason = std::strerror(errno);
+        return false;
+    }
+    FileDescriptor file(fd);
+    // The first failing step's error; 0 while every step works.
+    int failure = 0;
+    auto step = [&failure](bool done) {
+        if (!done && failure == 0)
+            failure = errno;
+    };
+    struct stat replaced;
+    if (StatFollowing(path, replaced))
+        step(::fchmod(file.Get(), replaced.st_mode & kPermissionBits) == 0);
+    for (size_t i = 0; failure == 0 && i < pieces.size(); ++i)
+        step(WriteAll(file.Get(), pieces[i].data, pieces[i].size));
+    if (failure == 0)
+        step(::fsync(file.Get()) == 0);
+    step(::close(file.Release()) == 0);
+    if (failure == 0)
+        step(::rename(temporary.c_str(), path.c_str()) == 0);
+    if (failure == 0)
+        return true;
+    reason = std::strerror(failure);
+    ::unlink(temporary.c_str());
+    return false;
 }
 
 } // namespace Platform

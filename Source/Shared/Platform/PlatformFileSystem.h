@@ -74,4 +74,20 @@ bool SetCurrentFolder(const std::string& path);
 // Creates a file that must not exist yet (O_EXCL, links never followed), mode 0600.
 bool CreateFileExclusively(const std::string& path);
 
+// write(2) until every byte went out (a short write goes on where it stopped); false
+// with errno set when a write fails.
+bool WriteAll(int fd, const void* data, size_t size);
+
+// Bytes one piece of a file is written from; not owned.
+struct BytesToWrite
+{
+    const void* data;
+    size_t size;
+};
+// Writes the pieces in order into a new file made beside the path, then renames it into
+// the path's place, so that a failure leaves what was there as it was and nothing
+// beside it. A file replaced keeps its permission bits; a new one gets 0666 less the
+// umask. False with the system's words for the failed step in reason.
+bool WriteFileReplacing(const std::string& path, const std::vector<BytesToWrite>& pieces, std::string& reason);
+
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "Platform/PreferenceService.h"
 
 #include "Platform/PlatformEnvironment.h"
+#include "Platform/PlatformFileSystem.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -189,23 +190,6 @@ bool MakeFolders(const std::string& folder, std::string& error)
     {
         error = folder + ": not a folder";
         return false;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
     }
     return true;
 }

@@ -273,7 +273,20 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
 
 Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstLine)
 {
+    std::vector<unsigned char> payload;
+    const Error result = ReceiveLog(firstLine, payload);
+    if (result.IsError() || payload.empty())
+        return result;
+    const AnsiString text(reinterpret_cast<const char*>(payload.data()), static_cast<ptrdiff_t>(payload.size()));
+    // A log that could not be written is not downloaded.
+    return DiskFile::ResolvePath(Kel::String(filePath)).WriteLines(text) ? kNoError
+                                                                         : ProtocolError(PROTOCOL_FILE_NOT_WRITTEN);
+}
+
+Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>& payload)
+{
     ScopedLock lock(m_ClientMutex);
+    payload.clear();
     Error result = TryConnect();
     if (result.IsError())
         return result;
@@ -297,24 +310,13 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
             stream->Create();
         stream->Connect(server, QVProtocol::kStreamConnectSeconds);
         SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
-        std::vector<unsigned char> payload;
-        const int length = stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds);
-        if (length > 0)
-        {
-            AnsiString text(reinterpret_cast<const char*>(payload.data()), static_cast<ptrdiff_t>(payload.size()));
-            // A log that could not be written is not downloaded.
-            result = DiskFile::ResolvePath(Kel::String(filePath)).WriteLines(text)
-                         ? kNoError
-                         : ProtocolError(PROTOCOL_FILE_NOT_WRITTEN);
-        }
-        else if (length == 0)
-        {
+        if (stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds) >= 0)
             result = kNoError;
-        }
     }
     catch (const KNException& e)
     {
         // A failed link is closed too, so the next download starts afresh.
+        payload.clear();
         result.SetDetail(FromUTF8(e.GetSystemText()));
     }
     if (stream)

@@ -71,6 +71,10 @@ public:
     // written. After a failure the server is told to drop the link, which it keeps
     // otherwise (and refuses every later download).
     Error DownloadLog(const std::wstring& filePath, int firstLine);
+    // The same download into memory: payload receives the server's bytes as sent
+    // (the lines from firstLine on, each ended by a line feed but the last), empty
+    // after a failure or when nothing came.
+    Error ReceiveLog(int firstLine, std::vector<unsigned char>& payload);
     // Reads the server's status; each wait for the next reply lasts up to the
     // time-out. A reply with fewer client records than its header counts is 301
     // (the detail says how many came) and leaves the status invalid.

@@ -156,6 +156,7 @@ const ControlRow kControls[] = {
     {2006, 1072, "QPushButton", "IDC_STATUS_BUTTON", "Status"},
     {2006, 1071, "QPushButton", "IDC_COMMENT_BUTTON", "Comment..."},
     {2006, -1, "QGroupBox", "IDC_STATIC", "Insert"},
+    {2006, 2024, "QLabel", "IDC_LOG_STATE_STATIC", ""},
 
     {2009, 3, "QTabWidget", "ID_TABCONTROL", ""},
 

@@ -1,11 +1,17 @@
-// The log page's reading of the server's log: splitting a chunk into lines and the
-// items each line gives, rendered as text.
+// The log page's reading of the server's log: the whole lines of a download, how many
+// server lines they hold, and the rows each line gives, rendered as the table shows
+// them. Lines that peers fill in (a client's name, a manager's comment) are checked
+// against the shapes only the server writes.
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVLogLines.h"
 #include "Projects/ControlPanel/QVLogTableItems.h"
 #include "Utils/TimeFormatter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -15,32 +21,47 @@ namespace {
 // An arbitrary server start, so that time texts are checked against the formatter.
 constexpr TimeValue kServerStart = 1700000000;
 
-std::string Utf8(const Kel::String& text)
+std::string Cell(const LogTableItemList& items, int rowId, int column)
 {
+    Kel::String text;
+    EXPECT_TRUE(items.GetCellText(rowId, column, text));
     return ToQString(text).toStdString();
 }
 
-// "line|time|address|message" per item, the time as "+seconds" from the server start
+// "line|time|address|message" per row, the time as "+seconds" from the server start
 // (found by comparing with the formatter's text) or "-" when there is none.
 std::string Render(const LogTableItemList& items)
 {
     std::string out;
-    for (size_t i = 0; i < items.GetCount(); ++i)
+    for (int row = 0; row < static_cast<int>(items.GetCount()); ++row)
     {
-        const LogTableItemData& item = *items.GetAt(i);
-        std::string time = item.GetTimeText().IsEmpty() ? "-" : "?";
+        const std::string shown = Cell(items, row, LOG_COLUMN_TIME);
+        std::string time = shown.empty() ? "-" : "?";
         for (int s = 0; s < 100 && time == "?"; ++s)
-            if (item.GetTimeText() == TimeFormatter::Format(kServerStart + s, TimeFormatter::SHORT_DATE_TIME_SECONDS))
+            if (shown == ToQString(TimeFormatter::Format(kServerStart + s, TimeFormatter::SHORT_DATE_TIME_SECONDS))
+                             .toStdString())
                 time = "+" + std::to_string(s);
-        out += std::to_string(item.GetLineNumber()) + "|" + time + "|" + Utf8(item.GetAddressText()) + "|" +
-               Utf8(item.GetMessageText()) + "\n";
+        out += Cell(items, row, LOG_COLUMN_LINE) + "|" + time + "|" + Cell(items, row, LOG_COLUMN_ADDRESS) + "|" +
+               Cell(items, row, LOG_COLUMN_MESSAGE) + "\n";
     }
     return out;
 }
 
-std::vector<Kel::String> Lines(const std::vector<const wchar_t*>& texts)
+// Reads the bytes as one download into the list, as the page does.
+void Add(LogTableItemList& items, const std::string& bytes)
 {
-    return std::vector<Kel::String>(texts.begin(), texts.end());
+    std::vector<LogRow> rows;
+    bool markerAllowed = items.IsMarkerAllowed();
+    ParseLogChunk(bytes.data(), bytes.size(), items.GetChunkCount(), kServerStart, markerAllowed, rows);
+    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows));
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\n";
+    return bytes;
 }
 
 class LogLines : public testing::Test
@@ -52,113 +73,184 @@ protected:
 const std::string kShortDashes(15, '-');
 const std::string kLongDashes(52, '-');
 
-TEST_F(LogLines, EachLineGivesItsItem)
+TEST_F(LogLines, EachLineGivesItsRow)
 {
     struct Case
     {
         const char* name;
-        std::vector<const wchar_t*> lines;
-        std::string items;
+        std::vector<std::string> lines;
+        std::string rows;
     } cases[] = {
-        {"client message", {L"(35) : 10.0.1.7(7312) : Client polled"}, "1|+35|10.0.1.7|Client polled\n"},
-        {"status line, blanks collapsed", {L"(40)  : Port:             7312"}, "1|+40|(Status)|Port: 7312\n"},
+        {"client message", {"(35) : 10.0.1.7(7312) : Client polled"}, "1|+35|10.0.1.7|Client polled\n"},
+        {"status line, blanks collapsed", {"(40)  : Port:             7312"}, "1|+40|(Status)|Port: 7312\n"},
         {"status names",
-         {L"(1)  : Clients Allowed:  *.*.*.*", L"(1)  : Managers Blocked:   "},
+         {"(1)  : Clients Allowed:  *.*.*.*", "(1)  : Managers Blocked:   "},
          "1|+1|(Status)|Clients Allowed: *.*.*.*\n2|+1|(Status)|Managers Blocked:\n"},
-        {"two colons: the field is the part between", {L"(41)  : note: disk full"}, "1|+41|(Comment)|disk full\n"},
-        {"one colon: field and text alike", {L"(41)  : Server started"}, "1|+41|(Comment)|Server started\n"},
-        {"marker first adds nothing", {L"(42)  : ---------------------------"}, ""},
+        {"two colons: the field is the part between", {"(41)  : note: disk full"}, "1|+41|(Comment)|disk full\n"},
+        {"one colon: field and text alike", {"(41)  : Server started"}, "1|+41|(Comment)|Server started\n"},
+        {"marker first adds nothing", {"(42)  : ---------------------------"}, ""},
         {"two markers give one",
-         {L"(1)  : hello", L"(42)  : --------------------", L"(43)  : --------------------"},
+         {"(1)  : hello", "(42)  : --------------------", "(43)  : --------------------"},
          "1|+1|(Comment)|hello\n2|+42|" + kShortDashes + "|" + kLongDashes + "\n"},
-        {"column header and download note skipped",
-         {L"(43)  : Time (s)   addr (port)", L"(44)  : Sending log file data from line 3"},
+        {"the column header and the server's own download note are skipped",
+         {"(43)  : Time (s)   addr (port)", "(44) : 127.0.0.1(40000) : Sending log file data, length: 120, lines: 7"},
          ""},
-        {"no colon or nothing after it", {L"(5) no colon here", L"(6)  :   ", L"   "}, ""},
+        {"no colon or nothing after it", {"(5) no colon here", "(6)  :   ", "   "}, ""},
         {"time prefixes",
-         {L"(12a)  : a", L"()  : b", L"(7  : c", L"(99999999999)  : d", L"no time: e"},
+         {"(12a)  : a", "()  : b", "(7  : c", "(99999999999)  : d", "no time: e"},
          "1|-|(Comment)|a\n2|+0|(Comment)|b\n3|-|(Comment)|c\n4|-|(Comment)|d\n5|-|(Comment)|e\n"},
         {"address look-alikes are comments",
-         {L"(1) : 10.0.1(7) : a", L"(1) : 10.0.1.7 : b", L"(1) : 1.2.3.x(5) : c"},
+         {"(1) : 10.0.1(7) : a", "(1) : 10.0.1.7 : b", "(1) : 1.2.3.x(5) : c"},
          "1|+1|(Comment)|a\n2|+1|(Comment)|b\n3|+1|(Comment)|c\n"},
-        {"markup stays text", {L"(2) : 10.0.0.2(9) : <b>bold</b>"}, "1|+2|10.0.0.2|<b>bold</b>\n"},
+        {"markup stays text", {"(2) : 10.0.0.2(9) : <b>bold</b>"}, "1|+2|10.0.0.2|<b>bold</b>\n"},
+        {"broken bytes show as replacement characters", {"(2) : 10.0.0.2(9) : a\xFF"}, "1|+2|10.0.0.2|a\xEF\xBF\xBD\n"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         LogTableItemList items;
-        int nextRowId = 5;
-        const std::vector<int> added = ParseLogLines(Lines(c.lines), kServerStart, items, nextRowId);
-        EXPECT_EQ(c.items, Render(items));
-        ASSERT_EQ(items.GetCount(), added.size());
-        // Row ids are consumed only by lines that gave an item.
-        EXPECT_EQ(5 + static_cast<int>(added.size()), nextRowId);
-        for (size_t i = 0; i < added.size(); ++i)
-        {
-            EXPECT_EQ(5 + static_cast<int>(i), added[i]);
-            EXPECT_EQ(items.GetAt(i), items.FindByRowId(added[i]));
-        }
+        Add(items, Lines(c.lines));
+        EXPECT_EQ(c.rows, Render(items));
     }
 }
 
-TEST_F(LogLines, ParsingGoesOnAcrossChunksAndRestartsAfterClear)
+// What a client or a manager sends only ever stands after the prefix the server wrote:
+// it neither hides its line nor reads as a row of another kind.
+TEST_F(LogLines, PeerTextNeitherHidesALineNorPosesAsAnotherKindOfRow)
 {
-    LogTableItemList items;
-    int nextRowId = 0;
-    ParseLogLines(Lines({L"(1)  : a", L"(2)  : ------------"}), kServerStart, items, nextRowId);
-    // The next chunk's marker follows a marker: dropped; numbering goes on.
-    ParseLogLines(Lines({L"(3)  : ------------", L"(4)  : b"}), kServerStart, items, nextRowId);
-    EXPECT_EQ("1|+1|(Comment)|a\n2|+2|" + kShortDashes + "|" + kLongDashes + "\n3|+4|(Comment)|b\n", Render(items));
-    EXPECT_EQ(nullptr, items.FindByRowId(3));
-    items.Clear();
-    nextRowId = 0;
-    ParseLogLines(Lines({L"(9)  : c"}), kServerStart, items, nextRowId);
-    EXPECT_EQ("1|+9|(Comment)|c\n", Render(items));
-    EXPECT_EQ(items.GetAt(0), items.FindByRowId(0));
-}
-
-TEST(LogChunk, SplitsAtEveryLineEndAndDropsEmptyLines)
-{
+    const std::string decoy = "Sending log file data, length: 1, lines: 1";
     struct Case
     {
-        const wchar_t* chunk;
-        std::vector<std::string> lines;
+        const char* name;
+        std::string line;
+        std::string row;
     } cases[] = {
-        {L"", {}},
-        {L"a", {"a"}},
-        {L"a\r\nb\rc\nd\n", {"a", "b", "c", "d"}},
-        {L"\n\r\n\r\ra\n\n", {"a"}},
-        {L"x \r\n y", {"x ", " y"}},
+        {"a name holding the server's note",
+         "(5) : 127.0.0.1(40000) : Client add request version: 7.1, comp: pc, user: " + decoy,
+         "1|+5|127.0.0.1|Client add request version: 7.1, comp: pc, user: " + decoy + "\n"},
+        {"a uid holding the note", "(5) : 127.0.0.1(40000) : New client uid: " + decoy + " at this address",
+         "1|+5|127.0.0.1|New client uid: " + decoy + " at this address\n"},
+        {"the note with more after it", "(6) : 127.0.0.1(40001) : " + decoy + " more",
+         "1|+6|127.0.0.1|" + decoy + " more\n"},
+        {"a comment written as the note", "(7)  : 127.0.0.1(40001) : " + decoy, "1|+7|(Comment)|" + decoy + "\n"},
+        {"a comment written as a client's line", "(8)  : 10.0.0.1(5) : Client polled",
+         "1|+8|(Comment)|Client polled\n"},
+        {"a comment starting with a status name", "(9)  : Portland: rain", "1|+9|(Comment)|rain\n"},
+        {"a comment starting as the column header", "(9)  : Time (s) of lunch", "1|+9|(Comment)|Time (s) of lunch\n"},
+        {"control characters as the server escaped them", "(3) : 10.0.0.2(9) : New client uid: a\\x0A(1) : b\\u202E",
+         "1|+3|10.0.0.2|New client uid: a\\x0A(1) : b\\u202E\n"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Utf8(c.chunk));
-        std::vector<Kel::String> lines{L"stale"};
-        SplitLogChunk(c.chunk, lines);
-        std::vector<std::string> got;
-        for (const Kel::String& line : lines)
-            got.push_back(Utf8(line));
-        EXPECT_EQ(c.lines, got);
+        SCOPED_TRACE(c.name);
+        LogTableItemList items;
+        Add(items, "(1)  : before\n" + c.line + "\n");
+        const std::string rows = Render(items);
+        // The first row is the line before, numbered 1; the case's row is the second.
+        ASSERT_EQ(0u, rows.find("1|+1|(Comment)|before\n")) << rows;
+        EXPECT_EQ("2" + c.row.substr(1), rows.substr(rows.find('\n') + 1));
     }
 }
 
-// The next download's first line follows the server's count: blank lines count, the
-// empty last line of a log ending with a line break does not (it is asked for again).
-TEST(LogLineCount, CountsTheServerLinesOfADownload)
+TEST_F(LogLines, ParsingGoesOnAcrossDownloadsAndRestartsAfterClear)
+{
+    LogTableItemList items;
+    Add(items, Lines({"(1)  : a", "(2)  : ------------"}));
+    // The next download's marker follows a marker: dropped; numbering goes on.
+    Add(items, Lines({"(3)  : ------------", "(4)  : b"}));
+    EXPECT_EQ("1|+1|(Comment)|a\n2|+2|" + kShortDashes + "|" + kLongDashes + "\n3|+4|(Comment)|b\n", Render(items));
+    EXPECT_EQ(nullptr, items.FindByRowId(3));
+    EXPECT_EQ(nullptr, items.FindByRowId(-1));
+    Kel::String text;
+    EXPECT_FALSE(items.GetCellText(0, 4, text));
+    EXPECT_EQ("(1)  : a\n(2)  : ------------\n(3)  : ------------\n(4)  : b\n", items.GetText());
+
+    items.Clear();
+    EXPECT_TRUE(items.IsTextEmpty());
+    EXPECT_FALSE(items.IsMarkerAllowed());
+    Add(items, Lines({"(9)  : c"}));
+    EXPECT_EQ("1|+9|(Comment)|c\n", Render(items));
+    EXPECT_EQ(0u, items.GetChunkCount() - 1);
+}
+
+TEST(LogChunk, SplitsAtEveryLineEnd)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string messages;
+    } cases[] = {
+        {"", ""},
+        {"(1)  : a", "a,"},
+        {"(1)  : a\r\n(2)  : b\r(3)  : c\n(4)  : d\n", "a,b,c,d,"},
+        {"\n\r\n\r\r(1)  : a\n\n", "a,"},
+        {"(1)  : x \r\n  (2)  : y", "x,y,"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        std::vector<LogRow> rows;
+        bool markerAllowed = false;
+        ParseLogChunk(c.bytes.data(), c.bytes.size(), 0, kServerStart, markerAllowed, rows);
+        std::string messages;
+        for (const LogRow& row : rows)
+            messages += c.bytes.substr(row.textStart, row.textLength) + ",";
+        EXPECT_EQ(c.messages, messages);
+    }
+}
+
+// A download ends with the line the server is still to write: its whole lines end at
+// the last line feed, and their count moves the next download's first line on, so
+// that line is asked for again and a refresh without news brings nothing.
+TEST(LogLineCount, WholeLinesEndAtTheLastLineFeedAndEachCounts)
 {
     const struct
     {
-        const wchar_t* chunk;
+        const char* bytes;
+        size_t whole;
         int lines;
     } cases[] = {
-        {L"", 0},         {L"\n", 0},         {L"\n\n", 1},     {L"a\n", 1},     {L"a\n\n", 1},
-        {L"a\nb\n\n", 2}, {L"a\n\nb\n\n", 3}, {L"a\rb\n\n", 1}, {L"a\n\n\n", 2}, {L"(1)  : x\n", 1},
+        {"", 0, 0},         {"\n", 1, 1},   {"a\n", 2, 1},     {"a\nb\n", 4, 2},
+        {"a\n\nb\n", 5, 3}, {"a\nb", 2, 1}, {"partial", 0, 0}, {"a\rb\n", 4, 1},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(Utf8(c.chunk));
-        EXPECT_EQ(c.lines, CountLogLinesReceived(c.chunk));
+        SCOPED_TRACE(c.bytes);
+        const size_t whole = CompleteLogLinesLength(c.bytes, std::strlen(c.bytes));
+        EXPECT_EQ(c.whole, whole);
+        EXPECT_EQ(c.lines, CountLogLines(c.bytes, whole));
     }
+}
+
+// Save As writes the bytes as they came, whatever they hold, and a failed write says
+// why and leaves the file it would have replaced as it was.
+TEST_F(LogLines, SavedTextIsTheDownloadedBytesAndAFailureKeepsTheOldFile)
+{
+    LogTableItemList items;
+    const std::string first = "(1)  : a\r\n(2) : 10.0.0.1(5) : \xFF\xFE\n";
+    const std::string second = std::string("(3)  : b\0c\n", 11);
+    Add(items, first);
+    Add(items, second);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("log.txt");
+    std::string reason;
+    ASSERT_TRUE(items.SaveText(path.toStdString(), reason)) << reason;
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first + second, saved.readAll().toStdString());
+    saved.close();
+
+    // A folder in the file's place cannot be written over.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("taken.txt"));
+    EXPECT_FALSE(items.SaveText(folder.filePath("taken.txt").toStdString(), reason));
+    EXPECT_EQ("Is a directory", reason);
+    // A file in the place of the folder: nothing can be made beside the target.
+    EXPECT_FALSE(items.SaveText((path + "/inside.txt").toStdString(), reason));
+    EXPECT_EQ("Not a directory", reason);
+    EXPECT_EQ(QStringList{"log.txt"}, QDir(folder.path()).entryList(QDir::Files));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first + second, saved.readAll().toStdString());
 }
 
 } // namespace

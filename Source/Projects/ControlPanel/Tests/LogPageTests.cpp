@@ -1,33 +1,49 @@
 // The log page in the running panel against the real server: refreshes that add only
-// new lines, the inserts that show once the delayed refresh runs, Clear, Save As and a
-// reloaded server. A second manager writes into the log as another administrator would.
+// new lines (read off the GUI thread), the inserts that show once the delayed refresh
+// runs, Clear, Save As byte for byte, a reloaded or rotated log, hostile client names,
+// and failures told once with their reason. A second manager writes into the log as
+// another administrator would; raw clients join as hostile copies would.
 #include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Controls/TableViewControl.h"
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
-#include "Platform/PlatformFileSystem.h"
 #include "Platform/PlatformSpecialFolders.h"
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
-#include "Projects/ControlPanel/QVLogDownloadFile.h"
 #include "Projects/ControlPanel/QVLogPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
+#include "Utils/TextEncodings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -38,6 +54,8 @@ using TestSupport::Control;
 const int kReplySeconds = 5;
 // The delayed refresh after an insert comes two to four seconds after the click.
 const int kInsertShowsMs = 15000;
+// A load ends within its download's own time-outs, and a large log in a few seconds.
+const int kLoadMs = 60000;
 const int kLogTab = 4;
 // A reloading server stops and starts again within this.
 const int kReloadMs = 10000;
@@ -80,6 +98,36 @@ bool WaitShowing(Condition done, int timeoutMs)
         timeoutMs);
 }
 
+std::string ReadFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<none>");
+}
+
+// "line|address|message" per row, top to bottom, as a fresh list reads the bytes in
+// one piece: what the page must show after any number of downloads.
+std::vector<std::string> RowsReadAtOnce(const std::string& bytes)
+{
+    LogTableItemList items;
+    std::vector<LogRow> rows;
+    bool markerAllowed = false;
+    ParseLogChunk(bytes.data(), bytes.size(), 0, 0, markerAllowed, rows);
+    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows));
+    std::vector<std::string> shown;
+    for (int row = 0; row < static_cast<int>(items.GetCount()); ++row)
+    {
+        std::string line;
+        for (int column : {LOG_COLUMN_LINE, LOG_COLUMN_ADDRESS, LOG_COLUMN_MESSAGE})
+        {
+            Kel::String text;
+            items.GetCellText(row, column, text);
+            line += (column == LOG_COLUMN_LINE ? "" : "|") + ToUTF8(text);
+        }
+        shown.push_back(line);
+    }
+    return shown;
+}
+
 // The log page of the running panel, brought to the front.
 class LogPageView
 {
@@ -89,19 +137,45 @@ public:
         m_Window = GetQWidget(panel.GetMainWindow());
         if (!m_Window)
             return;
+        m_LogPage = dynamic_cast<Page*>(panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kLogTab));
         m_Page = m_Window->findChild<QWidget*>("IDD_LOGS_PAGE");
-        if (auto* tabs = qobject_cast<QTabWidget*>(Control::Id(3).FindIn(m_Window)))
-            tabs->setCurrentIndex(kLogTab);
+        ShowTab(kLogTab);
         m_Table = m_Page ? qobject_cast<QTableView*>(Control::Id(Page::IDC_LOG_TABLE).FindIn(m_Page)) : nullptr;
         Settle();
     }
 
-    bool IsComplete() const { return m_Window && m_Page && m_Table; }
+    bool IsComplete() const { return m_Window && m_LogPage && m_Page && m_Table; }
+    // Brings the tab at that position to the front.
+    void ShowTab(int position)
+    {
+        if (auto* tabs = qobject_cast<QTabWidget*>(Control::Id(3).FindIn(m_Window)))
+            tabs->setCurrentIndex(position);
+        Settle();
+    }
     QWidget* Window() const { return m_Window; }
+    Page* LogPage() const { return m_LogPage; }
+    QTableView* Table() const { return m_Table; }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control::Id(id).FindIn(m_Page)); }
+    std::string State() const
+    {
+        auto* label = qobject_cast<QLabel*>(Control::Id(Page::IDC_LOG_STATE_STATIC).FindIn(m_Page));
+        return label ? label->text().toStdString() : "<no state line>";
+    }
     void Click(int id)
     {
         Button(id)->click();
+        Settle();
+    }
+    // Waits until the loads have ended and their rows are in the table.
+    bool WaitIdle() const
+    {
+        return WaitShowing([&] { return !m_LogPage->IsLoading(); }, kLoadMs);
+    }
+    // Refresh, and what it brings shown.
+    void Refresh()
+    {
+        Click(Page::IDC_REFRESH_LOG_BUTTON);
+        EXPECT_TRUE(WaitIdle());
         Settle();
     }
 
@@ -129,9 +203,16 @@ public:
                 return true;
         return false;
     }
+    int CountRowsContaining(const std::string& text) const
+    {
+        const std::vector<std::string> rows = Rows();
+        return static_cast<int>(std::count_if(rows.begin(), rows.end(),
+                                              [&](const std::string& row) { return row.find(text) != row.npos; }));
+    }
 
 private:
     QWidget* m_Window = nullptr;
+    Page* m_LogPage = nullptr;
     QWidget* m_Page = nullptr;
     QTableView* m_Table = nullptr;
 };
@@ -152,15 +233,13 @@ std::string EnvOr(const char* name)
     return value ? value : "";
 }
 
-std::vector<std::string> DownloadFilesLeft()
+// A comment of that many lines, each "<stem> <n>".
+std::string ManyLines(const std::string& stem, int count)
 {
-    std::vector<Platform::FolderEntry> entries;
-    Platform::ListFolder(Platform::GetPrivateTemporaryFolder(), entries);
-    std::vector<std::string> left;
-    for (const Platform::FolderEntry& entry : entries)
-        if (entry.name.rfind(QVLogDownloadFile::kNamePrefix, 0) == 0)
-            left.push_back(entry.name);
-    return left;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "\n" : "") + stem + " " + std::to_string(i);
+    return text;
 }
 
 class LogPage : public testing::Test
@@ -181,8 +260,18 @@ protected:
             LogPageView page(panel);
             ASSERT_TRUE(page.IsComplete());
             ASSERT_TRUE(WaitShowing([&] { return page.RowCount() > 0; }, kInsertShowsMs));
+            ASSERT_TRUE(page.WaitIdle());
             test(page);
         });
+    }
+
+    // Tells the page the server answers, as the monitor would, and waits for the load
+    // that starts.
+    static void Revive(LogPageView& page)
+    {
+        page.LogPage()->OnServerStateChanged(true);
+        EXPECT_TRUE(page.WaitIdle());
+        Settle();
     }
 
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
@@ -190,30 +279,31 @@ protected:
     TestSupport::AlertResponder m_Alerts;
 };
 
-TEST_F(LogPage, RefreshesAddOnlyTheNewLinesAndLeaveNoDownloadFile)
+TEST_F(LogPage, RefreshesAddOnlyTheNewLinesAsReadingTheWholeLogWould)
 {
     RunWithPage([&](LogPageView& page) {
         ExpectNumberedFromOne(page);
         const std::vector<std::string> first = page.Rows();
 
         // Nothing new: nothing added.
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
         EXPECT_EQ(first, page.Rows());
 
         OtherManager other(m_Server.Port());
         ASSERT_FALSE(other.Client().LogComment("written elsewhere").IsError());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
+        page.Refresh();
         const std::vector<std::string> rows = page.Rows();
         ASSERT_GT(rows.size(), first.size());
         EXPECT_EQ(first, std::vector<std::string>(rows.begin(), rows.begin() + first.size()));
         EXPECT_EQ(std::to_string(rows.size()) + "|(Comment)|written elsewhere", rows.back());
-        EXPECT_EQ(1, std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
-                      return row.find("written elsewhere") != std::string::npos;
-                  }));
+        EXPECT_EQ(1, page.CountRowsContaining("written elsewhere"));
         ExpectNumberedFromOne(page);
         EXPECT_TRUE(page.Button(Page::IDC_SAVE_LOG_AS_BUTTON)->isEnabled());
-        EXPECT_TRUE(DownloadFilesLeft().empty());
+        // Read in pieces off the GUI thread, the rows and the text are the whole log's.
+        EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), page.LogPage()->GetItems().GetText());
+        EXPECT_EQ(RowsReadAtOnce(TestSupport::QuorvisServerRunner::LogText()), rows);
+        EXPECT_EQ("", page.State());
     });
 }
 
@@ -223,7 +313,7 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
         // The log the server starts ends with a separator: a mark there adds no row.
         OtherManager other(m_Server.Port());
         ASSERT_FALSE(other.Client().LogComment("to mark").IsError());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
         ASSERT_TRUE(page.LastRowIs(std::to_string(page.RowCount()) + "|(Comment)|to mark"));
         const int before = page.RowCount();
         page.Click(Page::IDC_MARK_BUTTON);
@@ -259,7 +349,7 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
             .Click(Control::Text("Cancel"));
         page.Click(Page::IDC_COMMENT_BUTTON);
         EXPECT_EQ("first line\nsecond: part", shown.toStdString());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
         EXPECT_EQ(rows, page.Rows());
     });
 }
@@ -274,47 +364,71 @@ TEST_F(LogPage, ClearStartsAgainFromTheFirstLineAndDisablesSaveAs)
         EXPECT_TRUE(page.Button(Page::IDC_CLEAR_LOG_BUTTON)->isEnabled());
 
         // The cleared log holds the server's status block.
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
         ASSERT_GT(page.RowCount(), 0);
         ExpectNumberedFromOne(page);
         EXPECT_TRUE(page.HasRowEndingWith("|(Status)|Port: " + std::to_string(m_Server.Port())));
         EXPECT_TRUE(page.Button(Page::IDC_SAVE_LOG_AS_BUTTON)->isEnabled());
+        EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), page.LogPage()->GetItems().GetText());
     });
 }
 
-TEST_F(LogPage, SaveAsWritesUtf8UnderTheTxtNameAndAsksBeforeReplacingAnother)
+// Save As offers text files, opens in the Desktop or else the home folder, and writes
+// the server's log as downloaded, byte for byte, whatever the number of refreshes.
+TEST_F(LogPage, SaveAsWritesTheServersLogByteForByteUnderTheTxtName)
 {
-    const QDir folder(QString::fromStdString(Platform::GetHomeFolder()));
+    const QDir home(QString::fromStdString(Platform::GetHomeFolder()));
     auto chooseFile = [&](const QString& name) {
-        m_Dialogs.Answer().Run([&folder, name](QWidget* modal) {
+        m_Dialogs.Answer().Run([&home, name](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(folder.filePath(name));
+            dialog->selectFile(home.filePath(name));
             static_cast<QDialog*>(dialog)->accept();
         });
     };
-    auto contents = [&](const QString& name) {
-        QFile file(folder.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<none>");
-    };
+    auto contents = [&](const QString& name) { return ReadFile(home.filePath(name).toStdString()); };
     auto writeFile = [&](const QString& name, const char* text) {
-        QFile file(folder.filePath(name));
+        QFile file(home.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
+    };
+    // Records where the dialog opens and what it offers, then cancels.
+    auto look = [&](QString& folder, QStringList& filters) {
+        m_Dialogs.Answer().Run([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            folder = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            static_cast<QDialog*>(dialog)->reject();
+        });
     };
 
     RunWithPage([&](LogPageView& page) {
         OtherManager other(m_Server.Port());
-        ASSERT_FALSE(other.Client().LogComment("Grüße, 日本").IsError());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        for (const char* comment : {"Grüße, 日本", "second\ncomment", "third"})
+        {
+            ASSERT_FALSE(other.Client().LogComment(comment).IsError());
+            page.Refresh();
+        }
         ASSERT_TRUE(page.HasRowEndingWith("|(Comment)|Grüße, 日本"));
+
+        // No Desktop: the home folder; once there is one, the Desktop.
+        QString folder;
+        QStringList filters;
+        look(folder, filters);
+        page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
+        EXPECT_EQ(home.absolutePath(), folder);
+        EXPECT_EQ(QStringList{"Text files (*.txt)"}, filters);
+        ASSERT_TRUE(home.mkdir("Desktop"));
+        look(folder, filters);
+        page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
+        EXPECT_EQ(home.filePath("Desktop"), folder);
 
         chooseFile("x.log");
         page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
         const std::string saved = contents("x.txt");
-        EXPECT_NE(saved.find("Grüße, 日本"), std::string::npos) << saved;
-        EXPECT_NE(saved.find("Port:"), std::string::npos);
-        EXPECT_FALSE(folder.exists("x.log"));
+        EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), saved);
+        EXPECT_FALSE(home.exists("x.log"));
 
         // The dialog confirmed "y.log"; "y.txt" is another file and is asked about.
         writeFile("y.txt", "keep");
@@ -326,14 +440,69 @@ TEST_F(LogPage, SaveAsWritesUtf8UnderTheTxtNameAndAsksBeforeReplacingAnother)
         m_Alerts.AnswerWith("Yes");
         page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
         EXPECT_EQ(saved, contents("y.txt"));
+    });
+}
 
-        // A write that fails is reported.
-        ASSERT_TRUE(folder.mkdir("d.txt"));
-        chooseFile("d");
-        m_Alerts.AnswerWith("OK");
-        page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
-        ASSERT_EQ(3u, m_Alerts.Lines().size());
-        EXPECT_NE(m_Alerts.Lines()[2].find("could not be saved"), std::string::npos) << m_Alerts.Lines()[2];
+// A save that cannot be written says why, and the file it would replace stays.
+TEST_F(LogPage, ASaveThatFailsSaysWhyAndKeepsTheFileItWouldReplace)
+{
+    const QDir home(QString::fromStdString(Platform::GetHomeFolder()));
+    auto chooseFile = [&](const QString& path) {
+        m_Dialogs.Answer().Run([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            // Replacing is what the case is about: the dialog need not ask.
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    RunWithPage([&](LogPageView& page) {
+        {
+            QFile notAFolder(home.filePath("plain"));
+            ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+        }
+        const struct
+        {
+            const char* name;
+            QString path;
+            // The file size allowed while saving; 0 for no limit.
+            rlim_t sizeLimit;
+        } cases[] = {
+            {"a file where the folder should be", home.filePath("plain/log.txt"), 0},
+            {"a file system that takes only a few bytes", home.filePath("old.txt"), 16},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            QFile old(home.filePath("old.txt"));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+
+            chooseFile(c.path);
+            m_Alerts.AnswerWith("OK");
+            rlimit before{};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            // A write past the limit fails with its error instead of a signal.
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            if (c.sizeLimit > 0)
+            {
+                rlimit limited = before;
+                limited.rlim_cur = c.sizeLimit;
+                ::setrlimit(RLIMIT_FSIZE, &limited);
+            }
+            page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+
+            ASSERT_FALSE(m_Alerts.Seen().empty());
+            const std::string shown = m_Alerts.Seen().back().texts.back();
+            const std::string sentence = "The log could not be saved as \"" + c.path.toStdString() + "\".";
+            EXPECT_EQ(0u, shown.find(sentence + "\n")) << shown;
+            EXPECT_GT(shown.size(), sentence.size() + 1) << "no reason given";
+            EXPECT_EQ("old", ReadFile(home.filePath("old.txt").toStdString()));
+        }
     });
 }
 
@@ -342,13 +511,13 @@ TEST_F(LogPage, ReloadedServerStartsTheRowsOver)
     RunWithPage([&](LogPageView& page) {
         OtherManager other(m_Server.Port());
         ASSERT_FALSE(other.Client().LogComment("before the reload").IsError());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
         ASSERT_TRUE(page.HasRowEndingWith("before the reload"));
         // An uptime the reload can go below.
         ASSERT_TRUE(TestSupport::WaitUntil([&] { return other.Uptime() >= 2; }, 10000));
         QuorvisManager* manager = QVControlPanelApp::GetCurrent()->GetManager();
         manager->Refresh(kReplySeconds);
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
 
         ASSERT_TRUE(m_Server.Signal(SIGHUP));
         ASSERT_TRUE(m_Server.WaitForStdout("Restarting server", kReloadMs));
@@ -359,33 +528,31 @@ TEST_F(LogPage, ReloadedServerStartsTheRowsOver)
         ASSERT_TRUE(uptime >= 0 && uptime < 2) << uptime;
         ASSERT_FALSE(after.Client().LogComment("after the reload").IsError());
         manager->Refresh(kReplySeconds);
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
         EXPECT_FALSE(page.HasRowEndingWith("before the reload"));
         EXPECT_TRUE(page.HasRowEndingWith("after the reload"));
         ExpectNumberedFromOne(page);
     });
 }
 
-// Another manager's Clear leaves the page asking for lines the log no longer has: that
-// download fails, and the next one reads the whole log again.
-TEST_F(LogPage, AfterAFailedDownloadTheNextRefreshReadsTheWholeLog)
+// Another manager's Clear: the line the page holds last is no longer where it was, so
+// the page reads the new log from its start instead of going on in the middle of it.
+TEST_F(LogPage, AnotherManagersClearIsNoticedAndTheNewLogReadWhole)
 {
     RunWithPage([&](LogPageView& page) {
-        // A log longer than the one the other manager's Clear leaves.
         OtherManager other(m_Server.Port());
-        for (int i = 0; i < 10; ++i)
-            ASSERT_FALSE(other.Client().LogComment("filler " + std::to_string(i)).IsError());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
-        ASSERT_TRUE(page.HasRowEndingWith("filler 9"));
-        const std::vector<std::string> before = page.Rows();
+        ASSERT_FALSE(other.Client().LogComment(ManyLines("filler", 5)).IsError());
+        page.Refresh();
+        ASSERT_TRUE(page.HasRowEndingWith("filler 4"));
 
+        // The new log grows past the line the page asks for next.
         ASSERT_FALSE(other.Client().ClearLog().IsError());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
-        EXPECT_EQ(before, page.Rows());
-        ASSERT_FALSE(other.Client().LogComment("after the other clear").IsError());
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
-        EXPECT_FALSE(page.HasRowEndingWith("filler 0"));
-        EXPECT_TRUE(page.LastRowIs(std::to_string(page.RowCount()) + "|(Comment)|after the other clear"));
+        ASSERT_FALSE(other.Client().LogComment(ManyLines("after the other clear", 20)).IsError());
+        page.Refresh();
+        EXPECT_EQ(0, page.CountRowsContaining("filler"));
+        EXPECT_TRUE(page.LastRowIs(std::to_string(page.RowCount()) + "|(Comment)|after the other clear 19"));
+        EXPECT_EQ(1, page.CountRowsContaining("after the other clear 0"));
+        EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), page.LogPage()->GetItems().GetText());
         ExpectNumberedFromOne(page);
     });
 }
@@ -409,10 +576,261 @@ TEST_F(LogPage, AnotherManagedServerShowsItsOwnLog)
         QVControlPanelApp* panel = QVControlPanelApp::GetCurrent();
         panel->SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(second.Port())));
         panel->ConnectToServer();
-        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        page.Refresh();
         EXPECT_FALSE(page.HasRowEndingWith(firstPort));
         EXPECT_TRUE(page.HasRowEndingWith("|(Status)|Port: " + std::to_string(second.Port())));
         ExpectNumberedFromOne(page);
+    });
+}
+
+// Clients whose names would hide their lines, forge others or run on for pages: each
+// line shows, escaped as the server wrote it, and only the server's own note of a
+// download stays out.
+TEST_F(LogPage, HostileClientNamesShowAsTheLogHoldsThem)
+{
+    const std::string decoy = "Sending log file data, length: 1, lines: 1";
+    const std::vector<std::string> names = {
+        decoy,
+        "line\nbreak (1) : 10.0.0.1(5) : forged",
+        "c1 \xC2\x85 esc \x1B[31m red",
+        "bidi \xE2\x80\xAE"
+        "desrever\xE2\x80\xAC and \xE2\x81\xA6isolate\xE2\x81\xA9",
+        std::string(4000, 'n'),
+    };
+    RunWithPage([&](LogPageView& page) {
+        OtherManager other(m_Server.Port());
+        // The server then notes every download.
+        ASSERT_TRUE(other.Client().SetVerbosity(2));
+        std::vector<std::unique_ptr<TestSupport::RawUdpPeer>> clients;
+        for (const std::string& name : names)
+        {
+            // An address each: the server limits repeated lines per address.
+            clients.push_back(
+                std::make_unique<TestSupport::RawUdpPeer>("127.0.0." + std::to_string(10 + clients.size())));
+            std::vector<std::string> start = TestSupport::SessionStartMessage("NOID");
+            start[8] = name;
+            ASSERT_FALSE(clients.back()->Ask(start, m_Server.Endpoint(), QVTag::SessionReply, 5000).empty());
+        }
+        page.Refresh();
+        page.Refresh();
+
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const std::string address = "|" + clients[i]->Ip() + "|";
+            const std::string shownName = EscapeControlCharacters(names[i].substr(0, 60));
+            int requests = 0;
+            for (const std::string& row : page.Rows())
+                if (row.find(address + "Client add request") != row.npos && row.find(shownName) != row.npos)
+                    ++requests;
+            EXPECT_EQ(1, requests) << shownName;
+            EXPECT_EQ(1, page.CountRowsContaining(address + "New client at this address"));
+        }
+        // The server's own notes of the downloads (about the panel's address) stay out.
+        EXPECT_NE(std::string::npos, TestSupport::QuorvisServerRunner::LogText().find(") : Sending log file data"));
+        EXPECT_EQ(0, page.CountRowsContaining("|Sending log file data"));
+        EXPECT_EQ(RowsReadAtOnce(TestSupport::QuorvisServerRunner::LogText()).size(), page.Rows().size());
+
+        // Every time shows whole: the column holds the widest the format gives.
+        QTableView* view = page.Table();
+        const QFontMetrics metrics(view->font());
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        for (int row = 0; row < page.RowCount(); ++row)
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(page.Cell(row, LOG_COLUMN_TIME))) + 2 * margin,
+                      view->columnWidth(LOG_COLUMN_TIME))
+                << page.Cell(row, LOG_COLUMN_TIME);
+        // Neither the Time nor the Client Address title is cut.
+        for (int column : {LOG_COLUMN_TIME, LOG_COLUMN_ADDRESS})
+            EXPECT_LE(view->horizontalHeader()->sectionSizeHint(column), view->columnWidth(column)) << column;
+        EXPECT_LE(metrics.horizontalAdvance("255.255.255.255") + 2 * margin, view->columnWidth(LOG_COLUMN_ADDRESS));
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-hostile-names");
+    });
+}
+
+// New rows keep a view that showed the last row at the bottom; one scrolled elsewhere
+// stays where it was.
+TEST_F(LogPage, NewRowsKeepTheViewAtTheBottomOnlyWhenItWasThere)
+{
+    RunWithPage([&](LogPageView& page) {
+        OtherManager other(m_Server.Port());
+        ASSERT_FALSE(other.Client().LogComment(ManyLines("first", 60)).IsError());
+        page.Refresh();
+        QScrollBar* bar = page.Table()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        page.Table()->scrollToBottom();
+        Settle();
+
+        ASSERT_FALSE(other.Client().LogComment(ManyLines("second", 5)).IsError());
+        page.Refresh();
+        EXPECT_EQ(bar->maximum(), bar->value());
+        const QModelIndex last = page.Table()->model()->index(page.RowCount() - 1, LOG_COLUMN_MESSAGE);
+        EXPECT_TRUE(page.Table()->viewport()->rect().contains(page.Table()->visualRect(last)));
+
+        bar->setValue(3);
+        Settle();
+        ASSERT_FALSE(other.Client().LogComment(ManyLines("third", 5)).IsError());
+        page.Refresh();
+        ASSERT_TRUE(page.HasRowEndingWith("third 4"));
+        EXPECT_EQ(3, bar->value());
+    });
+}
+
+// A download that fails is told once with its reason, however often the page tries
+// again; the state line says so meanwhile, and says when the log can be read again.
+TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
+{
+    RunWithPage([&](LogPageView& page) {
+        const uint16_t port = m_Server.Port();
+        m_Server.Stop();
+        // What a download from the server that went away answers, found meanwhile.
+        auto expected = std::async(std::launch::async, [port] {
+            std::vector<unsigned char> bytes;
+            return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).ReceiveLog(1, bytes);
+        });
+        // Behind another tab the failure waits to be told: the state line says it.
+        page.ShowTab(0);
+        Revive(page);
+        EXPECT_TRUE(m_Alerts.Seen().empty());
+        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+
+        page.ShowTab(kLogTab);
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-log-read-failed"); })
+            .Click(Control::Text("OK"));
+        Revive(page);
+        const Error error = expected.get();
+        ASSERT_TRUE(error.IsError());
+        ASSERT_EQ(1u, m_Alerts.Seen().size());
+        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedAlert) + L"\n" + Page::DescribeFailure(error)),
+                  m_Alerts.Seen().back().texts.back());
+        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-read-failing");
+        const std::vector<std::string> kept = page.Rows();
+        EXPECT_FALSE(kept.empty());
+
+        // Failing again: nothing more is told (the responder has no answer left).
+        Revive(page);
+        EXPECT_EQ(1u, m_Alerts.Seen().size());
+        EXPECT_EQ(kept, page.Rows());
+
+        // Back on its port, the server's new log is read whole.
+        m_Server.SetPort(port);
+        ASSERT_TRUE(m_Server.Start({"-D"}));
+        Revive(page);
+        EXPECT_EQ(ToUTF8(Kel::String(Page::kRecoveredText)), page.State());
+        EXPECT_EQ(1u, m_Alerts.Seen().size());
+        EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), page.LogPage()->GetItems().GetText());
+        ExpectNumberedFromOne(page);
+    });
+}
+
+// A Mark (as Status and Comment, which share its way) and a Clear that the server never
+// acknowledges say why, and Clear keeps the rows.
+TEST_F(LogPage, AFailedMarkOrClearSaysWhyAndClearKeepsTheRows)
+{
+    RunWithPage([&](LogPageView& page) {
+        const uint16_t port = m_Server.Port();
+        m_Server.Stop();
+        // What the same requests answer from the server that went away, found meanwhile.
+        auto markError = std::async(
+            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark(); });
+        auto clearError = std::async(
+            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).ClearLog(); });
+        const std::vector<std::string> rows = page.Rows();
+        // Behind another tab the page does not refresh on its own: only the requests
+        // under test go to the server while it is away.
+        page.ShowTab(0);
+        m_Alerts.AnswerWith("OK");
+        page.Click(Page::IDC_MARK_BUTTON);
+        m_Alerts.AnswerWith("OK");
+        page.Click(Page::IDC_CLEAR_LOG_BUTTON);
+        const Error mark = markError.get();
+        const Error clear = clearError.get();
+        ASSERT_TRUE(mark.IsError() && clear.IsError());
+        ASSERT_EQ(2u, m_Alerts.Seen().size());
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(mark)), m_Alerts.Seen()[0].texts.back());
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(clear)), m_Alerts.Seen()[1].texts.back());
+        EXPECT_EQ(rows, page.Rows());
+    });
+}
+
+// A large download: its rows join the table in slices while the window goes on, and
+// the line under the table says how far it is; then it says nothing more.
+TEST_F(LogPage, ALargeLogJoinsTheTableInSlicesAndSaysHowFar)
+{
+    // Comments of as many one-letter lines as a datagram holds.
+    std::string lines;
+    for (int i = 0; i < 1900; ++i)
+        lines += i ? "\na" : "a";
+    const int kComments = 100;
+    RunWithPage([&](LogPageView& page) {
+        TestSupport::RawUdpPeer writer;
+        for (int i = 0; i < kComments; ++i)
+        {
+            writer.Send({QVTag::LogCommentRequest, lines}, m_Server.Endpoint());
+            TestSupport::Datagram ack;
+            ASSERT_TRUE(writer.ReceiveTag(QVTag::Acknowledgement, ack, kReplySeconds * 1000));
+        }
+        const int before = page.RowCount();
+        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+        std::vector<int> counts;
+        std::vector<std::string> states;
+        ASSERT_TRUE(WaitShowing(
+            [&] {
+                counts.push_back(page.RowCount());
+                states.push_back(page.State());
+                return !page.LogPage()->IsLoading();
+            },
+            kLoadMs));
+        Settle();
+        const int total = page.RowCount();
+        EXPECT_EQ(RowsReadAtOnce(TestSupport::QuorvisServerRunner::LogText()).size(), static_cast<size_t>(total));
+        EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [&](int n) { return n > before && n < total; }))
+            << "all rows came at once";
+        const std::string counted = " of " + std::to_string(total) + " rows";
+        EXPECT_TRUE(std::any_of(states.begin(), states.end(), [&](const std::string& state) {
+            return state.rfind("Showing the log: ", 0) == 0 && state.size() > counted.size() &&
+                   state.compare(state.size() - counted.size(), counted.size(), counted) == 0;
+        }));
+        EXPECT_EQ("", page.State());
+    });
+}
+
+// The log rotates at 64 MB between two refreshes: the page goes on with the lines of
+// the moved-aside file and then those of the new one, each once and in order.
+TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
+{
+    // As long as a datagram allows, written in bursts the server's buffer holds.
+    const std::string comment(4000, 'r');
+    const int kBurst = 64;
+    const std::string rotated = TestSupport::QuorvisServerRunner::LogPath() + ".1";
+    RunWithPage([&](LogPageView& page) {
+        OtherManager other(m_Server.Port());
+        ASSERT_FALSE(other.Client().LogComment("before the rotation").IsError());
+        page.Refresh();
+        ASSERT_TRUE(page.HasRowEndingWith("before the rotation"));
+
+        TestSupport::RawUdpPeer writer;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!QFile::exists(QString::fromStdString(rotated)) && std::chrono::steady_clock::now() < deadline)
+        {
+            for (int i = 0; i < kBurst; ++i)
+                writer.Send({QVTag::LogCommentRequest, comment}, m_Server.Endpoint());
+            TestSupport::Datagram ack;
+            for (int i = 0; i < kBurst && writer.ReceiveTag(QVTag::Acknowledgement, ack, 2000); ++i)
+            {
+            }
+        }
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(rotated)));
+        ASSERT_FALSE(other.Client().LogComment("after the rotation").IsError());
+        page.Refresh();
+
+        const std::string whole = ReadFile(rotated) + TestSupport::QuorvisServerRunner::LogText();
+        EXPECT_TRUE(page.LogPage()->GetItems().GetText() == whole) << "the page's text differs from the log's";
+        EXPECT_TRUE(page.LastRowIs(std::to_string(page.RowCount()) + "|(Comment)|after the rotation"));
+        EXPECT_EQ(1, page.CountRowsContaining("before the rotation"));
+        EXPECT_EQ(RowsReadAtOnce(whole).size(), static_cast<size_t>(page.RowCount()));
+        EXPECT_TRUE(m_Alerts.Seen().empty());
     });
 }
 

@@ -96,6 +96,7 @@ TEST_F(PasswordDialogTest, RefusedTextsLeaveTheDialogOpenAndThePasswordAsItWas)
                            EXPECT_FALSE(IsOkEnabled(modal));
                            SaveScreenshot(modal, "ControlPanel-change-password");
                        });
+    const QString kNewWithNul = QString("new") + QChar(0) + QString("cut");
     struct Row
     {
         QString current;
@@ -110,8 +111,11 @@ TEST_F(PasswordDialogTest, RefusedTextsLeaveTheDialogOpenAndThePasswordAsItWas)
         {"same", " same", " same", kInvalid},
         {kOldPassword, QString::fromUtf8("\xd0\x96"), QString::fromUtf8("\xd0\x96"),
          "The password contains characters that cannot be used"},
+        // A pasted NUL would cut the new password to "new": refused, never cut.
+        {kOldPassword, kNewWithNul, kNewWithNul, "The password contains characters that cannot be used"},
         {QString(kOldPassword) + " ", "new", "new", kInvalid},
     };
+    ASSERT_EQ(7, kNewWithNul.size());
     for (const Row& row : rows)
     {
         // Each refusal leaves the dialog open for the next answer.

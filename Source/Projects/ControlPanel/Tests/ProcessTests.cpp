@@ -1,11 +1,14 @@
 // The panel as a program, offscreen: a second start for the same user and preference
-// folder hands over to the first and ends; with another folder it runs on its own. The
-// start-up check's text reaches standard error once when the server does not answer.
-// Without any display it says what it needs and ends.
+// folder hands over to the first and ends, and the first's window comes to the front;
+// with another folder it runs on its own. The start-up check's text reaches standard
+// error once when the server does not answer. Without any display it says what it
+// needs and ends.
 #include "Platform/PreferenceService.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
 #include "Protocol/QVMessageTags.h"
+#include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,6 +73,18 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QV_PREFS_DIR"), QString::fromStdString(otherFolder));
         return environment;
+    }
+
+    // Waits until the file holds the line.
+    static bool WaitForLine(const std::string& path, const std::string& line)
+    {
+        return TestSupport::WaitUntil(
+            [&] {
+                QFile file(QString::fromStdString(path));
+                return file.open(QIODevice::ReadOnly) &&
+                       QString::fromUtf8(file.readAll()).split('\n').contains(QString::fromStdString(line));
+            },
+            kWaitMs);
     }
 
     int m_Argc = 1;
@@ -169,4 +184,28 @@ TEST_F(PanelProcess, AtStartUpTheConnectionErrorReachesStandardErrorOnceAndNotWh
             ++times;
         EXPECT_EQ(answers ? 0 : 1, times) << output;
     }
+}
+
+// The first panel's window was minimised and a test client over it had the focus: a
+// second start brings the main window back and to the front, with the focus.
+TEST_F(PanelProcess, ASecondStartBringsTheMinimisedWindowBackWithTheFocus)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+    const std::string log = std::string(std::getenv("TMPDIR")) + "/probe.log";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QV_PROBE_LOG"), QString::fromStdString(log));
+
+    auto first = std::make_unique<QProcess>();
+    first->setProcessEnvironment(environment);
+    first->setProcessChannelMode(QProcess::ForwardedChannels);
+    first->start(QStringLiteral(PANEL_PROBE), QStringList());
+    ASSERT_TRUE(first->waitForStarted(kWaitMs));
+    ASSERT_TRUE(WaitForLine(log, "main minimised=1 active=0"));
+
+    HandOver(environment);
+    EXPECT_TRUE(WaitForLine(log, "main minimised=0 active=1"));
+    first->kill();
+    EXPECT_TRUE(first->waitForFinished(kWaitMs));
 }

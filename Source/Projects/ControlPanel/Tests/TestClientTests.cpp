@@ -7,6 +7,7 @@
 #include "Gui/GuiServices/DiskFile.h"
 #include "Gui/GuiServices/GuiApplication.h"
 #include "Gui/Windows/Composite/GenericInputDialog.h"
+#include "Gui/Windows/GuiWidgetHandle.h"
 #include "Gui/Windows/GuiWindowPositioner.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVControlPanelTestClient.h"
@@ -20,16 +21,27 @@
 #include "TestSupport/Gui/GuiTestEnvironment.h"
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/MD5.h"
+#include "Utils/TextEncodings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -54,6 +66,26 @@ const QRgb kPink = 0xFFFFCCCC;
 const QRgb kGreen = 0xFFCCFF99;
 const QRgb kBlue = 0xFF51BAFF;
 const QRgb kGrey = 0xFF525252;
+// What a title bar needs beside its text at the least: three buttons of 24 pixels.
+const int kTitleButtonsAtLeast = 72;
+// Text that reads on its background: WCAG's contrast for body text.
+const double kLegibleContrast = 4.5;
+
+double Luminance(QRgb colour)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 class TestClientTest : public testing::Test
 {
@@ -117,6 +149,27 @@ protected:
         return client.GetWidget().Get()->findChild<QComboBox*>()->count();
     }
 
+    // The mode label holds its text on one line and draws it in a colour that reads on
+    // the window's colour.
+    static void ExpectModeReadable(QVControlPanelTestClient& client, QRgb background)
+    {
+        QWidget* window = client.GetWidget().Get();
+        auto* label = qobject_cast<QLabel*>(Control::Id(QVControlPanelTestClient::IDC_MODE).FindIn(window));
+        ASSERT_TRUE(label);
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        EXPECT_GE(label->height(), label->fontMetrics().height());
+        const QImage image = window->grab().toImage();
+        EXPECT_TRUE(TestSupport::PixelIs(image, kColourX, kColourY, background));
+        // The ink of the text: the pixels of the label that differ most from the window.
+        const QRect area = label->geometry();
+        double strongest = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                strongest = std::max(strongest, Contrast(TestSupport::ColorAt(image, x, y), background));
+        EXPECT_GE(strongest, kLegibleContrast);
+    }
+
     // Become teacher with the password typed into the prompt.
     void EnterPassword(QVControlPanelTestClient& client, const QString& password)
     {
@@ -126,6 +179,13 @@ protected:
                 ASSERT_TRUE(field);
                 EXPECT_TRUE(field->isVisible());
                 EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+            })
+            .Run([](QWidget* modal) {
+                // The title bar shows the whole title beside its buttons.
+                QFont bold = modal->font();
+                bold.setBold(true);
+                EXPECT_GE(modal->width(),
+                          QFontMetrics(bold).horizontalAdvance(modal->windowTitle()) + kTitleButtonsAtLeast);
             })
             .SetText(Control::Id(GenericInputDialog::kPasswordFieldId), password)
             .Click(Control::Text("OK"));
@@ -208,6 +268,7 @@ TEST_F(TestClientTest, AServerThatNeverAnswersLeavesThePinkTestClient)
     EXPECT_EQ(Log(*client), "Sending client alive message \nNo response from server\n");
     EXPECT_EQ(Title(*client), "Test Client");
     ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*client), kColourX, kColourY) == kPink; }));
+    ExpectModeReadable(*client, kPink);
     Save(*client, "not-authorised.png");
 }
 
@@ -222,6 +283,8 @@ TEST_F(TestClientTest, TeacherListsStudentsAndFreezesThem)
     EXPECT_FALSE(IsEnabled(*teacher, QVControlPanelTestClient::IDC_BECOME_TEACHER));
     ASSERT_EQ(StudentCount(*teacher), 1);
     ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*teacher), kColourX, kColourY) == kBlue; }));
+    ExpectModeReadable(*teacher, kBlue);
+    ExpectModeReadable(*student, kGreen);
     Save(*teacher, "teacher.png");
 
     const std::string studentId = std::to_string(student->GetClientId());
@@ -233,6 +296,7 @@ TEST_F(TestClientTest, TeacherListsStudentsAndFreezesThem)
     EXPECT_TRUE(LogHas(*student, "Frozen by client with ID " + std::to_string(teacher->GetClientId())));
     EXPECT_EQ(ToQString(student->GetControlText(ControlId(QVControlPanelTestClient::IDC_MODE))),
               "Mode: Student (FROZEN)");
+    ExpectModeReadable(*student, kGrey);
     Save(*student, "frozen.png");
 
     m_Alerts.AnswerWith("OK");
@@ -287,10 +351,15 @@ TEST_F(TestClientTest, APasswordOutsideTheCodePageOrACancelSendsNothing)
     bool wrongPassword = false;
     ASSERT_TRUE(manager.SetTeacherPassword(MD5Hex(kPassword).c_str(), MD5Hex("?").c_str(), wrongPassword));
 
-    m_Alerts.AnswerWith("OK");
-    EnterPassword(*client, QString(QChar(0x221E)));
-    EXPECT_EQ(ToQString(TeacherPasswordText::UnrepresentableMessage()).toStdString(),
-              m_Alerts.Seen().back().texts.back());
+    // A character the code page lacks, and a pasted NUL that would cut the password to
+    // "?" (whose digest the server holds).
+    for (const QString& password : {QString(QChar(0x221E)), QString("?") + QChar(0) + QString("x")})
+    {
+        m_Alerts.AnswerWith("OK");
+        EnterPassword(*client, password);
+        EXPECT_EQ(ToQString(TeacherPasswordText::UnrepresentableMessage()).toStdString(),
+                  m_Alerts.Seen().back().texts.back());
+    }
     m_Dialogs.Answer().Click(Control::Text("Cancel"));
     client->OnCommandId(QVControlPanelTestClient::IDC_BECOME_TEACHER);
 
@@ -498,5 +567,149 @@ TEST_F(TestClientTest, NoticesAreLoggedByCodeAndAnUnknownOneEndsAfterTheId)
         EXPECT_EQ(Title(*client), "STOPPED: " + client->GetComputerName());
         EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
         EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_STOP));
+    }
+}
+
+// Students whose names hold control characters are listed as the log shows them.
+TEST_F(TestClientTest, StudentNamesWithControlCharactersAreListedEscaped)
+{
+    StartServer();
+    const struct
+    {
+        std::string computer;
+        std::string user;
+    } names[] = {
+        {"pc\nTeacher (pc, 1)", "line\nbreak"},
+        {"c1 \xC2\x85", "esc \x1B[2J"},
+        {"bidi \xE2\x80\xAE"
+         "1 ,cp(",
+         "iso \xE2\x81\xA6x\xE2\x81\xA9"},
+    };
+    std::vector<std::unique_ptr<TestSupport::RawUdpPeer>> students;
+    for (const auto& name : names)
+    {
+        students.push_back(std::make_unique<TestSupport::RawUdpPeer>());
+        std::vector<std::string> start = TestSupport::SessionStartMessage("NOID");
+        start[7] = name.computer;
+        start[8] = name.user;
+        ASSERT_FALSE(students.back()->Ask(start, m_Server.Endpoint(), QVTag::SessionReply, kEventWaitMs).empty());
+    }
+    std::unique_ptr<QVControlPanelTestClient> teacher = Open(0);
+    ASSERT_TRUE(teacher->SendAliveAndWait(kStartWaitSeconds));
+    BecomeTeacher(*teacher);
+
+    auto* box = teacher->GetWidget().Get()->findChild<QComboBox*>();
+    ASSERT_EQ(box->count(), 3);
+    for (int i = 0; i < box->count(); ++i)
+    {
+        const std::string item = box->itemText(i).toStdString();
+        SCOPED_TRACE(item);
+        const auto& name = names[i];
+        const std::string expected = EscapeControlCharacters(name.user) + " (" +
+                                     EscapeControlCharacters(name.computer) + ", " +
+                                     std::to_string(box->itemData(i).toInt()) + ")";
+        EXPECT_EQ(expected, item);
+        EXPECT_EQ(item.npos, item.find_first_of("\n\x1B"));
+    }
+}
+
+// The log keeps its newest line in view while it showed the end, and a log scrolled
+// back to read stays where it is.
+TEST_F(TestClientTest, TheLogFollowsItsNewestLineUnlessScrolledBack)
+{
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0, m_Server.Port());
+    auto* log =
+        qobject_cast<QPlainTextEdit*>(Control::Id(QVControlPanelTestClient::IDC_LOG).FindIn(client->GetWidget().Get()));
+    ASSERT_TRUE(log);
+    QScrollBar* bar = log->verticalScrollBar();
+    for (uint32_t t = 0; t < 20; ++t)
+        client->OnPolled(t);
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->maximum(), bar->value());
+
+    bar->setValue(1);
+    client->OnPolled(99);
+    QApplication::processEvents();
+    EXPECT_EQ(1, bar->value());
+}
+
+// Beside the main window while there is room on a side, else below its tab bar; a
+// window without main window steps down from the screen's corner.
+TEST(TestClientPlacement, CascadesBesideTheMainWindowAndNeverOverItsTabs)
+{
+    const GuiRect screen(0, 0, 1920, 1080);
+    const int width = 420;
+    const int height = 320;
+    const GuiRect mainLeft(0, 0, 930, 600);
+    const GuiRect mainRight(1000, 100, 1920, 700);
+    const GuiRect mainWide(0, 0, 1700, 900);
+    const int tabsBottom = 40;
+    const struct
+    {
+        const char* name;
+        const GuiRect* main;
+        int tabs;
+        int index;
+        GuiPoint at;
+    } cases[] = {
+        {"no main window", nullptr, 0, 0, GuiPoint(0, 0)},
+        {"no main window, third", nullptr, 0, 2, GuiPoint(60, 60)},
+        {"room on the right", &mainLeft, tabsBottom, 0, GuiPoint(938, 0)},
+        {"room on the right, third", &mainLeft, tabsBottom, 2, GuiPoint(998, 60)},
+        {"room on the left only", &mainRight, 140, 1, GuiPoint(1000 - 8 - width - 30, 130)},
+        {"no room beside", &mainWide, tabsBottom, 0, GuiPoint(0, 48)},
+        {"no room beside, ninth", &mainWide, tabsBottom, 8, GuiPoint(240, 288)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const GuiPoint at = QVControlPanelTestClient::CascadePosition(screen, c.main, c.tabs, width, height, c.index);
+        EXPECT_EQ(c.at.m_X, at.m_X);
+        EXPECT_EQ(c.at.m_Y, at.m_Y);
+        if (c.main)
+        {
+            const bool besideIt = at.m_X >= c.main->m_Right || at.m_X + width <= c.main->m_Left;
+            EXPECT_TRUE(besideIt || at.m_Y > c.tabs);
+        }
+    }
+    // The steps wrap within the room there is.
+    const GuiPoint far = QVControlPanelTestClient::CascadePosition(screen, &mainLeft, tabsBottom, width, height, 40);
+    EXPECT_LE(far.m_X + width, screen.m_Right);
+    EXPECT_LE(far.m_Y + height, screen.m_Bottom);
+}
+
+// Nine windows over a main window with tabs, as Run Test opens them: none covers a tab,
+// whether the screen has room beside the main window or not.
+TEST_F(TestClientTest, WindowsOverAMainWindowNeverCoverItsTabs)
+{
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    for (const int mainWidth : {screen.width() + 100, screen.width() / 3})
+    {
+        SCOPED_TRACE(mainWidth);
+        QTabWidget main;
+        for (const char* title : {"Status", "Server Options", "Access Control", "Clients", "Log"})
+            main.addTab(new QWidget, title);
+        main.setGeometry(screen.left(), screen.top(), mainWidth, screen.height() / 2);
+        main.show();
+        QApplication::processEvents();
+        GuiWindow mainWindow{GuiWidgetHandle(&main)};
+        const QTabBar* tabs = main.findChild<QTabBar*>();
+        const QRect tabsOnScreen(tabs->mapToGlobal(QPoint(0, 0)), tabs->size());
+
+        std::vector<std::unique_ptr<QVControlPanelTestClient>> clients;
+        for (int number = 0; number < 9; ++number)
+        {
+            clients.push_back(std::make_unique<QVControlPanelTestClient>(
+                &mainWindow, QVServerAddress("127.0.0.1", m_Server.Port()), number, "", kProtocol));
+            clients.back()->Show();
+            QApplication::processEvents();
+            const QRect frame = clients.back()->GetWidget().Get()->frameGeometry();
+            EXPECT_FALSE(frame.intersects(tabsOnScreen)) << number;
+            if (mainWidth < screen.width() / 2)
+            {
+                EXPECT_FALSE(frame.intersects(main.frameGeometry())) << number;
+            }
+        }
     }
 }

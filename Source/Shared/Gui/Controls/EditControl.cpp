@@ -118,6 +118,16 @@ Kel::String EditControl::GetText()
     return Kel::String();
 }
 
+bool EditControl::HoldsNul()
+{
+    const QChar nul(0);
+    if (QLineEdit* edit = GetQLineEdit())
+        return edit->text().contains(nul);
+    if (QPlainTextEdit* edit = GetQPlainTextEdit())
+        return edit->toPlainText().contains(nul);
+    return false;
+}
+
 void EditControl::SetText(const Kel::String& text)
 {
     QLineEdit* line = GetQLineEdit();

@@ -50,8 +50,11 @@ public:
     QPlainTextEdit* GetQPlainTextEdit();
     bool IsMultiLine();
 
-    // A plain-text edit's whole document as plain text.
+    // A plain-text edit's whole document as plain text; a NUL character ends it.
     Kel::String GetText() override;
+    // Whether the field holds a NUL character (pasted, never typed): GetText stops
+    // there, so a text that must not be cut is refused instead.
+    bool HoldsNul();
     void SetText(const Kel::String& text) override;
     void AppendText(const Kel::String& text);
 

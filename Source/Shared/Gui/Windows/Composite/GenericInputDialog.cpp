@@ -3,6 +3,12 @@
 #include "Gui/Controls/EditControl.h"
 #include "Gui/Windows/GuiWindowPositioner.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QWidget>
+#include <algorithm>
+
 GenericInputDialog::GenericInputDialog(GuiWindow* parent, const Kel::String& title, const Kel::String& prompt,
                                        const Kel::String& initialText) :
     GuiDialog(kFormId, parent),
@@ -34,7 +40,22 @@ void GenericInputDialog::OnInitDialog()
         plainField.GetPositioner()->GetPosition(x, y);
         m_Edit.Get()->GetPositioner()->Move(x, y);
     }
+    FitTitle();
     UpdateOkButton();
+}
+
+void GenericInputDialog::FitTitle()
+{
+    QWidget* dialog = GetWidget().Get();
+    QWidget* prompt = GuiWindow(this, ControlId(kPromptId)).GetWidget().Get();
+    if (!dialog || !prompt || !dialog->layout())
+        return;
+    // Title bars set their text in bold; the frame's buttons stand beside it.
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + kTitleBarButtonsWidth;
+    const QMargins margins = dialog->layout()->contentsMargins();
+    prompt->setMinimumWidth(std::max(prompt->minimumWidth(), titleWidth - margins.left() - margins.right()));
 }
 
 bool GenericInputDialog::SetInitialFocus()
@@ -52,6 +73,7 @@ void GenericInputDialog::OnCommand(const ControlId& id)
     if (id.GetId() == kOkId)
     {
         m_Text = m_Edit.Get()->GetText();
+        m_TextHeldNul = m_Edit.Get()->HoldsNul();
         EndDialog(true);
     }
     else if (id.GetId() == kCancelId)
