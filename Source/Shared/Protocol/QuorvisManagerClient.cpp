@@ -17,9 +17,15 @@
 #include "Utils/ScopedLock.h"
 #include "Utils/StdStringFunctions.h"
 
+#include "Protocol/QVReceiveBatch.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <memory>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -35,6 +41,19 @@ Error ResultOfCode(int32_t code)
     return code == 0 ? kNoError : ProtocolError(code);
 }
 
+// An acknowledgement's code, message and detail; one without arguments is success.
+Error ResultOfAcknowledgement(const std::vector<std::string>& reply)
+{
+    if (reply.empty())
+        return kNoError;
+    Error result = ResultOfCode(ProtocolInt(reply[0]));
+    if (reply.size() > 1)
+        result.SetMessage(FromUTF8(reply[1]));
+    if (reply.size() > 2)
+        result.SetDetail(FromUTF8(reply[2]));
+    return result;
+}
+
 // A variable value made only of decimal digits (the empty value reads 0); -1
 // for anything else.
 int DigitsValue(const std::string& value)
@@ -43,6 +62,8 @@ int DigitsValue(const std::string& value)
         return -1;
     return ProtocolInt(value);
 }
+
+constexpr int kMillisecondsPerSecond = 1000;
 
 // Bounds the datagrams read while draining, so a flood cannot hold a request.
 constexpr unsigned kMaxDrainReads = QVProtocol::kMaxQueuedMessages;
@@ -237,14 +258,8 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
         if (SendMessage(tag, arguments) <= 0 ||
             !WaitForReply(QVTag::Acknowledgement, seconds > 0 ? static_cast<unsigned>(seconds) : 0, &reply))
             return result;
-        if (reply.empty())
-            return kNoError;
-        result = ResultOfCode(ProtocolInt(reply[0]));
-        if (reply.size() > 1)
-            result.SetMessage(FromUTF8(reply[1]));
-        if (reply.size() > 2)
-            result.SetDetail(FromUTF8(reply[2]));
-        if (extra)
+        result = ResultOfAcknowledgement(reply);
+        if (extra && !reply.empty())
         {
             const size_t skipped = std::min<size_t>(reply.size(), 3);
             extra->assign(reply.begin() + static_cast<std::ptrdiff_t>(skipped), reply.end());
@@ -264,6 +279,7 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
     if (!Connect())
         return ProtocolError(PROTOCOL_NOT_CONNECTED);
     SimpleTCPSocket* stream = nullptr;
+    bool asked = false;
     try
     {
         DrainStaleReplies({QVTag::Acknowledgement});
@@ -279,7 +295,7 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
         if (!stream->IsOpen())
             stream->Create();
         stream->Connect(server, QVProtocol::kStreamConnectSeconds);
-        SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
+        asked = SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)}) > 0;
         std::vector<unsigned char> payload;
         const int length = stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds);
         if (length > 0)
@@ -300,6 +316,11 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
         // A failed link is closed too, so the next download starts afresh.
         result.SetDetail(FromUTF8(e.GetText()));
     }
+    // A server that has no log to send says why before it closes the link.
+    std::vector<std::string> refusal;
+    if (asked && result.IsError() && WaitForReply(QVTag::Acknowledgement, QVManagement::kRefusalSeconds, &refusal) &&
+        ResultOfAcknowledgement(refusal).IsError())
+        result = ResultOfAcknowledgement(refusal);
     if (stream)
     {
         stream->Close();
@@ -327,52 +348,24 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
     status.Clear();
     if (Connect())
     {
-        // A reply of a record per client comes in bursts: room for them, so that
-        // none is lost while this thread is slow to read.
-        try
-        {
-            GetClientSocket()->GetDatagramSocket().GetSocket().SetOption(SO_RCVBUF, kStatusReceiveBufferBytes);
-        }
-        catch (const KNException&)
-        {
-            // The default buffer still works; a record it loses shows below.
-        }
+        EnlargeReceiveBuffer();
         DrainStaleReplies({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
-        SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText});
-        if (HasPendingMessage(timeoutSeconds))
-        {
-            QVMessage message;
-            while (HasPendingMessage(timeoutSeconds) && GetNextMessage(message))
-            {
-                const std::string& tag = message.GetTag();
-                if (tag == QVTag::StatusHeader)
-                {
-                    status.ReadHeader(message.GetArguments());
-                    status.m_Valid = 1;
-                }
-                else if (tag == QVTag::StatusClientRecord)
-                {
-                    QVStatusClientInfo client;
-                    client.ReadRecord(message.GetArguments());
-                    status.m_Clients.push_back(client);
-                }
-                else if (tag == QVTag::Acknowledgement)
-                {
-                    break;
-                }
-                // A ClosingNotice and anything else: ignored.
-            }
-        }
+        if (SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText}) > 0)
+            result = ReadStatusReply(status, timeoutSeconds);
     }
     // A reply with fewer records than its header counts lost some on the way (or
     // its end never came): an error, never a list that is silently short.
-    if (status.m_Valid && static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
+    if (status.m_Valid && !result.IsError() &&
+        static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
     {
-        result = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY,
+        result = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
                        PreferenceText::FromUtf8(std::to_string(status.m_Clients.size()) + " of " +
-                                                std::to_string(status.m_ClientCount) + " client records received"));
-        status.m_Valid = 0;
+                                                std::to_string(status.m_ClientCount) +
+                                                " client records received (receive buffer " +
+                                                std::to_string(ReceiveBufferBytes()) + " bytes)"));
     }
+    if (result.IsError())
+        status.m_Valid = 0;
     if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0)
     {
         result = ProtocolError(PROTOCOL_VERSION_MISMATCH);
@@ -385,6 +378,92 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
         status.m_Valid = 0;
     }
     return result;
+}
+
+void QuorvisManagerClient::EnlargeReceiveBuffer()
+{
+    // A reply of a record per client comes in bursts: room for them, so that none
+    // is lost while this thread is slow to read. A process that may raises the
+    // system's limit for itself; any other gets what the limit allows.
+    const int descriptor = GetClientSocket()->GetDatagramSocket().GetSocket().GetDescriptor();
+    const int bytes = kStatusReceiveBufferBytes;
+    if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) != 0)
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+}
+
+int QuorvisManagerClient::ReceiveBufferBytes()
+{
+    QuorvisClientSocket* socket = GetClientSocket();
+    int bytes = 0;
+    socklen_t size = sizeof(bytes);
+    if (!socket || ::getsockopt(socket->GetDatagramSocket().GetSocket().GetDescriptor(), SOL_SOCKET, SO_RCVBUF,
+                                &bytes, &size) != 0)
+        return 0;
+    return bytes;
+}
+
+Error QuorvisManagerClient::ReadStatusReply(QVServerStatus& status, int timeoutSeconds)
+{
+    QuorvisClientSocket* socket = GetClientSocket();
+    const int descriptor = socket->GetDatagramSocket().GetSocket().GetDescriptor();
+    const KNIPAddr server = socket->GetServerAddress();
+    // Several of the server's bursts at a time: the reply is read as fast as it comes.
+    auto batch = std::make_unique<StatusBatch>();
+    QVMessage message;
+    for (;;)
+    {
+        const int count = batch->Read(descriptor);
+        if (count < 0)
+            return Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+                         PreferenceText::FromUtf8(std::strerror(errno)));
+        if (count == 0)
+        {
+            // Each wait for the next datagram lasts up to the time-out.
+            pollfd entry = {descriptor, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, timeoutSeconds * kMillisecondsPerSecond);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return kNoError; // the count check says what is missing
+            continue;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            KNIPAddr sender;
+            if (batch->IsTooLong(i) || !batch->GetSender(i, sender) || sender != server ||
+                message.ReadDatagram(batch->GetBytes(i), batch->GetLength(i)) <= 0)
+                continue;
+            message.SetSender(sender);
+            const std::string& tag = message.GetTag();
+            if (tag == QVTag::StatusHeader)
+            {
+                status.ReadHeader(message.GetArguments());
+                status.m_Valid = 1;
+            }
+            else if (tag == QVTag::StatusClientRecord)
+            {
+                status.m_Clients.emplace_back();
+                status.m_Clients.back().ReadRecord(message.GetArguments());
+            }
+            else if (tag == QVTag::Acknowledgement)
+            {
+                // What came after the end belongs to the next reader.
+                for (int rest = i + 1; rest < count; ++rest)
+                {
+                    QVMessage later;
+                    if (!batch->IsTooLong(rest) && batch->GetSender(rest, sender) && sender == server &&
+                        later.ReadDatagram(batch->GetBytes(rest), batch->GetLength(rest)) > 0)
+                    {
+                        later.SetSender(sender);
+                        GetMessageQueue().PushBack(later);
+                    }
+                }
+                // A reply the server ended early (a newer request took its place) says why.
+                return ResultOfAcknowledgement(message.GetArguments());
+            }
+            // A ClosingNotice and anything else: ignored.
+        }
+    }
 }
 
 Error QuorvisManagerClient::SetVariable(const std::string& name, const std::string& value)

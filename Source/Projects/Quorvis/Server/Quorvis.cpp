@@ -27,7 +27,7 @@ const long kNanosecondsPerMillisecond = 1000000;
 
 Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_Owner(owner),
-    m_Logger(new QuorvisLogger(GetLogHeader())),
+    m_Logger(new QuorvisLogger(GetLogHeader(), 0, [this] { return TextPrefix(); })),
     m_State(SERVER_STOPPED),
     m_Settings(),
     m_UDPSocket(nullptr),

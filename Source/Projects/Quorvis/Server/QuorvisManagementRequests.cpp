@@ -6,14 +6,16 @@
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
+#include "Utils/ProtocolErrorCodes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <unordered_set>
 
 namespace {
 const int kLogTransferLevel = 2;
+// What a manager hears when the server has no log file to send (the reason follows).
+const char kNoLogFile[] = "The server has no log file";
 const unsigned kHighestOctet = 255;
 const int kOctets = 4;
 
@@ -201,42 +203,21 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     if (!link || !logger)
         return;
 
-    logger->Flush();
     std::string payload;
     int taken = 0;
-    std::ifstream file(logger->GetFileSystemPath(), std::ios::in | std::ios::binary);
-    if (file.is_open() && file.peek() != std::ifstream::traits_type::eof())
+    if (!logger->ReadLines(firstLine, payload, taken))
     {
-        // Lines numbered from 1; a file that ends with a line break yields one
-        // last empty line, counted like the others.
-        std::string line;
-        int number = 0;
-        bool atEnd = false;
-        while (!atEnd)
-        {
-            if (!std::getline(file, line))
-            {
-                line.clear();
-                atEnd = true;
-            }
-            ++number;
-            if (number >= firstLine)
-            {
-                if (taken > 0)
-                    payload += '\n';
-                payload += line;
-                ++taken;
-            }
-        }
-    }
-    // Nothing to send: the link stays for a close request or the next transfer.
-    if (taken == 0)
+        RefuseLogDownload(sender, logger->GetFailure());
         return;
-
-    char text[96];
-    std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d", static_cast<int>(payload.size()),
-                  taken);
-    LogLine(text, sender, kLogTransferLevel);
+    }
+    // A first line past the end gets no lines, at once: an empty frame.
+    if (taken > 0)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d",
+                      static_cast<int>(payload.size()), taken);
+        LogLine(text, sender, kLogTransferLevel);
+    }
     QuorvisStreamWaiter waiter(*this);
     const FrameTimeLimit limit = {kStreamFrameSeconds, kSlowestStreamBytesPerSecond};
     try
@@ -249,5 +230,15 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     {
         LogLine(std::string("Error sending log file data: ") + e.GetText(), sender, kLogEvent);
     }
+    m_Relay->CloseStreamLink();
+}
+
+void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& reason)
+{
+    // The manager's wait for the frame ends when the link closes; the reason comes first.
+    LogLine("Refused log download: " + std::string(kNoLogFile), sender, kLogEvent);
+    SendMessage(sender, QVTag::Acknowledgement,
+                {std::to_string(PROTOCOL_NO_REPLY), kNoLogFile, reason});
+    FlushBatch();
     m_Relay->CloseStreamLink();
 }

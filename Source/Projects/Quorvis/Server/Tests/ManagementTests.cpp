@@ -456,15 +456,15 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
         EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     }
 
-    // Past the end: nothing is sent and the link stays for a close request.
+    // Past the end: no lines, at once (an empty frame), and the link is closed.
     ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
     const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
     ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
     Manage(QVTag::SendLogRequest, {"5000", "100000"});
-    EXPECT_NE(m_Server->GetRelay().GetStreamLink(), nullptr);
-    Manage(QVTag::CloseStreamLinkRequest);
     EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
-    EXPECT_EQ(ReadToEnd(fd), "");
+    std::string payload;
+    EXPECT_TRUE(ReadFrame(ReadToEnd(fd), payload));
+    EXPECT_EQ(payload, "");
     ::close(fd);
     EXPECT_TRUE(NothingComes(m_Manager));
 }
