@@ -224,10 +224,11 @@ Error Quorvis::Shutdown()
 
 void Quorvis::FlushBatch()
 {
-    if (SimpleUDPSocket* socket = m_UDPSocket.Get())
-        m_SendBatch->Flush(socket->GetSocket().GetDescriptor());
+    // The log first: a peer that has its answer finds the lines the request wrote.
     if (QuorvisLogger* logger = m_Logger.Get())
         logger->Flush();
+    if (SimpleUDPSocket* socket = m_UDPSocket.Get())
+        m_SendBatch->Flush(socket->GetSocket().GetDescriptor());
     if (m_EchoToConsole == 1)
         std::fflush(stdout);
 }

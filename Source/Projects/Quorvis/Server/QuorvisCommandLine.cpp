@@ -635,6 +635,8 @@ int QuorvisApp::HandleCommandLine()
 {
     // A console that went away must not end the program: writes to it just fail.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor a file past the process's size limit: the log counts what it loses.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QuorvisCommandLine::Outcome outcome = QuorvisCommandLine(m_Arguments).Run();
     InstallSignalHandlers(outcome.daemon);
     if (!outcome.runServer)

@@ -599,4 +599,55 @@ TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhi
     EXPECT_EQ(m_Server->LimitWait(50), 50);
 }
 
+// A reply that gives way ends at once with the server's reason, never in silence:
+// to a newer manager's request (the oldest of those in flight gives way), and to
+// the server's stop. Records of the other replies still all arrive.
+TEST_F(ManagementFixture, AStatusReplyThatGivesWayEndsWithTheReason)
+{
+    MakeServer();
+    const int kClients = 1000;
+    for (int i = 1; i <= kClients; ++i)
+        ASSERT_EQ(AdmitSilent(0, static_cast<uint32_t>(i)), i);
+    // One more manager than the server serves at once.
+    std::vector<std::unique_ptr<RawUdpPeer>> managers;
+    for (int i = 0; i < 5; ++i)
+    {
+        managers.push_back(std::make_unique<RawUdpPeer>());
+        m_Server->DispatchManagementMessage(5, AddressOf(*managers.back()), QVTag::StatusRequest, {});
+    }
+    const auto ending = [](const std::vector<Strings>& replies) {
+        return replies.empty() ? Strings() : replies.back();
+    };
+    const std::vector<Strings> first = Received(*managers[0]);
+    ASSERT_EQ(ending(first).size(), 4u);
+    EXPECT_EQ(ending(first)[0], QVTag::Acknowledgement);
+    EXPECT_EQ(ending(first)[1], "301");
+    EXPECT_EQ(ending(first)[2], "The status reply was cut short: a newer status request took its place");
+    EXPECT_EQ(ending(first)[3], "128 of 1000 client records sent");
+
+    // The others, read as they come (a burst at a time fits the peers' buffers).
+    std::vector<std::vector<Strings>> others(4);
+    for (int turn = 0; turn < 100 && ending(others[2]) != Strings{QVTag::Acknowledgement}; ++turn)
+    {
+        for (size_t i = 0; i < others.size(); ++i)
+            for (Strings& reply : Received(*managers[i + 1], 0))
+                others[i].push_back(std::move(reply));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_Server->LimitWait(50)));
+        m_Server->SendDueStatusRecords();
+    }
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ending(others[i]), Strings{QVTag::Acknowledgement});
+        EXPECT_EQ(others[i].size(), static_cast<size_t>(kClients) + 2);
+    }
+    // A reply under way when the server stops.
+    RawUdpPeer late;
+    m_Server->DispatchManagementMessage(6, AddressOf(late), QVTag::StatusRequest, {});
+    m_Server->Shutdown();
+    const std::vector<Strings> last = Received(late);
+    ASSERT_EQ(ending(last).size(), 4u);
+    EXPECT_EQ(ending(last)[1], "301");
+    EXPECT_EQ(ending(last)[2], "The status reply was cut short: the server stopped");
+}
+
 } // namespace

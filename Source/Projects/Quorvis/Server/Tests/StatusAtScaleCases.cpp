@@ -7,6 +7,7 @@
 #include "Projects/Quorvis/Server/QuorvisCommandLine.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "Utils/TimeServices.h"
@@ -88,24 +89,22 @@ TEST_F(StatusAtScaleTest, TheCommandLinePrintsEveryClientOfAFullServer)
     EXPECT_NE(text.find("\n" + std::to_string(kClients) + " "), std::string::npos);
 }
 
-TEST_F(StatusAtScaleTest, TwoManagersAskingTogetherEachGetEveryRecordOrAReason)
+TEST_F(StatusAtScaleTest, ThePanelsConnectionAndACommandLineAskingTogetherBothGetEveryRecord)
 {
-    // The panel's monitor and a command line at once: each reply is whole, or
-    // ends at once with the server's reason, never in a silent wait.
-    QVServerStatus first, second;
-    Error firstResult, secondResult;
-    std::thread other([&] {
-        QuorvisManagerClient manager{QVServerAddress(ServerText())};
-        secondResult = manager.GetStatus(second, QVManagement::kReplySeconds);
-    });
+    // The panel's monitor refreshes its snapshot while a command line asks.
+    QuorvisManager panel;
+    ASSERT_TRUE(panel.Connect(QVServerAddress(ServerText())));
+    std::thread monitor([&] { panel.Refresh(QVManagement::kReplySeconds); });
+    QVServerStatus status;
     QuorvisManagerClient manager{QVServerAddress(ServerText())};
-    firstResult = manager.GetStatus(first, QVManagement::kReplySeconds);
-    other.join();
-    for (const auto& [status, result] : {std::make_pair(&first, &firstResult), std::make_pair(&second, &secondResult)})
-    {
-        EXPECT_FALSE(result->IsError()) << result->GetCode() << " " << ToUTF8(result->GetDetail());
-        EXPECT_EQ(status->m_Clients.size(), static_cast<size_t>(kClients));
-    }
+    const Error result = manager.GetStatus(status, QVManagement::kReplySeconds);
+    monitor.join();
+    EXPECT_FALSE(result.IsError()) << result.GetCode() << " " << ToUTF8(result.GetDetail());
+    EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(kClients));
+    QVServerStatus shown;
+    panel.GetStatus(shown);
+    EXPECT_EQ(shown.m_Valid, 1);
+    EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
 }
 
 } // namespace
