@@ -355,14 +355,13 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
     }
     // A reply with fewer records than its header counts lost some on the way (or
     // its end never came): an error, never a list that is silently short.
-    if (status.m_Valid && !result.IsError() &&
-        static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
+    if (status.m_Valid && !result.IsError() && static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
     {
-        result = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
-                       PreferenceText::FromUtf8(std::to_string(status.m_Clients.size()) + " of " +
-                                                std::to_string(status.m_ClientCount) +
-                                                " client records received (receive buffer " +
-                                                std::to_string(ReceiveBufferBytes()) + " bytes)"));
+        result =
+            Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+                  PreferenceText::FromUtf8(
+                      std::to_string(status.m_Clients.size()) + " of " + std::to_string(status.m_ClientCount) +
+                      " client records received (receive buffer " + std::to_string(ReceiveBufferBytes()) + " bytes)"));
     }
     if (result.IsError())
         status.m_Valid = 0;
@@ -396,8 +395,8 @@ int QuorvisManagerClient::ReceiveBufferBytes()
     QuorvisClientSocket* socket = GetClientSocket();
     int bytes = 0;
     socklen_t size = sizeof(bytes);
-    if (!socket || ::getsockopt(socket->GetDatagramSocket().GetSocket().GetDescriptor(), SOL_SOCKET, SO_RCVBUF,
-                                &bytes, &size) != 0)
+    if (!socket || ::getsockopt(socket->GetDatagramSocket().GetSocket().GetDescriptor(), SOL_SOCKET, SO_RCVBUF, &bytes,
+                                &size) != 0)
         return 0;
     return bytes;
 }

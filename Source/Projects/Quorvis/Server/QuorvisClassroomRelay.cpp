@@ -298,8 +298,8 @@ void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const st
     // Only a client is sent streams: a receipt from anyone else is no news.
     if (!m_Clients.FindByAddress(sender))
     {
-        m_Server.LogLineLimited(QuorvisLogLimiter::STRANGER_REQUEST, "Ignored a stream receipt from a sender that is no client",
-                                sender, Quorvis::kLogEvent);
+        m_Server.LogLineLimited(QuorvisLogLimiter::STRANGER_REQUEST,
+                                "Ignored a stream receipt from a sender that is no client", sender, Quorvis::kLogEvent);
         return;
     }
     if (arguments.size() == 2 && ProtocolNumber(arguments[0]) != 0)

@@ -98,9 +98,9 @@ std::vector<std::pair<uint32_t, uint64_t>> QuorvisLogLimiter::GetBusiestAddresse
         lines[static_cast<uint32_t>((key >> kAddressShift) & kAddressMask)] += seen.repeats + 1;
     std::vector<std::pair<uint32_t, uint64_t>> busiest(lines.begin(), lines.end());
     const size_t named = std::min(kBusiestNamed, busiest.size());
-    std::partial_sort(busiest.begin(), busiest.begin() + static_cast<std::ptrdiff_t>(named), busiest.end(),
-                      [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second
-                                                                                      : a.first < b.first; });
+    std::partial_sort(
+        busiest.begin(), busiest.begin() + static_cast<std::ptrdiff_t>(named), busiest.end(),
+        [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
     busiest.resize(named);
     return busiest;
 }

@@ -46,8 +46,7 @@ std::string OpenFailure(int error)
 std::string FolderOpenFailure(const std::string& path, int error)
 {
     struct stat info = {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? std::string(kLinkRefused)
-                                                                      : SystemWords(error);
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? std::string(kLinkRefused) : SystemWords(error);
 }
 
 // The offset just after the skip-th line end from the start of the file; -1

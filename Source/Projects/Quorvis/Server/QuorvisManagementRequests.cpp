@@ -237,8 +237,7 @@ void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& reaso
 {
     // The manager's wait for the frame ends when the link closes; the reason comes first.
     LogLine("Refused log download: " + std::string(kNoLogFile), sender, kLogEvent);
-    SendMessage(sender, QVTag::Acknowledgement,
-                {std::to_string(PROTOCOL_NO_REPLY), kNoLogFile, reason});
+    SendMessage(sender, QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), kNoLogFile, reason});
     FlushBatch();
     m_Relay->CloseStreamLink();
 }

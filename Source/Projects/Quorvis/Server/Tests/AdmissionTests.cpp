@@ -3,7 +3,6 @@
 
 #include "Protocol/QVMessageTags.h"
 
-
 using namespace ServerTest;
 using TestSupport::RawUdpPeer;
 
@@ -240,8 +239,7 @@ TEST_F(AdmissionTest, AnEntryTakenOverStartsUnfrozenAndWithoutTheTeacherRole)
 
         RawUdpPeer& again = c.samePort ? student : restarted;
         again.Drain();
-        EXPECT_EQ(Join(2, again, StartArguments("UID-S-" + std::string(c.what), c.sendId ? studentId : 0,
-                                                c.machineId)),
+        EXPECT_EQ(Join(2, again, StartArguments("UID-S-" + std::string(c.what), c.sendId ? studentId : 0, c.machineId)),
                   studentId);
         EXPECT_FALSE(Client(studentId)->m_IsFrozen);
         EXPECT_FALSE(Client(studentId)->m_IsTeacher);

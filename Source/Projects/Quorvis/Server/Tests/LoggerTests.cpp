@@ -4,6 +4,7 @@
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/TempEnv.h"
+#include "Utils/StdStringFunctions.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -42,22 +43,15 @@ Strings Lines(const std::string& path)
     Strings lines;
     if (!Exists(path))
         return lines;
-    const std::string text = TestSupport::ReadFile(path);
-    for (size_t start = 0; start < text.size();)
-    {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
+    Tokenize(TestSupport::ReadFile(path), "\n", lines, false);
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
     return lines;
 }
 
 std::string Joined(const Strings& lines)
 {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i)
-        text += (i > 0 ? "\n" : "") + lines[i];
-    return text;
+    return Join(lines.begin(), lines.end(), std::string("\n"));
 }
 
 std::string Line(int number)
@@ -188,7 +182,8 @@ TEST(ServerLogTest, AFullDiskLosesWholeLinesOnlyAndTheLogCarriesOnWhenThereIsRoo
     const rlimit full = {1000, RLIM_INFINITY};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     // Twice the cap: with the refused bytes counted the file would have moved.
-    for (int i = 1; i <= 60; ++i)
+    const int kWritten = 120;
+    for (int i = 1; i <= kWritten; ++i)
     {
         logger.WriteLine(Line(i));
         if (i % 4 == 0)
@@ -209,7 +204,7 @@ TEST(ServerLogTest, AFullDiskLosesWholeLinesOnlyAndTheLogCarriesOnWhenThereIsRoo
     ASSERT_EQ(lines.size(), kept.size() + 2);
     for (size_t i = 1; i < kept.size(); ++i)
         EXPECT_EQ(lines[i], Line(static_cast<int>(i)));
-    const int lost = 60 - static_cast<int>(kept.size() - 1);
+    const int lost = kWritten - static_cast<int>(kept.size() - 1);
     EXPECT_EQ(lines[kept.size()], "(7)  : " + std::to_string(lost) + " log lines lost: disk full");
     EXPECT_EQ(lines.back(), "after");
     EXPECT_EQ(said.find("Writing the log file failed"), said.rfind("Writing the log file failed")) << said;
@@ -219,7 +214,7 @@ TEST(ServerLogTest, AFullDiskLosesWholeLinesOnlyAndTheLogCarriesOnWhenThereIsRoo
         << said;
 
     // The file moves once what it holds reaches the cap.
-    for (int i = 0; i < 60 && !Exists(LogPath() + QuorvisLogger::kRotatedSuffix); ++i)
+    for (int i = 0; i < kWritten && !Exists(LogPath() + QuorvisLogger::kRotatedSuffix); ++i)
         logger.WriteLine(Line(i));
     logger.Flush();
     EXPECT_TRUE(Exists(LogPath() + QuorvisLogger::kRotatedSuffix));

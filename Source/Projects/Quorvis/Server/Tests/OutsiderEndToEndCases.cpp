@@ -179,8 +179,8 @@ TEST_F(OutsiderTest, AFullDiskLosesWholeLinesAndTheLogGoesOnWhenThereIsRoom)
     for (const std::string& line : lines)
     {
         std::smatch separator;
-        const bool cutSeparator = std::regex_match(line, separator, dashes) && separator[1].length() != 42 &&
-                                  separator[1].length() != 69;
+        const bool cutSeparator =
+            std::regex_match(line, separator, dashes) && separator[1].length() != 42 && separator[1].length() != 69;
         EXPECT_FALSE(cutSeparator || (Contains(line, "lost ") && !Contains(line, std::string(100, 'x')))) << line;
     }
     // Two lines a comment; those that are not in the file are counted.
@@ -292,8 +292,8 @@ TEST_F(OutsiderTest, OnlyTheTeacherWhoseRequestsTheyAreStopsThem)
     EXPECT_EQ(CountWith(lines, stranger.Endpoint().Text() +
                                    " : Refused to stop requested files: the sender has asked for none"),
               1);
-    EXPECT_EQ(CountWith(lines, second.Endpoint().Text() +
-                                   " : Refused to stop requested files: the sender has asked for none"),
+    EXPECT_EQ(CountWith(lines,
+                        second.Endpoint().Text() + " : Refused to stop requested files: the sender has asked for none"),
               1);
     EXPECT_EQ(CountWith(lines, otherStranger.Endpoint().Text() +
                                    " : Ignored a stream receipt from a sender that is no client"),

@@ -6,6 +6,7 @@
 #include "Protocol/QVServerAddress.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/TempEnv.h"
+#include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,14 +49,9 @@ protected:
         std::vector<std::string> lines;
         if (!Exists(path))
             return lines;
-        const std::string text = TestSupport::ReadFile(path);
-        for (size_t start = 0; start < text.size();)
-        {
-            const size_t end = text.find('\n', start);
-            lines.push_back(text.substr(start, end - start));
-            start = end == std::string::npos ? text.size() : end + 1;
-        }
-        if (!lines.empty() && lines.back().empty())
+        // The last two pieces are the log's empty last line and the empty rest after it.
+        Tokenize(TestSupport::ReadFile(path), "\n", lines, false);
+        for (int piece = 0; piece < 2 && !lines.empty() && lines.back().empty(); ++piece)
             lines.pop_back();
         return lines;
     }
