@@ -176,8 +176,8 @@ public:
     void WarnSelectedClients(const KNIPAddr& sender, const std::string& message,
                              const std::vector<std::string>& selectors);
     // The log from firstLine on (numbered on through a rotation) over the stream
-    // link; a first line past the end gets an empty frame at once. Without a log
-    // file the manager gets an acknowledgement that says why, and the link closes.
+    // link. Without a log file, or for a first line past the end, the manager gets
+    // at once an acknowledgement with code 301 that says why, and the link closes.
     void SendLogData(const KNIPAddr& sender, int firstLine);
     void GetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
@@ -272,7 +272,7 @@ private:
 
     // The closing notice to a client that is closed, and its log line.
     void SendKickNotice(const QVClientInfo& record);
-    void RefuseLogDownload(const KNIPAddr& sender, const std::string& reason);
+    void RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason);
     // "a.b.c.d (count), ...": addresses named in the log with their counts.
     static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);
     // "(time)  : ", the start of each line of a text without a peer.

@@ -14,8 +14,9 @@
 
 namespace {
 const int kLogTransferLevel = 2;
-// What a manager hears when the server has no log file to send (the reason follows).
+// What a manager hears when the server sends no lines (the reason follows).
 const char kNoLogFile[] = "The server has no log file";
+const char kNoSuchLine[] = "The log has no such line";
 const unsigned kHighestOctet = 255;
 const int kOctets = 4;
 
@@ -207,17 +208,22 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     int taken = 0;
     if (!logger->ReadLines(firstLine, payload, taken))
     {
-        RefuseLogDownload(sender, logger->GetFailure());
+        RefuseLogDownload(sender, kNoLogFile, logger->GetFailure());
         return;
     }
-    // A first line past the end gets no lines, at once: an empty frame.
-    if (taken > 0)
+    // A first line past the end is answered at once, without lines: the log the
+    // manager was reading has been emptied since, and it reads it again from line 1.
+    if (taken == 0)
     {
-        char text[96];
-        std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d",
-                      static_cast<int>(payload.size()), taken);
-        LogLine(text, sender, kLogTransferLevel);
+        RefuseLogDownload(sender, kNoSuchLine,
+                          "line " + std::to_string(firstLine) + " was asked for; the log ends at line " +
+                              std::to_string(logger->GetLastLine()));
+        return;
     }
+    char text[96];
+    std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d", static_cast<int>(payload.size()),
+                  taken);
+    LogLine(text, sender, kLogTransferLevel);
     QuorvisStreamWaiter waiter(*this);
     const FrameTimeLimit limit = {kStreamFrameSeconds, kSlowestStreamBytesPerSecond};
     try
@@ -233,11 +239,11 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     m_Relay->CloseStreamLink();
 }
 
-void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& reason)
+void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason)
 {
     // The manager's wait for the frame ends when the link closes; the reason comes first.
-    LogLine("Refused log download: " + std::string(kNoLogFile), sender, kLogEvent);
-    SendMessage(sender, QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), kNoLogFile, reason});
+    LogLine("Refused log download: " + message, sender, kLogEvent);
+    SendMessage(sender, QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), message, reason});
     FlushBatch();
     m_Relay->CloseStreamLink();
 }

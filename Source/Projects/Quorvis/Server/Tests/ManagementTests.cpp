@@ -456,17 +456,19 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
         EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     }
 
-    // Past the end: no lines, at once (an empty frame), and the link is closed.
+    // Past the end: no lines, at once, with the reason, and the link is closed. The
+    // line after the last line end is no line past the end.
     ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
-    const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
+    int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
     ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
-    Manage(QVTag::SendLogRequest, {"5000", "100000"});
+    const std::string last = std::to_string(lines.size());
+    Manage(QVTag::SendLogRequest, {"5000", std::to_string(lines.size() + 1)});
     EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
-    std::string payload;
-    EXPECT_TRUE(ReadFrame(ReadToEnd(fd), payload));
-    EXPECT_EQ(payload, "");
+    EXPECT_EQ(ReadToEnd(fd), "");
     ::close(fd);
-    EXPECT_TRUE(NothingComes(m_Manager));
+    EXPECT_EQ(Received(m_Manager), (std::vector<Strings>{{QVTag::Acknowledgement, "301", "The log has no such line",
+                                                           "line " + std::to_string(lines.size() + 1) +
+                                                               " was asked for; the log ends at line " + last}}));
 }
 
 TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBound)

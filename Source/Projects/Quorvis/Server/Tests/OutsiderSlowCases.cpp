@@ -40,12 +40,15 @@ protected:
     // The manager client's download from the first line on: the lines it brought,
     // counted as the control panel counts them (the file ends with the empty last
     // line of the log, then a line end).
-    std::vector<std::string> Download(int firstLine, const std::string& name)
+    std::vector<std::string> Download(int firstLine, const std::string& name, Error* result = nullptr)
     {
         const std::string path = std::string(std::getenv("TMPDIR")) + "/" + name;
         QuorvisManagerClient manager{QVServerAddress(ServerText())};
-        const Error result = manager.DownloadLog(std::wstring(path.begin(), path.end()), firstLine);
-        EXPECT_FALSE(result.IsError()) << result.GetCode();
+        const Error error = manager.DownloadLog(std::wstring(path.begin(), path.end()), firstLine);
+        if (result)
+            *result = error;
+        else
+            EXPECT_FALSE(error.IsError()) << error.GetCode();
         std::vector<std::string> lines;
         if (!Exists(path))
             return lines;
@@ -96,10 +99,13 @@ TEST_F(OutsiderSlowTest, EveryLineArrivesOnceAcrossAMoveOfTheLog)
     for (int i = 0; i < written; ++i)
         ASSERT_EQ(numbers[static_cast<size_t>(i)], i + 1);
 
-    // Past the end: nothing, without a wait.
+    // Past the end: no lines and the reason, without a wait.
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Download(next + static_cast<int>(second.size()) + 10, "third.log").empty());
+    Error past;
+    EXPECT_TRUE(Download(next + static_cast<int>(second.size()) + 10, "third.log", &past).empty());
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(QVManagement::kLogFrameSeconds));
+    EXPECT_EQ(past.GetCode(), 301);
+    EXPECT_EQ(past.GetMessage(), Kel::String(L"The log has no such line"));
 }
 
 // 20,000 copies join from twenty loopback addresses; the command line's status
