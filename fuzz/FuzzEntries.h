@@ -42,7 +42,7 @@ int Datagram(const uint8_t* data, size_t size);
 // raw peer plays the server and answers the status request with the input's
 // datagrams, then a plain end marker (so that every run ends at once). A read that
 // succeeds must add up (valid, as many records as the header counts, this
-// protocol, a state); one that fails must leave the status invalid. Input: records
+// protocol or none named, a state); one that fails must leave the status invalid. Input: records
 // of a 16-bit big-endian length and the datagram's bytes.
 int StatusReply(const uint8_t* data, size_t size);
 

@@ -17,8 +17,6 @@
 #include "Utils/ScopedLock.h"
 #include "Utils/StdStringFunctions.h"
 
-#include "Protocol/QVReceiveBatch.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

@@ -68,6 +68,8 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
 Quorvis::~Quorvis()
 {
     Shutdown();
+    // While the server's members stand: the logger's last flush may ask for the time.
+    m_Logger.Reset(nullptr);
 }
 
 Preferences* Quorvis::GetSettingsStore()

@@ -467,8 +467,8 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
     EXPECT_EQ(ReadToEnd(fd), "");
     ::close(fd);
     EXPECT_EQ(Received(m_Manager), (std::vector<Strings>{{QVTag::Acknowledgement, "301", "The log has no such line",
-                                                           "line " + std::to_string(lines.size() + 1) +
-                                                               " was asked for; the log ends at line " + last}}));
+                                                          "line " + std::to_string(lines.size() + 1) +
+                                                              " was asked for; the log ends at line " + last}}));
 }
 
 TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBound)
