@@ -272,6 +272,8 @@ private:
 
     // The closing notice to a client that is closed, and its log line.
     void SendKickNotice(const QVClientInfo& record);
+    // Tells the manager why it gets no lines (code 301, the message and the reason
+    // as its detail), then closes the stream link.
     void RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason);
     // "a.b.c.d (count), ...": addresses named in the log with their counts.
     static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);
