@@ -63,6 +63,17 @@ int DigitsValue(const std::string& value)
 
 constexpr int kMillisecondsPerSecond = 1000;
 
+// Whether a datagram is an end marker: only one that starts with its tag is
+// decoded to tell.
+bool IsEndMarker(const unsigned char* bytes, size_t length)
+{
+    const size_t tagLength = sizeof(QVTag::Acknowledgement) - 1;
+    if (length < tagLength || std::memcmp(bytes, QVTag::Acknowledgement, tagLength) != 0)
+        return false;
+    QVMessage message;
+    return message.ReadDatagram(bytes, length) > 0 && message.GetTag() == QVTag::Acknowledgement;
+}
+
 // Bounds the datagrams read while draining, so a flood cannot hold a request.
 constexpr unsigned kMaxDrainReads = QVProtocol::kMaxQueuedMessages;
 
@@ -404,63 +415,79 @@ Error QuorvisManagerClient::ReadStatusReply(QVServerStatus& status, int timeoutS
     QuorvisClientSocket* socket = GetClientSocket();
     const int descriptor = socket->GetDatagramSocket().GetSocket().GetDescriptor();
     const KNIPAddr server = socket->GetServerAddress();
-    // Several of the server's bursts at a time: the reply is read as fast as it comes.
+    // First the datagrams are only copied out, several of the server's bursts a
+    // call, until the end marker: the socket's buffer is emptied as fast as the
+    // reply comes, however long decoding takes. Then they are decoded.
     auto batch = std::make_unique<StatusBatch>();
-    QVMessage message;
-    for (;;)
+    std::string bytes;
+    std::vector<size_t> ends;
+    size_t endMarker = std::string::npos;
+    Error failure = kNoError;
+    while (endMarker == std::string::npos)
     {
         const int count = batch->Read(descriptor);
         if (count < 0)
-            return Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
-                         PreferenceText::FromUtf8(std::strerror(errno)));
+        {
+            failure = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+                            PreferenceText::FromUtf8(std::strerror(errno)));
+            break;
+        }
         if (count == 0)
         {
-            // Each wait for the next datagram lasts up to the time-out.
+            // Each wait for the next datagram lasts up to the time-out; when it
+            // runs out, the count check says what is missing.
             pollfd entry = {descriptor, POLLIN, 0};
             const int ready = ::poll(&entry, 1, timeoutSeconds * kMillisecondsPerSecond);
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0)
-                return kNoError; // the count check says what is missing
+                break;
             continue;
         }
         for (int i = 0; i < count; ++i)
         {
             KNIPAddr sender;
-            if (batch->IsTooLong(i) || !batch->GetSender(i, sender) || sender != server ||
-                message.ReadDatagram(batch->GetBytes(i), batch->GetLength(i)) <= 0)
+            if (batch->IsTooLong(i) || !batch->GetSender(i, sender) || sender != server)
                 continue;
-            message.SetSender(sender);
-            const std::string& tag = message.GetTag();
-            if (tag == QVTag::StatusHeader)
-            {
-                status.ReadHeader(message.GetArguments());
-                status.m_Valid = 1;
-            }
-            else if (tag == QVTag::StatusClientRecord)
-            {
-                status.m_Clients.emplace_back();
-                status.m_Clients.back().ReadRecord(message.GetArguments());
-            }
-            else if (tag == QVTag::Acknowledgement)
-            {
-                // What came after the end belongs to the next reader.
-                for (int rest = i + 1; rest < count; ++rest)
-                {
-                    QVMessage later;
-                    if (!batch->IsTooLong(rest) && batch->GetSender(rest, sender) && sender == server &&
-                        later.ReadDatagram(batch->GetBytes(rest), batch->GetLength(rest)) > 0)
-                    {
-                        later.SetSender(sender);
-                        GetMessageQueue().PushBack(later);
-                    }
-                }
-                // A reply the server ended early (a newer request took its place) says why.
-                return ResultOfAcknowledgement(message.GetArguments());
-            }
-            // A ClosingNotice and anything else: ignored.
+            bytes.append(reinterpret_cast<const char*>(batch->GetBytes(i)), batch->GetLength(i));
+            ends.push_back(bytes.size());
+            if (endMarker == std::string::npos && IsEndMarker(batch->GetBytes(i), batch->GetLength(i)))
+                endMarker = ends.size() - 1;
         }
     }
+
+    Error result = failure;
+    QVMessage message;
+    for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++])
+    {
+        if (message.ReadDatagram(reinterpret_cast<const unsigned char*>(bytes.data()) + start, ends[k] - start) <= 0)
+            continue;
+        message.SetSender(server);
+        // What came after the end belongs to the next reader.
+        if (endMarker != std::string::npos && k > endMarker)
+        {
+            GetMessageQueue().PushBack(message);
+            continue;
+        }
+        const std::string& tag = message.GetTag();
+        if (tag == QVTag::StatusHeader)
+        {
+            status.ReadHeader(message.GetArguments());
+            status.m_Valid = 1;
+        }
+        else if (tag == QVTag::StatusClientRecord)
+        {
+            status.m_Clients.emplace_back();
+            status.m_Clients.back().ReadRecord(message.GetArguments());
+        }
+        // A reply the server ended early (a newer request took its place) says why.
+        else if (k == endMarker)
+        {
+            result = ResultOfAcknowledgement(message.GetArguments());
+        }
+        // A ClosingNotice and anything else: ignored.
+    }
+    return result;
 }
 
 Error QuorvisManagerClient::SetVariable(const std::string& name, const std::string& value)
