@@ -1,5 +1,7 @@
 #include "SimulatedClients.h"
 
+#include "Projects/Quorvis/Server/QVClientList.h"
+
 #include "BenchSockets.h"
 #include "ProcStats.h"
 
@@ -24,7 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 const uint32_t kFirstClientIp = 0x7F000002; // 127.0.0.2
 const uint16_t kFirstClientPort = 61000;
-const int kPortsPerAddress = 4000; // 61000-64999 on each address
+// As many clients an address as the server lets one address hold (61000-61999):
+// 100,000 clients take 127.0.0.2 to 127.0.0.101.
+const int kPortsPerAddress = QVClientList::kMaxEntriesPerAddress;
 const int kLastClientIp = 0x7F0000FE;
 // Session starts go out in slots this long, a slot's share of the rate each.
 const int kJoinSlotMs = 10;

@@ -38,6 +38,14 @@ int AccessPattern(const uint8_t* data, size_t size);
 // length and the datagram's bytes (longer than 4096 bytes is refused by the server).
 int Datagram(const uint8_t* data, size_t size);
 
+// The management client's reader of a status reply, fed through a real socket: a
+// raw peer plays the server and answers the status request with the input's
+// datagrams, then a plain end marker (so that every run ends at once). A read that
+// succeeds must add up (valid, as many records as the header counts, this
+// protocol or none named, a state); one that fails must leave the status invalid. Input: records
+// of a 16-bit big-endian length and the datagram's bytes.
+int StatusReply(const uint8_t* data, size_t size);
+
 // Aborts with the message: an invariant of a reader does not hold.
 [[noreturn]] void Fail(const char* target, const char* message);
 

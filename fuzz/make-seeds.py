@@ -38,6 +38,16 @@ def datagrams(*records) -> bytes:
     return out
 
 
+def replies(*data) -> bytes:
+    # Each datagram after its 16-bit big-endian length.
+    return b"".join(struct.pack(">H", len(d)) + d for d in data)
+
+
+def status_record(number: int) -> bytes:
+    return message("StatusClientRecord", str(number), "NOID", "127.0.0.5(4%04d)" % number, "12", "20", "15", "NOID",
+                   "0", "studio-pc", "ann")
+
+
 def session_start(number: int) -> bytes:
     return message("SessionStart", "7.0.0", "1", "NOID", "5000", str(number), "NOID", "studio-pc", "ann", "0", "5000")
 
@@ -139,6 +149,18 @@ SEEDS = {
                                (2, message("WarnClientsRequest", "\u202e note \x85", "2", "2"))),
         "stream-link": datagrams((2, message("OpenStreamLinkRequest")), (2, message("SendLogRequest", "5000", "1")),
                                  (2, message("CloseStreamLinkRequest")), (2, message("SetVariableRequest", "PORT", "0"))),
+    },
+    "status_reply": {
+        "two-clients": replies(message("StatusHeader", "120", "0", "2", "", "7.1.0 build 54", "5000", "2"),
+                               status_record(1), status_record(2), message("Acknowledgement")),
+        "short": replies(message("StatusHeader", "120", "0", "3", "", "v", "5000", "2"), status_record(1),
+                         message("Acknowledgement")),
+        "ended-early": replies(message("StatusHeader", "5", "0", "1000", "", "v", "5000", "2"), status_record(1),
+                               message("Acknowledgement", "301", "cut short", "1 of 1000 client records sent")),
+        "before-header": replies(status_record(7), message("ClosingNotice", "323"),
+                                 message("StatusHeader", "1", "0", "1", "", "v", "5000", "1"), status_record(8)),
+        "odd": replies(message("StatusHeader", "x", "0", "-1", "", "", "4000", "2"), b"", b"\x7f\0\0",
+                       b"StatusClientRecord\0" + b"9" * 5000, message("StatusHeader", "1", "0", "0")),
     },
     "tree_node_text": {
         "settings": b'Settings\n{\n\tPort "7312"\n\tTimeout "300"\n\tAccess\n\t{\n\t\tClient "127.0.0.1"\n\t\tManager "192.168.*.*"\n\t}\n}\n',

@@ -72,3 +72,8 @@ TEST(FuzzCorpusReplay, Datagram)
 {
     Replay("datagram", FuzzEntries::Datagram);
 }
+
+TEST(FuzzCorpusReplay, StatusReply)
+{
+    Replay("status_reply", FuzzEntries::StatusReply);
+}

@@ -1,5 +1,7 @@
 #include "Platform/PlatformFileSystem.h"
 
+#include "Platform/PlatformFileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -26,30 +28,6 @@ bool StatFollowing(const std::string& path, struct stat& info)
 {
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_Fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_Fd; }
-    int Release()
-    {
-        int fd = m_Fd;
-        m_Fd = -1;
-        return fd;
-    }
-
-private:
-    int m_Fd;
-};
 
 bool ListOpenFolder(int folderFd, std::vector<FolderEntry>& entries)
 {

@@ -1,5 +1,7 @@
 #include "Protocol/GetFileRequestList.h"
 
+#include <algorithm>
+
 #include "Utils/ScopedLock.h"
 
 GetFileRequestList::GetFileRequestList() = default;
@@ -60,4 +62,16 @@ void GetFileRequestList::Clear()
 {
     ScopedLock lock(m_Mutex);
     m_Entries.clear();
+}
+
+size_t GetFileRequestList::RemoveRequester(int32_t requesterId)
+{
+    ScopedLock lock(m_Mutex);
+    const size_t before = m_Entries.size();
+    m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(),
+                                   [requesterId](const std::unique_ptr<GetFileRequest>& entry) {
+                                       return entry->m_RequesterId == requesterId;
+                                   }),
+                    m_Entries.end());
+    return before - m_Entries.size();
 }

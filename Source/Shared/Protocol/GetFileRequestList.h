@@ -35,6 +35,8 @@ public:
     bool IsEmpty() const;
     size_t Count() const;
     void Clear();
+    // Removes the entries of one requester: how many there were.
+    size_t RemoveRequester(int32_t requesterId);
 
 private:
     mutable TryMutex m_Mutex;

@@ -135,6 +135,12 @@ inline constexpr int kReasonOtherProtocol = 307;
 inline constexpr int kReasonNoClientId = 308;
 inline constexpr int kReasonNotRunning = 323;
 
+// A status reply's records go out in bursts of this many, paced to what the
+// manager's receive buffer (kStatusReceiveBufferBytes, asked for while it reads)
+// holds; the manager reads several bursts with one call.
+inline constexpr int kStatusRecordsPerBurst = 128;
+inline constexpr int kStatusReceiveBufferBytes = 4 * 1024 * 1024;
+
 // Records of a ClientList reply: id, computer, teacher 1/0, frozen 1/0, user,
 // score, "0".
 inline constexpr unsigned kClientListRecordFields = 7;

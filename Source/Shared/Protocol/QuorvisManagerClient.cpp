@@ -18,8 +18,12 @@
 #include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <memory>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -49,6 +53,19 @@ int DigitsValue(const std::string& value)
     if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     return ProtocolInt(value);
+}
+
+constexpr int kMillisecondsPerSecond = 1000;
+
+// Whether a datagram is an end marker: only one that starts with its tag is
+// decoded to tell.
+bool IsEndMarker(const unsigned char* bytes, size_t length)
+{
+    const size_t tagLength = sizeof(QVTag::Acknowledgement) - 1;
+    if (length < tagLength || std::memcmp(bytes, QVTag::Acknowledgement, tagLength) != 0)
+        return false;
+    QVMessage message;
+    return message.ReadDatagram(bytes, length) > 0 && message.GetTag() == QVTag::Acknowledgement;
 }
 
 // Bounds the datagrams read while draining, so a flood cannot hold a request.
@@ -292,6 +309,7 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
         return result;
     result = ProtocolError(PROTOCOL_NOT_SENT);
     SimpleTCPSocket* stream = nullptr;
+    bool asked = false;
     try
     {
         DrainStaleReplies({QVTag::Acknowledgement});
@@ -309,7 +327,7 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
         if (!stream->IsOpen())
             stream->Create();
         stream->Connect(server, QVProtocol::kStreamConnectSeconds);
-        SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
+        asked = SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)}) > 0;
         if (stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds) >= 0)
             result = kNoError;
     }
@@ -319,6 +337,11 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
         payload.clear();
         result.SetDetail(FromUTF8(e.GetSystemText()));
     }
+    // A server that has no log to send says why before it closes the link.
+    std::vector<std::string> refusal;
+    if (asked && result.IsError() && WaitForReply(QVTag::Acknowledgement, QVManagement::kRefusalSeconds, &refusal) &&
+        ResultOfReply(refusal).IsError())
+        result = ResultOfReply(refusal);
     if (stream)
     {
         stream->Close();
@@ -346,52 +369,23 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
     status.Clear();
     if (Connect())
     {
-        // A reply of a record per client comes in bursts: room for them, so that
-        // none is lost while this thread is slow to read.
-        try
-        {
-            GetClientSocket()->GetDatagramSocket().GetSocket().SetOption(SO_RCVBUF, kStatusReceiveBufferBytes);
-        }
-        catch (const KNException&)
-        {
-            // The default buffer still works; a record it loses shows below.
-        }
+        EnlargeReceiveBuffer();
         DrainStaleReplies({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
-        SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText});
-        if (HasPendingMessage(timeoutSeconds))
-        {
-            QVMessage message;
-            while (HasPendingMessage(timeoutSeconds) && GetNextMessage(message))
-            {
-                const std::string& tag = message.GetTag();
-                if (tag == QVTag::StatusHeader)
-                {
-                    status.ReadHeader(message.GetArguments());
-                    status.m_Valid = 1;
-                }
-                else if (tag == QVTag::StatusClientRecord)
-                {
-                    QVStatusClientInfo client;
-                    client.ReadRecord(message.GetArguments());
-                    status.m_Clients.push_back(client);
-                }
-                else if (tag == QVTag::Acknowledgement)
-                {
-                    break;
-                }
-                // A ClosingNotice and anything else: ignored.
-            }
-        }
+        if (SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText}) > 0)
+            result = ReadStatusReply(status, timeoutSeconds);
     }
     // A reply with fewer records than its header counts lost some on the way (or
     // its end never came): an error, never a list that is silently short.
-    if (status.m_Valid && static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
+    if (status.m_Valid && !result.IsError() && static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
     {
-        result = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY,
-                       PreferenceText::FromUtf8(std::to_string(status.m_Clients.size()) + " of " +
-                                                std::to_string(status.m_ClientCount) + " client records received"));
-        status.m_Valid = 0;
+        result =
+            Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+                  PreferenceText::FromUtf8(
+                      std::to_string(status.m_Clients.size()) + " of " + std::to_string(status.m_ClientCount) +
+                      " client records received (receive buffer " + std::to_string(ReceiveBufferBytes()) + " bytes)"));
     }
+    if (result.IsError())
+        status.m_Valid = 0;
     if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0)
     {
         result = ProtocolError(PROTOCOL_VERSION_MISMATCH);
@@ -402,6 +396,108 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
         // A stopped server reads as unreachable, like one that did not answer.
         result = ProtocolError(PROTOCOL_NOT_CONNECTED);
         status.m_Valid = 0;
+    }
+    return result;
+}
+
+void QuorvisManagerClient::EnlargeReceiveBuffer()
+{
+    // A reply of a record per client comes in bursts: room for them, so that none
+    // is lost while this thread is slow to read. A process that may raises the
+    // system's limit for itself; any other gets what the limit allows.
+    const int descriptor = GetClientSocket()->GetDatagramSocket().GetSocket().GetDescriptor();
+    const int bytes = kStatusReceiveBufferBytes;
+    if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) != 0)
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+}
+
+int QuorvisManagerClient::ReceiveBufferBytes()
+{
+    QuorvisClientSocket* socket = GetClientSocket();
+    int bytes = 0;
+    socklen_t size = sizeof(bytes);
+    if (!socket || ::getsockopt(socket->GetDatagramSocket().GetSocket().GetDescriptor(), SOL_SOCKET, SO_RCVBUF, &bytes,
+                                &size) != 0)
+        return 0;
+    return bytes;
+}
+
+Error QuorvisManagerClient::ReadStatusReply(QVServerStatus& status, int timeoutSeconds)
+{
+    QuorvisClientSocket* socket = GetClientSocket();
+    const int descriptor = socket->GetDatagramSocket().GetSocket().GetDescriptor();
+    const KNIPAddr server = socket->GetServerAddress();
+    // First the datagrams are only copied out, several of the server's bursts a
+    // call, until the end marker: the socket's buffer is emptied as fast as the
+    // reply comes, however long decoding takes. Then they are decoded.
+    auto batch = std::make_unique<StatusBatch>();
+    std::string bytes;
+    std::vector<size_t> ends;
+    size_t endMarker = std::string::npos;
+    Error failure = kNoError;
+    while (endMarker == std::string::npos)
+    {
+        const int count = batch->Read(descriptor);
+        if (count < 0)
+        {
+            failure = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+                            PreferenceText::FromUtf8(std::strerror(errno)));
+            break;
+        }
+        if (count == 0)
+        {
+            // Each wait for the next datagram lasts up to the time-out; when it
+            // runs out, the count check says what is missing.
+            pollfd entry = {descriptor, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, timeoutSeconds * kMillisecondsPerSecond);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            continue;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            KNIPAddr sender;
+            if (batch->IsTooLong(i) || !batch->GetSender(i, sender) || sender != server)
+                continue;
+            bytes.append(reinterpret_cast<const char*>(batch->GetBytes(i)), batch->GetLength(i));
+            ends.push_back(bytes.size());
+            if (endMarker == std::string::npos && IsEndMarker(batch->GetBytes(i), batch->GetLength(i)))
+                endMarker = ends.size() - 1;
+        }
+    }
+
+    Error result = failure;
+    QVMessage message;
+    for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++])
+    {
+        if (message.ReadDatagram(reinterpret_cast<const unsigned char*>(bytes.data()) + start, ends[k] - start) <= 0)
+            continue;
+        message.SetSender(server);
+        // What came after the end belongs to the next reader.
+        if (endMarker != std::string::npos && k > endMarker)
+        {
+            GetMessageQueue().PushBack(message);
+            continue;
+        }
+        const std::string& tag = message.GetTag();
+        if (tag == QVTag::StatusHeader)
+        {
+            status.ReadHeader(message.GetArguments());
+            status.m_Valid = 1;
+        }
+        else if (tag == QVTag::StatusClientRecord)
+        {
+            status.m_Clients.emplace_back();
+            status.m_Clients.back().ReadRecord(message.GetArguments());
+        }
+        // A reply the server ended early (a newer request took its place) says why.
+        else if (k == endMarker)
+        {
+            result = ResultOfReply(message.GetArguments());
+        }
+        // A ClosingNotice and anything else: ignored.
     }
     return result;
 }

@@ -6,6 +6,8 @@
 // stream link and reading its status. Requests are strictly sequential: each
 // holds the client mutex from before sending until its last reply is read.
 
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QVReceiveBatch.h"
 #include "Protocol/QuorvisClientBase.h"
 #include "Utils/Error.h"
 #include "Utils/KelString.h"
@@ -20,6 +22,8 @@ namespace QVManagement {
 // Waits of the management requests.
 inline constexpr int kReplySeconds = 5;
 inline constexpr int kLogFrameSeconds = 5;
+// A failed log download looks this long for the server's word on why.
+inline constexpr int kRefusalSeconds = 1;
 // After a close or warn acknowledgement, one more look of this length.
 inline constexpr int kAfterAcknowledgementSeconds = 1;
 // The text a warning without one of its own carries.
@@ -35,7 +39,9 @@ class QuorvisManagerClient : public QuorvisClientBase
 public:
     // The receive buffer asked for while a status reply comes: a record per client
     // in bursts from the server.
-    static constexpr int kStatusReceiveBufferBytes = 4 * 1024 * 1024;
+    static constexpr int kStatusReceiveBufferBytes = QVProtocol::kStatusReceiveBufferBytes;
+    // A status reply is read this many datagrams at a time: four of the server's bursts.
+    static constexpr int kStatusBatchSlots = 4 * QVProtocol::kStatusRecordsPerBurst;
 
     explicit QuorvisManagerClient(const QVServerAddress& server);
     ~QuorvisManagerClient() override;
@@ -68,7 +74,8 @@ public:
                                   std::vector<std::string>* extra = nullptr);
     // Downloads the server's log from firstLine (counting from 1) on into the
     // file. An empty log succeeds and writes no file; 327 when the file cannot be
-    // written. After a failure the server is told to drop the link, which it keeps
+    // written; the server's own code, message and detail when it says why it
+    // sent nothing (it has no log file). After a failure the server is told to drop the link, which it keeps
     // otherwise (and refuses every later download).
     Error DownloadLog(const std::wstring& filePath, int firstLine);
     // The same download into memory: payload receives the server's bytes as sent
@@ -77,7 +84,8 @@ public:
     Error ReceiveLog(int firstLine, std::vector<unsigned char>& payload);
     // Reads the server's status; each wait for the next reply lasts up to the
     // time-out. A reply with fewer client records than its header counts is 301
-    // (the detail says how many came) and leaves the status invalid.
+    // (the detail says how many came) and leaves the status invalid; so is a
+    // reply the server ends early with a code of its own (its message says why).
     Error GetStatus(QVServerStatus& status, int timeoutSeconds);
 
     // Wrappers: one request each, no lock of their own.
@@ -125,6 +133,12 @@ private:
     // a late reply to an earlier request is never taken for this one's.
     void DrainStaleReplies(const std::vector<std::string>& tags);
     int GetNumberVariable(const std::string& name);
+    // The status reply's reading: the receive buffer it asks for, the one it got,
+    // and the batches read until the reply's end (or a wait that runs out).
+    using StatusBatch = QVReceiveBatch<kStatusBatchSlots>;
+    void EnlargeReceiveBuffer();
+    int ReceiveBufferBytes();
+    Error ReadStatusReply(QVServerStatus& status, int timeoutSeconds);
     Error ReadListVariable(int variable, std::vector<std::wstring>& patterns);
     Error WriteListVariable(int variable, const std::vector<std::wstring>& patterns);
 

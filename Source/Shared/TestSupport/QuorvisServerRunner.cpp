@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -155,6 +157,11 @@ void QuorvisServerRunner::Launch(const std::vector<std::string>& arguments, int 
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // Gone from the bounding set, these are gone from root's program after exec.
+        if (m_KeepFilePermissions && ::geteuid() == 0)
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+                    ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -53,6 +53,10 @@ public:
     void SetList(const std::string& key, const std::vector<std::string>& entries) { m_Lists[key] = entries; }
     // Writes the machine store file now (Start does it too).
     void WriteSettings() const;
+    // The next starts run the server, when it would run as root, without the
+    // capabilities that let root pass over file permissions: a folder without
+    // write permission is then read-only to it as to any other user.
+    void KeepFilePermissions() { m_KeepFilePermissions = true; }
 
     // Starts the program with the arguments (standard output and error go to files)
     // and waits for kServerStartedText; with waitServing it then waits until the
@@ -100,6 +104,7 @@ private:
     std::string m_StdoutPath;
     std::string m_StderrPath;
     int m_StdoutPipe = -1;
+    bool m_KeepFilePermissions = false;
     std::map<std::string, std::string> m_Values;
     std::map<std::string, std::vector<std::string>> m_Lists;
 };

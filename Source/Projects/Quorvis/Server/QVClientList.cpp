@@ -84,6 +84,32 @@ bool QVClientList::HasOtherHolderOfUID(const std::string& uid, const QVClientInf
     return false;
 }
 
+int QVClientList::CountAtAddress(uint32_t address) const
+{
+    const auto found = m_PerAddress.find(address);
+    return found == m_PerAddress.end() ? 0 : found->second;
+}
+
+std::vector<std::pair<uint32_t, uint64_t>> QVClientList::GetBusiestAddresses(size_t count) const
+{
+    std::vector<std::pair<uint32_t, uint64_t>> busiest(m_PerAddress.begin(), m_PerAddress.end());
+    const auto more = [](const std::pair<uint32_t, uint64_t>& a, const std::pair<uint32_t, uint64_t>& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    };
+    count = std::min(count, busiest.size());
+    std::partial_sort(busiest.begin(), busiest.begin() + static_cast<std::ptrdiff_t>(count), busiest.end(), more);
+    busiest.resize(count);
+    return busiest;
+}
+
+void QVClientList::CountAddress(uint32_t address, int change)
+{
+    int& count = m_PerAddress[address];
+    count += change;
+    if (count <= 0)
+        m_PerAddress.erase(address);
+}
+
 namespace {
 template <typename Lookup, typename Key>
 void Unfile(Lookup& index, const Key& key, const QVClientInfo* record)
@@ -101,6 +127,7 @@ void Unfile(Lookup& index, const Key& key, const QVClientInfo* record)
 void QVClientList::Index(QVClientInfo* record)
 {
     m_ByAddress.Insert(AddressKey(record->m_Address), record);
+    CountAddress(record->m_Address.GetAddress(), 1);
     if (!record->m_UID.empty())
         m_ByUID.emplace(record->m_UID, record);
     if (!record->m_MachineID.empty())
@@ -110,6 +137,7 @@ void QVClientList::Index(QVClientInfo* record)
 void QVClientList::Unindex(QVClientInfo* record)
 {
     m_ByAddress.Erase(AddressKey(record->m_Address), record);
+    CountAddress(record->m_Address.GetAddress(), -1);
     if (!record->m_UID.empty())
         Unfile(m_ByUID, record->m_UID, record);
     if (!record->m_MachineID.empty())
@@ -170,6 +198,7 @@ void QVClientList::Clear()
     m_ById.clear();
     m_RemovedSlots = 0;
     m_ByAddress.Clear();
+    m_PerAddress.clear();
     m_ByUID.clear();
     m_ByMachineID.clear();
     m_Polls.clear();
@@ -179,8 +208,10 @@ void QVClientList::Clear()
 void QVClientList::SetAddress(QVClientInfo* record, const KNIPAddr& address)
 {
     m_ByAddress.Erase(AddressKey(record->m_Address), record);
+    CountAddress(record->m_Address.GetAddress(), -1);
     record->m_Address = address;
     m_ByAddress.Insert(AddressKey(address), record);
+    CountAddress(address.GetAddress(), 1);
 }
 
 void QVClientList::SetIdentity(QVClientInfo* record, const std::string& uid, const std::string& machineId)

@@ -36,6 +36,10 @@ public:
     static constexpr int kFirstId = 1;
     // Far more copies than any network has; a sender cannot grow the list past it.
     static constexpr int kMaxEntries = 100000;
+    // One IPv4 address holds at most this many entries: more copies than one
+    // computer (or one address translator for a room) runs, and so few of the
+    // list's that a crowd from a few addresses cannot fill it.
+    static constexpr int kMaxEntriesPerAddress = 1000;
     // The poll second of a record never polled: before every other.
     static constexpr int kPollAtOnce = INT32_MIN;
 
@@ -104,6 +108,11 @@ public:
     }
     // Whether a record other than the one given holds the uid.
     bool HasOtherHolderOfUID(const std::string& uid, const QVClientInfo* except) const;
+    // The records at the IPv4 address (any port).
+    int CountAtAddress(uint32_t address) const;
+    // The addresses that hold the most records, most first (at most count of them),
+    // each with how many it holds.
+    std::vector<std::pair<uint32_t, uint64_t>> GetBusiestAddresses(size_t count) const;
 
     ConstEntries GetEntries() const { return ConstEntries(m_ById, m_ById.size() - m_RemovedSlots); }
     Entries GetEntries() { return Entries(m_ById, m_ById.size() - m_RemovedSlots); }
@@ -158,6 +167,8 @@ private:
     ById::iterator SlotOf(int id);
     ById::const_iterator SlotOf(int id) const;
     void Index(QVClientInfo* record);
+    // Adds change to the records counted at the address.
+    void CountAddress(uint32_t address, int change);
     void Unindex(QVClientInfo* record);
     // Hands out the ids of the filed second that stand: their record is listed and
     // still filed there.
@@ -172,6 +183,8 @@ private:
     ById m_ById;
     size_t m_RemovedSlots = 0;
     QVAddressIndex m_ByAddress;
+    // Records per IPv4 address; an address without records has no entry.
+    std::unordered_map<uint32_t, int> m_PerAddress;
     std::unordered_multimap<std::string, QVClientInfo*> m_ByUID;
     std::unordered_multimap<std::string, QVClientInfo*> m_ByMachineID;
     Schedule m_Polls;

@@ -27,7 +27,7 @@ const long kNanosecondsPerMillisecond = 1000000;
 
 Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_Owner(owner),
-    m_Logger(new QuorvisLogger(GetLogHeader())),
+    m_Logger(new QuorvisLogger(GetLogHeader(), 0, [this] { return TextPrefix(); })),
     m_State(SERVER_STOPPED),
     m_Settings(),
     m_UDPSocket(nullptr),
@@ -68,6 +68,8 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
 Quorvis::~Quorvis()
 {
     Shutdown();
+    // While the server's members stand: the logger's last flush may ask for the time.
+    m_Logger.Reset(nullptr);
 }
 
 Preferences* Quorvis::GetSettingsStore()
@@ -224,10 +226,11 @@ Error Quorvis::Shutdown()
 
 void Quorvis::FlushBatch()
 {
-    if (SimpleUDPSocket* socket = m_UDPSocket.Get())
-        m_SendBatch->Flush(socket->GetSocket().GetDescriptor());
+    // The log first: a peer that has its answer finds the lines the request wrote.
     if (QuorvisLogger* logger = m_Logger.Get())
         logger->Flush();
+    if (SimpleUDPSocket* socket = m_UDPSocket.Get())
+        m_SendBatch->Flush(socket->GetSocket().GetDescriptor());
     if (m_EchoToConsole == 1)
         std::fflush(stdout);
 }

@@ -132,8 +132,9 @@ public:
     // them can pass for a line of the server's own.
     void LogPeerText(const std::string& text, int level);
     // Lines that outside senders can repeat at will (QuorvisLogLimiter): true when
-    // this one is to be written now; otherwise it is only counted.
-    bool AdmitLogLine(QuorvisLogLimiter::Kind kind, const KNIPAddr& sender, const std::string& text, int level);
+    // this one is to be written now; otherwise it is only counted. Never asked for
+    // a line that names a uid, a licence or a management request.
+    bool AdmitLogLine(QuorvisLogLimiter::Kind kind, const KNIPAddr& sender, int level);
     void LogLineLimited(QuorvisLogLimiter::Kind kind, const std::string& text, const KNIPAddr& peer, int level);
     // Writes the counts of repeated lines once their minute is over (at once with
     // force).
@@ -174,6 +175,9 @@ public:
     void KickSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors);
     void WarnSelectedClients(const KNIPAddr& sender, const std::string& message,
                              const std::vector<std::string>& selectors);
+    // The log from firstLine on (numbered on through a rotation) over the stream
+    // link. Without a log file, or for a first line past the end, the manager gets
+    // at once an acknowledgement with code 301 that says why, and the link closes.
     void SendLogData(const KNIPAddr& sender, int firstLine);
     void GetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
@@ -194,6 +198,9 @@ public:
 private:
     // Admits a parsed session start (HandleSessionStart parses it).
     void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
+    // Whether the list takes a new entry from the sender: not when its address
+    // holds its share or the list is full (each logged, with its reason).
+    bool HasRoomFor(const KNIPAddr& sender);
     // Closes the clients with a closing notice each.
     void KickClient(QVClientInfo* record);
     void KickAllClients();
@@ -249,18 +256,29 @@ private:
         uint64_t dueMs = 0; // when the next burst may go (GetMillisecondClock)
     };
     // Records per burst, and the pause between bursts: 10,000 records take about
-    // 80 ms, and a burst fits a manager's receive buffer of the system's default
-    // size (about 200 KB), so that even a manager that asks for no more keeps up.
-    static constexpr size_t kStatusRecordsPerBurst = 128;
+    // 80 ms, and the 4 MB a manager asks for holds some 4,000 records (a small
+    // datagram costs about 1 KB of a receive buffer), so that a manager can fall
+    // 30 ms behind the reply without losing a record. A burst alone fits the
+    // system's default buffer (about 200 KB).
+    static constexpr size_t kStatusRecordsPerBurst = QVProtocol::kStatusRecordsPerBurst;
     static constexpr uint64_t kStatusBurstIntervalMilliseconds = 1;
     // Managers served at once; a new one's request replaces the oldest.
     static constexpr size_t kMaxStatusRepliesInFlight = 4;
     void SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs);
     // Ends every status reply in flight unfinished (the server stops).
     void DropStatusReplies();
+    // Tells the reply's manager that it ends here, and why.
+    void EndStatusReplyEarly(const StatusReplyInFlight& reply, const char* reason);
 
     // The closing notice to a client that is closed, and its log line.
     void SendKickNotice(const QVClientInfo& record);
+    // Tells the manager why it gets no lines (code 301, the message and the reason
+    // as its detail), then closes the stream link.
+    void RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason);
+    // "a.b.c.d (count), ...": addresses named in the log with their counts.
+    static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);
+    // "(time)  : ", the start of each line of a text without a peer.
+    std::string TextPrefix() const;
     void WriteText(const std::string& text, int level, bool prefixOnConsole);
     // One pass of a wait over the datagrams waiting now: true when it took the reply.
     bool ServeDatagramsWhileWaiting(AwaitedReply* reply);
@@ -270,6 +288,8 @@ private:
     TOwnedPtr<Preferences> m_OwnSettingsStore;
     // Spreads the clients' polls over the seconds; seeded once.
     std::minstd_rand m_Random;
+    // The full list's busiest addresses were logged (while it stays full).
+    bool m_ListFullSaid = false;
     // The time-out the filed silence checks were counted with.
     int m_SilenceTimeout = 0;
     // The clients due in a poll pass (kept to spare an allocation per step).

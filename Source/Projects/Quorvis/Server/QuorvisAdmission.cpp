@@ -8,6 +8,8 @@
 namespace {
 // The add-request line is cut at this many characters.
 const size_t kMaxAddRequestLine = 199;
+// A full list names this many of the addresses that hold the most entries.
+const size_t kBusiestAddressesNamed = 5;
 
 std::string ServerProtocolText()
 {
@@ -42,7 +44,7 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& sta
                            ServerProtocolText());
     if (!refusals.empty())
     {
-        if (AdmitLogLine(QuorvisLogLimiter::PROTOCOL_REFUSED, sender, refusals.front(), kLogEvent))
+        if (AdmitLogLine(QuorvisLogLimiter::PROTOCOL_REFUSED, sender, kLogEvent))
             for (const std::string& line : refusals)
                 LogText(line, kLogEvent);
         SendMessage(sender, QVTag::ClosingNotice, {ServerProtocolText()});
@@ -54,14 +56,11 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& sta
     auto mayTakeOver = [&](const QVClientInfo* entry) {
         return (!uid.empty() && uid == entry->m_UID) || sender.GetAddress() == entry->m_Address.GetAddress();
     };
-    // Another address or port is another program copy: the roles the entry held
-    // are not handed on to it.
+    // A copy that takes an entry over has started again: whatever port it comes
+    // back on, it is neither frozen nor a teacher until it is made so again.
     auto moveTo = [&](QVClientInfo* entry) {
-        if (!(entry->m_Address == sender))
-        {
-            entry->m_IsTeacher = false;
-            entry->m_IsFrozen = false;
-        }
+        entry->m_IsTeacher = false;
+        entry->m_IsFrozen = false;
         m_Clients.SetAddress(entry, sender);
     };
 
@@ -107,11 +106,9 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& sta
         uid.empty() ? std::string("New client at this address") : "New client uid: " + uid + " at this address";
     if (sameUid)
     {
-        if (AdmitLogLine(QuorvisLogLimiter::DUPLICATE_UID, sender, newClient, kLogEvent))
-        {
-            LogLine(newClient, sender, kLogEvent);
-            LogLine("Blocked client, two clients with same UID not allowed", sender, kLogEvent);
-        }
+        // A refusal that names a licence is always written.
+        LogLine(newClient, sender, kLogEvent);
+        LogLine("Blocked client, two clients with same UID not allowed", sender, kLogEvent);
         SendMessage(sender, QVTag::DuplicateIdRefusal, {});
         return;
     }
@@ -119,6 +116,7 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& sta
     // entry over: one sender never holds more than one.
     if (senderEntry)
     {
+        moveTo(senderEntry);
         m_Clients.SetIdentity(senderEntry, uid, machineId);
         senderEntry->m_Protocol = protocol;
         senderEntry->m_ClientNumber = clientNumber;
@@ -134,12 +132,8 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& sta
                        sender, kLogEvent);
         return;
     }
-    if (m_Clients.GetCount() >= QVClientList::kMaxEntries)
+    if (!HasRoomFor(sender))
     {
-        LogLineLimited(QuorvisLogLimiter::CLIENT_LIST_FULL,
-                       "Refused new client: the client list is full (" + std::to_string(QVClientList::kMaxEntries) +
-                           " entries)",
-                       sender, kLogEvent);
         SendMessage(sender, QVTag::ClosingNotice, {});
         return;
     }
@@ -149,4 +143,36 @@ void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& sta
     const int id = m_Clients.Add(record);
     SendMessage(sender, QVTag::SessionReply, {std::to_string(id)});
     LogLine("Adding client id: " + std::to_string(id), sender, kLogEvent);
+}
+
+bool Quorvis::HasRoomFor(const KNIPAddr& sender)
+{
+    // The address's share first: a crowd from a few addresses fills its share,
+    // never the list.
+    if (m_Clients.CountAtAddress(sender.GetAddress()) >= QVClientList::kMaxEntriesPerAddress)
+    {
+        LogLineLimited(QuorvisLogLimiter::ADDRESS_FULL,
+                       "Refused new client: its address already holds " +
+                           std::to_string(QVClientList::kMaxEntriesPerAddress) + " entries",
+                       sender, kLogEvent);
+        return false;
+    }
+    if (m_Clients.GetCount() < QVClientList::kMaxEntries)
+    {
+        m_ListFullSaid = false;
+        return true;
+    }
+    LogLineLimited(QuorvisLogLimiter::CLIENT_LIST_FULL,
+                   "Refused new client: the client list is full (" + std::to_string(QVClientList::kMaxEntries) +
+                       " entries)",
+                   sender, kLogEvent);
+    // Who fills it, said once while it stays full.
+    if (!m_ListFullSaid)
+    {
+        m_ListFullSaid = true;
+        LogText("The client list is full; the addresses that hold the most entries: " +
+                    NameAddresses(m_Clients.GetBusiestAddresses(kBusiestAddressesNamed)),
+                kLogEvent);
+    }
+    return false;
 }

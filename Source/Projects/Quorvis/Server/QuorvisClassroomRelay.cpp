@@ -153,7 +153,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         " has informed the server that it wants to send a file stream to the following client ID(s): " +
         JoinIds(targets) + ". " + Outcome(accepted);
     // A refused request is logged as a repeatable one: a client cannot fill the log with them.
-    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, Quorvis::kLogEvent))
+    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
     {
         m_Server.LogLine("Processing Send File To Clients message from teacher client", sender, Quorvis::kLogEvent);
         m_Server.LogLine(request, sender, Quorvis::kLogEvent);
@@ -295,6 +295,13 @@ void QuorvisClassroomRelay::SendFileStreams(int senderId, const QVClientInfo& ta
 
 void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
+    // Only a client is sent streams: a receipt from anyone else is no news.
+    if (!m_Clients.FindByAddress(sender))
+    {
+        m_Server.LogLineLimited(QuorvisLogLimiter::STRANGER_REQUEST,
+                                "Ignored a stream receipt from a sender that is no client", sender, Quorvis::kLogEvent);
+        return;
+    }
     if (arguments.size() == 2 && ProtocolNumber(arguments[0]) != 0)
         m_Server.LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
                              " file stream(s)",
@@ -317,7 +324,7 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
         "Client with ID " + std::to_string(senderId) +
         " has informed the server that it wants to receive a file stream from the following client(s): " +
         JoinIds(holders) + ". " + Outcome(accepted);
-    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, request, Quorvis::kLogEvent))
+    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
         m_Server.LogLine(request, sender, Quorvis::kLogEvent);
     m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
     if (accepted)
@@ -346,6 +353,7 @@ bool QuorvisClassroomRelay::RequestFilesFromHolders()
         }
         if (!request)
             break;
+        m_BusyRequesterId = request->m_RequesterId;
         bool answered = false;
         QVClientInfo* const holder = m_Clients.FindById(request->m_HolderId);
         if (holder)
@@ -382,13 +390,22 @@ bool QuorvisClassroomRelay::RequestFilesFromHolders()
 
 void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
 {
-    m_Server.LogLine("Client has asked server to stop sending it requested files", sender, Quorvis::kLogEvent);
-    size_t count = m_FileRequests.Count();
+    // Only the client whose requests they are stops them: a teacher, or one that
+    // still has requests of its own pending. Anyone else stops nothing.
+    const QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+    size_t count = 0;
     {
         ScopedLock lock(m_FileRequestsMutex);
-        m_FileRequests.Clear();
-        if (m_FileRequestsBusy)
+        if (entry)
+            count = m_FileRequests.RemoveRequester(entry->m_ClientId);
+        if (entry && m_FileRequestsBusy && m_BusyRequesterId == entry->m_ClientId)
             ++count;
     }
+    if (count == 0 && !(entry && entry->m_IsTeacher))
+        m_Server.LogLineLimited(QuorvisLogLimiter::STRANGER_REQUEST,
+                                "Refused to stop requested files: the sender has asked for none", sender,
+                                Quorvis::kLogEvent);
+    else
+        m_Server.LogLine("Client has asked server to stop sending it requested files", sender, Quorvis::kLogEvent);
     m_Server.SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
 }

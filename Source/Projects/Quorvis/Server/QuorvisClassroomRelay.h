@@ -40,7 +40,8 @@ public:
     // A teacher's request for files that other clients hold: filed, then put to
     // the holders one after another until one accepts.
     void HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    // Drops the pending file requests; the reply counts them (and the one under way).
+    // Drops the sender's own pending file requests; the reply counts them (and
+    // its one under way). A sender with none gets 0 and a limited log line.
     void HandleStopRequestedFiles(const KNIPAddr& sender);
 
     // The stream link. Open makes a new link bound to the server's port (a link
@@ -71,8 +72,10 @@ private:
     TOwnedPtr<SimpleTCPSocket> m_StreamLink;
     TryMutex m_StreamLinkMutex;
     TryMutex m_FileRequestsMutex;
-    // A request is being put to its holder (RequestFilesFromHolders runs).
+    // A request is being put to its holder (RequestFilesFromHolders runs), and
+    // whose request it is.
     bool m_FileRequestsBusy = false;
+    int m_BusyRequesterId = 0;
     GetFileRequestList m_FileRequests;
     // The holder whose file request was accepted last and the client it sends to:
     // only its send-files request may carry the answer-to-request flag.

@@ -156,18 +156,49 @@ std::string NoAnswer(const std::string& serverText)
     return "No answer from the server at " + serverText;
 }
 
-// Why a set-variable request failed, from its result.
+// What the codes a management request fails with mean.
+struct CodeMeaning
+{
+    int32_t code;
+    const char* meaning;
+};
+const CodeMeaning kCodeMeanings[] = {
+    {PROTOCOL_NO_REPLY, "no usable reply"},
+    {PROTOCOL_NOT_CONNECTED, "no connection to the server"},
+    {PROTOCOL_VERSION_MISMATCH, "the server speaks another protocol version"},
+    {PROTOCOL_NOT_SENT, "the request was not sent or not answered"},
+    {PROTOCOL_SOCKET_FAILED, "the server's socket could not be made"},
+    {PROTOCOL_WRONG_PASSWORD, "the current teacher password is wrong"},
+    {PROTOCOL_FILE_NOT_WRITTEN, "the file could not be written"},
+};
+
+// A failure's sentence, then on a line of its own the error's code and what it
+// means, the server's own message, and the detail (the server's reason or the
+// socket's words) on the line after.
+std::string WithReason(const std::string& sentence, const Error& error)
+{
+    std::string text = sentence + "\nerror " + std::to_string(error.GetCode());
+    for (const CodeMeaning& row : kCodeMeanings)
+        if (row.code == error.GetCode())
+            text += std::string(" (") + row.meaning + ")";
+    const std::string message = ToUTF8(error.GetMessage());
+    if (!message.empty())
+        text += ": " + message;
+    const std::string detail = ToUTF8(error.GetDetail());
+    if (!detail.empty())
+        text += "\n" + detail;
+    return text;
+}
+
+// Why a set-variable request failed, from its result (its code follows on a line of its own).
 std::string SetVariableFailure(const Error& error, const std::string& name, const std::string& serverText)
 {
-    const std::string said = ToUTF8(error.GetMessage());
     switch (error.GetCode())
     {
         case PROTOCOL_NOT_SENT: return NoAnswer(serverText);
         case PROTOCOL_NO_REPLY: return "The server refused the value of " + name;
         case PROTOCOL_WRONG_PASSWORD: return "The current teacher password given is wrong";
-        default:
-            return "The server could not set " + name + " (error " + std::to_string(error.GetCode()) +
-                   (said.empty() ? std::string() : ": " + said) + ")";
+        default: return "The server could not set " + name;
     }
 }
 
@@ -315,13 +346,15 @@ void QuorvisCommandLine::PrintUsage()
 bool QuorvisCommandLine::PrintServerStatus(const std::string& serverText)
 {
     QVServerStatus status;
-    const bool read = WithManager(serverText, [&status](QuorvisManagerClient& manager) {
-        return !manager.GetStatus(status, kStatusWaitSeconds).IsError();
+    Error error(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
+    WithManager(serverText, [&](QuorvisManagerClient& manager) {
+        error = manager.GetStatus(status, kStatusWaitSeconds);
+        return !error.IsError();
     });
-    if (!read || status.m_State == 0)
+    if (error.IsError() || status.m_State == 0)
     {
         Print("Can't connect to Quorvis \n");
-        Explain("No status from the server at " + serverText);
+        Explain(WithReason("No status from the server at " + serverText, error));
         return false;
     }
     // The version text ends with a line break of its own: the line is not cut by it.
@@ -463,12 +496,13 @@ void QuorvisCommandLine::KickOrWarn(const std::string& option)
         m_Outcome.exitCode = kExitFailure;
         return;
     }
+    Error error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
     const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
-        const Error error = warn ? manager.WarnClients(message, selectors) : manager.CloseClients(selectors);
+        error = warn ? manager.WarnClients(message, selectors) : manager.CloseClients(selectors);
         return !error.IsError();
     });
     if (!done)
-        Explain(NoAnswer(server));
+        Explain(WithReason(NoAnswer(server), error));
     const bool printed = PrintServerStatus(server);
     Result(done && printed);
 }
@@ -494,7 +528,10 @@ void QuorvisCommandLine::DumpLog(const std::string& option)
     });
     Print(done ? "Written log file : " + file + "\n" : std::string("Unable to obtain log file\n"));
     if (!done)
-        Fail(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN ? "Cannot write the log to " + file : NoAnswer(server));
+        Fail(WithReason(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN ? "Cannot write the log to " + file
+                        : error.GetCode() == PROTOCOL_NOT_SENT       ? NoAnswer(server)
+                                                                     : "The server at " + server + " sent no log",
+                        error));
 }
 
 void QuorvisCommandLine::ServerControl(const std::string& option)
@@ -505,15 +542,16 @@ void QuorvisCommandLine::ServerControl(const std::string& option)
         m_Outcome.exitCode = kExitFailure;
         return;
     }
-    const bool done = WithManager(server, [&option](QuorvisManagerClient& manager) {
-        const Error error = option == "-start"     ? manager.StartServer()
-                            : option == "-stop"    ? manager.StopServer()
-                            : option == "-restart" ? manager.RestartServer()
-                                                   : manager.QuitServer();
+    Error error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
+    const bool done = WithManager(server, [&](QuorvisManagerClient& manager) {
+        error = option == "-start"     ? manager.StartServer()
+                : option == "-stop"    ? manager.StopServer()
+                : option == "-restart" ? manager.RestartServer()
+                                       : manager.QuitServer();
         return !error.IsError();
     });
     if (!done)
-        Fail("Could not send the request to " + server);
+        Fail(WithReason("Could not send the request to " + server, error));
 }
 
 void QuorvisCommandLine::GetVariable(const std::string& option)
@@ -531,15 +569,17 @@ void QuorvisCommandLine::GetVariable(const std::string& option)
                                    ? name + " cannot be read: the server keeps only its digest"
                                    : std::string();
     std::string value;
+    Error error(kProtocolErrorCategory, PROTOCOL_NOT_SENT);
     const bool checked = reason.empty() && CheckServerText(server);
     const bool done = checked && WithManager(server, [&](QuorvisManagerClient& manager) {
-                          return !manager.GetVariable(name, value).IsError();
+                          error = manager.GetVariable(name, value);
+                          return !error.IsError();
                       });
     Print(done ? "Got variable " + name + " = " + value + "\n" : std::string("Error getting variable"));
     if (!done)
         m_Outcome.exitCode = kExitFailure;
     if (!reason.empty() || (checked && !done))
-        Explain(reason.empty() ? NoAnswer(server) : reason);
+        Explain(reason.empty() ? WithReason(NoAnswer(server), error) : reason);
 }
 
 void QuorvisCommandLine::SetVariable(const std::string& option)
@@ -576,7 +616,7 @@ void QuorvisCommandLine::SetVariable(const std::string& option)
     if (error.IsError())
     {
         Print("Error setting variable");
-        Fail(SetVariableFailure(error, name, server));
+        Fail(WithReason(SetVariableFailure(error, name, server), error));
         return;
     }
     // The teacher password's digests are never shown.
@@ -595,6 +635,8 @@ int QuorvisApp::HandleCommandLine()
 {
     // A console that went away must not end the program: writes to it just fail.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor a file past the process's size limit: the log counts what it loses.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QuorvisCommandLine::Outcome outcome = QuorvisCommandLine(m_Arguments).Run();
     InstallSignalHandlers(outcome.daemon);
     if (!outcome.runServer)

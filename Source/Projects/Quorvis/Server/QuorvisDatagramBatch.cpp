@@ -2,7 +2,6 @@
 
 #include "Protocol/SerialiseMessage.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 
@@ -48,44 +47,4 @@ void QuorvisSendBatch::Flush(int descriptor)
             ++sent; // the first of the rest was refused: it is dropped, the others still go
     }
     m_Count = 0;
-}
-
-QuorvisReceiveBatch::QuorvisReceiveBatch()
-{
-    std::memset(m_Headers, 0, sizeof(m_Headers));
-    for (int i = 0; i < kSlots; ++i)
-    {
-        m_Vectors[i].iov_base = m_Bytes[i];
-        m_Vectors[i].iov_len = sizeof(m_Bytes[i]);
-        m_Headers[i].msg_hdr.msg_iov = &m_Vectors[i];
-        m_Headers[i].msg_hdr.msg_iovlen = 1;
-    }
-}
-
-int QuorvisReceiveBatch::Read(int descriptor)
-{
-    for (int i = 0; i < kSlots; ++i)
-    {
-        m_Headers[i].msg_hdr.msg_name = &m_From[i];
-        m_Headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-        m_Headers[i].msg_hdr.msg_flags = 0;
-        m_Headers[i].msg_len = 0;
-    }
-    const int count = ::recvmmsg(descriptor, m_Headers, kSlots, MSG_DONTWAIT, nullptr);
-    if (count >= 0)
-        return count;
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
-}
-
-bool QuorvisReceiveBatch::IsTooLong(int i) const
-{
-    return (m_Headers[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 || m_Headers[i].msg_len > QVProtocol::kMaxDatagramBytes;
-}
-
-bool QuorvisReceiveBatch::GetSender(int i, KNIPAddr& sender) const
-{
-    if (m_Headers[i].msg_hdr.msg_namelen < sizeof(sockaddr_in) || m_From[i].sin_family != AF_INET)
-        return false;
-    sender = KNIPAddr(ntohl(m_From[i].sin_addr.s_addr), ntohs(m_From[i].sin_port));
-    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-// Datagrams in batches: one recvmmsg reads what waits, one sendmmsg sends the
-// replies gathered meanwhile. Both work on a socket descriptor they do not own,
-// with buffers of their own made once, so that no datagram costs an allocation.
+// Datagrams in batches: one recvmmsg reads what waits (QVReceiveBatch), one
+// sendmmsg sends the replies gathered meanwhile. Both work on a socket descriptor
+// they do not own, with buffers of their own made once, so that no datagram costs
+// an allocation.
 
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVReceiveBatch.h"
 #include "Utils/Network/KNIPAddr.h"
 
 #include <netinet/in.h>
@@ -38,31 +40,5 @@ private:
     int m_Count = 0;
 };
 
-class QuorvisReceiveBatch
-{
-public:
-    // Datagrams read in one call.
-    static constexpr int kSlots = 64;
-
-    QuorvisReceiveBatch();
-    QuorvisReceiveBatch(const QuorvisReceiveBatch&) = delete;
-    QuorvisReceiveBatch& operator=(const QuorvisReceiveBatch&) = delete;
-
-    // Reads what waits, at most kSlots datagrams, without waiting: how many were
-    // read; 0 when none waited, -1 when the socket failed.
-    int Read(int descriptor);
-    // Datagram i of the last Read: its bytes and length, whether it was longer than
-    // the protocol allows (it is then cut here and must be dropped), and its
-    // sender (false for one that is not IPv4).
-    const unsigned char* GetBytes(int i) const { return m_Bytes[i]; }
-    size_t GetLength(int i) const { return m_Headers[i].msg_len; }
-    bool IsTooLong(int i) const;
-    bool GetSender(int i, KNIPAddr& sender) const;
-
-private:
-    // One byte more than the protocol's longest, so that a longer one shows.
-    unsigned char m_Bytes[kSlots][QVProtocol::kMaxDatagramBytes + 1];
-    sockaddr_in m_From[kSlots];
-    iovec m_Vectors[kSlots];
-    mmsghdr m_Headers[kSlots];
-};
+// The server reads its socket in batches of 64 datagrams.
+using QuorvisReceiveBatch = QVReceiveBatch<64>;

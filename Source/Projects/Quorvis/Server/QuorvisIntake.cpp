@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unordered_set>
 
 namespace {
 bool IsLoggedRefusedClientTag(const std::string& tag)
@@ -15,9 +16,17 @@ bool IsLoggedRefusedClientTag(const std::string& tag)
     return tag == QVTag::SessionStart || tag == QVTag::PollAnswer || tag == QVTag::Exit;
 }
 
+// Every management request: a refused one is logged by its name.
 bool IsLoggedRefusedManagerTag(const std::string& tag)
 {
-    return tag == QVTag::StatusRequest || tag == QVTag::CloseClientsRequest || tag == QVTag::WarnClientsRequest;
+    static const std::unordered_set<std::string> kTags = {
+        QVTag::StatusRequest,         QVTag::CloseClientsRequest,    QVTag::WarnClientsRequest,
+        QVTag::SendLogRequest,        QVTag::LogMarkRequest,         QVTag::LogCommentRequest,
+        QVTag::LogStatusRequest,      QVTag::ReopenLogRequest,       QVTag::RestartStateRequest,
+        QVTag::OpenStreamLinkRequest, QVTag::CloseStreamLinkRequest, QVTag::StartServerRequest,
+        QVTag::StopServerRequest,     QVTag::RestartServerRequest,   QVTag::QuitServerRequest,
+        QVTag::GetVariableRequest,    QVTag::SetVariableRequest};
+    return kTags.count(tag) > 0;
 }
 } // namespace
 
@@ -68,9 +77,9 @@ void Quorvis::HandleMessage(const QVMessage& message)
 
     if (m_Settings.CanAccess(address, QuorvisSettings::ALLOW_MANAGE))
         DispatchManagementMessage(GetServerTime(), sender, tag, message.GetArguments());
+    // A refused management request is always written, with its name.
     else if (IsLoggedRefusedManagerTag(tag))
-        LogLineLimited(QuorvisLogLimiter::REFUSED_MANAGEMENT_MESSAGE, "Access control ignored management message",
-                       sender, kLogEvent);
+        LogLine("Access control ignored management message " + tag, sender, kLogEvent);
 }
 
 int Quorvis::SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments)

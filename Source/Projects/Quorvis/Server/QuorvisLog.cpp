@@ -18,6 +18,20 @@ void Echo(const std::string& text)
 }
 } // namespace
 
+std::string Quorvis::NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts)
+{
+    std::string text;
+    for (const auto& [address, count] : counts)
+        text += (text.empty() ? "" : ", ") + std::string(KNIPAddr(address, 0).GetAddressText()) + " (" +
+                std::to_string(count) + ")";
+    return text;
+}
+
+std::string Quorvis::TextPrefix() const
+{
+    return TimePrefix(GetServerTime()) + "  : ";
+}
+
 void Quorvis::LogLine(const std::string& text, const KNIPAddr& peer, int level)
 {
     if (m_Settings.GetVerbosity() < level)
@@ -45,7 +59,7 @@ void Quorvis::WriteText(const std::string& text, int level, bool prefixOnConsole
 {
     if (m_Settings.GetVerbosity() < level)
         return;
-    const std::string prefix = TimePrefix(GetServerTime()) + "  : ";
+    const std::string prefix = TextPrefix();
     const std::string safe = EscapeControlCharacters(text, true);
     // Empty pieces stay: between two line ends and after a final one.
     std::vector<std::string> pieces;
@@ -62,24 +76,41 @@ void Quorvis::WriteText(const std::string& text, int level, bool prefixOnConsole
     FlushLogOutsideBatch();
 }
 
-bool Quorvis::AdmitLogLine(QuorvisLogLimiter::Kind kind, const KNIPAddr& sender, const std::string& text, int level)
+bool Quorvis::AdmitLogLine(QuorvisLogLimiter::Kind kind, const KNIPAddr& sender, int level)
 {
     // A line the verbosity leaves out is not counted either.
-    return m_Settings.GetVerbosity() >= level && m_LogLimiter.Admit(kind, sender, text, level, GetServerTime());
+    if (m_Settings.GetVerbosity() < level)
+        return false;
+    const QuorvisLogLimiter::Verdict verdict = m_LogLimiter.Admit(kind, sender, level, GetServerTime());
+    if (verdict == QuorvisLogLimiter::TABLE_FULL)
+    {
+        // Newcomers are counted together from now on: say who crowds the table.
+        LogText("More than " + std::to_string(QuorvisLogLimiter::kMaxCountedSenders) +
+                    " senders of repeated lines in this minute: further senders are counted together; the busiest "
+                    "addresses: " +
+                    NameAddresses(m_LogLimiter.GetBusiestAddresses()),
+                kLogEvent);
+    }
+    return verdict == QuorvisLogLimiter::WRITE;
 }
 
 void Quorvis::LogLineLimited(QuorvisLogLimiter::Kind kind, const std::string& text, const KNIPAddr& peer, int level)
 {
-    if (AdmitLogLine(kind, peer, text, level))
+    if (AdmitLogLine(kind, peer, level))
         LogLine(text, peer, level);
 }
 
 void Quorvis::WriteLogRepeats(bool force)
 {
-    unsigned uncounted = 0;
-    for (const QuorvisLogLimiter::Repeat& repeat : m_LogLimiter.TakeRepeats(GetServerTime(), force, uncounted))
-        LogLine(repeat.text + " (" + std::to_string(repeat.count) + " more like this in the last minute)",
-                repeat.sender, repeat.level);
-    if (uncounted > 0)
-        LogText(std::to_string(uncounted) + " more lines from other senders in the last minute", kLogEvent);
+    unsigned long long beyondTable = 0;
+    for (const QuorvisLogLimiter::Count& count : m_LogLimiter.TakeCounts(GetServerTime(), force, beyondTable))
+        LogText(std::string(QuorvisLogLimiter::Describe(count.kind)) + ": " + std::to_string(count.lines) +
+                    " more like this from " + std::to_string(count.senders) +
+                    (count.senders == 1 ? " sender" : " senders") + " in the last minute (most from " +
+                    count.busiest.GetText(true) + ")",
+                count.level);
+    if (beyondTable > 0)
+        LogText(std::to_string(beyondTable) + " more lines from senders beyond the " +
+                    std::to_string(QuorvisLogLimiter::kMaxCountedSenders) + " counted in the last minute",
+                kLogEvent);
 }

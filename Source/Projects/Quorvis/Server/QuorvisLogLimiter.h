@@ -2,15 +2,16 @@
 
 // Keeps outside senders from growing the log at will: a line of a limited kind
 // (refused senders, unknown clients, refused requests) is written once per
-// sender's address and minute; its repeats in that minute are only counted, and
-// the count is written when the minute is over. Times are server times (whole
-// seconds).
+// sender (address and port) and minute; its repeats in that minute are only
+// counted, and the counts are written, per kind, when the minute is over. A line
+// that names a uid, a licence or a management request is never limited: its
+// writer does not ask here. Times are server times (whole seconds).
 
 #include "Utils/Network/KNIPAddr.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,45 +23,68 @@ public:
     enum Kind
     {
         REFUSED_CLIENT_MESSAGE,
-        REFUSED_MANAGEMENT_MESSAGE,
         UNKNOWN_LIVE_CLIENT,
         CLIENT_ALIVE,
         ADD_REQUEST,
         PROTOCOL_REFUSED,
-        DUPLICATE_UID,
+        ADDRESS_FULL,
         CLIENT_LIST_FULL,
         SAME_SENDER_RESTART,
         TRANSFER_REFUSED,
         RECEIPT_FAILED,
-        STREAM_LINK_REFUSED
+        STREAM_LINK_REFUSED,
+        STRANGER_REQUEST,
+        KIND_COUNT
     };
     // Repeats are counted for this long before their count is written.
     static constexpr int kWindowSeconds = 60;
-    // Senders counted at once; lines from further senders in the same minute are
-    // counted together.
+    // Senders counted one by one in a minute; the lines of further senders are
+    // counted together, and the first of them is told with the busiest addresses.
     static constexpr size_t kMaxCountedSenders = 4096;
+    // How many addresses such a line names.
+    static constexpr size_t kBusiestNamed = 5;
 
-    // A count to write: the first text of its kind from the sender, and how many
-    // more came in the minute.
-    struct Repeat
+    enum Verdict
     {
-        std::string text;
-        KNIPAddr sender;
-        int level;
-        unsigned count;
+        WRITE,     // the first of its kind from the sender this minute
+        COUNTED,   // a repeat, or a line of a sender beyond the table: only counted
+        TABLE_FULL // as COUNTED, and the first line the table had no room for this minute
     };
 
-    // True when the line is to be written now: the first of its kind from the
-    // sender's address in this minute. Otherwise it is counted.
-    bool Admit(Kind kind, const KNIPAddr& sender, const std::string& text, int level, int now);
+    // The minute's count of one kind: lines not written, from how many senders,
+    // and the sender of most of them.
+    struct Count
+    {
+        Kind kind;
+        int level;
+        unsigned long long lines;
+        size_t senders;
+        KNIPAddr busiest;
+    };
+
+    // The fixed text a kind's count is written with (never what a sender wrote).
+    static const char* Describe(Kind kind);
+
+    Verdict Admit(Kind kind, const KNIPAddr& sender, int level, int now);
     // Once the minute is over (or at once with force): the counts of that minute,
-    // and the lines that could not be counted by sender; a new minute begins.
-    std::vector<Repeat> TakeRepeats(int now, bool force, unsigned& uncounted);
+    // per kind with lines counted, and the lines of senders beyond the table; a
+    // new minute begins.
+    std::vector<Count> TakeCounts(int now, bool force, unsigned long long& beyondTable);
+    // The addresses whose lines came most often this minute (written and counted),
+    // most first, each with its number of lines.
+    std::vector<std::pair<uint32_t, uint64_t>> GetBusiestAddresses() const;
 
 private:
-    using Key = std::pair<int, uint32_t>;
-    std::map<Key, Repeat> m_Seen;
-    unsigned m_Uncounted = 0;
+    struct Seen
+    {
+        int level;
+        unsigned long long repeats;
+    };
+    // The kind, the address and the port in one key.
+    static uint64_t KeyOf(Kind kind, const KNIPAddr& sender);
+
+    std::unordered_map<uint64_t, Seen> m_Seen;
+    unsigned long long m_BeyondTable = 0;
     int m_WindowStart = 0;
     bool m_WindowOpen = false;
 };

@@ -6,14 +6,17 @@
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
+#include "Utils/ProtocolErrorCodes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <unordered_set>
 
 namespace {
 const int kLogTransferLevel = 2;
+// What a manager hears when the server sends no lines (the reason follows).
+const char kNoLogFile[] = "The server has no log file";
+const char kNoSuchLine[] = "The log has no such line";
 const unsigned kHighestOctet = 255;
 const int kOctets = 4;
 
@@ -201,38 +204,22 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     if (!link || !logger)
         return;
 
-    logger->Flush();
     std::string payload;
     int taken = 0;
-    std::ifstream file(logger->GetFileSystemPath(), std::ios::in | std::ios::binary);
-    if (file.is_open() && file.peek() != std::ifstream::traits_type::eof())
+    if (!logger->ReadLines(firstLine, payload, taken))
     {
-        // Lines numbered from 1; a file that ends with a line break yields one
-        // last empty line, counted like the others.
-        std::string line;
-        int number = 0;
-        bool atEnd = false;
-        while (!atEnd)
-        {
-            if (!std::getline(file, line))
-            {
-                line.clear();
-                atEnd = true;
-            }
-            ++number;
-            if (number >= firstLine)
-            {
-                if (taken > 0)
-                    payload += '\n';
-                payload += line;
-                ++taken;
-            }
-        }
-    }
-    // Nothing to send: the link stays for a close request or the next transfer.
-    if (taken == 0)
+        RefuseLogDownload(sender, kNoLogFile, logger->GetFailure());
         return;
-
+    }
+    // A first line past the end is answered at once, without lines: the log the
+    // manager was reading has been emptied since, and it reads it again from line 1.
+    if (taken == 0)
+    {
+        RefuseLogDownload(sender, kNoSuchLine,
+                          "line " + std::to_string(firstLine) + " was asked for; the log ends at line " +
+                              std::to_string(logger->GetLastLine()));
+        return;
+    }
     char text[96];
     std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d", static_cast<int>(payload.size()),
                   taken);
@@ -249,5 +236,14 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     {
         LogLine(std::string("Error sending log file data: ") + e.GetText(), sender, kLogEvent);
     }
+    m_Relay->CloseStreamLink();
+}
+
+void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason)
+{
+    // The manager's wait for the frame ends when the link closes; the reason comes first.
+    LogLine("Refused log download: " + message, sender, kLogEvent);
+    SendMessage(sender, QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), message, reason});
+    FlushBatch();
     m_Relay->CloseStreamLink();
 }

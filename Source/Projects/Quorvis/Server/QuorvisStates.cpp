@@ -42,8 +42,8 @@ void Quorvis::SetState(int from, int to)
 void Quorvis::StopServing()
 {
     KickAllClients();
-    FlushBatch();
     DropStatusReplies();
+    FlushBatch();
     if (SimpleUDPSocket* socket = m_UDPSocket.Get())
     {
         socket->GetSocket().Close();

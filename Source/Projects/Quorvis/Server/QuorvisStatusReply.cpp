@@ -3,6 +3,7 @@
 #include "Projects/Quorvis/Server/QuorvisTexts.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
@@ -11,6 +12,10 @@ namespace {
 // The header's fields that this server leaves at their fixed values.
 const char kReservedNumber[] = "0";
 const char kReservedText[] = "";
+
+// Why a status reply ended before its last record.
+const char kReplacedReply[] = "The status reply was cut short: a newer status request took its place";
+const char kServerStopped[] = "The status reply was cut short: the server stopped";
 
 std::string OrNoId(const std::string& text)
 {
@@ -33,6 +38,10 @@ void Quorvis::SendStatusReply(int now, const KNIPAddr& sender, const std::vector
         same = m_StatusReplies.begin();
     if (same != m_StatusReplies.end())
     {
+        // Another manager's reply ends with a word of why; a manager that asks
+        // again no longer reads its old one.
+        if (!(same->to == sender))
+            EndStatusReplyEarly(*same, kReplacedReply);
         m_StatusReplies.erase(same);
         m_Clients.ReleaseRemoved();
     }
@@ -96,9 +105,21 @@ void Quorvis::SendDueStatusRecords()
 
 void Quorvis::DropStatusReplies()
 {
-    for (size_t i = 0; i < m_StatusReplies.size(); ++i)
+    for (const StatusReplyInFlight& reply : m_StatusReplies)
+    {
+        EndStatusReplyEarly(reply, kServerStopped);
         m_Clients.ReleaseRemoved();
+    }
     m_StatusReplies.clear();
+}
+
+void Quorvis::EndStatusReplyEarly(const StatusReplyInFlight& reply, const char* reason)
+{
+    // The end marker with a code: the manager stops reading at once and says why,
+    // rather than waiting out its time-out for records that will not come.
+    SendMessage(reply.to, QVTag::Acknowledgement,
+                {std::to_string(PROTOCOL_NO_REPLY), reason,
+                 std::to_string(reply.next) + " of " + std::to_string(reply.clients.size()) + " client records sent"});
 }
 
 int Quorvis::LimitWait(int wantedMs) const

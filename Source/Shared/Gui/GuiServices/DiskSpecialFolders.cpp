@@ -11,7 +11,6 @@
 namespace {
 
 const wchar_t kDefaultCompanyName[] = L"Vorn";
-const wchar_t kFallbackLogsFolder[] = L"/tmp";
 
 DiskFolder FolderOfPath(const std::string& path)
 {
@@ -98,13 +97,15 @@ DiskFolder DiskFolder::GetLogsFolder(bool& found)
     DiskFolder system = FindSystemFolder(kUserDomain, kLogsFolderType, found);
     if (!found)
         system = FindSystemFolder(kUserDomain, kDocumentsFolderType, found);
+    // Never a shared folder such as /tmp in its place: there anyone could plant
+    // the file the server writes.
     if (!found)
-        return DiskFolder(Kel::String(kFallbackLogsFolder));
+        return DiskFolder();
     const DiskFolder folder = ChildOrSelf(system, CompanyName(false));
     if (!folder.Exists())
         folder.Create();
     if (!folder.Exists())
-        return DiskFolder(Kel::String(kFallbackLogsFolder));
+        return DiskFolder();
     return folder;
 }
 

@@ -355,7 +355,9 @@ TEST(ManagerClient, AStatusReplyShortOfItsCountIsAnError)
     QVServerStatus status;
     const Error result = s.manager.GetStatus(status, kStatusSeconds);
     EXPECT_EQ(result.GetCode(), PROTOCOL_NO_REPLY);
-    EXPECT_EQ(PreferenceText::ToUtf8(result.GetMessage()), "2 of 3 client records received");
+    // The detail says what came, and what the system gave the reply to arrive in.
+    EXPECT_EQ(PreferenceText::ToUtf8(result.GetDetail()).rfind("2 of 3 client records received (receive buffer ", 0),
+              0u);
     EXPECT_EQ(status.m_Valid, 0);
     EXPECT_EQ(status.m_Clients.size(), 2u);
 }

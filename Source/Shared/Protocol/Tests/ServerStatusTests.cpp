@@ -54,6 +54,11 @@ TEST(StatusReader, HeaderChecks)
         {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, 0},
         {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, 0},
         {"closing notice ignored", {{QVTag::ClosingNotice, "323"}, Header("5000", "1"), kAck}, 0, 1},
+        // A reply the server ends early says why, and is not a short list.
+        {"ended early",
+         {Header("5000", "2", "3"), {QVTag::StatusClientRecord, "1"}, {QVTag::Acknowledgement, "301", "cut short"}},
+         PROTOCOL_NO_REPLY,
+         2},
     };
     for (const Case& c : cases)
     {
@@ -65,6 +70,15 @@ TEST(StatusReader, HeaderChecks)
         EXPECT_EQ(e.GetCode(), c.code);
         EXPECT_EQ(status.m_Valid, c.code == 0 ? 1 : 0);
         EXPECT_EQ(status.m_State, c.state);
+    }
+    // The server's reason reaches the caller.
+    {
+        ManagedServer s;
+        AnswerStatus(s.server, {Header("5000", "2", "3"), {QVTag::Acknowledgement, "301", "cut short", "0 of 3"}});
+        QVServerStatus status;
+        const Error e = s.manager.GetStatus(status, kStatusSeconds);
+        EXPECT_EQ(e.GetMessage(), Kel::String(L"cut short"));
+        EXPECT_EQ(e.GetDetail(), Kel::String(L"0 of 3"));
     }
     // A header of another protocol stays readable.
     ManagedServer s;

@@ -11,6 +11,9 @@ namespace {
 class AdmissionTest : public ServerFixture
 {
 protected:
+    // Addresses that many clients share; nobody listens on their ports.
+    static constexpr uint32_t kCrowdedHost = 0x7F040000; // 127.4.0.0, beyond the silent clients
+
     void SetUp() override
     {
         ServerFixture::SetUp();
@@ -143,28 +146,120 @@ TEST_F(AdmissionTest, ReconnectionByMachineIdFollowsTheSetting)
 TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
 {
     // The list just short of its cap, with clients that never speak (unlogged, to
-    // keep the test fast).
+    // keep the test fast): two crowded addresses first, then one client an address.
     ChangeSetting("VERBOSITY", "0");
-    for (int i = 1; i < QVClientList::kMaxEntries; ++i)
-        ASSERT_EQ(AdmitSilent(1, static_cast<uint32_t>(i)), i);
+    int id = 0;
+    for (uint16_t port = 1; port <= 700; ++port)
+        m_Server->HandleSessionStart(1, KNIPAddr(kCrowdedHost, port), StartArguments("NOID"));
+    for (uint16_t port = 1; port <= 300; ++port)
+        m_Server->HandleSessionStart(1, KNIPAddr(kCrowdedHost + 1, port), StartArguments("NOID"));
+    id = m_Server->GetClients().GetCount();
+    ASSERT_EQ(id, 1000);
+    while (++id < QVClientList::kMaxEntries)
+        ASSERT_EQ(AdmitSilent(1, static_cast<uint32_t>(id)), id);
     ChangeSetting("VERBOSITY", "1");
-    RawUdpPeer last, refused;
+    RawUdpPeer last, refused, again;
     EXPECT_EQ(Join(2, last, StartArguments("UID-LAST")), QVClientList::kMaxEntries);
     Dispatch(3, refused, QVTag::SessionStart, StartArguments("UID-OVER"));
     EXPECT_EQ(Reply(refused), (std::vector<std::string>{QVTag::ClosingNotice}));
     EXPECT_TRUE(LogHas("Refused new client: the client list is full (100000 entries)"));
     EXPECT_EQ(m_Server->GetClients().GetCount(), QVClientList::kMaxEntries);
+    // Who fills the list is said once while it stays full.
+    Dispatch(4, again, QVTag::SessionStart, StartArguments("UID-OVER-2"));
+    EXPECT_EQ(Reply(again), (std::vector<std::string>{QVTag::ClosingNotice}));
+    int said = 0;
+    for (const std::string& line : LogLines())
+        said += line.find("The client list is full; the addresses that hold the most entries: 127.4.0.0 (700), "
+                          "127.4.0.1 (300), ") != std::string::npos;
+    EXPECT_EQ(said, 1);
 
     // A start again from the address and port of an entry takes it over, full list
-    // or not, with what the new start says and the roles it held.
+    // or not, with what the new start says; like every entry taken over it starts
+    // without the roles it held.
     BecomeTeacher(last);
     EXPECT_EQ(Join(40, last, StartArguments("UID-AGAIN")), QVClientList::kMaxEntries);
     const QVClientInfo* entry = Client(QVClientList::kMaxEntries);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_UID, "UID-AGAIN");
     EXPECT_EQ(entry->m_ConnectTime, 40);
-    EXPECT_TRUE(entry->m_IsTeacher);
+    EXPECT_FALSE(entry->m_IsTeacher);
     EXPECT_EQ(m_Server->GetClients().GetCount(), QVClientList::kMaxEntries);
+}
+
+TEST_F(AdmissionTest, AnAddressHoldsItsShareOfTheListAndNoMore)
+{
+    // The share taken by clients at ports nobody listens on, then a real copy at
+    // the same address is refused (the closing notice says so) and one elsewhere is not.
+    ChangeSetting("VERBOSITY", "0");
+    for (uint16_t port = 1; port <= QVClientList::kMaxEntriesPerAddress; ++port)
+        m_Server->HandleSessionStart(1, KNIPAddr(kCrowdedHost, port), StartArguments("NOID"));
+    ASSERT_EQ(m_Server->GetClients().CountAtAddress(kCrowdedHost), QVClientList::kMaxEntriesPerAddress);
+    ChangeSetting("VERBOSITY", "1");
+    RawUdpPeer over("127.4.0.0"), elsewhere("127.4.0.1");
+    Dispatch(2, over, QVTag::SessionStart, StartArguments("UID-OVER"));
+    EXPECT_EQ(Reply(over), (std::vector<std::string>{QVTag::ClosingNotice}));
+    EXPECT_TRUE(LogHas(over.Endpoint().Text() + " : Refused new client: its address already holds 1000 entries"));
+    EXPECT_EQ(Join(3, elsewhere, StartArguments("UID-ELSEWHERE")), QVClientList::kMaxEntriesPerAddress + 1);
+
+    // A copy that leaves makes room for another at its address.
+    m_Server->HandleExit(KNIPAddr(kCrowdedHost, 1));
+    EXPECT_EQ(Join(4, over, StartArguments("UID-OVER")), QVClientList::kMaxEntriesPerAddress + 2);
+}
+
+// However a copy takes its entry over, it starts again neither frozen nor a
+// teacher, and a teacher's next list shows it so.
+TEST_F(AdmissionTest, AnEntryTakenOverStartsUnfrozenAndWithoutTheTeacherRole)
+{
+    struct Case
+    {
+        const char* what;
+        bool samePort;
+        int sendId; // send the entry's id back
+        std::string machineId;
+    };
+    const Case cases[] = {
+        {"the same address and port, no id", true, 0, "NOID"},
+        {"the same address and port with its id", true, 1, "NOID"},
+        {"another port with its id", false, 1, "NOID"},
+        {"its machine id", false, 0, "MACHINE-S"},
+    };
+    ChangeSetting("IDENTIFY_RECONNECTING_CLIENTS", "1");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RawUdpPeer teacher, student, restarted;
+        const int teacherId = Join(1, teacher, StartArguments("UID-T-" + std::string(c.what)));
+        const int studentId = Join(1, student, StartArguments("UID-S-" + std::string(c.what), 0, "MACHINE-S"));
+        ASSERT_GT(studentId, 0);
+        BecomeTeacher(teacher);
+        BecomeTeacher(student);
+        m_Server->HandleStudentInstruction(AddressOf(teacher), {std::to_string(studentId), "1"});
+        ASSERT_EQ(Reply(teacher), (std::vector<std::string>{QVTag::StudentRequestReply, "1"}));
+        ASSERT_TRUE(Client(studentId)->m_IsFrozen && Client(studentId)->m_IsTeacher);
+
+        RawUdpPeer& again = c.samePort ? student : restarted;
+        again.Drain();
+        EXPECT_EQ(Join(2, again, StartArguments("UID-S-" + std::string(c.what), c.sendId ? studentId : 0, c.machineId)),
+                  studentId);
+        EXPECT_FALSE(Client(studentId)->m_IsFrozen);
+        EXPECT_FALSE(Client(studentId)->m_IsTeacher);
+        m_Server->HandleStudentListRequest(AddressOf(teacher), {"1", "1"});
+        const std::vector<std::string> list = Reply(teacher);
+        bool listed = false;
+        // The tag, then records of seven fields: id, computer, teacher, frozen, ...
+        for (size_t record = 1; record + 7 <= list.size(); record += 7)
+        {
+            if (list[record] != std::to_string(studentId))
+                continue;
+            listed = true;
+            EXPECT_EQ(list[record + 2], "0");
+            EXPECT_EQ(list[record + 3], "0");
+        }
+        EXPECT_TRUE(listed);
+        m_Server->HandleExit(AddressOf(teacher));
+        m_Server->HandleExit(AddressOf(again));
+        ASSERT_EQ(teacherId + 1, studentId);
+    }
 }
 
 TEST_F(AdmissionTest, PeerTextsAreCutAndLoggedWithoutControlCharacters)

@@ -161,8 +161,14 @@ TEST_F(HostilePeerTest, RepeatedLinesFromOneSenderAreCountedNotWritten)
     EXPECT_EQ(CountLinesWith("Unknown live client at address"), 1);
     // The counts are written when their minute is over, or when the server ends.
     EXPECT_EQ(m_Server.Stop(SIGTERM), 0);
-    EXPECT_EQ(CountLinesWith("Access control ignored client message (399 more like this in the last minute)"), 1);
-    EXPECT_EQ(CountLinesWith("Unknown live client at address (399 more like this in the last minute)"), 1);
+    EXPECT_EQ(CountLinesWith("Access control ignored client message: 399 more like this from 1 sender in the last "
+                             "minute (most from " +
+                             refused.Endpoint().Text() + ")"),
+              1);
+    EXPECT_EQ(CountLinesWith("Unknown live client at address: 399 more like this from 1 sender in the last minute "
+                             "(most from " +
+                             stranger.Endpoint().Text() + ")"),
+              1);
 }
 
 TEST_F(HostilePeerTest, AConsoleThatWentAwayDoesNotStopTheServer)

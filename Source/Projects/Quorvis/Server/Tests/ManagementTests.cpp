@@ -484,17 +484,19 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
         EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     }
 
-    // Past the end: nothing is sent and the link stays for a close request.
+    // Past the end: no lines, at once, with the reason, and the link is closed. The
+    // line after the last line end is no line past the end.
     ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
-    const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
+    int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
     ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
-    Manage(QVTag::SendLogRequest, {"5000", "100000"});
-    EXPECT_NE(m_Server->GetRelay().GetStreamLink(), nullptr);
-    Manage(QVTag::CloseStreamLinkRequest);
+    const std::string last = std::to_string(lines.size());
+    Manage(QVTag::SendLogRequest, {"5000", std::to_string(lines.size() + 1)});
     EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     EXPECT_EQ(ReadToEnd(fd), "");
     ::close(fd);
-    EXPECT_TRUE(NothingComes(m_Manager));
+    EXPECT_EQ(Received(m_Manager), (std::vector<Strings>{{QVTag::Acknowledgement, "301", "The log has no such line",
+                                                          "line " + std::to_string(lines.size() + 1) +
+                                                              " was asked for; the log ends at line " + last}}));
 }
 
 TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBound)
@@ -625,6 +627,57 @@ TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhi
     for (int i = 1; i <= kClients; ++i)
         ASSERT_EQ(replies[static_cast<size_t>(i)][1], std::to_string(i));
     EXPECT_EQ(m_Server->LimitWait(50), 50);
+}
+
+// A reply that gives way ends at once with the server's reason, never in silence:
+// to a newer manager's request (the oldest of those in flight gives way), and to
+// the server's stop. Records of the other replies still all arrive.
+TEST_F(ManagementFixture, AStatusReplyThatGivesWayEndsWithTheReason)
+{
+    MakeServer();
+    const int kClients = 1000;
+    for (int i = 1; i <= kClients; ++i)
+        ASSERT_EQ(AdmitSilent(0, static_cast<uint32_t>(i)), i);
+    // One more manager than the server serves at once.
+    std::vector<std::unique_ptr<RawUdpPeer>> managers;
+    for (int i = 0; i < 5; ++i)
+    {
+        managers.push_back(std::make_unique<RawUdpPeer>());
+        m_Server->DispatchManagementMessage(5, AddressOf(*managers.back()), QVTag::StatusRequest, {});
+    }
+    const auto ending = [](const std::vector<Strings>& replies) {
+        return replies.empty() ? Strings() : replies.back();
+    };
+    const std::vector<Strings> first = Received(*managers[0]);
+    ASSERT_EQ(ending(first).size(), 4u);
+    EXPECT_EQ(ending(first)[0], QVTag::Acknowledgement);
+    EXPECT_EQ(ending(first)[1], "301");
+    EXPECT_EQ(ending(first)[2], "The status reply was cut short: a newer status request took its place");
+    EXPECT_EQ(ending(first)[3], "128 of 1000 client records sent");
+
+    // The others, read as they come (a burst at a time fits the peers' buffers).
+    std::vector<std::vector<Strings>> others(4);
+    for (int turn = 0; turn < 100 && ending(others[2]) != Strings{QVTag::Acknowledgement}; ++turn)
+    {
+        for (size_t i = 0; i < others.size(); ++i)
+            for (Strings& reply : Received(*managers[i + 1], 0))
+                others[i].push_back(std::move(reply));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_Server->LimitWait(50)));
+        m_Server->SendDueStatusRecords();
+    }
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ending(others[i]), Strings{QVTag::Acknowledgement});
+        EXPECT_EQ(others[i].size(), static_cast<size_t>(kClients) + 2);
+    }
+    // A reply under way when the server stops.
+    RawUdpPeer late;
+    m_Server->DispatchManagementMessage(6, AddressOf(late), QVTag::StatusRequest, {});
+    m_Server->Shutdown();
+    const std::vector<Strings> last = Received(late);
+    ASSERT_EQ(ending(last).size(), 4u);
+    EXPECT_EQ(ending(last)[1], "301");
+    EXPECT_EQ(ending(last)[2], "The status reply was cut short: the server stopped");
 }
 
 } // namespace

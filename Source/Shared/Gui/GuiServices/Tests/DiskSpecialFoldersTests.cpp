@@ -63,11 +63,11 @@ TEST(DiskSpecialFolders, LogsFolderFollowsTheEnvironment)
     EXPECT_TRUE(found);
     EXPECT_EQ(N(logs.GetPath()), Env("XDG_DOCUMENTS_DIR") + "/Maker");
 
-    // Neither can be had: /tmp, not found.
+    // Neither can be had: no folder at all, never a shared one such as /tmp.
     ::setenv("XDG_DOCUMENTS_DIR", (Tmp() + "/blocker/docs").c_str(), 1);
     logs = DiskFolder::GetLogsFolder(found);
     EXPECT_FALSE(found);
-    EXPECT_EQ(N(logs.GetPath()), "/tmp");
+    EXPECT_FALSE(logs.IsSet());
 }
 
 TEST(DiskSpecialFolders, LogsFolderWhoseCompanyFolderCannotBeMade)
@@ -75,7 +75,7 @@ TEST(DiskSpecialFolders, LogsFolderWhoseCompanyFolderCannotBeMade)
     // A file where the company folder belongs.
     TestSupport::WriteFile(Env("QV_LOG_DIR") + "/Vorn", "");
     bool found = false;
-    EXPECT_EQ(N(DiskFolder::GetLogsFolder(found).GetPath()), "/tmp");
+    EXPECT_FALSE(DiskFolder::GetLogsFolder(found).IsSet());
     EXPECT_TRUE(found);
 }
 

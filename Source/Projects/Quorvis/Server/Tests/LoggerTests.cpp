@@ -1,0 +1,223 @@
+// The server's log file on its own: where it may be written, what a full disk
+// leaves of it, and the numbering of its lines across a move of the file.
+#include "Projects/Quorvis/Server/QuorvisLogger.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/StandardErrorCapture.h"
+#include "TestSupport/TempEnv.h"
+#include "Utils/StdStringFunctions.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+const char kHeader[] = "Marovant Quorvis header";
+
+std::string LogPath()
+{
+    return TestSupport::QuorvisServerRunner::LogPath();
+}
+
+std::string LogFolder()
+{
+    const std::string path = LogPath();
+    return path.substr(0, path.rfind('/'));
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The file's lines, without the empty piece after its last line end.
+Strings Lines(const std::string& path)
+{
+    Strings lines;
+    if (!Exists(path))
+        return lines;
+    Tokenize(TestSupport::ReadFile(path), "\n", lines, false);
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+std::string Joined(const Strings& lines)
+{
+    return Join(lines.begin(), lines.end(), std::string("\n"));
+}
+
+std::string Line(int number)
+{
+    return "line " + std::to_string(number) + " " + std::string(40, 'x');
+}
+
+// Two moves of the file: the lines of the first file are gone, those of the
+// second (now the moved file) and the third are read from any line on, numbered
+// on from the first file's, and a line past the end gives nothing.
+TEST(ServerLogTest, LinesAreNumberedOnAcrossEveryMoveOfTheFile)
+{
+    const std::string moved = LogPath() + QuorvisLogger::kRotatedSuffix;
+    QuorvisLogger logger(kHeader, 1000);
+    ASSERT_TRUE(logger.IsOpen()) << logger.GetFailure();
+    Strings gone;
+    int written = 0;
+    // Until the first file is moved, then until the moved file is replaced.
+    while (!Exists(moved))
+    {
+        logger.WriteLine(Line(++written));
+        logger.Flush();
+        if (!Exists(moved))
+            gone = Lines(LogPath());
+    }
+    const std::string firstMoved = Lines(moved).at(1);
+    while (Lines(moved).at(1) == firstMoved)
+    {
+        logger.WriteLine(Line(++written));
+        logger.Flush();
+    }
+    logger.WriteLine(Line(++written));
+    logger.Flush();
+
+    Strings kept = Lines(moved);
+    const Strings current = Lines(LogPath());
+    ASSERT_EQ(current.front(), kHeader);
+    ASSERT_EQ(kept.front(), kHeader);
+    kept.insert(kept.end(), current.begin(), current.end());
+    // The line end of the last line gives one more, empty, line.
+    kept.push_back("");
+    const int first = static_cast<int>(gone.size()) + 1;
+    const int last = first + static_cast<int>(kept.size()) - 1;
+    const int movedLines = static_cast<int>(Lines(moved).size());
+    for (const int from : {-3, 1, first - 1, first, first + 1, first + movedLines - 1, first + movedLines,
+                           first + movedLines + 1, last - 1, last, last + 1, last + 50})
+    {
+        SCOPED_TRACE(from);
+        const size_t skip = static_cast<size_t>(std::min(std::max(from - first, 0), last + 1 - first));
+        const Strings expected(kept.begin() + static_cast<std::ptrdiff_t>(skip), kept.end());
+        std::string payload;
+        int count = -1;
+        ASSERT_TRUE(logger.ReadLines(from, payload, count));
+        EXPECT_EQ(count, static_cast<int>(expected.size()));
+        EXPECT_EQ(payload, Joined(expected));
+    }
+}
+
+// A place the log would be written through, or a folder others may write in:
+// refused. The lines go to standard error, which says why once.
+TEST(ServerLogTest, TheFileIsNeverWrittenThroughALinkOrInAFolderOthersMayWrite)
+{
+    const std::string folder = LogFolder();
+    const std::string target = std::string(std::getenv("TMPDIR")) + "/target";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a symbolic link", [&] { ASSERT_EQ(::symlink(target.c_str(), LogPath().c_str()), 0); }, "symbolic link"},
+        {"a hard link", [&] { ASSERT_EQ(::link(target.c_str(), LogPath().c_str()), 0); }, "another name"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(LogPath().c_str(), 0600), 0); }, "not a plain file"},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(LogPath().c_str(), 0700), 0); }, "Is a directory"},
+        {"a folder others may write in", [&] { ASSERT_EQ(::chmod(folder.c_str(), 0777), 0); },
+         "other users may write in the folder"},
+        {"a linked folder",
+         [&] {
+             const std::string elsewhere = folder + "-elsewhere";
+             ASSERT_EQ(::rename(folder.c_str(), elsewhere.c_str()), 0);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0);
+         },
+         "symbolic link"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestSupport::RemoveTree(folder);
+        TestSupport::RemoveTree(folder + "-elsewhere");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        TestSupport::WriteFile(target, "precious\n");
+        c.plant();
+        TestSupport::StandardErrorCapture err;
+        {
+            QuorvisLogger logger(kHeader);
+            EXPECT_FALSE(logger.IsOpen());
+            EXPECT_NE(logger.GetFailure().find(c.reason), std::string::npos) << logger.GetFailure();
+            logger.WriteLine("a line");
+            logger.Flush();
+            logger.Open();
+            logger.WriteLine("another line");
+            std::string payload;
+            int count = 0;
+            EXPECT_FALSE(logger.ReadLines(1, payload, count));
+        }
+        const std::string said = err.Text();
+        EXPECT_EQ(TestSupport::ReadFile(target), "precious\n");
+        const std::string sentence = "The log file cannot be written: the log goes to standard error only\n";
+        EXPECT_EQ(said.find(sentence), said.rfind(sentence)) << said;
+        EXPECT_NE(said.find(sentence), std::string::npos) << said;
+        EXPECT_NE(said.find("a line\n"), std::string::npos);
+        EXPECT_NE(said.find("another line\n"), std::string::npos);
+    }
+}
+
+// Writes that the disk refuses lose whole lines only; they are counted, written
+// as one line when the disk takes lines again, and do not count towards the
+// size at which the file is moved. Each change is said once on standard error.
+TEST(ServerLogTest, AFullDiskLosesWholeLinesOnlyAndTheLogCarriesOnWhenThereIsRoom)
+{
+    // A file size limit makes the disk full for this process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    TestSupport::StandardErrorCapture err;
+    const uint64_t cap = 3000;
+    QuorvisLogger logger(kHeader, cap, [] { return std::string("(7)  : "); });
+    ASSERT_TRUE(logger.IsOpen());
+    const rlimit full = {1000, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    // Twice the cap: with the refused bytes counted the file would have moved.
+    const int kWritten = 120;
+    for (int i = 1; i <= kWritten; ++i)
+    {
+        logger.WriteLine(Line(i));
+        if (i % 4 == 0)
+            logger.Flush();
+    }
+    const Strings kept = Lines(LogPath());
+    const rlimit room = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &room), 0);
+    logger.WriteLine("after");
+    logger.Flush();
+    const std::string said = err.Text();
+
+    EXPECT_FALSE(Exists(LogPath() + QuorvisLogger::kRotatedSuffix));
+    const std::string text = TestSupport::ReadFile(LogPath());
+    ASSERT_EQ(text.back(), '\n');
+    const Strings lines = Lines(LogPath());
+    ASSERT_GE(kept.size(), 2u);
+    ASSERT_EQ(lines.size(), kept.size() + 2);
+    for (size_t i = 1; i < kept.size(); ++i)
+        EXPECT_EQ(lines[i], Line(static_cast<int>(i)));
+    const int lost = kWritten - static_cast<int>(kept.size() - 1);
+    EXPECT_EQ(lines[kept.size()], "(7)  : " + std::to_string(lost) + " log lines lost: disk full");
+    EXPECT_EQ(lines.back(), "after");
+    EXPECT_EQ(said.find("Writing the log file failed"), said.rfind("Writing the log file failed")) << said;
+    EXPECT_NE(said.find("Writing the log file failed"), std::string::npos) << said;
+    EXPECT_NE(said.find("The log file is written again: " + std::to_string(lost) + " log lines were lost"),
+              std::string::npos)
+        << said;
+
+    // The file moves once what it holds reaches the cap.
+    for (int i = 0; i < kWritten && !Exists(LogPath() + QuorvisLogger::kRotatedSuffix); ++i)
+        logger.WriteLine(Line(i));
+    logger.Flush();
+    EXPECT_TRUE(Exists(LogPath() + QuorvisLogger::kRotatedSuffix));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// A status request at the server's full size, read the way the command line
+// reads it: a real server object holding 100,000 silent clients, served by a
+// run loop of its own on a thread, and the real management client over a real
+// socket. Every record must arrive; real seconds pass.
+#include "ServerTestFixture.h"
+
+#include "Projects/Quorvis/Server/QuorvisCommandLine.h"
+#include "Protocol/ProtocolText.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/StandardErrorCapture.h"
+#include "Utils/TimeServices.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace ServerTest;
+
+namespace {
+
+// The server's whole list.
+const int kClients = QVClientList::kMaxEntries;
+// The run loop's step and its longest wait, as the program's.
+const int kStepMs = 50;
+
+class StatusAtScaleTest : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        Quorvis& server = MakeServer();
+        // 200,000 lines of admissions would only slow the test down.
+        ChangeSetting("VERBOSITY", "0");
+        for (int i = 0; i < kClients; ++i)
+            ASSERT_EQ(AdmitSilent(0, static_cast<uint32_t>(i)), i + 1);
+        ASSERT_EQ(server.GetClients().GetCount(), kClients);
+        m_Loop = std::thread([this] { RunLoop(); });
+    }
+
+    void TearDown() override
+    {
+        m_Stop = true;
+        if (m_Loop.joinable())
+            m_Loop.join();
+        ServerFixture::TearDown();
+    }
+
+    // The program's run loop: a step every 50 ms, datagrams as they come and
+    // status bursts when they are due in between.
+    void RunLoop()
+    {
+        Quorvis& server = *m_Server;
+        while (!m_Stop)
+        {
+            server.Step();
+            const uint64_t nextStep = GetMillisecondClock() + kStepMs;
+            for (uint64_t now = GetMillisecondClock(); now < nextStep && !m_Stop; now = GetMillisecondClock())
+            {
+                if (server.WaitForDatagram(server.LimitWait(static_cast<int>(nextStep - now))))
+                    server.ReadWaitingDatagrams();
+                server.SendDueStatusRecords();
+            }
+        }
+    }
+
+    std::string ServerText() const { return "127.0.0.1:" + std::to_string(m_Server->GetPort()); }
+
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Loop;
+};
+
+TEST_F(StatusAtScaleTest, TheCommandLinePrintsEveryClientOfAFullServer)
+{
+    TestSupport::StandardErrorCapture out(1);
+    TestSupport::StandardErrorCapture err(2);
+    const bool printed = QuorvisCommandLine::PrintServerStatus(ServerText());
+    const std::string text = out.Text();
+    const std::string reasons = err.Text();
+    ASSERT_TRUE(printed) << reasons;
+    EXPECT_EQ(reasons, "");
+    // The heading, then a line per client in the order of the list.
+    EXPECT_EQ(text.compare(0, 16, "Quorvis version "), 0) << text.substr(0, 200);
+    EXPECT_NE(text.find(" copies: " + std::to_string(kClients) + ","), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kClients + 1);
+    EXPECT_NE(text.find("\n1 127.1.0.0(1) up "), std::string::npos);
+    EXPECT_NE(text.find("\n" + std::to_string(kClients) + " "), std::string::npos);
+}
+
+TEST_F(StatusAtScaleTest, ThePanelsConnectionAndACommandLineAskingTogetherBothGetEveryRecord)
+{
+    // The panel's monitor refreshes its snapshot while a command line asks.
+    QuorvisManager panel;
+    ASSERT_TRUE(panel.Connect(QVServerAddress(ServerText())));
+    std::thread monitor([&] { panel.Refresh(QVManagement::kReplySeconds); });
+    QVServerStatus status;
+    QuorvisManagerClient manager{QVServerAddress(ServerText())};
+    const Error result = manager.GetStatus(status, QVManagement::kReplySeconds);
+    monitor.join();
+    EXPECT_FALSE(result.IsError()) << result.GetCode() << " " << ToUTF8(result.GetDetail());
+    EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(kClients));
+    QVServerStatus shown;
+    panel.GetStatus(shown);
+    EXPECT_EQ(shown.m_Valid, 1);
+    EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
+}
+
+} // namespace

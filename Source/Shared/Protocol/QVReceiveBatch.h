@@ -1,0 +1,78 @@
+#pragma once
+
+// Datagrams read in batches: one recvmmsg reads as many as wait, up to Slots, into
+// buffers made once with the batch, so that no datagram costs an allocation or a
+// system call of its own. The batch reads a socket descriptor it does not own.
+
+#include "Protocol/QVMessageTags.h"
+#include "Utils/Network/KNIPAddr.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+template <int Slots>
+class QVReceiveBatch
+{
+public:
+    // Datagrams read in one call.
+    static constexpr int kSlots = Slots;
+
+    QVReceiveBatch()
+    {
+        std::memset(m_Headers, 0, sizeof(m_Headers));
+        for (int i = 0; i < kSlots; ++i)
+        {
+            m_Vectors[i].iov_base = m_Bytes[i];
+            m_Vectors[i].iov_len = sizeof(m_Bytes[i]);
+            m_Headers[i].msg_hdr.msg_iov = &m_Vectors[i];
+            m_Headers[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+    QVReceiveBatch(const QVReceiveBatch&) = delete;
+    QVReceiveBatch& operator=(const QVReceiveBatch&) = delete;
+
+    // Reads what waits, at most kSlots datagrams, without waiting: how many were
+    // read; 0 when none waited, -1 when the socket failed (errno says why).
+    int Read(int descriptor)
+    {
+        for (int i = 0; i < kSlots; ++i)
+        {
+            m_Headers[i].msg_hdr.msg_name = &m_From[i];
+            m_Headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+            m_Headers[i].msg_hdr.msg_flags = 0;
+            m_Headers[i].msg_len = 0;
+        }
+        const int count = ::recvmmsg(descriptor, m_Headers, kSlots, MSG_DONTWAIT, nullptr);
+        if (count >= 0)
+            return count;
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+    }
+
+    // Datagram i of the last Read: its bytes and length, whether it was longer than
+    // the protocol allows (it is then cut here and must be dropped), and its
+    // sender (false for one that is not IPv4).
+    const unsigned char* GetBytes(int i) const { return m_Bytes[i]; }
+    size_t GetLength(int i) const { return m_Headers[i].msg_len; }
+    bool IsTooLong(int i) const
+    {
+        return (m_Headers[i].msg_hdr.msg_flags & MSG_TRUNC) != 0 ||
+               m_Headers[i].msg_len > static_cast<unsigned>(QVProtocol::kMaxDatagramBytes);
+    }
+    bool GetSender(int i, KNIPAddr& sender) const
+    {
+        if (m_Headers[i].msg_hdr.msg_namelen < sizeof(sockaddr_in) || m_From[i].sin_family != AF_INET)
+            return false;
+        sender = KNIPAddr(ntohl(m_From[i].sin_addr.s_addr), ntohs(m_From[i].sin_port));
+        return true;
+    }
+
+private:
+    // One byte more than the protocol's longest, so that a longer one shows.
+    unsigned char m_Bytes[kSlots][QVProtocol::kMaxDatagramBytes + 1];
+    sockaddr_in m_From[kSlots];
+    iovec m_Vectors[kSlots];
+    mmsghdr m_Headers[kSlots];
+};
