@@ -71,8 +71,6 @@ public:
     // empty line. No lines (count 0) when firstLine is past that. False, with
     // nothing read, when no file takes the lines (GetFailure says why).
     bool ReadLines(int firstLine, std::string& payload, int& count);
-    // The number of the last line a download brings: the empty one after the last line end.
-    int GetLastLine() const { return m_FirstLine + m_Lines; }
 
 private:
     // Opens the file in the folder, emptied: an existing one only when it is a

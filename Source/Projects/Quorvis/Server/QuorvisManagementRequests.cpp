@@ -16,7 +16,6 @@ namespace {
 const int kLogTransferLevel = 2;
 // What a manager hears when the server sends no lines (the reason follows).
 const char kNoLogFile[] = "The server has no log file";
-const char kNoSuchLine[] = "The log has no such line";
 const unsigned kHighestOctet = 255;
 const int kOctets = 4;
 
@@ -211,15 +210,8 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
         RefuseLogDownload(sender, kNoLogFile, logger->GetFailure());
         return;
     }
-    // A first line past the end is answered at once, without lines: the log the
-    // manager was reading has been emptied since, and it reads it again from line 1.
-    if (taken == 0)
-    {
-        RefuseLogDownload(sender, kNoSuchLine,
-                          "line " + std::to_string(firstLine) + " was asked for; the log ends at line " +
-                              std::to_string(logger->GetLastLine()));
-        return;
-    }
+    // A first line past the end is answered at once with an empty frame: the log
+    // the manager was reading has been emptied since, and it reads it again from line 1.
     char text[96];
     std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d", static_cast<int>(payload.size()),
                   taken);

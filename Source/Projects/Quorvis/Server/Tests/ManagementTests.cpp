@@ -484,19 +484,22 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
         EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
     }
 
-    // Past the end: no lines, at once, with the reason, and the link is closed. The
+    // Past the end: an empty frame at once, no refusal, and the link is closed. The
     // line after the last line end is no line past the end.
     ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
     int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
     ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
-    const std::string last = std::to_string(lines.size());
     Manage(QVTag::SendLogRequest, {"5000", std::to_string(lines.size() + 1)});
     EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
-    EXPECT_EQ(ReadToEnd(fd), "");
+    std::string payload = "not read";
+    EXPECT_TRUE(ReadFrame(ReadToEnd(fd), payload));
+    EXPECT_EQ(payload, "");
     ::close(fd);
-    EXPECT_EQ(Received(m_Manager), (std::vector<Strings>{{QVTag::Acknowledgement, "301", "The log has no such line",
-                                                          "line " + std::to_string(lines.size() + 1) +
-                                                              " was asked for; the log ends at line " + last}}));
+    Manage(QVTag::LogStatusRequest);
+    const std::vector<Strings> replies = Received(m_Manager);
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(replies.front().front(), QVTag::Acknowledgement);
+    EXPECT_EQ(replies.size(), 1u) << "only the status request's answer";
 }
 
 TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBound)

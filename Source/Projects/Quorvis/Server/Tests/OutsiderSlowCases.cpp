@@ -99,13 +99,12 @@ TEST_F(OutsiderSlowTest, EveryLineArrivesOnceAcrossAMoveOfTheLog)
     for (int i = 0; i < written; ++i)
         ASSERT_EQ(numbers[static_cast<size_t>(i)], i + 1);
 
-    // Past the end: no lines and the reason, without a wait.
+    // Past the end: no lines and no failure, without a wait.
     const auto asked = std::chrono::steady_clock::now();
     Error past;
     EXPECT_TRUE(Download(next + static_cast<int>(second.size()) + 10, "third.log", &past).empty());
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(QVManagement::kLogFrameSeconds));
-    EXPECT_EQ(past.GetCode(), 301);
-    EXPECT_EQ(past.GetMessage(), Kel::String(L"The log has no such line"));
+    EXPECT_FALSE(past.IsError()) << past.GetCode();
 }
 
 // 20,000 copies join from twenty loopback addresses; the command line's status
