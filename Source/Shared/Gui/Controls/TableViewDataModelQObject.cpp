@@ -230,9 +230,27 @@ bool TableViewDataModelQObject::InsertRow(int position, int rowId, bool select)
 bool TableViewDataModelQObject::RemoveRow(int rowId)
 {
     AbstractViewItem* item = GetItemById(TemporaryTableViewItem(rowId));
-    if (item == nullptr || item == m_Root.Get() || !m_Root.Get()->RemoveChild(item))
+    if (item == nullptr || item == m_Root.Get())
+        return false;
+    // Qt moves the selection for the model's row of the id, while a sorted table shows
+    // the id elsewhere and every row between the two shows another row afterwards: the
+    // rows that were selected are selected again, where they now show.
+    std::vector<int> selected;
+    const bool keep = m_SortingMap->HasEntries() && !m_View.isNull() && m_View->selectionModel() != nullptr &&
+                      m_View->selectionModel()->hasSelection();
+    if (keep)
+        GetSelectedRowIds(selected);
+    if (!m_Root.Get()->RemoveChild(item))
         return false;
     m_SortingMap->RemoveRowId(rowId);
+    if (keep)
+    {
+        selected.erase(std::remove(selected.begin(), selected.end(), rowId), selected.end());
+        std::vector<int> now;
+        GetSelectedRowIds(now);
+        if (now != selected)
+            Select(selected, false);
+    }
     return true;
 }
 
@@ -347,6 +365,15 @@ void TableViewDataModelQObject::GetSelectedRowIds(std::vector<int>& ids) const
 
 bool TableViewDataModelQObject::SelectRows(const std::vector<int>& rowIds)
 {
+    if (m_View.isNull() || m_View->selectionModel() == nullptr)
+        return false;
+    const bool found = Select(rowIds, true);
+    m_Deferrer.Get()->RefreshPendingSelection();
+    return found;
+}
+
+bool TableViewDataModelQObject::Select(const std::vector<int>& rowIds, bool scroll)
+{
     QItemSelectionModel* selection = m_View.isNull() ? nullptr : m_View->selectionModel();
     if (selection == nullptr)
         return false;
@@ -372,11 +399,11 @@ bool TableViewDataModelQObject::SelectRows(const std::vector<int>& rowIds)
             first = last + 1;
         }
         selection->select(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_View->scrollTo(index(rows.front(), 0),
-                         rows.size() >= 2 ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
+        if (scroll)
+            m_View->scrollTo(index(rows.front(), 0),
+                             rows.size() >= 2 ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
     }
     m_View->setUpdatesEnabled(updates);
-    m_Deferrer.Get()->RefreshPendingSelection();
     return !rows.empty();
 }
 

@@ -63,7 +63,8 @@ public:
     // 0..row count).
     bool AppendRow(int rowId, bool select);
     bool InsertRow(int position, int rowId, bool select);
-    // The model row with that id; false when there is none.
+    // The model row with that id; false when there is none. The rows selected stay
+    // selected, also in a sorted table.
     bool RemoveRow(int rowId);
     // Also clears the sorting map; the sort history and the last sort stay.
     bool RemoveAllRows();
@@ -106,6 +107,8 @@ public:
 
 private:
     bool SortRows(int column, int order, bool keepSelection);
+    // SelectRows without telling the deferrer; scroll: bring the upper row into view.
+    bool Select(const std::vector<int>& rowIds, bool scroll);
     std::vector<int> SortedIds(const std::vector<int>& modelIds, const std::vector<int>& added, int columnId,
                                int order);
     // Model positions of the rows showing the ids: the topmost per id, or with all

@@ -211,6 +211,12 @@ TEST_F(TableTest, SortedTablesKeepTheirSelection)
                  m_Table->AppendRow(id, false);
              }
          }},
+        // Rows shown elsewhere than their model rows: the rows between them show others.
+        {"rows leave",
+         [&] {
+             for (int id : {0, 22, 10, 19})
+                 m_Table->RemoveRow(id);
+         }},
     };
     for (const Step& step : steps)
     {
