@@ -3,7 +3,6 @@
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Windows/GuiTimer.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
-#include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
@@ -19,6 +18,9 @@
 namespace {
 
 using CellText = Kel::String (*)(const QVClientsPropertySheetPage& page, const QVClientsTableRow& row);
+// Below 0: a first. Null: the table's own comparison of the cells' texts.
+using CellOrder = int (*)(const QVClientsPropertySheetPage& page, const QVClientsTableRow& a,
+                          const QVClientsTableRow& b);
 
 struct Column
 {
@@ -26,29 +28,58 @@ struct Column
     int titleId; // 0: no column shows it
     int width;
     CellText text;
+    CellOrder order;
 };
+
+template <typename Value>
+int Order(Value a, Value b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 const Column kColumns[] = {
     {QVClientsPropertySheetPage::COLUMN_ADDRESS, ControlPanelString::IDS_ADDRESS, 70,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return HostWithoutPort(row.address); }},
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.host; },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         // Addresses as numbers, then ports; a text that is no address after them, by its text.
+         const int order = Order(a.addressOrder, b.addressOrder);
+         return order != 0 || a.addressOrder != QVClientsTableRow::kUnreadAddress
+                    ? order
+                    : CompareLowerCaseTexts(a.address, b.address);
+     }},
     {QVClientsPropertySheetPage::COLUMN_CLIENT_ID, ControlPanelString::IDS_CLIENT_ID, 60,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
-         return Kel::String::FromInt(row.clientId);
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return Kel::String::FromInt(row.clientId); },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return Order(a.clientId, b.clientId);
      }},
     {QVClientsPropertySheetPage::COLUMN_USER_NAME, ControlPanelString::IDS_USER_NAME, 112,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.userName; }},
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.userName; },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return CompareLowerCaseTexts(a.userNameKey, a.userName, b.userNameKey, b.userName);
+     }},
     {QVClientsPropertySheetPage::COLUMN_MACHINE_NAME, ControlPanelString::IDS_MACHINE_NAME, 112,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.machineName; }},
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.machineName; },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return CompareLowerCaseTexts(a.machineNameKey, a.machineName, b.machineNameKey, b.machineName);
+     }},
     {QVClientsPropertySheetPage::COLUMN_TIME_CONNECTED, ControlPanelString::IDS_TIME_CONNECTED, 130,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
          return FormatTimeSpan(row.secondsConnected);
+     },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return Order(a.secondsConnected, b.secondsConnected);
      }},
     {QVClientsPropertySheetPage::COLUMN_LAST_POLLED, ControlPanelString::IDS_LAST_POLLED, 130,
-     [](const QVClientsPropertySheetPage& page, const QVClientsTableRow& row) { return page.GetLastPolledText(row); }},
+     [](const QVClientsPropertySheetPage& page, const QVClientsTableRow& row) { return page.GetLastPolledText(row); },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         // The time since the last answer: the later answer is the shorter time.
+         return Order(b.lastResponse, a.lastResponse);
+     }},
     {QVClientsPropertySheetPage::COLUMN_MACHINE_ID, 0, 0,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
          return Kel::String(row.machineId.c_str(), 0);
-     }},
+     },
+     nullptr},
 };
 
 const int kTextColumnType = TABLE_COLUMN_TEXT;
@@ -168,8 +199,13 @@ void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status)
     RemoveTableRows(changes.removed);
     for (int rowId : changes.added)
         table->InsertRow(table->GetRowCount(), rowId, false);
-    for (int rowId : changes.updated)
-        table->UpdateRow(rowId);
+    // A refresh usually moves every time on: one repaint of what shows then costs less
+    // than finding each row.
+    if (changes.updated.size() > kRowsRepaintedOneByOne)
+        table->Invalidate(false);
+    else
+        for (int rowId : changes.updated)
+            table->UpdateRow(rowId);
     // Rows that went may have been the selection.
     if (!changes.removed.empty())
         UpdateButtons();
@@ -207,6 +243,16 @@ bool QVClientsPropertySheetPage::GetItemData(TableViewControl*, int columnId, in
         return false;
     data.m_Text = column->text(*this, *row);
     return true;
+}
+
+int QVClientsPropertySheetPage::CompareRows(TableViewControl* table, int columnId, int a, int b)
+{
+    const Column* column = FindColumn(columnId);
+    const QVClientsTableRow* first = m_Model.GetRow(a);
+    const QVClientsTableRow* second = m_Model.GetRow(b);
+    if (!column || !column->order || !first || !second)
+        return TableViewControlCallback::CompareRows(table, columnId, a, b);
+    return column->order(*this, *first, *second);
 }
 
 Kel::String QVClientsPropertySheetPage::GetLastPolledText(const QVClientsTableRow& row) const
