@@ -4,6 +4,7 @@
 //
 // Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] <Quorvis program>
 
+#include "BenchSetup.h"
 #include "BenchSockets.h"
 #include "ChildProcess.h"
 #include "EchoLoops.h"
@@ -62,10 +63,6 @@ const double kFloodStatusAfterSeconds = 2;
 const double kFloodSettleMarginSeconds = 5;
 const int kBurstClients = 2000;
 const double kBurstWaitSeconds = 10;
-// The simulated clients spread over processes of this many clients at most, fewer
-// when the descriptor limit is lower; each keeps this many descriptors for others.
-const int kClientsPerProcess = 10000;
-const rlim_t kDescriptorMargin = 256;
 
 // What the server should reach: the target column.
 const char kTargetCpuPerReply[] = "at most the plain loop's";
@@ -87,85 +84,11 @@ struct Options
     bool raw = true;
 };
 
-std::vector<int> CountsFromText(const std::string& text)
-{
-    std::vector<int> counts;
-    if (text == "none")
-        return counts;
-    std::stringstream list(text);
-    std::string item;
-    while (std::getline(list, item, ','))
-        counts.push_back(std::stoi(item));
-    return counts;
-}
-
-struct OptionRow
-{
-    const char* name;
-    bool takesValue;
-    std::function<void(Options&, const std::string&)> apply;
-};
-
-const OptionRow kOptions[] = {
+const OptionRow<Options> kOptions[] = {
     {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
     {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
     {"--no-raw", false, [](Options& o, const std::string&) { o.raw = false; }},
 };
-
-Options ReadOptions(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                      [&](const OptionRow& r) { return argument == r.name; });
-        if (row == std::end(kOptions))
-        {
-            if (argument.rfind("--", 0) == 0 || !options.binary.empty())
-                throw std::invalid_argument("unknown argument " + argument);
-            options.binary = argument;
-            continue;
-        }
-        if (row->takesValue && i + 1 >= argc)
-            throw std::invalid_argument(argument + " needs a value");
-        row->apply(options, row->takesValue ? argv[++i] : "");
-    }
-    if (options.binary.empty())
-        throw std::invalid_argument("no Quorvis program given");
-    return options;
-}
-
-// Raises the descriptor limit to the hard one: how many clients one process may hold.
-int ClientsPerProcess()
-{
-    rlimit limit = {};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur <= 2 * kDescriptorMargin)
-        throw std::runtime_error("the descriptor limit " + std::to_string(limit.rlim_cur) + " is too low");
-    return static_cast<int>(std::min<rlim_t>(kClientsPerProcess, limit.rlim_cur - kDescriptorMargin));
-}
-
-std::string FirstLineOf(const char* path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-void PrintMachine()
-{
-    char date[64];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
-    PrintNote(std::string("date: ") + date);
-    PrintNote("machine: " + std::to_string(std::thread::hardware_concurrency()) +
-              " cores; load average at start: " + FirstLineOf("/proc/loadavg"));
-}
 
 // The real server with the benchmark's settings, started on a free port.
 class ServerUnderTest
@@ -525,7 +448,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     try
     {
-        const Options options = ReadOptions(argc, argv);
+        Options options;
+        ReadOptions(argc, argv, kOptions, options);
         const int clientsPerProcess = ClientsPerProcess();
         if (!options.clientCounts.empty())
             CheckClientPortsFree();
