@@ -1,6 +1,7 @@
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 
 #include "Gui/Controls/TableViewControl.h"
+#include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/Windows/GuiTimer.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
@@ -13,6 +14,10 @@
 #include "Utils/StdStringFunctions.h"
 #include "Utils/TextEncodings.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -29,6 +34,8 @@ struct Column
     int width;
     CellText text;
     CellOrder order;
+    // The longest text the column usually shows; null: the width alone.
+    const wchar_t* widest;
 };
 
 template <typename Value>
@@ -46,44 +53,77 @@ const Column kColumns[] = {
          return order != 0 || a.addressOrder != QVClientsTableRow::kUnreadAddress
                     ? order
                     : CompareLowerCaseTexts(a.address, b.address);
-     }},
+     },
+     L"255.255.255.255"},
     {QVClientsPropertySheetPage::COLUMN_CLIENT_ID, ControlPanelString::IDS_CLIENT_ID, 60,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return Kel::String::FromInt(row.clientId); },
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
          return Order(a.clientId, b.clientId);
-     }},
+     },
+     L"9999999"},
     {QVClientsPropertySheetPage::COLUMN_USER_NAME, ControlPanelString::IDS_USER_NAME, 112,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.userName; },
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
          return CompareLowerCaseTexts(a.userNameKey, a.userName, b.userNameKey, b.userName);
-     }},
+     },
+     nullptr},
     {QVClientsPropertySheetPage::COLUMN_MACHINE_NAME, ControlPanelString::IDS_MACHINE_NAME, 112,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.machineName; },
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
          return CompareLowerCaseTexts(a.machineNameKey, a.machineName, b.machineNameKey, b.machineName);
-     }},
+     },
+     nullptr},
     {QVClientsPropertySheetPage::COLUMN_TIME_CONNECTED, ControlPanelString::IDS_TIME_CONNECTED, 130,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
          return FormatTimeSpan(row.secondsConnected);
      },
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
          return Order(a.secondsConnected, b.secondsConnected);
-     }},
+     },
+     L"10 days 23 h"},
     {QVClientsPropertySheetPage::COLUMN_LAST_POLLED, ControlPanelString::IDS_LAST_POLLED, 130,
      [](const QVClientsPropertySheetPage& page, const QVClientsTableRow& row) { return page.GetLastPolledText(row); },
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
          // The time since the last answer: the later answer is the shorter time.
          return Order(b.lastResponse, a.lastResponse);
-     }},
+     },
+     nullptr},
     {QVClientsPropertySheetPage::COLUMN_MACHINE_ID, 0, 0,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
          return Kel::String(row.machineId.c_str(), 0);
      },
-     nullptr},
+     nullptr, nullptr},
 };
 
 const int kTextColumnType = TABLE_COLUMN_TEXT;
 const int kLeftAlignment = 0;
+
+// The columns' widths were set for another system's smaller font: each column is made
+// at least as wide as its title with the sort mark and its longest usual text need in
+// the fonts of this one (names may still be cut: they have no longest text).
+void FitColumnsToFont(TableViewControl& table)
+{
+    QTableView* view = table.GetQTableView();
+    if (!view)
+        return;
+    const QHeaderView* header = view->horizontalHeader();
+    // Room beside a title for its margins and the mark of the column sorted by.
+    const int titleMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int titleRoom = 3 * titleMargin + header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    // A cell's text keeps this margin on each side (Qt's item delegates).
+    const int cellMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (const Column& column : kColumns)
+    {
+        if (column.titleId == 0)
+            continue;
+        const QString title = ToQString(Kel::String(ResId(column.titleId)));
+        int width = std::max(column.width, header->fontMetrics().horizontalAdvance(title) + titleRoom);
+        if (column.widest)
+            width = std::max(width, view->fontMetrics().horizontalAdvance(QString::fromWCharArray(column.widest)) +
+                                        2 * cellMargin);
+        table.SetColumnWidth(column.columnId, width);
+    }
+}
 
 const Column* FindColumn(int columnId)
 {
@@ -134,6 +174,7 @@ void QVClientsPropertySheetPage::OnInitPage(GuiWindow*)
         if (column.titleId != 0)
             m_Table.Get()->InsertColumn(position++, kTextColumnType, Kel::String(ResId(column.titleId)),
                                         column.columnId, column.width, kLeftAlignment);
+    FitColumnsToFont(*m_Table.Get());
     m_Initialised = true;
     Refresh();
     UpdateButtons();

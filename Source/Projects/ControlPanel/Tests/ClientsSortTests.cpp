@@ -6,12 +6,14 @@
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
 #include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Protocol/QVServerStatus.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
@@ -94,6 +96,8 @@ protected:
     void SetUp() override
     {
         RegisterGuiControls();
+        // The titles and texts of the string table.
+        InstallControlPanelModules();
         m_Window = std::make_unique<QVControlPanelWindow>(nullptr);
         m_Window->Show();
         GetQWidget(m_Window.get())->findChild<QTabWidget*>()->setCurrentIndex(kClientsTab);
@@ -214,4 +218,23 @@ TEST_F(ClientsSortTest, ASortedTableKeepsItsSelectionAsClientsComeAndGo)
     Feed(Snapshot({2, 12}, 20));
     EXPECT_EQ(order, Column(CLIENT_ID));
     EXPECT_EQ("3 7", SelectedClients());
+}
+
+// The widths were set for a smaller font than this system's: every title shows whole,
+// and so do the longest addresses, ids and times (names may be cut).
+TEST_F(ClientsSortTest, TitlesAddressesIdsAndTimesShowWhole)
+{
+    Feed(Snapshot({}));
+    const QHeaderView* header = m_View->horizontalHeader();
+    for (int column = 0; column < m_View->model()->columnCount(); ++column)
+    {
+        const QString title = m_View->model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_LT(header->fontMetrics().horizontalAdvance(title), header->sectionSize(column));
+        if (column != USER_NAME && column != MACHINE_NAME)
+        {
+            // Qt's own measure of the shown cells.
+            EXPECT_GE(m_View->columnWidth(column), static_cast<QAbstractItemView*>(m_View)->sizeHintForColumn(column));
+        }
+    }
 }
