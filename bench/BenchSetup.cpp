@@ -1,5 +1,6 @@
 #include "BenchSetup.h"
 
+#include "BenchSockets.h"
 #include "Report.h"
 
 #include <ctime>
@@ -15,6 +16,8 @@ namespace {
 // when the descriptor limit is lower; each keeps this many descriptors for others.
 const int kClientsPerProcess = 10000;
 const rlim_t kDescriptorMargin = 256;
+const char kClientAccess[] = "127.*.*.*";
+const char kManagerAccess[] = "127.0.0.1";
 
 std::string FirstLineOf(const char* path)
 {
@@ -57,6 +60,20 @@ void PrintMachine()
     PrintNote(std::string("date: ") + date);
     PrintNote("machine: " + std::to_string(std::thread::hardware_concurrency()) +
               " cores; load average at start: " + FirstLineOf("/proc/loadavg"));
+}
+
+ServerUnderTest::ServerUnderTest(const std::string& binary, int clientTimeoutSeconds) : m_Runner(binary)
+{
+    m_Runner.SetValue("Timeout", std::to_string(clientTimeoutSeconds));
+    m_Runner.SetList("ClientAccess", {kClientAccess});
+    m_Runner.SetList("ManagerAccess", {kManagerAccess});
+    if (!m_Runner.Start())
+        throw std::runtime_error("the server did not start:\n" + m_Runner.Stderr());
+}
+
+sockaddr_in ServerUnderTest::Address() const
+{
+    return Bench::Address(kLoopback, m_Runner.Port());
 }
 
 } // namespace Bench

@@ -4,9 +4,12 @@
 // from a table, the descriptor limit raised for the simulated clients, and a line
 // about the machine the figures come from.
 
+#include "TestSupport/QuorvisServerRunner.h"
+
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,5 +60,22 @@ int ClientsPerProcess();
 
 // The date, the cores and the load average at start, as notes of the report.
 void PrintMachine();
+
+// The real server with the benchmarks' settings, started on a free port of 127.0.0.1:
+// every loopback address may be a client, the manager sits on 127.0.0.1. Throws when
+// it does not start; stopped on destruction.
+class ServerUnderTest
+{
+public:
+    ServerUnderTest(const std::string& binary, int clientTimeoutSeconds);
+    ~ServerUnderTest() { m_Runner.Stop(); }
+
+    pid_t Pid() const { return m_Runner.Pid(); }
+    uint16_t Port() const { return m_Runner.Port(); }
+    sockaddr_in Address() const;
+
+private:
+    TestSupport::QuorvisServerRunner m_Runner;
+};
 
 } // namespace Bench

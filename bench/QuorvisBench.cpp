@@ -36,11 +36,8 @@ using namespace Bench;
 
 namespace {
 
-// The server's settings: every loopback address may be a client, the
-// benchmark's manager sits on 127.0.0.1.
+// The server's time-out of its clients.
 const int kClientTimeoutSeconds = 30;
-const char kClientAccess[] = "127.*.*.*";
-const char kManagerAccess[] = "127.0.0.1";
 
 // Raw limits: round trips alternate between the targets; throughput runs take turns too.
 const int kLatencyRounds = 1000;
@@ -50,9 +47,6 @@ const double kThroughputRunSeconds = 1.0;
 // Held clients.
 const std::vector<int> kDefaultClientCounts = {10000, 50000, 100000};
 const double kDefaultHoldSeconds = 60;
-// Starts are paced: a whole school switching on at once, not one burst.
-const int kJoinStartsPerSecond = 10000;
-const double kJoinSeconds = 60;
 const double kStatusWaitSeconds = 30;
 // The junk flood runs with this many clients held.
 const int kFloodClients = 10000;
@@ -90,27 +84,6 @@ const OptionRow<Options> kOptions[] = {
     {"--no-raw", false, [](Options& o, const std::string&) { o.raw = false; }},
 };
 
-// The real server with the benchmark's settings, started on a free port.
-class ServerUnderTest
-{
-public:
-    explicit ServerUnderTest(const std::string& binary) : m_Runner(binary)
-    {
-        m_Runner.SetValue("Timeout", std::to_string(kClientTimeoutSeconds));
-        m_Runner.SetList("ClientAccess", {kClientAccess});
-        m_Runner.SetList("ManagerAccess", {kManagerAccess});
-        if (!m_Runner.Start())
-            throw std::runtime_error("the server did not start:\n" + m_Runner.Stderr());
-    }
-    ~ServerUnderTest() { m_Runner.Stop(); }
-
-    pid_t Pid() const { return m_Runner.Pid(); }
-    sockaddr_in Address() const { return Bench::Address(kLoopback, m_Runner.Port()); }
-
-private:
-    TestSupport::QuorvisServerRunner m_Runner;
-};
-
 struct Target
 {
     std::string name;
@@ -133,7 +106,7 @@ struct ThroughputTotals
 void MeasureRawLimits(const std::string& binary)
 {
     PrintHeading("Raw limits: the server beside a plain and a batched UDP echo loop");
-    ServerUnderTest server(binary);
+    ServerUnderTest server(binary, kClientTimeoutSeconds);
     UdpSocket plainSocket(kLoopback);
     UdpSocket batchedSocket(kLoopback);
     ChildProcess plain([&](int) { RunPlainEchoLoop(plainSocket); });
@@ -259,7 +232,7 @@ public:
     HeldClients(const std::string& binary, int count, int clientsPerProcess) :
         m_Count(count),
         m_Name(Count(count) + " clients: "),
-        m_Server(binary),
+        m_Server(binary, kClientTimeoutSeconds),
         m_ControlSocket(kLoopback),
         m_Control([this](int) { RunBatchedEchoLoop(m_ControlSocket); }),
         m_Clients(JoinPlan(m_Server.Address(), count), clientsPerProcess),
@@ -363,8 +336,8 @@ private:
         ClientsPlan plan;
         plan.server = server;
         plan.count = count;
-        plan.startsPerSecond = kJoinStartsPerSecond;
-        plan.joinSeconds = kJoinSeconds;
+        plan.startsPerSecond = kSchoolStartsPerSecond;
+        plan.joinSeconds = kSchoolJoinSeconds;
         return plan;
     }
 
@@ -425,7 +398,7 @@ void MeasureHeldClients(const std::string& binary, int count, double holdSeconds
 void MeasureBurst(const std::string& binary, int clientsPerProcess)
 {
     PrintHeading("A burst of " + Count(kBurstClients) + " session starts sent at once");
-    ServerUnderTest server(binary);
+    ServerUnderTest server(binary, kClientTimeoutSeconds);
     ClientsPlan plan;
     plan.server = server.Address();
     plan.count = kBurstClients;

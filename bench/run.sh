@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# bench/run.sh [--runs N] [quorvis_bench options...]
+# bench/run.sh [--panel] [--runs N] [benchmark options...]
 # Builds the server and the benchmark in Release (folder build-bench) and runs the
 # benchmark N times (default 1), about 10 minutes a run. Each run's figures go to
 # build-bench/bench-results/run-K.md; with more than one run the figures are then
 # printed side by side with their spread. Options: --clients N,N,...|none,
 # --hold SECONDS, --no-raw (see bench/QuorvisBench.cpp).
+# With --panel the control panel's benchmark instead (bench/run-panel.sh), its figures
+# in build-bench/panel-results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+target=quorvis_bench
+program=build-bench/bench/quorvis_bench
+results=build-bench/bench-results
+if [[ ${1:-} == --panel ]]; then
+  target=panel_bench
+  program=build-bench/bench/panel/panel_bench
+  results=build-bench/panel-results
+  shift
+fi
 runs=1
 if [[ ${1:-} == --runs ]]; then
   runs=$2
   shift 2
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target Quorvis quorvis_bench >/dev/null
-results=build-bench/bench-results
+cmake --build build-bench -j"$(nproc)" --target Quorvis "$target" >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
 changes=$(git status --porcelain --untracked-files=no | grep -q . && echo ' with local changes' || true)
@@ -22,7 +32,7 @@ echo "commit measured: $(git rev-parse --short HEAD)$changes"
 for ((k = 1; k <= runs; k++)); do
   echo
   echo "# run $k of $runs"
-  build-bench/bench/quorvis_bench "$@" build-bench/Source/Projects/Quorvis/App/Quorvis | tee "$results/run-$k.md"
+  "$program" "$@" build-bench/Source/Projects/Quorvis/App/Quorvis | tee "$results/run-$k.md"
 done
 ((runs > 1)) || exit 0
 

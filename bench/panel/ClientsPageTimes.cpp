@@ -2,6 +2,7 @@
 // panel's main window shown offscreen, its Clients tab open, fed snapshots made here.
 #include "PanelBench.h"
 #include "Report.h"
+#include "ThreadClock.h"
 
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
@@ -21,7 +22,6 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <time.h>
 #include <vector>
 
 namespace PanelBench {
@@ -47,24 +47,12 @@ const int kPollSpread = 10;
 // it give every Last Polled cell a text.
 const int kLastResponseShift = -1000;
 
-const char kFillTarget[] = "";
 const char kRefreshTarget[] = "under 100 at 100,000";
 const char kSortTarget[] = "under 300 at 100,000";
 
-// Processor time of this thread (the GUI thread, which also paints offscreen): on a
-// busy machine the wall clock mostly measures the wait for a core.
-double ThreadSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 double Milliseconds(const std::function<void()>& work)
 {
-    const double start = ThreadSeconds();
-    work();
-    return (ThreadSeconds() - start) * 1000;
+    return Bench::ThreadSecondsOf(work) * 1000;
 }
 
 // Times are those of an uptime; every later snapshot is the same clients later.
@@ -126,7 +114,7 @@ void MeasureClientsPage(int clients)
     });
     if (view->model()->rowCount() != clients)
         throw std::runtime_error("the first fill shows " + std::to_string(view->model()->rowCount()) + " rows");
-    Bench::PrintFigure("clients page, " + rows + ": first fill, shown (GUI ms)", Bench::Fixed(fill, 1), kFillTarget);
+    Bench::PrintFigure("clients page, " + rows + ": first fill, shown (GUI ms)", Bench::Fixed(fill, 1));
 
     // Refreshes of a table sorted by Last Polled, as a user watching for silent clients.
     view->sortByColumn(5, Qt::AscendingOrder);

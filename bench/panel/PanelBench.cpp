@@ -17,14 +17,12 @@
 
 #include "PanelBench.h"
 #include "BenchSetup.h"
-#include "BenchSockets.h"
 #include "ChildProcess.h"
 #include "Report.h"
 #include "SimulatedClients.h"
 
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Protocol/QVMessageTags.h"
-#include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/TempEnv.h"
 
@@ -47,14 +45,8 @@ const double kDefaultLimitSeconds = 60;
 const int kClientsTab = 3;
 const int kLogTab = 4;
 
-// The server's settings: every loopback address may be a client, the panel sits on
-// 127.0.0.1.
-const char kClientAccess[] = "127.*.*.*";
-const char kManagerAccess[] = "127.0.0.1";
+// The server's time-out of its clients.
 const int kClientTimeoutSeconds = 60;
-// Starts are paced: a whole school switching on at once, not one burst.
-const int kJoinStartsPerSecond = 10000;
-const double kJoinSeconds = 60;
 
 // The log is filled with comments of many lines each, every line shaped as the
 // server's own line about a client, so that each becomes one row of the page.
@@ -115,25 +107,15 @@ int WatchWaitMs(const Options& options)
     return static_cast<int>((options.limitSeconds + options.holdSeconds) * 1000) + kChildSlackMs;
 }
 
-void StartServer(TestSupport::QuorvisServerRunner& server)
-{
-    server.SetValue("Timeout", std::to_string(kClientTimeoutSeconds));
-    server.SetList("ClientAccess", {kClientAccess});
-    server.SetList("ManagerAccess", {kManagerAccess});
-    if (!server.Start())
-        throw std::runtime_error("the server did not start:\n" + server.Stderr());
-}
-
 void MeasureAgainstClients(const Options& options, int count, int clientsPerProcess)
 {
     PrintHeading("The panel against a server holding " + Grouped(count) + " clients");
-    TestSupport::QuorvisServerRunner server(options.binary);
-    StartServer(server);
+    ServerUnderTest server(options.binary, kClientTimeoutSeconds);
     ClientsPlan plan;
-    plan.server = Address(0x7F000001, server.Port());
+    plan.server = server.Address();
     plan.count = count;
-    plan.startsPerSecond = kJoinStartsPerSecond;
-    plan.joinSeconds = kJoinSeconds;
+    plan.startsPerSecond = kSchoolStartsPerSecond;
+    plan.joinSeconds = kSchoolJoinSeconds;
     SimulatedClients clients(plan, clientsPerProcess);
     JoinReport join;
     if (!clients.WaitJoined(join))
@@ -150,7 +132,6 @@ void MeasureAgainstClients(const Options& options, int count, int clientsPerProc
     watch.completeTarget = kTargetClientsComplete;
     watch.countRecords = true;
     RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
-    server.Stop();
 }
 
 // Comments of many lines from the panel's address until the log holds the lines.
@@ -173,8 +154,7 @@ void FillLog(uint16_t port, int lines)
 void MeasureAgainstLog(const Options& options, int lines)
 {
     PrintHeading("The panel against a server log of " + Grouped(lines) + " lines");
-    TestSupport::QuorvisServerRunner server(options.binary);
-    StartServer(server);
+    ServerUnderTest server(options.binary, kClientTimeoutSeconds);
     FillLog(server.Port(), lines);
 
     PanelBench::WatchPlan watch;
@@ -188,7 +168,6 @@ void MeasureAgainstLog(const Options& options, int lines)
     watch.freezeTarget = kTargetLogFreeze;
     watch.memoryTarget = kTargetLogMemory;
     RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
-    server.Stop();
 }
 
 } // namespace
