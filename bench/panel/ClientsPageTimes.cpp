@@ -105,7 +105,7 @@ void MeasureClientsPage(int clients)
     };
     settle();
 
-    const std::string rows = std::to_string(clients) + " rows";
+    const std::string rows = Bench::Grouped(clients) + " rows";
     int uptime = kJoinSpread;
     const QVServerStatus first = Snapshot(clients, uptime);
     const double fill = Milliseconds([&] {

@@ -81,14 +81,6 @@ const OptionRow<Options> kOptions[] = {
     {"--no-server", false, [](Options& o, const std::string&) { o.server = false; }},
 };
 
-std::string Grouped(int value)
-{
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
-}
-
 // Runs the body in a process of its own, offscreen, with the GUI controls registered,
 // and waits for it.
 void RunPanelProcess(const std::function<void()>& body, int waitMs)
@@ -120,7 +112,7 @@ void MeasureAgainstClients(const Options& options, int count, int clientsPerProc
     JoinReport join;
     if (!clients.WaitJoined(join))
         throw std::runtime_error("the simulated clients' processes failed");
-    PrintFigure("clients joined", Grouped(join.joined) + " of " + Grouped(count));
+    PrintFigure(Grouped(count) + " clients: joined", Grouped(join.joined) + " of " + Grouped(count));
 
     PanelBench::WatchPlan watch;
     watch.port = server.Port();
@@ -128,7 +120,7 @@ void MeasureAgainstClients(const Options& options, int count, int clientsPerProc
     watch.expectedRows = join.joined;
     watch.limitSeconds = options.limitSeconds;
     watch.holdSeconds = options.holdSeconds;
-    watch.what = "clients";
+    watch.what = Grouped(count) + " clients";
     watch.completeTarget = kTargetClientsComplete;
     watch.countRecords = true;
     RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
@@ -163,7 +155,7 @@ void MeasureAgainstLog(const Options& options, int lines)
     watch.expectedRows = lines;
     watch.limitSeconds = options.limitSeconds;
     watch.holdSeconds = options.holdSeconds;
-    watch.what = "log";
+    watch.what = Grouped(lines) + " log lines";
     watch.shownTarget = kTargetShown;
     watch.freezeTarget = kTargetLogFreeze;
     watch.memoryTarget = kTargetLogMemory;

@@ -29,7 +29,7 @@ struct WatchPlan
     // After the table is complete, the window is watched this long more (refreshes that
     // bring nothing new).
     double holdSeconds = 0;
-    // The figures' first words ("clients", "log").
+    // The figures' first words ("10,000 clients"): names that differ between the parts.
     std::string what;
     // Also tell how many status records the panel's snapshot holds at the end.
     bool countRecords = false;
