@@ -43,6 +43,8 @@ const int kMachinesPerLab = 30;
 // Clients joined over this many seconds, and answered their last poll within this many.
 const int kJoinSpread = 600;
 const int kPollSpread = 10;
+// Every so many rows one is selected.
+const int kSelectedEvery = 10;
 // The manager's uptime stays 0 (no server answers it); last responses this far below
 // it give every Last Polled cell a text.
 const int kLastResponseShift = -1000;
@@ -155,6 +157,27 @@ void MeasureClientsPage(int clients)
         Bench::PrintFigure("clients page, " + rows + ": re-sort by " + title + " (GUI ms)", Bench::Fixed(slower, 1),
                            kSortTarget);
     }
+
+    // Half the clients leave at once (a lab's day ends), from a table sorted by Last
+    // Polled with a tenth of its rows selected.
+    view->sortByColumn(5, Qt::AscendingOrder);
+    settle();
+    std::vector<int> selected;
+    for (int i = 0; i < clients; i += kSelectedEvery)
+        selected.push_back(page->GetModel().GetAt(static_cast<size_t>(i)).rowId);
+    page->GetTable()->SelectRows(selected);
+    uptime += kRefreshSeconds;
+    QVServerStatus half = Snapshot(clients, uptime);
+    for (size_t i = 0; i < half.m_Clients.size(); i += 2)
+        half.m_Clients[i].m_Id = 0;
+    half.m_Clients.erase(std::remove_if(half.m_Clients.begin(), half.m_Clients.end(),
+                                        [](const QVStatusClientInfo& client) { return client.m_Id == 0; }),
+                         half.m_Clients.end());
+    const double leaving = Milliseconds([&] {
+        page->RefreshFrom(half);
+        settle();
+    });
+    Bench::PrintFigure("clients page, " + rows + ": refresh, half the clients gone (GUI ms)", Bench::Fixed(leaving, 1));
 }
 
 } // namespace PanelBench

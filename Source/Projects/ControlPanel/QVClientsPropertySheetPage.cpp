@@ -18,7 +18,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -254,26 +253,9 @@ void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status)
 
 void QVClientsPropertySheetPage::RemoveTableRows(const std::vector<int>& rowIds)
 {
-    TableViewControl* table = m_Table.Get();
-    if (rowIds.empty() || !table)
-        return;
-    // Every row at once (a restart of the server) costs one step instead of one per row.
-    if (static_cast<int>(rowIds.size()) >= table->GetRowCount())
-    {
-        std::vector<int> shown;
-        table->GetRowIdsInViewOrder(shown);
-        const std::unordered_set<int> doomed(rowIds.begin(), rowIds.end());
-        bool all = true;
-        for (int rowId : shown)
-            all = all && doomed.count(rowId) != 0;
-        if (all)
-        {
-            table->RemoveAllRows();
-            return;
-        }
-    }
-    for (int rowId : rowIds)
-        table->RemoveRow(rowId);
+    // All at once: a lab's clients that leave together cost one pass, not one each.
+    if (TableViewControl* table = m_Table.Get())
+        table->RemoveRows(rowIds);
 }
 
 bool QVClientsPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)
