@@ -4,6 +4,7 @@
 //
 // Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] <Quorvis program>
 
+#include "BenchSetup.h"
 #include "BenchSockets.h"
 #include "ChildProcess.h"
 #include "EchoLoops.h"
@@ -35,11 +36,8 @@ using namespace Bench;
 
 namespace {
 
-// The server's settings: every loopback address may be a client, the
-// benchmark's manager sits on 127.0.0.1.
+// The server's time-out of its clients.
 const int kClientTimeoutSeconds = 30;
-const char kClientAccess[] = "127.*.*.*";
-const char kManagerAccess[] = "127.0.0.1";
 
 // Raw limits: round trips alternate between the targets; throughput runs take turns too.
 const int kLatencyRounds = 1000;
@@ -49,9 +47,6 @@ const double kThroughputRunSeconds = 1.0;
 // Held clients.
 const std::vector<int> kDefaultClientCounts = {10000, 50000, 100000};
 const double kDefaultHoldSeconds = 60;
-// Starts are paced: a whole school switching on at once, not one burst.
-const int kJoinStartsPerSecond = 10000;
-const double kJoinSeconds = 60;
 const double kStatusWaitSeconds = 30;
 // The junk flood runs with this many clients held.
 const int kFloodClients = 10000;
@@ -62,10 +57,6 @@ const double kFloodStatusAfterSeconds = 2;
 const double kFloodSettleMarginSeconds = 5;
 const int kBurstClients = 2000;
 const double kBurstWaitSeconds = 10;
-// The simulated clients spread over processes of this many clients at most, fewer
-// when the descriptor limit is lower; each keeps this many descriptors for others.
-const int kClientsPerProcess = 10000;
-const rlim_t kDescriptorMargin = 256;
 
 // What the server should reach: the target column.
 const char kTargetCpuPerReply[] = "at most the plain loop's";
@@ -87,105 +78,10 @@ struct Options
     bool raw = true;
 };
 
-std::vector<int> CountsFromText(const std::string& text)
-{
-    std::vector<int> counts;
-    if (text == "none")
-        return counts;
-    std::stringstream list(text);
-    std::string item;
-    while (std::getline(list, item, ','))
-        counts.push_back(std::stoi(item));
-    return counts;
-}
-
-struct OptionRow
-{
-    const char* name;
-    bool takesValue;
-    std::function<void(Options&, const std::string&)> apply;
-};
-
-const OptionRow kOptions[] = {
+const OptionRow<Options> kOptions[] = {
     {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
     {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
     {"--no-raw", false, [](Options& o, const std::string&) { o.raw = false; }},
-};
-
-Options ReadOptions(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                      [&](const OptionRow& r) { return argument == r.name; });
-        if (row == std::end(kOptions))
-        {
-            if (argument.rfind("--", 0) == 0 || !options.binary.empty())
-                throw std::invalid_argument("unknown argument " + argument);
-            options.binary = argument;
-            continue;
-        }
-        if (row->takesValue && i + 1 >= argc)
-            throw std::invalid_argument(argument + " needs a value");
-        row->apply(options, row->takesValue ? argv[++i] : "");
-    }
-    if (options.binary.empty())
-        throw std::invalid_argument("no Quorvis program given");
-    return options;
-}
-
-// Raises the descriptor limit to the hard one: how many clients one process may hold.
-int ClientsPerProcess()
-{
-    rlimit limit = {};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur <= 2 * kDescriptorMargin)
-        throw std::runtime_error("the descriptor limit " + std::to_string(limit.rlim_cur) + " is too low");
-    return static_cast<int>(std::min<rlim_t>(kClientsPerProcess, limit.rlim_cur - kDescriptorMargin));
-}
-
-std::string FirstLineOf(const char* path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-void PrintMachine()
-{
-    char date[64];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
-    PrintNote(std::string("date: ") + date);
-    PrintNote("machine: " + std::to_string(std::thread::hardware_concurrency()) +
-              " cores; load average at start: " + FirstLineOf("/proc/loadavg"));
-}
-
-// The real server with the benchmark's settings, started on a free port.
-class ServerUnderTest
-{
-public:
-    explicit ServerUnderTest(const std::string& binary) : m_Runner(binary)
-    {
-        m_Runner.SetValue("Timeout", std::to_string(kClientTimeoutSeconds));
-        m_Runner.SetList("ClientAccess", {kClientAccess});
-        m_Runner.SetList("ManagerAccess", {kManagerAccess});
-        if (!m_Runner.Start())
-            throw std::runtime_error("the server did not start:\n" + m_Runner.Stderr());
-    }
-    ~ServerUnderTest() { m_Runner.Stop(); }
-
-    pid_t Pid() const { return m_Runner.Pid(); }
-    sockaddr_in Address() const { return Bench::Address(kLoopback, m_Runner.Port()); }
-
-private:
-    TestSupport::QuorvisServerRunner m_Runner;
 };
 
 struct Target
@@ -210,7 +106,7 @@ struct ThroughputTotals
 void MeasureRawLimits(const std::string& binary)
 {
     PrintHeading("Raw limits: the server beside a plain and a batched UDP echo loop");
-    ServerUnderTest server(binary);
+    ServerUnderTest server(binary, kClientTimeoutSeconds);
     UdpSocket plainSocket(kLoopback);
     UdpSocket batchedSocket(kLoopback);
     ChildProcess plain([&](int) { RunPlainEchoLoop(plainSocket); });
@@ -336,7 +232,7 @@ public:
     HeldClients(const std::string& binary, int count, int clientsPerProcess) :
         m_Count(count),
         m_Name(Count(count) + " clients: "),
-        m_Server(binary),
+        m_Server(binary, kClientTimeoutSeconds),
         m_ControlSocket(kLoopback),
         m_Control([this](int) { RunBatchedEchoLoop(m_ControlSocket); }),
         m_Clients(JoinPlan(m_Server.Address(), count), clientsPerProcess),
@@ -440,8 +336,8 @@ private:
         ClientsPlan plan;
         plan.server = server;
         plan.count = count;
-        plan.startsPerSecond = kJoinStartsPerSecond;
-        plan.joinSeconds = kJoinSeconds;
+        plan.startsPerSecond = kSchoolStartsPerSecond;
+        plan.joinSeconds = kSchoolJoinSeconds;
         return plan;
     }
 
@@ -502,7 +398,7 @@ void MeasureHeldClients(const std::string& binary, int count, double holdSeconds
 void MeasureBurst(const std::string& binary, int clientsPerProcess)
 {
     PrintHeading("A burst of " + Count(kBurstClients) + " session starts sent at once");
-    ServerUnderTest server(binary);
+    ServerUnderTest server(binary, kClientTimeoutSeconds);
     ClientsPlan plan;
     plan.server = server.Address();
     plan.count = kBurstClients;
@@ -525,7 +421,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     try
     {
-        const Options options = ReadOptions(argc, argv);
+        Options options;
+        ReadOptions(argc, argv, kOptions, options);
         const int clientsPerProcess = ClientsPerProcess();
         if (!options.clientCounts.empty())
             CheckClientPortsFree();

@@ -30,6 +30,15 @@ std::string Fixed(double value, int decimals)
     return text;
 }
 
+std::string Grouped(long long value)
+{
+    std::string digits = std::to_string(value);
+    const int first = value < 0 ? 1 : 0;
+    for (int at = static_cast<int>(digits.size()) - 3; at > first; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
 double Percentile(std::vector<double> values, double fraction)
 {
     if (values.empty())

@@ -17,6 +17,8 @@ void PrintNote(const std::string& text);
 
 // The value with that many decimals.
 std::string Fixed(double value, int decimals);
+// The value with its thousands set apart: 100,000.
+std::string Grouped(long long value);
 // The value of the sorted values below which the fraction of them lies; 0 for none.
 double Percentile(std::vector<double> values, double fraction);
 

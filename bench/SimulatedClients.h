@@ -23,6 +23,11 @@ int SimulatedClientIndex(uint32_t ip, uint16_t port);
 // Throws when the system's ephemeral ports reach the clients' ports.
 void CheckClientPortsFree();
 
+// A whole school switching on at once rather than one burst: session starts paced to
+// this rate, the join over after this long.
+constexpr int kSchoolStartsPerSecond = 10000;
+constexpr double kSchoolJoinSeconds = 60;
+
 struct ClientsPlan
 {
     sockaddr_in server = {};

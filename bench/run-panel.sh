@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# bench/run-panel.sh: builds the control panel's page benchmark (Release, folder
-# build-bench) and runs it. A few seconds; exits 1 when a target is missed.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target panel_bench >/dev/null
-exec build-bench/bench/panel/panel_bench
+# bench/run-panel.sh [--runs N] [panel_bench options...]
+# Builds the server and the control panel's benchmark in Release (folder build-bench)
+# and runs it N times (default 1), about 5 minutes a run, offscreen; figures in
+# build-bench/panel-results/run-K.md, side by side for more than one run. Options:
+# --clients N,N,...|none, --log-lines N,N,...|none, --hold SECONDS, --limit SECONDS,
+# --no-page, --no-server (see bench/panel/PanelBench.cpp).
+exec "$(dirname "$0")/run.sh" --panel "$@"

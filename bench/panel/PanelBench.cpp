@@ -1,299 +1,199 @@
-// The control panel's page benchmark (bench/run-panel.sh). First what the clients and
-// log pages compute per refresh, without their table views, against a share of the
-// pages' budgets, leaving the rest to the table view:
-// - 10,000 clients merged from a snapshot where every time changed under 50 ms;
-// - 100,000 log lines read into rows under 1 s, 100 more under 10 ms.
-// Then the pages themselves, in the panel's main window shown offscreen:
-// - the clients page with 10,000 rows: a refresh where every time changed, with the
-//   repaint, under 250 ms;
-// - the log page's refresh after its download: 100,000 lines counted and read from the
-//   bytes received into rows of a table with the page's columns, refreshed and
-//   painted, under 5 s; then 100 more under 100 ms.
-// Each figure is the median of a few rounds of processor time on this thread (the GUI
-// thread, which also paints offscreen).
-#include "Gui/Controls/GuiControlsModule.h"
-#include "Gui/Controls/TableViewControl.h"
-#include "Gui/Controls/TableViewControlCallback.h"
-#include "Gui/Controls/TableViewControlItemData.h"
-#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
-#include "Gui/Windows/GuiWindow.h"
-#include "Gui/Windows/PropertySheetPageList.h"
-#include "Gui/Windows/QtWidgetUtilities.h"
-#include "Projects/ControlPanel/ControlPanelModules.h"
-#include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
-#include "Projects/ControlPanel/QVClientsTableModel.h"
-#include "Projects/ControlPanel/QVControlPanelApp.h"
-#include "Projects/ControlPanel/QVControlPanelWindow.h"
-#include "Projects/ControlPanel/QVLogLines.h"
-#include "Projects/ControlPanel/QVLogTableItems.h"
-#include "Protocol/QVServerStatus.h"
+// The control panel's benchmark: what its user waits for. See bench/run-panel.sh, which
+// builds it in Release and runs it.
+//
+// Usage: panel_bench [--clients N,N,...|none] [--log-lines N,N,...|none] [--hold SECONDS]
+//                    [--limit SECONDS] [--no-page] [--no-server] <Quorvis program>
+//
+// - The clients page's own work at each client count, without the network (processor
+//   time of the GUI thread): the first fill, a refresh where every time changed, one
+//   where nothing did, a re-sort by each column.
+// - The panel against the real server holding that many simulated clients (1,000 per
+//   loopback address), the Clients tab opened once the window is up: the window's time
+//   to show, the time to the complete table, the longest freeze of the window until
+//   the hold after it ends, the panel's peak memory.
+// - The same with the Log tab against a server whose log holds that many lines.
+// --no-page leaves out the first part, --no-server the others. Every part runs in a process of its own: the server, the clients' processes, and the
+// panel (offscreen), so each peak memory is the panel's alone.
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QTabWidget>
-#include <QTableView>
-#include <QWidget>
-#include <algorithm>
-#include <arpa/inet.h>
+#include "PanelBench.h"
+#include "BenchSetup.h"
+#include "ChildProcess.h"
+#include "Report.h"
+#include "SimulatedClients.h"
+
+#include "Gui/Controls/GuiControlsModule.h"
+#include "Protocol/QVMessageTags.h"
+#include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/TempEnv.h"
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
-#include <netinet/in.h>
+#include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
 #include <vector>
+
+using namespace Bench;
 
 namespace {
 
-const int kClients = 10000;
-const int kLogLines = 100000;
-const int kMoreLines = 100;
-const int kRounds = 5;
-const TimeValue kServerStart = 1700000000;
-
-const double kMergeTarget = 0.050;
-const double kPageRefreshTarget = 0.250;
-// The clients page's position among the main window's tabs.
+const std::vector<int> kDefaultClientCounts = {10000, 100000};
+const std::vector<int> kDefaultLogLines = {100000, 1000000};
+// Two of the visible page's 10-second refreshes after the table is complete.
+const double kDefaultHoldSeconds = 21;
+const double kDefaultLimitSeconds = 60;
 const int kClientsTab = 3;
+const int kLogTab = 4;
 
-const double kLogTarget = 1.0;
-const double kMoreLinesTarget = 0.010;
-const double kShownTarget = 5.0;
-const double kMoreShownTarget = 0.100;
-const int kShownRounds = 3;
-// The log page's table: its size and the page's column widths.
-const int kPageWidth = 834;
-const int kPageHeight = 407;
-const int kColumnWidths[] = {54, 135, 108, 426};
+// The server's time-out of its clients.
+const int kClientTimeoutSeconds = 60;
 
-double ThreadSeconds()
+// The log is filled with comments of many lines each, every line shaped as the
+// server's own line about a client, so that each becomes one row of the page.
+const int kLinesPerComment = 100;
+const int kCommentReplyMs = 5000;
+
+// A child that has not ended this long after its limit and hold is stuck.
+const int kChildSlackMs = 120000;
+
+const char kTargetShown[] = "within 2 at 1,000,000";
+const char kTargetClientsComplete[] = "within 3 at 100,000";
+const char kTargetLogFreeze[] = "under 300";
+const char kTargetLogMemory[] = "under 400 at 1,000,000";
+
+struct Options
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// lastResponseShift: added to each client's last response, so the Last Polled cells,
-// which count from the manager's uptime (0 here), have a text to show.
-QVServerStatus Snapshot(int uptime, int lastResponseShift = 0)
-{
-    QVServerStatus status;
-    status.m_Valid = 1;
-    status.m_Uptime = uptime;
-    for (int id = 1; id <= kClients; ++id)
-    {
-        QVStatusClientInfo client;
-        client.m_Id = id;
-        client.m_Address = "10.0." + std::to_string(id / 256) + "." + std::to_string(id % 256) + "(7000)";
-        client.m_UserName = L"user";
-        client.m_ComputerName = L"machine";
-        client.m_ConnectedSeconds = uptime;
-        client.m_LastResponse = uptime + lastResponseShift - id % 100;
-        status.m_Clients.push_back(client);
-    }
-    return status;
-}
-
-bool Report(const char* what, double seconds, double target)
-{
-    const bool met = seconds < target;
-    std::printf("%-52s %8.1f ms (target %6.1f ms) %s\n", what, seconds * 1000, target * 1000, met ? "ok" : "MISSED");
-    return met;
-}
-
-// The server's log lines as a download writes them: UTF-8, one line feed each.
-std::string LogBytes(int first, int count)
-{
-    std::string bytes;
-    for (int line = first; line < first + count; ++line)
-        bytes += "(" + std::to_string(line) + ") : 10.0.0." + std::to_string(line % 256) + "(7000) : Client polled\n";
-    return bytes;
-}
-
-// The log table as the page has it: rows from the items, cells as the page answers them.
-class ShownLog : public TableViewControlCallback
-{
-public:
-    ShownLog()
-    {
-        m_PageWidget.resize(kPageWidth, kPageHeight);
-        m_Page = std::make_unique<GuiWindow>(GuiWidgetHandle(&m_PageWidget));
-        m_Table = std::make_unique<TableViewControl>(m_Page.get(), this, 1063, 0, 0, kPageWidth, kPageHeight);
-        for (int column = LOG_COLUMN_LINE; column <= LOG_COLUMN_MESSAGE; ++column)
-            m_Table->AppendColumn(0, L"column", column, kColumnWidths[column], 0);
-        m_PageWidget.show();
-        Paint();
-    }
-    ~ShownLog() override
-    {
-        m_Table.reset();
-        m_Page.reset();
-    }
-    bool GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data) override
-    {
-        return m_Items.GetCellText(rowId, columnId, data.m_Text);
-    }
-    // What a refresh does with the bytes it downloaded.
-    void Add(const std::string& bytes)
-    {
-        std::vector<LogRow> rows;
-        bool markerAllowed = m_Items.IsMarkerAllowed();
-        m_NextLine += CountLogLines(bytes.data(), bytes.size());
-        ParseLogChunk(bytes.data(), bytes.size(), m_Items.GetChunkCount(), kServerStart, markerAllowed, rows);
-        const size_t first = m_Items.GetCount();
-        m_Items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows));
-        for (size_t rowId = first; rowId < m_Items.GetCount(); ++rowId)
-            m_Table->InsertRow(m_Table->GetRowCount(), static_cast<int>(rowId), false);
-        Paint();
-    }
-    int GetRowCount() { return m_Table->GetRowCount(); }
-
-private:
-    // The deferred refresh, then a repaint of what is shown.
-    void Paint()
-    {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        m_Table->GetQTableView()->viewport()->repaint();
-    }
-
-    QWidget m_PageWidget;
-    std::unique_ptr<GuiWindow> m_Page;
-    std::unique_ptr<TableViewControl> m_Table;
-    LogTableItemList m_Items;
-    int m_NextLine = 1;
+    std::string binary;
+    std::vector<int> clientCounts = kDefaultClientCounts;
+    std::vector<int> logLines = kDefaultLogLines;
+    double holdSeconds = kDefaultHoldSeconds;
+    double limitSeconds = kDefaultLimitSeconds;
+    bool page = true;
+    bool server = true;
 };
 
-// A loopback port nothing listens on (a socket's port, freed again), so the manager's
-// snapshot stays empty and its uptime 0.
-std::wstring SilentServer()
+const OptionRow<Options> kOptions[] = {
+    {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
+    {"--log-lines", true, [](Options& o, const std::string& v) { o.logLines = CountsFromText(v); }},
+    {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
+    {"--limit", true, [](Options& o, const std::string& v) { o.limitSeconds = std::stod(v); }},
+    {"--no-page", false, [](Options& o, const std::string&) { o.page = false; }},
+    {"--no-server", false, [](Options& o, const std::string&) { o.server = false; }},
+};
+
+// Runs the body in a process of its own, offscreen, with the GUI controls registered,
+// and waits for it.
+void RunPanelProcess(const std::function<void()>& body, int waitMs)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return L"127.0.0.1:" + std::to_wstring(ntohs(address.sin_port));
+    ChildProcess child([&](int) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        RegisterGuiControls();
+        body();
+    });
+    if (!child.Wait(waitMs))
+        throw std::runtime_error("the panel's process failed or did not end");
 }
 
-// The clients page in the shown main window, fed 10,000 clients twice with every time
-// changed in between: the second refresh with its repaint, per round.
-std::vector<double> ClientsPageRefreshes(QVControlPanelApp& application)
+int WatchWaitMs(const Options& options)
 {
-    std::vector<double> rounds;
-    application.SetServerAddress(Kel::String(SilentServer()));
-    application.ConnectToServer();
-    QVControlPanelWindow window(&application);
-    QWidget* shown = GetQWidget(&window);
-    if (!shown)
-        return rounds;
-    shown->show();
-    auto* tabs = shown->findChild<QTabWidget*>();
-    auto* page = dynamic_cast<QVClientsPropertySheetPage*>(window.GetSheet()->GetPages()->GetAt(kClientsTab));
-    if (!tabs || !page || !page->GetTable())
-        return rounds;
-    tabs->setCurrentIndex(kClientsTab);
-    page->OnServerStateChanged(true);
-    QTableView* view = page->GetTable()->GetQTableView();
-    const auto paint = [&] {
-        QCoreApplication::processEvents();
-        view->viewport()->repaint();
-    };
-    // Each round keeps the rows and moves every time on by ten seconds.
-    const int kShift = -1000;
-    page->RefreshFrom(Snapshot(100, kShift));
-    paint();
-    for (int round = 0; round < kRounds; ++round)
+    return static_cast<int>((options.limitSeconds + options.holdSeconds) * 1000) + kChildSlackMs;
+}
+
+void MeasureAgainstClients(const Options& options, int count, int clientsPerProcess)
+{
+    PrintHeading("The panel against a server holding " + Grouped(count) + " clients");
+    ServerUnderTest server(options.binary, kClientTimeoutSeconds);
+    ClientsPlan plan;
+    plan.server = server.Address();
+    plan.count = count;
+    plan.startsPerSecond = kSchoolStartsPerSecond;
+    plan.joinSeconds = kSchoolJoinSeconds;
+    SimulatedClients clients(plan, clientsPerProcess);
+    JoinReport join;
+    if (!clients.WaitJoined(join))
+        throw std::runtime_error("the simulated clients' processes failed");
+    PrintFigure(Grouped(count) + " clients: joined", Grouped(join.joined) + " of " + Grouped(count));
+
+    PanelBench::WatchPlan watch;
+    watch.port = server.Port();
+    watch.tab = kClientsTab;
+    watch.expectedRows = join.joined;
+    watch.limitSeconds = options.limitSeconds;
+    watch.holdSeconds = options.holdSeconds;
+    watch.what = Grouped(count) + " clients";
+    watch.completeTarget = kTargetClientsComplete;
+    watch.countRecords = true;
+    RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
+}
+
+// Comments of many lines from the panel's address until the log holds the lines.
+void FillLog(uint16_t port, int lines)
+{
+    TestSupport::RawUdpPeer manager;
+    const TestSupport::UdpEndpoint server{"127.0.0.1", port};
+    for (int written = 0; written < lines;)
     {
-        const QVServerStatus next = Snapshot(110 + 10 * round, kShift);
-        const double start = ThreadSeconds();
-        page->RefreshFrom(next);
-        paint();
-        rounds.push_back(ThreadSeconds() - start);
-        if (page->GetTable()->GetRowCount() != kClients)
-            return {};
+        std::string comment;
+        const int count = std::min(kLinesPerComment, lines - written);
+        for (int i = 0; i < count; ++i, ++written)
+            comment += (i ? "\n" : "") + std::string("127.0.0.") + std::to_string(2 + written % 100) + "(" +
+                       std::to_string(61000 + written % 1000) + ") : Client polled";
+        if (manager.Ask({QVTag::LogCommentRequest, comment}, server, QVTag::Acknowledgement, kCommentReplyMs).empty())
+            throw std::runtime_error("the server did not take a comment");
     }
-    return rounds;
+}
+
+void MeasureAgainstLog(const Options& options, int lines)
+{
+    PrintHeading("The panel against a server log of " + Grouped(lines) + " lines");
+    ServerUnderTest server(options.binary, kClientTimeoutSeconds);
+    FillLog(server.Port(), lines);
+
+    PanelBench::WatchPlan watch;
+    watch.port = server.Port();
+    watch.tab = kLogTab;
+    watch.expectedRows = lines;
+    watch.limitSeconds = options.limitSeconds;
+    watch.holdSeconds = options.holdSeconds;
+    watch.what = Grouped(lines) + " log lines";
+    watch.shownTarget = kTargetShown;
+    watch.freezeTarget = kTargetLogFreeze;
+    watch.memoryTarget = kTargetLogMemory;
+    RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    // Offscreen unless told otherwise: the benchmark opens no window on a desktop.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    RegisterGuiControls();
-    std::vector<double> merges;
-    for (int round = 0; round < kRounds; ++round)
+    // A child that ended early must not take this process with it on a write.
+    std::signal(SIGPIPE, SIG_IGN);
+    try
     {
-        QVClientsTableModel model;
-        int nextRowId = 0;
-        model.Merge(Snapshot(100), nextRowId);
-        const QVServerStatus next = Snapshot(110);
-        const double start = ThreadSeconds();
-        const QVClientsTableChanges changes = model.Merge(next, nextRowId);
-        merges.push_back(ThreadSeconds() - start);
-        if (changes.updated.size() != static_cast<size_t>(kClients))
-            return 2;
+        Options options;
+        ReadOptions(argc, argv, kOptions, options);
+        const int clientsPerProcess = ClientsPerProcess();
+        if (!options.clientCounts.empty())
+            CheckClientPortsFree();
+        TestSupport::TempEnv environment;
+        PrintMachine();
+        for (const int count : options.page ? options.clientCounts : std::vector<int>())
+        {
+            PrintHeading("The clients page's own work at " + Grouped(count) + " clients");
+            RunPanelProcess([&] { PanelBench::MeasureClientsPage(count); }, kChildSlackMs);
+        }
+        if (!options.server)
+            return 0;
+        for (const int count : options.clientCounts)
+            MeasureAgainstClients(options, count, clientsPerProcess);
+        for (const int lines : options.logLines)
+            MeasureAgainstLog(options, lines);
     }
-
-    std::vector<double> logs, more;
-    const std::string chunk = LogBytes(1, kLogLines);
-    const std::string moreChunk = LogBytes(kLogLines + 1, kMoreLines);
-    for (int round = 0; round < kRounds; ++round)
+    catch (const std::exception& e)
     {
-        std::vector<LogRow> rows;
-        bool markerAllowed = false;
-        double start = ThreadSeconds();
-        ParseLogChunk(chunk.data(), chunk.size(), 0, kServerStart, markerAllowed, rows);
-        logs.push_back(ThreadSeconds() - start);
-        start = ThreadSeconds();
-        ParseLogChunk(moreChunk.data(), moreChunk.size(), 1, kServerStart, markerAllowed, rows);
-        more.push_back(ThreadSeconds() - start);
-        if (rows.size() != static_cast<size_t>(kLogLines + kMoreLines))
-            return 2;
+        std::fflush(stdout);
+        std::fprintf(stderr, "panel_bench: %s\n", e.what());
+        return 1;
     }
-
-    // The panel's application object: the pages' string tables and the clients page's window.
-    QVControlPanelApp application;
-    QApplication::setStyle("Fusion");
-    const std::vector<double> pageRefreshes = ClientsPageRefreshes(application);
-    if (pageRefreshes.empty())
-        return 2;
-
-    std::vector<double> shown, moreShown;
-    const std::string bytes = LogBytes(1, kLogLines);
-    const std::string moreBytes = LogBytes(kLogLines + 1, kMoreLines);
-    for (int round = 0; round < kShownRounds; ++round)
-    {
-        ShownLog log;
-        double start = ThreadSeconds();
-        log.Add(bytes);
-        shown.push_back(ThreadSeconds() - start);
-        start = ThreadSeconds();
-        log.Add(moreBytes);
-        moreShown.push_back(ThreadSeconds() - start);
-        if (log.GetRowCount() != kLogLines + kMoreLines)
-            return 2;
-    }
-
-    bool met = Report("10,000 clients merged, every time changed", Median(merges), kMergeTarget);
-    met = Report("clients page: 10,000 rows refreshed and repainted", Median(pageRefreshes), kPageRefreshTarget) && met;
-    met = Report("100,000 log lines read into rows", Median(logs), kLogTarget) && met;
-    met = Report("100 more log lines", Median(more), kMoreLinesTarget) && met;
-    met = Report("100,000 log lines shown from their bytes", Median(shown), kShownTarget) && met;
-    met = Report("100 more log lines shown", Median(moreShown), kMoreShownTarget) && met;
-    return met ? 0 : 1;
+    return 0;
 }

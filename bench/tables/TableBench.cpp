@@ -11,6 +11,7 @@
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Controls/TableViewControlCallback.h"
 #include "Gui/Windows/GuiWindow.h"
+#include "ThreadClock.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <time.h>
 #include <vector>
 
 namespace {
@@ -45,22 +45,6 @@ const double kUpdateFewTarget = 0.010;
 const double kUpdateAllTarget = 0.100;
 const double kLargeAppendTarget = 3.0;
 const double kMoreRowsTarget = 0.050;
-
-// Processor time of this thread (the GUI thread, which also paints offscreen): on a
-// busy machine the wall clock mostly measures the wait for a core.
-double ThreadSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    const double start = ThreadSeconds();
-    work();
-    return ThreadSeconds() - start;
-}
 
 double Median(std::vector<double> values)
 {
@@ -150,20 +134,20 @@ bool SmallTable(Owner& owner)
     for (int round = 0; round < kRounds; ++round)
     {
         Table table(&owner);
-        append.push_back(Seconds([&] {
+        append.push_back(Bench::ThreadSecondsOf([&] {
             table.Append(0, kSmallTable);
             table.Paint();
         }));
-        resort.push_back(Seconds([&] {
+        resort.push_back(Bench::ThreadSecondsOf([&] {
             table->SortByColumn(kTextColumn, false);
             table.Paint();
         }));
-        updateFew.push_back(Seconds([&] {
+        updateFew.push_back(Bench::ThreadSecondsOf([&] {
             for (int id = 0; id < kUpdatedRows; ++id)
                 table->UpdateRow(table->GetRowIdAt(id));
             table.Paint();
         }));
-        updateAll.push_back(Seconds([&] {
+        updateAll.push_back(Bench::ThreadSecondsOf([&] {
             for (int id = 0; id < kSmallTable; ++id)
                 table->UpdateRow(id);
             table.Paint();
@@ -183,11 +167,11 @@ bool LargeTable(Owner& owner)
     for (int round = 0; round < kLargeRounds; ++round)
     {
         Table table(&owner);
-        append.push_back(Seconds([&] {
+        append.push_back(Bench::ThreadSecondsOf([&] {
             table.Append(0, kLargeTable);
             table.Paint();
         }));
-        more.push_back(Seconds([&] {
+        more.push_back(Bench::ThreadSecondsOf([&] {
             table.Append(kLargeTable, kMoreRows);
             table.Paint();
         }));

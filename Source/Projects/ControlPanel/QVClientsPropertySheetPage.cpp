@@ -1,9 +1,9 @@
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 
 #include "Gui/Controls/TableViewControl.h"
+#include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/Windows/GuiTimer.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
-#include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
@@ -14,11 +14,17 @@
 #include "Utils/StdStringFunctions.h"
 #include "Utils/TextEncodings.h"
 
-#include <unordered_set>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <algorithm>
 
 namespace {
 
 using CellText = Kel::String (*)(const QVClientsPropertySheetPage& page, const QVClientsTableRow& row);
+// Below 0: a first. Null: the table's own comparison of the cells' texts.
+using CellOrder = int (*)(const QVClientsPropertySheetPage& page, const QVClientsTableRow& a,
+                          const QVClientsTableRow& b);
 
 struct Column
 {
@@ -26,33 +32,97 @@ struct Column
     int titleId; // 0: no column shows it
     int width;
     CellText text;
+    CellOrder order;
+    // The longest text the column usually shows; null: the width alone.
+    const wchar_t* widest;
 };
+
+template <typename Value>
+int Order(Value a, Value b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 const Column kColumns[] = {
     {QVClientsPropertySheetPage::COLUMN_ADDRESS, ControlPanelString::IDS_ADDRESS, 70,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return HostWithoutPort(row.address); }},
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.host; },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         // Addresses as numbers, then ports; a text that is no address after them, by its text.
+         const int order = Order(a.addressOrder, b.addressOrder);
+         return order != 0 || a.addressOrder != QVClientsTableRow::kUnreadAddress
+                    ? order
+                    : CompareLowerCaseTexts(a.address, b.address);
+     },
+     L"255.255.255.255"},
     {QVClientsPropertySheetPage::COLUMN_CLIENT_ID, ControlPanelString::IDS_CLIENT_ID, 60,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
-         return Kel::String::FromInt(row.clientId);
-     }},
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return Kel::String::FromInt(row.clientId); },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return Order(a.clientId, b.clientId);
+     },
+     L"9999999"},
     {QVClientsPropertySheetPage::COLUMN_USER_NAME, ControlPanelString::IDS_USER_NAME, 112,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.userName; }},
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.userName; },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return CompareLowerCaseTexts(a.userNameKey, a.userName, b.userNameKey, b.userName);
+     },
+     nullptr},
     {QVClientsPropertySheetPage::COLUMN_MACHINE_NAME, ControlPanelString::IDS_MACHINE_NAME, 112,
-     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.machineName; }},
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) { return row.machineName; },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return CompareLowerCaseTexts(a.machineNameKey, a.machineName, b.machineNameKey, b.machineName);
+     },
+     nullptr},
     {QVClientsPropertySheetPage::COLUMN_TIME_CONNECTED, ControlPanelString::IDS_TIME_CONNECTED, 130,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
          return FormatTimeSpan(row.secondsConnected);
-     }},
+     },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         return Order(a.secondsConnected, b.secondsConnected);
+     },
+     L"10 days 23 h"},
     {QVClientsPropertySheetPage::COLUMN_LAST_POLLED, ControlPanelString::IDS_LAST_POLLED, 130,
-     [](const QVClientsPropertySheetPage& page, const QVClientsTableRow& row) { return page.GetLastPolledText(row); }},
+     [](const QVClientsPropertySheetPage& page, const QVClientsTableRow& row) { return page.GetLastPolledText(row); },
+     [](const QVClientsPropertySheetPage&, const QVClientsTableRow& a, const QVClientsTableRow& b) {
+         // The time since the last answer: the later answer is the shorter time.
+         return Order(b.lastResponse, a.lastResponse);
+     },
+     nullptr},
     {QVClientsPropertySheetPage::COLUMN_MACHINE_ID, 0, 0,
      [](const QVClientsPropertySheetPage&, const QVClientsTableRow& row) {
          return Kel::String(row.machineId.c_str(), 0);
-     }},
+     },
+     nullptr, nullptr},
 };
 
 const int kTextColumnType = TABLE_COLUMN_TEXT;
 const int kLeftAlignment = 0;
+
+// The columns' widths were set for another system's smaller font: each column is made
+// at least as wide as its title with the sort mark and its longest usual text need in
+// the fonts of this one (names may still be cut: they have no longest text).
+void FitColumnsToFont(TableViewControl& table)
+{
+    QTableView* view = table.GetQTableView();
+    if (!view)
+        return;
+    const QHeaderView* header = view->horizontalHeader();
+    // Room beside a title for its margins and the mark of the column sorted by.
+    const int titleMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int titleRoom = 3 * titleMargin + header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    // A cell's text keeps this margin on each side (Qt's item delegates).
+    const int cellMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (const Column& column : kColumns)
+    {
+        if (column.titleId == 0)
+            continue;
+        const QString title = ToQString(Kel::String(ResId(column.titleId)));
+        int width = std::max(column.width, header->fontMetrics().horizontalAdvance(title) + titleRoom);
+        if (column.widest)
+            width = std::max(width, view->fontMetrics().horizontalAdvance(QString::fromWCharArray(column.widest)) +
+                                        2 * cellMargin);
+        table.SetColumnWidth(column.columnId, width);
+    }
+}
 
 const Column* FindColumn(int columnId)
 {
@@ -103,6 +173,7 @@ void QVClientsPropertySheetPage::OnInitPage(GuiWindow*)
         if (column.titleId != 0)
             m_Table.Get()->InsertColumn(position++, kTextColumnType, Kel::String(ResId(column.titleId)),
                                         column.columnId, column.width, kLeftAlignment);
+    FitColumnsToFont(*m_Table.Get());
     m_Initialised = true;
     Refresh();
     UpdateButtons();
@@ -168,8 +239,13 @@ void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status)
     RemoveTableRows(changes.removed);
     for (int rowId : changes.added)
         table->InsertRow(table->GetRowCount(), rowId, false);
-    for (int rowId : changes.updated)
-        table->UpdateRow(rowId);
+    // A refresh usually moves every time on: one repaint of what shows then costs less
+    // than finding each row.
+    if (changes.updated.size() > kRowsRepaintedOneByOne)
+        table->Invalidate(false);
+    else
+        for (int rowId : changes.updated)
+            table->UpdateRow(rowId);
     // Rows that went may have been the selection.
     if (!changes.removed.empty())
         UpdateButtons();
@@ -177,26 +253,9 @@ void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status)
 
 void QVClientsPropertySheetPage::RemoveTableRows(const std::vector<int>& rowIds)
 {
-    TableViewControl* table = m_Table.Get();
-    if (rowIds.empty() || !table)
-        return;
-    // Every row at once (a restart of the server) costs one step instead of one per row.
-    if (static_cast<int>(rowIds.size()) >= table->GetRowCount())
-    {
-        std::vector<int> shown;
-        table->GetRowIdsInViewOrder(shown);
-        const std::unordered_set<int> doomed(rowIds.begin(), rowIds.end());
-        bool all = true;
-        for (int rowId : shown)
-            all = all && doomed.count(rowId) != 0;
-        if (all)
-        {
-            table->RemoveAllRows();
-            return;
-        }
-    }
-    for (int rowId : rowIds)
-        table->RemoveRow(rowId);
+    // All at once: a lab's clients that leave together cost one pass, not one each.
+    if (TableViewControl* table = m_Table.Get())
+        table->RemoveRows(rowIds);
 }
 
 bool QVClientsPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)
@@ -207,6 +266,16 @@ bool QVClientsPropertySheetPage::GetItemData(TableViewControl*, int columnId, in
         return false;
     data.m_Text = column->text(*this, *row);
     return true;
+}
+
+int QVClientsPropertySheetPage::CompareRows(TableViewControl* table, int columnId, int a, int b)
+{
+    const Column* column = FindColumn(columnId);
+    const QVClientsTableRow* first = m_Model.GetRow(a);
+    const QVClientsTableRow* second = m_Model.GetRow(b);
+    if (!column || !column->order || !first || !second)
+        return TableViewControlCallback::CompareRows(table, columnId, a, b);
+    return column->order(*this, *first, *second);
 }
 
 Kel::String QVClientsPropertySheetPage::GetLastPolledText(const QVClientsTableRow& row) const

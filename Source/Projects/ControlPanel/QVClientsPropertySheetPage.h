@@ -48,6 +48,8 @@ public:
     };
     // How often the visible page refreshes.
     static constexpr int kTimerMilliseconds = 10000;
+    // Refreshes that change more rows than a screen shows repaint the table once.
+    static constexpr size_t kRowsRepaintedOneByOne = 100;
     // After a close request, the wait for a fresh snapshot that shows its effect.
     static constexpr int kAfterCloseRefreshSeconds = 1;
 
@@ -83,6 +85,9 @@ public:
     void Reserved3() override;
     bool GetItemData(TableViewControl* table, int columnId, int rowId, TableViewControlItemData& data) override;
     void OnSelectionChanged(TableViewControl* table) override;
+    // By the values behind the cells: addresses as numbers then ports, ids as numbers,
+    // times as durations, names as their shown texts without case.
+    int CompareRows(TableViewControl* table, int columnId, int a, int b) override;
     void OnTimer(GuiTimer* timer) override;
 
     // "2 minutes and 5 seconds ago" for the row, from the manager's current snapshot;

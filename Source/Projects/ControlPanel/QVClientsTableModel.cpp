@@ -1,12 +1,23 @@
 #include "Projects/ControlPanel/QVClientsTableModel.h"
 
 #include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVAddressText.h"
 #include "Protocol/QVServerStatus.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ResId.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <arpa/inet.h>
 
 namespace {
+
+// The code page the status record's address is read in.
+const int kAddressCodePage = 0;
+// "a.b.c.d" at most, before the port's parenthesis.
+const size_t kMaxDottedLength = 15;
+const int kPortBits = 16;
+const size_t kMaxPortDigits = 5;
+const uint64_t kMaxPort = 65535;
 
 Kel::String Text(int id)
 {
@@ -14,6 +25,29 @@ Kel::String Text(int id)
 }
 
 } // namespace
+
+uint64_t AddressOrder(const std::string& address)
+{
+    const size_t open = address.find('(');
+    if (open == std::string::npos || open > kMaxDottedLength || address.back() != ')')
+        return QVClientsTableRow::kUnreadAddress;
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.substr(0, open).c_str(), &parsed) != 1)
+        return QVClientsTableRow::kUnreadAddress;
+    const size_t digits = address.size() - open - 2;
+    if (digits == 0 || digits > kMaxPortDigits)
+        return QVClientsTableRow::kUnreadAddress;
+    uint64_t port = 0;
+    for (size_t i = open + 1; i < address.size() - 1; ++i)
+    {
+        if (address[i] < '0' || address[i] > '9')
+            return QVClientsTableRow::kUnreadAddress;
+        port = port * 10 + uint64_t(address[i] - '0');
+    }
+    if (port > kMaxPort)
+        return QVClientsTableRow::kUnreadAddress;
+    return (uint64_t(ntohl(parsed.s_addr)) << kPortBits) | port;
+}
 
 QVClientsTableModel::QVClientsTableModel() = default;
 
@@ -29,28 +63,38 @@ QVClientsTableChanges QVClientsTableModel::Merge(const QVServerStatus& status, i
     }
     m_LastUptime = status.m_Uptime;
 
-    std::unordered_set<int> seen;
+    // Which rows the snapshot names, by position; a second record of a client finds its
+    // row marked.
+    std::vector<bool> seen(m_Rows.size(), false);
     for (const auto& client : status.m_Clients)
     {
-        if (!seen.insert(client.m_Id).second)
-            continue;
-        const auto known = m_IndexByClientId.find(client.m_Id);
-        if (known == m_IndexByClientId.end())
+        const int known = m_IndexByClientId.Find(client.m_Id);
+        if (known < 0)
         {
             QVClientsTableRow row;
-            row.address = Kel::String(client.m_Address.c_str(), 0);
+            row.address = Kel::String(client.m_Address.c_str(), kAddressCodePage);
+            row.host = HostWithoutPort(row.address);
+            row.addressOrder = AddressOrder(client.m_Address);
             row.clientId = client.m_Id;
             row.secondsConnected = client.m_ConnectedSeconds;
             row.lastResponse = client.m_LastResponse;
             row.rowId = nextRowId++;
             row.machineId = client.m_MachineId;
-            row.machineName = client.m_ComputerName;
-            row.userName = client.m_UserName;
+            row.machineName = EscapeControlCharacters(client.m_ComputerName);
+            row.userName = EscapeControlCharacters(client.m_UserName);
+            row.machineNameKey = LowerCaseTextKey::Of(row.machineName);
+            row.userNameKey = LowerCaseTextKey::Of(row.userName);
             changes.added.push_back(row.rowId);
+            m_IndexByClientId.Insert(row.clientId, static_cast<int>(m_Rows.size()));
             m_Rows.push_back(std::move(row));
+            IndexRowId(m_Rows.size() - 1);
+            seen.push_back(true);
             continue;
         }
-        QVClientsTableRow& row = m_Rows[known->second];
+        if (seen[static_cast<size_t>(known)])
+            continue;
+        seen[static_cast<size_t>(known)] = true;
+        QVClientsTableRow& row = m_Rows[static_cast<size_t>(known)];
         if (row.secondsConnected != client.m_ConnectedSeconds || row.lastResponse != client.m_LastResponse)
         {
             row.secondsConnected = client.m_ConnectedSeconds;
@@ -59,49 +103,79 @@ QVClientsTableChanges QVClientsTableModel::Merge(const QVServerStatus& status, i
         }
     }
 
-    RemoveRowsWhere([&](const QVClientsTableRow& row) {
-        if (seen.count(row.clientId) != 0)
-            return false;
-        changes.removed.push_back(row.rowId);
-        return true;
-    });
+    bool anyGone = false;
+    for (size_t i = 0; i < seen.size() && !anyGone; ++i)
+        anyGone = !seen[i];
+    if (anyGone)
+        RemoveRowsWhere([&](size_t index) {
+            if (seen[index])
+                return false;
+            changes.removed.push_back(m_Rows[index].rowId);
+            return true;
+        });
     return changes;
 }
 
 const QVClientsTableRow* QVClientsTableModel::GetRow(int rowId) const
 {
-    const auto found = m_IndexByRowId.find(rowId);
-    return found == m_IndexByRowId.end() ? nullptr : &m_Rows[found->second];
+    const int64_t at = int64_t(rowId) - m_FirstRowId;
+    if (at < 0 || at >= static_cast<int64_t>(m_PositionByRowId.size()))
+        return nullptr;
+    const int position = m_PositionByRowId[static_cast<size_t>(at)];
+    return position < 0 ? nullptr : &m_Rows[static_cast<size_t>(position)];
+}
+
+void QVClientsTableModel::IndexRowId(size_t position)
+{
+    const int rowId = m_Rows[position].rowId;
+    if (position == 0)
+    {
+        m_PositionByRowId.clear();
+        m_FirstRowId = rowId;
+    }
+    const int64_t at = int64_t(rowId) - m_FirstRowId;
+    // Ids given out of order (not by the page) are indexed anew.
+    if (at < static_cast<int64_t>(m_PositionByRowId.size()))
+    {
+        Reindex();
+        return;
+    }
+    m_PositionByRowId.resize(static_cast<size_t>(at) + 1, -1);
+    m_PositionByRowId[static_cast<size_t>(at)] = static_cast<int>(position);
 }
 
 int QVClientsTableModel::FindRowId(int clientId) const
 {
-    const auto found = m_IndexByClientId.find(clientId);
-    return found == m_IndexByClientId.end() ? -1 : m_Rows[found->second].rowId;
+    const int position = m_IndexByClientId.Find(clientId);
+    return position < 0 ? -1 : m_Rows[static_cast<size_t>(position)].rowId;
 }
 
 std::vector<int> QVClientsTableModel::RemoveRows(const std::vector<int>& rowIds)
 {
     std::vector<int> clientIds;
-    std::unordered_set<int> doomed;
+    std::vector<bool> doomed(m_Rows.size(), false);
     for (int rowId : rowIds)
     {
         const QVClientsTableRow* row = GetRow(rowId);
-        if (row != nullptr && doomed.insert(rowId).second)
+        const size_t position = row ? static_cast<size_t>(row - m_Rows.data()) : 0;
+        if (row && !doomed[position])
+        {
+            doomed[position] = true;
             clientIds.push_back(row->clientId);
+        }
     }
-    if (!doomed.empty())
-        RemoveRowsWhere([&](const QVClientsTableRow& row) { return doomed.count(row.rowId) != 0; });
+    if (!clientIds.empty())
+        RemoveRowsWhere([&](size_t index) { return doomed[index]; });
     return clientIds;
 }
 
-void QVClientsTableModel::RemoveRowsWhere(const std::function<bool(const QVClientsTableRow&)>& doomed)
+void QVClientsTableModel::RemoveRowsWhere(const std::function<bool(size_t index)>& doomed)
 {
     // One pass in place keeps the order of the rows that stay, however many go.
     size_t kept = 0;
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {
-        if (doomed(m_Rows[i]))
+        if (doomed(i))
             continue;
         if (kept != i)
             m_Rows[kept] = std::move(m_Rows[i]);
@@ -113,13 +187,23 @@ void QVClientsTableModel::RemoveRowsWhere(const std::function<bool(const QVClien
 
 void QVClientsTableModel::Reindex()
 {
-    m_IndexByClientId.clear();
-    m_IndexByRowId.clear();
+    m_IndexByClientId.Release();
+    m_IndexByClientId.Reserve(m_Rows.size());
+    m_PositionByRowId.clear();
+    int first = m_Rows.empty() ? 0 : m_Rows.front().rowId;
+    int last = first;
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {
-        m_IndexByClientId.emplace(m_Rows[i].clientId, i);
-        m_IndexByRowId.emplace(m_Rows[i].rowId, i);
+        m_IndexByClientId.Insert(m_Rows[i].clientId, static_cast<int>(i));
+        first = std::min(first, m_Rows[i].rowId);
+        last = std::max(last, m_Rows[i].rowId);
     }
+    m_FirstRowId = first;
+    if (m_Rows.empty())
+        return;
+    m_PositionByRowId.assign(static_cast<size_t>(int64_t(last) - first + 1), -1);
+    for (size_t i = 0; i < m_Rows.size(); ++i)
+        m_PositionByRowId[static_cast<size_t>(m_Rows[i].rowId - first)] = static_cast<int>(i);
 }
 
 Kel::String FormatTimeAgo(int seconds)

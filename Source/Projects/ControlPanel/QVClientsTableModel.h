@@ -1,16 +1,19 @@
 // The rows of the clients page: one per client of the server's status snapshot, kept
 // across refreshes by client id. A row's id in the table view is given once and never
 // reused; its texts (address, names, machine id) are those of the client's first
-// appearance, only its two times follow later snapshots.
+// appearance, only its two times follow later snapshots. Each row keeps, beside the
+// texts it shows, the values its columns sort by, so a sort compares numbers and a
+// refresh makes no text.
 #pragma once
 
+#include "Gui/Controls/RowIdIndex.h"
+#include "Gui/Controls/TableViewValueOrder.h"
 #include "Utils/KelString.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QVServerStatus;
@@ -18,13 +21,23 @@ class QVServerStatus;
 struct QVClientsTableRow
 {
     Kel::String address; // as the server wrote it, "a.b.c.d(port)"
+    Kel::String host;    // shown: the address without its port
+    // Sorts addresses by their number, then by port: (address << 16 | port) for
+    // "a.b.c.d(port)"; kUnreadAddress for any other text, which sorts by its text.
+    uint64_t addressOrder = 0;
     int clientId = 0;
     int secondsConnected = 0;
     int lastResponse = 0; // server time in seconds, on the clock of the snapshot's uptime
     int rowId = 0;
     std::string machineId;
+    // Shown as the server's log writes them: control characters written out; each with
+    // the key it sorts by.
     Kel::String machineName;
     Kel::String userName;
+    LowerCaseTextKey machineNameKey;
+    LowerCaseTextKey userNameKey;
+
+    static constexpr uint64_t kUnreadAddress = UINT64_MAX;
 };
 
 // What a merge changed, as row ids in model order.
@@ -59,14 +72,27 @@ public:
 
 private:
     // Removes the rows the predicate names (it sees each row once, in model order).
-    void RemoveRowsWhere(const std::function<bool(const QVClientsTableRow&)>& doomed);
+    void RemoveRowsWhere(const std::function<bool(size_t index)>& doomed);
     void Reindex();
 
     std::vector<QVClientsTableRow> m_Rows; // in the order they were added
-    std::unordered_map<int, size_t> m_IndexByClientId;
-    std::unordered_map<int, size_t> m_IndexByRowId;
+    // Enters the row at the position (the last) in the row-id index.
+    void IndexRowId(size_t position);
+
+    // Positions in m_Rows.
+    RowIdIndex m_IndexByClientId;
+    // Row ids grow with the rows, so a row is found by its id in one step: the position
+    // at (row id - the first row's id), -1 for an id whose row went. Sorting asks for
+    // two rows per comparison. It holds an entry per id given since the first row that
+    // is still there.
+    std::vector<int> m_PositionByRowId;
+    int m_FirstRowId = 0;
     int32_t m_LastUptime = 0;
 };
+
+// The sort value of an address text "a.b.c.d(port)": (address << 16 | port); for any
+// other text QVClientsTableRow::kUnreadAddress.
+uint64_t AddressOrder(const std::string& address);
 
 // "2 minutes and 5 seconds ago" in the panel's texts; empty for 0 and below. Minutes
 // are not folded into hours.

@@ -19,6 +19,7 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
 #include "Protocol/QVFileRequestReply.h"
+#include "Utils/EscapedText.h"
 #include "Utils/TextEncodings.h"
 
 #include <QLabel>

@@ -54,14 +54,29 @@ const QChar* AsQChars(const char16_t* units)
 }
 
 // The codec behind an 8-bit or multi-byte encoding; null for the ones done here by hand.
+// Each is looked up once: a look-up by name goes through every alias Qt and ICU know,
+// which cost more than the conversion of a short text itself. Qt keeps its codecs for
+// the rest of the process.
 QTextCodec* CodecFor(Encoding encoding)
 {
     switch (encoding)
     {
-        case kEncodingWindowsLatin1: return QTextCodec::codecForName("windows-1252");
-        case kEncodingMacRoman: return QTextCodec::codecForName("macintosh");
+        case kEncodingWindowsLatin1:
+        {
+            static QTextCodec* const windowsLatin1 = QTextCodec::codecForName("windows-1252");
+            return windowsLatin1;
+        }
+        case kEncodingMacRoman:
+        {
+            static QTextCodec* const macRoman = QTextCodec::codecForName("macintosh");
+            return macRoman;
+        }
         case kEncodingDOSJapanese:
-        case kEncodingMacJapanese: return QTextCodec::codecForName("Shift_JIS");
+        case kEncodingMacJapanese:
+        {
+            static QTextCodec* const shiftJIS = QTextCodec::codecForName("Shift_JIS");
+            return shiftJIS;
+        }
         default: return nullptr;
     }
 }

@@ -3,7 +3,6 @@
 #include "Platform/PlatformUnicode.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -90,39 +89,6 @@ bool DecodeToString(const void* bytes, size_t length, Kel::String& out, bool rep
     const bool clean = Decode(bytes, length, buffer, replace);
     out = Kel::String(CharsOf(buffer), static_cast<ptrdiff_t>(CharCountOf(buffer)));
     return clean;
-}
-
-const unsigned char kFirstPrintable = 0x20;
-const unsigned char kDelete = 0x7F;
-// "\uNNNN" and its terminator.
-const size_t kEscapeBufferSize = 7;
-
-// Characters that change how the text around them looks: the C1 controls and the
-// bidirectional embeddings, overrides and isolates.
-struct CharacterRange
-{
-    char32_t first;
-    char32_t last;
-};
-const CharacterRange kInvisibleControls[] = {{0x80, 0x9F}, {0x202A, 0x202E}, {0x2066, 0x2069}};
-
-bool IsInvisibleControl(char32_t c)
-{
-    for (const CharacterRange& range : kInvisibleControls)
-        if (c >= range.first && c <= range.last)
-            return true;
-    return false;
-}
-
-// "\xNN" for a byte, "\uNNNN" for a character.
-void AppendEscaped(std::string& out, unsigned value, bool character)
-{
-    char escaped[kEscapeBufferSize];
-    if (character)
-        std::snprintf(escaped, sizeof escaped, "\\u%04X", value);
-    else
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
-    out += escaped;
 }
 
 } // namespace
@@ -310,36 +276,4 @@ void MakeRandomUnicodeText(unsigned int seed, wchar_t minimum, wchar_t* destinat
         } while (c < lowest || (c >= kSurrogateFirst && c <= kSurrogateEnd));
         destination[i] = c;
     }
-}
-
-std::string EscapeControlCharacters(const std::string& text, bool keepLineEnds)
-{
-    std::string out;
-    out.reserve(text.size());
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t i = 0; i < text.size();)
-    {
-        char32_t c = 0;
-        size_t used = 0;
-        const bool wellFormed = Platform::DecodeUTF8Sequence(bytes + i, text.size() - i, c, used);
-        if (!wellFormed)
-        {
-            for (size_t k = 0; k < used; ++k)
-                AppendEscaped(out, bytes[i + k], false);
-        }
-        else if ((c < kFirstPrintable || c == kDelete) && !(keepLineEnds && c == '\n'))
-        {
-            AppendEscaped(out, static_cast<unsigned>(c), false);
-        }
-        else if (IsInvisibleControl(c))
-        {
-            AppendEscaped(out, static_cast<unsigned>(c), true);
-        }
-        else
-        {
-            out.append(text, i, used);
-        }
-        i += used;
-    }
-    return out;
 }

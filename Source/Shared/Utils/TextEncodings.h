@@ -51,11 +51,6 @@ bool UTF8ToWString(const std::string& utf8, std::wstring& out);
 // The bytes with every bad sequence replaced by U+FFFD (EF BF BD): always valid UTF-8,
 // and unchanged when it already was.
 std::string ReplaceBadUTF8(const std::string& bytes);
-// What could disguise or forge a line of a log, a console or a list, written out:
-// control characters (below 0x20, and 0x7F) and each byte of a bad UTF-8 sequence
-// as "\xNN"; C1 controls (U+0080-U+009F) and the bidirectional controls
-// (U+202A-U+202E, U+2066-U+2069) as "\uNNNN". With keepLineEnds a "\n" stays.
-std::string EscapeControlCharacters(const std::string& text, bool keepLineEnds = false);
 
 // A string of UTF-16 units: a high surrogate followed by a low one becomes the one
 // character they stand for; every other unit one character. Measured up to the first NUL.

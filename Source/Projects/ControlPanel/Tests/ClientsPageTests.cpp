@@ -17,13 +17,17 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/SerialiseMessage.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawUdpPeer.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +75,22 @@ std::vector<std::string> WarningsOf(JoinedCopy& copy)
     for (int i = 0; i < kMaxMessages && copy.callback.warnings.empty(); ++i)
         copy.client->ProcessNextMessage(kReplySeconds);
     return copy.callback.warnings;
+}
+
+// A program copy that joins with these names from a loopback address of its own (the
+// server writes an add request's line once per address and minute): its client id, 0
+// when no reply came.
+int JoinRaw(TestSupport::RawUdpPeer& peer, uint16_t port, const std::string& machineId, const std::string& computer,
+            const std::string& user)
+{
+    std::vector<std::string> start = TestSupport::SessionStartMessage("uid-" + machineId);
+    const size_t kMachineId = 6, kComputer = 7, kUser = 8;
+    start[kMachineId] = machineId;
+    start[kComputer] = computer;
+    start[kUser] = user;
+    const std::vector<std::string> reply =
+        peer.Ask(start, TestSupport::UdpEndpoint{"127.0.0.1", port}, QVTag::SessionReply, kReplySeconds * 1000);
+    return reply.size() > 1 ? std::atoi(reply[1].c_str()) : 0;
 }
 
 int CountLogLines(const char* text)
@@ -222,6 +242,87 @@ TEST_F(ClientsPageTest, AfterAReloadAReusedIdShowsItsOwnCopysNames)
         ASSERT_EQ(1, page.GetTable()->GetRowCount());
         EXPECT_EQ("After reload", Cell(page, 0, 3));
         EXPECT_NE(oldRowId, page.GetTable()->GetRowIdAt(0));
+        EXPECT_TRUE(m_Alerts.Lines().empty());
+    });
+}
+
+// Names that could pass for other text are shown as the server's log writes them; a
+// 4,000-byte name as the server keeps it; 13 clients sorted by id in numeric order.
+TEST_F(ClientsPageTest, HostileNamesAreShownAsTheLogWritesThemAndIdsSortAsNumbers)
+{
+    const std::string longAscii(4000, 'x');
+    std::string longWide;
+    for (int i = 0; i < 2000; ++i)
+        longWide += "\xC3\xBC"; // ü, two bytes
+    const struct
+    {
+        std::string computer, user;
+        // What the Machine name and User name cells show; empty: the names themselves.
+        std::string shownComputer, shownUser;
+    } names[] = {
+        {"Lab\n1", "ann", "Lab\\x0A1", ""},
+        {"\x1B[31mRed", "bob\r", "\\x1B[31mRed", "bob\\x0D"},
+        {"C1\xC2\x85next", "csi\xC2\x9B", "C1\\u0085next", "csi\\u009B"},
+        {"\xE2\x80\xAE"
+         "exe.txt",
+         "iso\xE2\x81\xA6x\xE2\x81\xA9", "\\u202Eexe.txt", "iso\\u2066x\\u2069"},
+        {"tab\there", "del\x7F", "tab\\x09here", "del\\x7F"},
+        {"bad\xFF"
+         "byte",
+         "plain",
+         "bad\xEF\xBF\xBD"
+         "byte",
+         ""},
+        // Kept by the server: its first 255 bytes, cut between characters.
+        {longAscii, "long", longAscii.substr(0, 255), ""},
+        {"wide", longWide, "", longWide.substr(0, 254)},
+        {"pc9", "u9", "", ""},
+        {"pc10", "u10", "", ""},
+        {"pc11", "u11", "", ""},
+        {"pc12", "u12", "", ""},
+        {"pc13", "u13", "", ""},
+    };
+    const size_t kLoggedNames = 6;
+    std::vector<std::unique_ptr<TestSupport::RawUdpPeer>> peers;
+    std::vector<int> ids;
+    for (size_t i = 0; i < std::size(names); ++i)
+    {
+        peers.push_back(std::make_unique<TestSupport::RawUdpPeer>("127.0.0." + std::to_string(2 + i)));
+        ids.push_back(
+            JoinRaw(*peers.back(), m_Server.Port(), "mid-" + std::to_string(i), names[i].computer, names[i].user));
+        ASSERT_GT(ids.back(), 0) << i;
+    }
+    RunOnPage([&](QVControlPanelApp& panel, QVClientsPropertySheetPage& page) {
+        RefreshNow(panel, page);
+        ASSERT_EQ(static_cast<int>(std::size(names)), page.GetTable()->GetRowCount());
+        QTableView* view = page.GetTable()->GetQTableView();
+        view->sortByColumn(1, Qt::AscendingOrder);
+        QApplication::sendPostedEvents();
+        std::vector<int> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t row = 0; row < sorted.size(); ++row)
+            EXPECT_EQ(std::to_string(sorted[row]), Cell(page, static_cast<int>(row), 1)) << row;
+        PanelTest::SaveScreenshot(m_Window, "ControlPanel-clients-sorted-by-id");
+
+        const std::vector<std::string> log = TestSupport::QuorvisServerRunner::LogLines();
+        for (size_t i = 0; i < std::size(names); ++i)
+        {
+            SCOPED_TRACE(i);
+            const int row = static_cast<int>(std::find(sorted.begin(), sorted.end(), ids[i]) - sorted.begin());
+            const std::string computer = Cell(page, row, 3);
+            const std::string user = Cell(page, row, 2);
+            EXPECT_EQ(names[i].shownComputer.empty() ? names[i].computer : names[i].shownComputer, computer);
+            EXPECT_EQ(names[i].shownUser.empty() ? names[i].user : names[i].shownUser, user);
+            if (i >= kLoggedNames)
+                continue;
+            // The server's own line of the add request writes the names alike.
+            const std::string logged =
+                "machineID: mid-" + std::to_string(i) + ", comp: " + computer + ", user: " + user;
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+                return line.size() >= logged.size() &&
+                       line.compare(line.size() - logged.size(), logged.size(), logged) == 0;
+            })) << logged;
+        }
         EXPECT_TRUE(m_Alerts.Lines().empty());
     });
 }

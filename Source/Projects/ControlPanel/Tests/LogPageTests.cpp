@@ -20,6 +20,7 @@
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
+#include "Utils/EscapedText.h"
 #include "Utils/TextEncodings.h"
 
 #include <QCoreApplication>

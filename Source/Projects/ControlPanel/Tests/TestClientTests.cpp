@@ -24,6 +24,7 @@
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/MD5.h"
+#include "Utils/EscapedText.h"
 #include "Utils/TextEncodings.h"
 
 #include <algorithm>

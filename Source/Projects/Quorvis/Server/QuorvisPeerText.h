@@ -1,9 +1,9 @@
 #pragma once
 
 // Texts that come from peers: what the server keeps of them and how they reach
-// the log and the console (EscapeControlCharacters, from the text encodings).
+// the log and the console.
 
-#include "Utils/TextEncodings.h"
+#include "Utils/EscapedText.h"
 
 #include <cstddef>
 #include <string>

@@ -97,6 +97,27 @@ bool AbstractViewItem::RemoveAllChildren()
     return true;
 }
 
+int AbstractViewItem::RemoveChildrenWhere(const std::function<bool(const AbstractViewItem* child)>& doomed)
+{
+    std::vector<AbstractViewItem*> gone;
+    std::vector<AbstractViewItem*> kept;
+    kept.reserve(m_Children.size());
+    for (AbstractViewItem* child : m_Children)
+        (doomed(child) ? gone : kept).push_back(child);
+    if (gone.empty())
+        return 0;
+    if (m_DataModel != nullptr)
+        m_DataModel->BeginModelReset();
+    m_Children.swap(kept);
+    Renumber();
+    // Only now: the children are out of the list the view reads.
+    for (AbstractViewItem* child : gone)
+        delete child;
+    if (m_DataModel != nullptr)
+        m_DataModel->EndModelReset();
+    return static_cast<int>(gone.size());
+}
+
 int AbstractViewItem::GetChildIndex(const AbstractViewItem* child) const
 {
     if (child == nullptr)

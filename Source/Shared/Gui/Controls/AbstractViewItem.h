@@ -10,6 +10,7 @@
 #include "Utils/NonCopyable.h"
 #include "Utils/TOwnedPtr.h"
 
+#include <functional>
 #include <vector>
 
 class IAbstractViewItemDataModel;
@@ -37,6 +38,9 @@ public:
     virtual bool RemoveChild(AbstractViewItem*& child);
     // Removes and deletes every child within one model reset. True.
     virtual bool RemoveAllChildren();
+    // Removes and deletes, within one model reset, the children the predicate names (it
+    // sees each child once, in order); the others keep their order. How many went.
+    int RemoveChildrenWhere(const std::function<bool(const AbstractViewItem* child)>& doomed);
     virtual int GetId() const = 0;
     // The same kind of item with the same id.
     virtual bool IsSameItem(const AbstractViewItem* other) const = 0;

@@ -160,6 +160,14 @@ bool TableViewControl::RemoveRow(int rowId)
     return true;
 }
 
+int TableViewControl::RemoveRows(const std::vector<int>& rowIds)
+{
+    const int removed = GetModel()->RemoveRows(rowIds);
+    if (QTableView* view = GetQTableView(); view && removed > 0)
+        view->viewport()->update();
+    return removed;
+}
+
 bool TableViewControl::RemoveAllRows()
 {
     GetModel()->RemoveAllRows();

@@ -72,6 +72,8 @@ public:
     bool InsertRow(int position, int rowId, bool select);
     // False when no row has the id.
     bool RemoveRow(int rowId);
+    // The rows with these ids at once (unknown ids are ignored); how many went.
+    int RemoveRows(const std::vector<int>& rowIds);
     bool RemoveAllRows();
     // Repaints the row; false when no row shows the id.
     bool UpdateRow(int rowId);

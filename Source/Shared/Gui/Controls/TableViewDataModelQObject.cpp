@@ -227,13 +227,66 @@ bool TableViewDataModelQObject::InsertRow(int position, int rowId, bool select)
     return true;
 }
 
+bool TableViewDataModelQObject::SelectionToKeep(std::vector<int>& selected, bool reset) const
+{
+    selected.clear();
+    // Qt moves the selection for the model's rows it is told of, while a sorted table
+    // shows their ids elsewhere and the rows between show others afterwards; a reset
+    // empties it.
+    const QItemSelectionModel* selection = m_View.isNull() ? nullptr : m_View->selectionModel();
+    if (!(reset || m_SortingMap->HasEntries()) || selection == nullptr || !selection->hasSelection())
+        return false;
+    GetSelectedRowIds(selected);
+    return true;
+}
+
+void TableViewDataModelQObject::KeepSelection(const std::vector<int>& selected, const std::function<bool(int id)>& gone)
+{
+    std::vector<int> kept;
+    for (int id : selected)
+        if (!gone(id))
+            kept.push_back(id);
+    std::vector<int> now;
+    GetSelectedRowIds(now);
+    if (now != kept)
+        Select(kept, false);
+}
+
 bool TableViewDataModelQObject::RemoveRow(int rowId)
 {
     AbstractViewItem* item = GetItemById(TemporaryTableViewItem(rowId));
-    if (item == nullptr || item == m_Root.Get() || !m_Root.Get()->RemoveChild(item))
+    if (item == nullptr || item == m_Root.Get())
+        return false;
+    std::vector<int> selected;
+    const bool keep = SelectionToKeep(selected, false);
+    if (!m_Root.Get()->RemoveChild(item))
         return false;
     m_SortingMap->RemoveRowId(rowId);
+    if (keep)
+        KeepSelection(selected, [rowId](int id) { return id == rowId; });
     return true;
+}
+
+int TableViewDataModelQObject::RemoveRows(const std::vector<int>& rowIds)
+{
+    std::unordered_set<int> doomed;
+    for (int rowId : rowIds)
+    {
+        const AbstractViewItem* item = GetItemById(TemporaryTableViewItem(rowId));
+        if (item != nullptr && item != m_Root.Get())
+            doomed.insert(rowId);
+    }
+    if (doomed.size() <= 1)
+        return doomed.empty() ? 0 : (RemoveRow(*doomed.begin()) ? 1 : 0);
+    // One reset for all: Qt's removal of one row at a time costs a pass over the rows each.
+    std::vector<int> selected;
+    const bool keep = SelectionToKeep(selected, true);
+    const int removed = m_Root.Get()->RemoveChildrenWhere(
+        [&doomed](const AbstractViewItem* child) { return doomed.count(child->GetId()) != 0; });
+    m_SortingMap->RemoveRowIds(doomed);
+    if (keep)
+        KeepSelection(selected, [&doomed](int id) { return doomed.count(id) != 0; });
+    return removed;
 }
 
 bool TableViewDataModelQObject::RemoveAllRows()
@@ -347,6 +400,15 @@ void TableViewDataModelQObject::GetSelectedRowIds(std::vector<int>& ids) const
 
 bool TableViewDataModelQObject::SelectRows(const std::vector<int>& rowIds)
 {
+    if (m_View.isNull() || m_View->selectionModel() == nullptr)
+        return false;
+    const bool found = Select(rowIds, true);
+    m_Deferrer.Get()->RefreshPendingSelection();
+    return found;
+}
+
+bool TableViewDataModelQObject::Select(const std::vector<int>& rowIds, bool scroll)
+{
     QItemSelectionModel* selection = m_View.isNull() ? nullptr : m_View->selectionModel();
     if (selection == nullptr)
         return false;
@@ -372,11 +434,11 @@ bool TableViewDataModelQObject::SelectRows(const std::vector<int>& rowIds)
             first = last + 1;
         }
         selection->select(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_View->scrollTo(index(rows.front(), 0),
-                         rows.size() >= 2 ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
+        if (scroll)
+            m_View->scrollTo(index(rows.front(), 0),
+                             rows.size() >= 2 ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
     }
     m_View->setUpdatesEnabled(updates);
-    m_Deferrer.Get()->RefreshPendingSelection();
     return !rows.empty();
 }
 

@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 class TableViewControl;
@@ -63,8 +64,12 @@ public:
     // 0..row count).
     bool AppendRow(int rowId, bool select);
     bool InsertRow(int position, int rowId, bool select);
-    // The model row with that id; false when there is none.
+    // The model row with that id; false when there is none. The rows selected stay
+    // selected, also in a sorted table.
     bool RemoveRow(int rowId);
+    // The model rows with these ids, in one model reset (one removal alone as RemoveRow);
+    // the rows selected stay selected. How many went.
+    int RemoveRows(const std::vector<int>& rowIds);
     // Also clears the sorting map; the sort history and the last sort stay.
     bool RemoveAllRows();
     // Repaints every cell of the row showing the id; false when none does.
@@ -106,6 +111,14 @@ public:
 
 private:
     bool SortRows(int column, int order, bool keepSelection);
+    // SelectRows without telling the deferrer; scroll: bring the upper row into view.
+    bool Select(const std::vector<int>& rowIds, bool scroll);
+    // Around a removal that loses Qt's selection or moves rows under it: the shown ids
+    // selected before (empty, and false, when nothing is selected, or when the table is
+    // unsorted and Qt is told of each row: it keeps the selection by itself), then those
+    // of them still there selected again.
+    bool SelectionToKeep(std::vector<int>& selected, bool reset) const;
+    void KeepSelection(const std::vector<int>& selected, const std::function<bool(int id)>& gone);
     std::vector<int> SortedIds(const std::vector<int>& modelIds, const std::vector<int>& added, int columnId,
                                int order);
     // Model positions of the rows showing the ids: the topmost per id, or with all

@@ -77,6 +77,31 @@ void TableViewSortingMap::RemoveRowId(int rowId)
     m_ShownPositionsStale = true;
 }
 
+void TableViewSortingMap::RemoveRowIds(const std::unordered_set<int>& rowIds)
+{
+    // The first occurrence of each id in each list goes, as RemoveRowId takes it, and
+    // only for ids both lists hold.
+    std::unordered_set<int> inModel, inShown;
+    for (int id : m_ModelIds)
+        if (rowIds.count(id) != 0)
+            inModel.insert(id);
+    for (int id : m_ShownIds)
+        if (inModel.count(id) != 0)
+            inShown.insert(id);
+    if (inShown.empty())
+        return;
+    const auto drop = [&inShown](std::vector<int>& ids) {
+        std::unordered_set<int> dropped;
+        ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                 [&](int id) { return inShown.count(id) != 0 && dropped.insert(id).second; }),
+                  ids.end());
+    };
+    drop(m_ModelIds);
+    drop(m_ShownIds);
+    m_ModelPositionsStale = true;
+    m_ShownPositionsStale = true;
+}
+
 void TableViewSortingMap::Clear()
 {
     std::vector<int>().swap(m_ModelIds);

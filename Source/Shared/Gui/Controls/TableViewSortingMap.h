@@ -13,6 +13,7 @@
 #include "Gui/Controls/TableViewColumnRecord.h"
 #include "Utils/NonCopyable.h"
 
+#include <unordered_set>
 #include <vector>
 
 class AbstractViewItem;
@@ -38,6 +39,8 @@ public:
     // When both lists hold the id, removes its first occurrence from each, so the
     // remaining rows keep their sorted order; else nothing.
     void RemoveRowId(int rowId);
+    // RemoveRowId for each id, in one pass over the lists.
+    void RemoveRowIds(const std::unordered_set<int>& rowIds);
     // Empties the map and frees its room.
     void Clear();
     // Appends the shown ids in order.

@@ -225,6 +225,20 @@ TEST(TableViewValueOrder, TextOrderIsThatOfTheLowerCasedTexts)
         "\U0001D400X",
         "a\u0080",
         "A\u007F",
+        // Around the 16 characters a LowerCaseTextKey packs, and what it cannot pack.
+        "abcdefgh",
+        "ABCDEFGHi",
+        "abcdefghijklmnop",
+        "ABCDEFGHIJKLMNOP",
+        "abcdefghijklmnopq",
+        "ABCDEFGHIJKLMNOPQ",
+        "abcdefghijklmnoP\u00C9",
+        "student-0000000001",
+        "STUDENT-00000000015",
+        "student-0000000002",
+        "\u212Aelvin",
+        "kelvin",
+        "k\u212Alvin",
     };
     for (const QString& left : texts)
         for (const QString& right : texts)
@@ -235,7 +249,10 @@ TEST(TableViewValueOrder, TextOrderIsThatOfTheLowerCasedTexts)
             const int oracle = std::lexicographical_compare(l.begin(), l.end(), r.begin(), r.end())
                                    ? -1
                                    : (std::lexicographical_compare(r.begin(), r.end(), l.begin(), l.end()) ? 1 : 0);
-            EXPECT_EQ(CompareLowerCaseTexts(FromQString(left), FromQString(right)), oracle);
+            const Kel::String a = FromQString(left);
+            const Kel::String b = FromQString(right);
+            EXPECT_EQ(CompareLowerCaseTexts(a, b), oracle);
+            EXPECT_EQ(CompareLowerCaseTexts(LowerCaseTextKey::Of(a), a, LowerCaseTextKey::Of(b), b), oracle) << "keyed";
         }
 }
 

@@ -211,6 +211,16 @@ TEST_F(TableTest, SortedTablesKeepTheirSelection)
                  m_Table->AppendRow(id, false);
              }
          }},
+        // Rows shown elsewhere than their model rows: the rows between them show others.
+        {"rows leave",
+         [&] {
+             for (int id : {0, 22, 10, 19})
+                 m_Table->RemoveRow(id);
+         }},
+        {"rows leave together",
+         [&] {
+             EXPECT_EQ(m_Table->RemoveRows({1, 24, 99, 12, 1, 5}), 4);
+         }},
     };
     for (const Step& step : steps)
     {
@@ -223,6 +233,37 @@ TEST_F(TableTest, SortedTablesKeepTheirSelection)
         std::sort(selected.begin(), selected.end());
         EXPECT_EQ(selected, (std::vector<int>{3, 17}));
     }
+}
+
+// In one reset, which empties Qt's selection: the rows selected are selected again,
+// sorted or not, and the rest keep their order.
+TEST_F(TableTest, RowsLeavingTogetherKeepTheSelectionAndTheOrder)
+{
+    FillNames(12);
+    m_Table->SetMultipleSelection(true);
+    const struct
+    {
+        bool sorted;
+        std::vector<int> selected, leaving;
+    } rounds[] = {{false, {2, 7, 9}, {7, 3, 10}}, {true, {2, 8, 9}, {8, 1, 11}}};
+    for (const auto& round : rounds)
+    {
+        SCOPED_TRACE(round.sorted ? "sorted" : "unsorted");
+        if (round.sorted)
+            m_Table->SortByColumn(kNameColumn, false);
+        m_Table->SelectRows(round.selected);
+        std::vector<int> expected = ViewOrder();
+        for (int id : round.leaving)
+            expected.erase(std::remove(expected.begin(), expected.end(), id), expected.end());
+        EXPECT_EQ(m_Table->RemoveRows(round.leaving), 3);
+        Settle();
+        EXPECT_EQ(ViewOrder(), expected);
+        std::vector<int> selected = m_Table->GetSelectedRowIds();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<int>{2, 9}));
+    }
+    EXPECT_EQ(m_Table->RemoveRows({}), 0);
+    EXPECT_EQ(m_Table->RemoveRows({42}), 0);
 }
 
 TEST_F(TableTest, NewRowsWaitAtTheirPlaceUntilTheRefresh)

@@ -1,0 +1,49 @@
+#pragma once
+
+// The parts of the control panel's benchmark (bench/run-panel.sh). Each runs in a
+// process of its own made before any Qt object exists, prints its figures (Report.h)
+// and ends; its peak memory is then its own.
+
+#include <cstdint>
+#include <string>
+
+namespace PanelBench {
+
+// The clients page in the panel's main window shown offscreen, fed a status snapshot
+// of that many clients made here: the first fill, a refresh where every time changed,
+// one where nothing did, and a re-sort by each column, each as the processor time of
+// the GUI thread with the repaint.
+void MeasureClientsPage(int clients);
+
+// What the real panel shows of a running server, watched from its GUI thread.
+struct WatchPlan
+{
+    // The server's port on 127.0.0.1.
+    uint16_t port = 0;
+    // The tab the user opens once the window is up.
+    int tab = 0;
+    // Rows the tab's table must show to be complete.
+    int expectedRows = 0;
+    // The wait for the complete table, from the window showing.
+    double limitSeconds = 0;
+    // After the table is complete, the window is watched this long more (refreshes that
+    // bring nothing new).
+    double holdSeconds = 0;
+    // The figures' first words ("10,000 clients"): names that differ between the parts.
+    std::string what;
+    // Also tell how many status records the panel's snapshot holds at the end.
+    bool countRecords = false;
+    // The targets shown beside the figures; empty for none.
+    std::string shownTarget;
+    std::string completeTarget;
+    std::string freezeTarget;
+    std::string memoryTarget;
+};
+
+// Runs the control panel against the server of the plan, as a user starts it: the
+// window's time to show, the time to the complete table of the tab, the longest gap of
+// its event loop (a 5 ms timer on the GUI thread) from the window showing to the end of
+// the hold, and the process's peak memory.
+void WatchPanel(const WatchPlan& plan);
+
+} // namespace PanelBench
