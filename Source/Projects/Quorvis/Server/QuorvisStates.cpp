@@ -44,6 +44,7 @@ void Quorvis::StopServing()
     KickAllClients();
     FlushBatch();
     DropStatusReplies();
+    m_Relay->EndAll("the server is stopping");
     if (SimpleUDPSocket* socket = m_UDPSocket.Get())
     {
         socket->GetSocket().Close();
