@@ -56,7 +56,7 @@ bool QuorvisClassroomRelay::MayOpen(const KNIPAddr& requester, const char* reque
     if (GetOpenTransfers() < kMaxOpenTransfers)
         return true;
     m_Server.LogLineLimited(QuorvisLogLimiter::TRANSFER_REFUSED,
-                            std::string("Refused a ") + request + ": " + std::to_string(kMaxOpenTransfers) +
+                            std::string("Refused the ") + request + ": " + std::to_string(kMaxOpenTransfers) +
                                 " transfers are open",
                             requester, Quorvis::kLogEvent);
     return false;

@@ -109,7 +109,15 @@ private:
     // closed when none does. False (logged) when the socket cannot be made.
     bool Listen();
     void AcceptConnections(uint64_t nowMs);
+    // Hands the connection to the transfer that awaits it, keeps it aside for one
+    // whose answer is still to come, or refuses it.
     void RouteConnection(OwnedDescriptor connection, const KNIPAddr& from, uint64_t nowMs);
+    // The transfer that awaits a connection from the address; null when none does.
+    QuorvisRelayTransfer* TransferAwaiting(uint32_t address) const;
+    // Hands the connections kept aside to the transfers that await them now, and
+    // refuses those that no transfer may take any more.
+    void PlaceKeptConnections(uint64_t nowMs);
+    void Refuse(const KNIPAddr& from);
     void StartWaitingDeliveries(uint64_t nowMs);
     void PutAwayFinished();
     void Relay(const QuorvisRelayUpload& upload);
@@ -133,6 +141,15 @@ private:
     bool m_ListenerPolled = false;
     // The manager's link, one of the transfers; null when none is open.
     QuorvisManagerLink* m_ManagerLink = nullptr;
+    // Connections from a target that came before its answer to the offer was
+    // read, in the order they came; each kept no longer than an answer is awaited.
+    struct KeptConnection
+    {
+        OwnedDescriptor connection;
+        KNIPAddr from;
+        uint64_t deadline;
+    };
+    std::vector<KeptConnection> m_Kept;
     // Deliveries still to end, by request: when the last of a request ends, its
     // sender is told when any failed.
     struct RequestOutcome;

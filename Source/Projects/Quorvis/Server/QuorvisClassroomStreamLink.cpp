@@ -18,17 +18,6 @@
 
 namespace {
 const short kAcceptable = POLLIN | POLLERR;
-
-// Of two transfers that want the same connection: one that awaits its link before
-// one that still awaits an answer, then the one that began to await it last.
-bool RanksAbove(const QuorvisRelayTransfer& a, const QuorvisRelayTransfer& b)
-{
-    const bool aLinks = a.GetState() == QuorvisRelayTransfer::LINK_AWAITED;
-    const bool bLinks = b.GetState() == QuorvisRelayTransfer::LINK_AWAITED;
-    if (aLinks != bLinks)
-        return aLinks;
-    return a.GetLinkAwaitedSince() >= b.GetLinkAwaitedSince();
-}
 } // namespace
 
 bool QuorvisClassroomRelay::Listen()
@@ -153,15 +142,20 @@ void QuorvisClassroomRelay::AcceptConnections(uint64_t nowMs)
     }
 }
 
-void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KNIPAddr& from, uint64_t nowMs)
+QuorvisRelayTransfer* QuorvisClassroomRelay::TransferAwaiting(uint32_t address) const
 {
-    const uint32_t address = from.GetAddress();
     QuorvisRelayTransfer* chosen = nullptr;
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
         if (!transfer->IsFinished() && transfer->WantsConnection(address) &&
-            (!chosen || RanksAbove(*transfer, *chosen)))
+            (!chosen || transfer->GetLinkAwaitedSince() >= chosen->GetLinkAwaitedSince()))
             chosen = transfer.get();
-    if (chosen)
+    return chosen;
+}
+
+void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KNIPAddr& from, uint64_t nowMs)
+{
+    const uint32_t address = from.GetAddress();
+    if (QuorvisRelayTransfer* const chosen = TransferAwaiting(address))
     {
         chosen->TakeConnection(std::move(connection), nowMs);
         return;
@@ -174,7 +168,23 @@ void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KN
             return;
         }
     }
+    // A target connects as soon as it has answered: its answer may still wait to be read.
+    const bool answerPending =
+        std::any_of(m_Transfers.begin(), m_Transfers.end(), [address](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+            return !t->IsFinished() && t->MayConnectSoon(address);
+        });
+    if (answerPending && m_Kept.size() < kMaxOpenTransfers)
+    {
+        m_Kept.push_back({std::move(connection), from, nowMs + kAnswerWaitMs});
+        return;
+    }
+    Refuse(from);
+}
+
+void QuorvisClassroomRelay::Refuse(const KNIPAddr& from)
+{
     // Only the peer a transfer awaits may connect, and only once.
+    const uint32_t address = from.GetAddress();
     const bool peerOfTransfer =
         std::any_of(m_Transfers.begin(), m_Transfers.end(), [address](const std::unique_ptr<QuorvisRelayTransfer>& t) {
             return !t->IsFinished() && t->GetPeer().GetAddress() == address;
@@ -183,6 +193,29 @@ void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KN
                             peerOfTransfer ? "Refused a second stream link connection"
                                            : "Refused stream link connection from an unexpected address",
                             from, Quorvis::kLogEvent);
+}
+
+void QuorvisClassroomRelay::PlaceKeptConnections(uint64_t nowMs)
+{
+    std::vector<KeptConnection> kept;
+    kept.swap(m_Kept);
+    for (KeptConnection& entry : kept)
+    {
+        const uint32_t address = entry.from.GetAddress();
+        if (QuorvisRelayTransfer* const chosen = TransferAwaiting(address))
+        {
+            chosen->TakeConnection(std::move(entry.connection), nowMs);
+            continue;
+        }
+        const bool answerPending = std::any_of(m_Transfers.begin(), m_Transfers.end(),
+                                               [address](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+                                                   return !t->IsFinished() && t->MayConnectSoon(address);
+                                               });
+        if (answerPending && nowMs < entry.deadline)
+            m_Kept.push_back(std::move(entry));
+        else
+            Refuse(entry.from);
+    }
 }
 
 void QuorvisClassroomRelay::Advance()
@@ -199,6 +232,7 @@ void QuorvisClassroomRelay::Advance()
         FileRequestOver(false, false);
         RequestFilesFromHolders();
     }
+    PlaceKeptConnections(now);
     PutAwayFinished();
     StartWaitingDeliveries(now);
     PutAwayFinished();
@@ -274,6 +308,8 @@ int QuorvisClassroomRelay::LimitWait(int wantedMs) const
     };
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
         limit(transfer->IsFinished() ? 0 : transfer->GetDeadline());
+    for (const KeptConnection& entry : m_Kept)
+        limit(entry.deadline);
     if (m_Asking)
         limit(m_AskedDeadline);
     return static_cast<int>(wait);
@@ -285,6 +321,7 @@ void QuorvisClassroomRelay::EndAll(const std::string& reason)
         if (!transfer->IsFinished())
             transfer->End(reason);
     m_Transfers.clear();
+    m_Kept.clear();
     m_Outcomes.clear();
     m_ManagerLink = nullptr;
     m_Listener.Reset(nullptr);

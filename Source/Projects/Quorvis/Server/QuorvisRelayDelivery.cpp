@@ -59,30 +59,18 @@ void QuorvisRelayDelivery::OnAnswer(const std::vector<std::string>& arguments, u
         Finish(false);
         return;
     }
-    if (m_Connection.IsOpen())
-        SendFile(nowMs);
-    else
-        Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
+    Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
 }
 
-bool QuorvisRelayDelivery::WantsConnection(uint32_t address) const
+bool QuorvisRelayDelivery::MayConnectSoon(uint32_t address) const
 {
-    if (GetState() == ANSWER_AWAITED)
-        return !m_Connection.IsOpen() && address == m_Peer.GetAddress();
-    return QuorvisRelayTransfer::WantsConnection(address);
+    return GetState() == ANSWER_AWAITED && address == m_Peer.GetAddress();
 }
 
 void QuorvisRelayDelivery::TakeConnection(OwnedDescriptor connection, uint64_t nowMs)
 {
     m_Connection = std::move(connection);
-    // A connection that came before the answer waits for it.
-    if (GetState() == LINK_AWAITED)
-        SendFile(nowMs);
-}
-
-bool QuorvisRelayDelivery::NeedsListener() const
-{
-    return GetState() == LINK_AWAITED || (GetState() == ANSWER_AWAITED && !m_Connection.IsOpen());
+    SendFile(nowMs);
 }
 
 short QuorvisRelayDelivery::GetEvents() const

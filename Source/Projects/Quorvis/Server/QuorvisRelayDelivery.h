@@ -2,8 +2,7 @@
 
 // The relayed streams going out to one target client: the offer (made twice at
 // most), the target's answer, its connection to the stream link, then one frame
-// per file, each read from the relay folder as it goes. The target may connect
-// before its answer is read; the connection then waits for the answer.
+// per file, each read from the relay folder as it goes.
 
 #include "Projects/Quorvis/Server/QuorvisRelayTransfer.h"
 #include "Utils/Network/FrameSender.h"
@@ -43,9 +42,8 @@ public:
     // The target declined: no failure of the relay's.
     bool WasDeclined() const { return m_Declined; }
 
-    bool WantsConnection(uint32_t address) const override;
+    bool MayConnectSoon(uint32_t address) const override;
     void TakeConnection(OwnedDescriptor connection, uint64_t nowMs) override;
-    bool NeedsListener() const override;
     short GetEvents() const override;
     void OnReady(short revents, uint64_t nowMs) override;
     void OnDeadline(uint64_t nowMs) override;

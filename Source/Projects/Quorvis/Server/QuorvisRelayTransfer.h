@@ -49,6 +49,9 @@ public:
 
     // Whether a connection from the IPv4 address is its peer's and wanted now.
     virtual bool WantsConnection(uint32_t address) const;
+    // Whether its peer at the address may connect before its answer is read (the
+    // relay keeps such a connection until the answer came).
+    virtual bool MayConnectSoon(uint32_t) const { return false; }
     // Takes the connection (the relay asked WantsConnection first).
     virtual void TakeConnection(OwnedDescriptor connection, uint64_t nowMs) = 0;
     // Whether it keeps a further connection from the address aside while the one it

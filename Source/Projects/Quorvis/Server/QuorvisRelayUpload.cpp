@@ -116,7 +116,12 @@ void QuorvisRelayUpload::Take(const unsigned char* bytes, size_t count, uint64_t
     size_t offset = 0;
     while (GetState() == MOVING && offset < count)
     {
-        const FrameParser::Fed fed = m_Parser.Feed(bytes + offset, count - offset);
+        // Until the connection has shown a frame's marker, only the marker's bytes
+        // are taken: what follows it says nothing about whose connection it is.
+        size_t take = count - offset;
+        if (!m_Proven)
+            take = std::min<size_t>(take, FrameFormat::kMagicSize - static_cast<size_t>(m_Parser.GetTaken()));
+        const FrameParser::Fed fed = m_Parser.Feed(bytes + offset, take);
         offset += fed.consumed;
         if (!m_Proven)
         {

@@ -3,6 +3,7 @@
 #include "ServerTestFixture.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "TestSupport/RawTcpLink.h"
 #include "Utils/MD5.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 
@@ -94,22 +95,8 @@ protected:
 // A TCP connection to the server's port from the given loopback address; -1 on failure.
 int ConnectFrom(const std::string& ip, uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, ip.c_str(), &local.sin_addr);
-    sockaddr_in server = {};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
+    std::unique_ptr<TestSupport::RawTcpStream> stream = TestSupport::RawTcpStream::Connect("127.0.0.1", port, ip);
+    return stream ? stream->Release() : -1;
 }
 
 // Everything the peer sends until it closes the connection.
