@@ -24,7 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 const uint32_t kFirstClientIp = 0x7F000002; // 127.0.0.2
 const uint16_t kFirstClientPort = 61000;
-const int kPortsPerAddress = 4000; // 61000-64999 on each address
+// The server admits at most 1,000 clients from one address.
+const int kPortsPerAddress = 1000; // 61000-61999 on each address
 const int kLastClientIp = 0x7F0000FE;
 // Session starts go out in slots this long, a slot's share of the rate each.
 const int kJoinSlotMs = 10;

@@ -6,10 +6,6 @@
 #include <cstring>
 #include <poll.h>
 
-namespace {
-const short kWritable = POLLOUT | POLLERR | POLLHUP;
-} // namespace
-
 QuorvisManagerLink::QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t nowMs) :
     QuorvisRelayTransfer(server, manager)
 {
@@ -50,11 +46,8 @@ short QuorvisManagerLink::GetEvents() const
 
 void QuorvisManagerLink::OnReady(short revents, uint64_t)
 {
-    if (GetState() != MOVING || (revents & kWritable) == 0)
-        return;
     int error = 0;
-    const FrameSender::Progress progress =
-        m_Sender->Send(m_Connection.Get(), QuorvisClassroomRelay::kBytesPerTurn, error);
+    const FrameSender::Progress progress = m_Sender ? SendTurn(*m_Sender, revents, error) : FrameSender::SENDING;
     if (progress == FrameSender::FAILED)
         m_Server.LogLine(std::string("Error sending log file data: ") + std::strerror(error), m_Peer,
                          Quorvis::kLogEvent);

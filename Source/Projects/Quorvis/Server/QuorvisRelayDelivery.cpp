@@ -12,7 +12,6 @@
 namespace {
 // The offer is made once more when the first goes unanswered.
 const int kOfferAttempts = 2;
-const short kWritable = POLLOUT | POLLERR | POLLHUP;
 } // namespace
 
 QuorvisRelayDelivery::QuorvisRelayDelivery(Quorvis& server, const KNIPAddr& target, int targetId,
@@ -91,11 +90,8 @@ void QuorvisRelayDelivery::SendFile(uint64_t nowMs)
 
 void QuorvisRelayDelivery::OnReady(short revents, uint64_t nowMs)
 {
-    if (GetState() != MOVING || (revents & kWritable) == 0)
-        return;
     int error = 0;
-    const FrameSender::Progress progress =
-        m_Sender->Send(m_Connection.Get(), QuorvisClassroomRelay::kBytesPerTurn, error);
+    const FrameSender::Progress progress = m_Sender ? SendTurn(*m_Sender, revents, error) : FrameSender::SENDING;
     if (progress == FrameSender::FAILED)
     {
         char text[64];

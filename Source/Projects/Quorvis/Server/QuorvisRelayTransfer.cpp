@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 QuorvisRelayTransfer::QuorvisRelayTransfer(Quorvis& server, const KNIPAddr& peer) : m_Server(server), m_Peer(peer)
@@ -35,6 +36,14 @@ void QuorvisRelayTransfer::Finish(bool failed)
     m_State = FINISHED;
     m_Deadline = 0;
     m_Failed = failed;
+}
+
+FrameSender::Progress QuorvisRelayTransfer::SendTurn(FrameSender& sender, short revents, int& error)
+{
+    error = 0;
+    if (m_State != MOVING || (revents & (POLLOUT | POLLERR | POLLHUP)) == 0)
+        return FrameSender::SENDING;
+    return sender.Send(m_Connection.Get(), QuorvisClassroomRelay::kBytesPerTurn, error);
 }
 
 void QuorvisRelayTransfer::LogNoConnection()

@@ -6,6 +6,7 @@
 // peer's IPv4 address, polls that connection for the events it asks for, and
 // calls OnReady with what the poll saw and OnDeadline once its state's time is up.
 
+#include "Utils/Network/FrameSender.h"
 #include "Utils/Network/KNIPAddr.h"
 #include "Utils/OwnedDescriptor.h"
 
@@ -82,6 +83,10 @@ protected:
     void Extend(uint64_t milliseconds) { m_Deadline += milliseconds; }
     // Closes the connection and ends the transfer.
     void Finish(bool failed);
+    // Sends what the connection takes of the frame in one turn (at most
+    // QuorvisClassroomRelay::kBytesPerTurn); SENDING also when the poll found the
+    // connection not writable. error as FrameSender::Send gives it.
+    FrameSender::Progress SendTurn(FrameSender& sender, short revents, int& error);
     // The log line that a connection never came.
     void LogNoConnection();
     // The far end of a connection (0.0.0.0 port 0 when unknown).

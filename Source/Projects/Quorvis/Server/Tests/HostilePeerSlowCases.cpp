@@ -117,6 +117,16 @@ protected:
                   (Strings{QVTag::TransferReply, "1"}));
     }
 
+    // The student's "ready" to the offer it got, and the file it then takes.
+    std::string TakeOfferedFile()
+    {
+        EXPECT_TRUE(m_Student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint()));
+        std::unique_ptr<RawTcpStream> download = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+        std::string received;
+        EXPECT_TRUE(download && download->ReceiveFrame(received, kReplyWaitMs));
+        return received;
+    }
+
     RawUdpPeer m_Teacher;
     RawUdpPeer m_Student;
     std::string m_StudentId;
@@ -187,11 +197,7 @@ TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
     ASSERT_TRUE(upload->SendFrame(payload));
     Datagram offer;
     ASSERT_TRUE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
-    ASSERT_TRUE(m_Student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint()));
-    std::unique_ptr<RawTcpStream> download = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
-    ASSERT_TRUE(download);
-    std::string received;
-    EXPECT_TRUE(download->ReceiveFrame(received, kReplyWaitMs));
+    const std::string received = TakeOfferedFile();
     flood.Stop();
     EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
@@ -223,11 +229,7 @@ TEST_F(HostilePeerSlowTest, UnderAPingFloodTheAwaitedAnswerIsTakenAndOthersAreSe
     const int kFloodPerSecond = kFloodBurst * 1000 / kFloodIntervalMs;
     EXPECT_TRUE(TestSupport::WaitUntil([&] { return answered >= kFloodPerSecond; }, kReplyWaitMs));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
-    ASSERT_TRUE(m_Student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint()));
-    std::unique_ptr<RawTcpStream> download = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
-    ASSERT_TRUE(download);
-    std::string received;
-    EXPECT_TRUE(download->ReceiveFrame(received, kReplyWaitMs));
+    const std::string received = TakeOfferedFile();
     flood.Stop();
     EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
