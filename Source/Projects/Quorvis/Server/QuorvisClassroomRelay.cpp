@@ -282,11 +282,14 @@ void QuorvisClassroomRelay::RequestFilesFromHolders()
 
 void QuorvisClassroomRelay::HandleFileRequestAnswer(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    if (!m_Asking || sender != m_AskedHolder)
-        return;
-    m_Asking = false;
-    const bool accepted = !arguments.empty() && ProtocolNumber(arguments[0]) != 0;
-    FileRequestOver(true, accepted);
+    if (m_Asking && sender == m_AskedHolder)
+        FileRequestAnswered(true, !arguments.empty() && ProtocolNumber(arguments[0]) != 0);
+}
+
+void QuorvisClassroomRelay::FileRequestAnswered(bool answered, bool accepted)
+{
+    FileRequestOver(answered, accepted);
+    // A holder that accepted sends its files first; its send-files request moves the rest on.
     if (!accepted)
         RequestFilesFromHolders();
 }

@@ -129,8 +129,11 @@ private:
     void AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
     // Puts the next pending request to its holder unless one is under way.
     void RequestFilesFromHolders();
-    // The file request under way is over: answered (accepted or not) or not.
+    // The file request under way is over: answered (accepted or not) or not. Over
+    // logs it and tells the requester; Answered also puts the next one to its
+    // holder unless this one was accepted.
     void FileRequestOver(bool answered, bool accepted);
+    void FileRequestAnswered(bool answered, bool accepted);
 
     Quorvis& m_Server;
     QVClientList& m_Clients;

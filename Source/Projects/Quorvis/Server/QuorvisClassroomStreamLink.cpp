@@ -228,10 +228,7 @@ void QuorvisClassroomRelay::Advance()
             transfer->OnDeadline(now);
     }
     if (m_Asking && now >= m_AskedDeadline)
-    {
-        FileRequestOver(false, false);
-        RequestFilesFromHolders();
-    }
+        FileRequestAnswered(false, false);
     PlaceKeptConnections(now);
     PutAwayFinished();
     StartWaitingDeliveries(now);
