@@ -105,16 +105,53 @@ struct StudentWord
 const char kStop = 'S';
 const char kFailureWordStop = 'F';
 
-// The student: joins, says its id to the teacher, then takes every offer (or none).
-void RunStudent(const sockaddr_in& server, uint32_t ip, size_t bytes, bool answers, int teacherSide, int channel)
+// Takes one frame from the link and counts it; tells the teacher.
+void TakeFile(TestSupport::RawTcpStream* link, const std::string& expected, Clock::time_point start, StudentWord& word,
+              int teacherSide, int channel)
 {
+    RelayFigures& figures = word.figures;
+    std::string payload;
+    const bool whole = link && link->ReceiveFrame(payload, kFrameWaitMs);
+    figures.longestSeconds = std::max(figures.longestSeconds, Since(start));
+    ++figures.received;
+    figures.intact += whole && TestSupport::Md5Digest(payload) == expected;
+    WriteValue(teacherSide, figures.received);
+    WriteValue(channel, word);
+}
+
+// The student past the server: listens on its address, says the port to the
+// teacher, and takes what comes until stopped.
+void RunDirectStudent(uint32_t ip, const std::string& expected, StudentWord& word, int teacherSide, int channel)
+{
+    TestSupport::RawTcpListener listener(IpText(ip));
+    WriteValue(teacherSide, static_cast<int>(listener.Port()));
+    std::unique_ptr<TestSupport::RawTcpStream> link;
+    while (!link && !Readable(channel, 0))
+        link = listener.Accept(kLookMs);
+    while (link && !Readable(channel, 0))
+    {
+        pollfd entries[2] = {{channel, POLLIN, 0}, {link->Descriptor(), POLLIN, 0}};
+        if (::poll(entries, 2, kLookMs) > 0 && entries[1].revents != 0 && entries[0].revents == 0)
+            TakeFile(link.get(), expected, Clock::now(), word, teacherSide, channel);
+    }
+}
+
+// The student: joins, says its id to the teacher, then takes every offer (or none).
+void RunStudent(const sockaddr_in& server, uint32_t ip, size_t bytes, RelayWay way, int teacherSide, int channel)
+{
+    const std::string expected = TestSupport::Md5Digest(Payload(bytes));
+    StudentWord word = {0, RelayFigures()};
+    if (way == RelayWay::DIRECT)
+    {
+        RunDirectStudent(ip, expected, word, teacherSide, channel);
+        word.final = 1;
+        WriteValue(channel, word);
+        return;
+    }
     const TestSupport::UdpEndpoint to = Endpoint(server);
     TestSupport::RawUdpPeer peer(IpText(ip));
     const int id = Join(peer, to, "bench-student-" + std::to_string(::getpid()));
     WriteValue(teacherSide, id);
-    const std::string expected = TestSupport::Md5Digest(Payload(bytes));
-    StudentWord word = {0, RelayFigures()};
-    RelayFigures& figures = word.figures;
     while (!Readable(channel, 0))
     {
         TestSupport::Datagram datagram;
@@ -122,20 +159,14 @@ void RunStudent(const sockaddr_in& server, uint32_t ip, size_t bytes, bool answe
             continue;
         if (datagram.Tag() == QVTag::Poll)
             peer.Send({QVTag::PollAnswer}, to);
-        if (datagram.Tag() != QVTag::StreamsComing || !answers)
+        if (datagram.Tag() != QVTag::StreamsComing || way == RelayWay::TO_ABSENT)
             continue;
         const Clock::time_point start = Clock::now();
         peer.Send({QVTag::StreamsReady, "1"}, to);
         std::unique_ptr<TestSupport::RawTcpStream> link =
             TestSupport::RawTcpStream::Connect(to.ip, to.port, IpText(ip));
-        std::string payload;
-        const bool whole = link && link->ReceiveFrame(payload, kFrameWaitMs);
-        figures.longestSeconds = std::max(figures.longestSeconds, Since(start));
-        ++figures.received;
-        figures.intact += whole && TestSupport::Md5Digest(payload) == expected;
-        peer.Send({QVTag::StreamReceipt, whole ? "1" : "0", "1"}, to);
-        WriteValue(teacherSide, figures.received);
-        WriteValue(channel, word);
+        TakeFile(link.get(), expected, start, word, teacherSide, channel);
+        peer.Send({QVTag::StreamReceipt, "1", "1"}, to);
     }
     word.final = 1;
     WriteValue(channel, word);
@@ -143,32 +174,42 @@ void RunStudent(const sockaddr_in& server, uint32_t ip, size_t bytes, bool answe
 
 // The teacher: joins, takes the role, and sends the file to the student each time
 // the student has the last one; then listens for the server's word on a relay
-// that failed.
-void RunTeacher(const sockaddr_in& server, uint32_t ip, size_t bytes, int relays, int studentSide, int channel)
+// that failed. Past the server it only connects to the student and sends.
+void RunTeacher(const sockaddr_in& server, uint32_t ip, uint32_t studentIp, size_t bytes, RelayWay way, int relays,
+                int studentSide, int channel)
 {
     const TestSupport::UdpEndpoint to = Endpoint(server);
     TestSupport::RawUdpPeer peer(IpText(ip));
     RelayFigures figures;
-    int studentId = 0;
-    if (Join(peer, to, "bench-teacher-" + std::to_string(::getpid())) == 0 ||
-        !ReadValue(studentSide, studentId, kReportWaitMs) ||
-        peer.Ask({QVTag::TakeTeacherRole, kTeacherDigest}, to, QVTag::TeacherGranted, kAnswerWaitMs).empty())
+    int said = 0; // the student's client id, or its port past the server
+    const bool direct = way == RelayWay::DIRECT;
+    if (!ReadValue(studentSide, said, kReportWaitMs) ||
+        (!direct &&
+         (Join(peer, to, "bench-teacher-" + std::to_string(::getpid())) == 0 ||
+          peer.Ask({QVTag::TakeTeacherRole, kTeacherDigest}, to, QVTag::TeacherGranted, kAnswerWaitMs).empty())))
         throw std::runtime_error("the teacher could not join");
     const std::string frame = TestSupport::PackFrame(Payload(bytes));
-    const Strings request = {QVTag::SendFiles, "1", std::to_string(studentId), "0", "1", kFileName, "0"};
+    const Strings request = {QVTag::SendFiles, "1", std::to_string(said), "0", "1", kFileName, "0"};
+    std::unique_ptr<TestSupport::RawTcpStream> straight;
+    if (direct)
+        straight = TestSupport::RawTcpStream::Connect(IpText(studentIp), static_cast<uint16_t>(said), IpText(ip));
     while (!Readable(channel, 0) && (relays == 0 || figures.sent < relays))
     {
         int received = 0;
         if (figures.accepted > 0 && !ReadValue(studentSide, received, kLookMs))
             continue;
         ++figures.sent;
-        const Strings answer = peer.Ask(request, to, QVTag::TransferReply, kAnswerWaitMs);
-        if (answer.size() != 2 || answer[1] != "1")
-            continue;
+        if (!direct)
+        {
+            const Strings answer = peer.Ask(request, to, QVTag::TransferReply, kAnswerWaitMs);
+            if (answer.size() != 2 || answer[1] != "1")
+                continue;
+        }
         ++figures.accepted;
         std::unique_ptr<TestSupport::RawTcpStream> link =
-            TestSupport::RawTcpStream::Connect(to.ip, to.port, IpText(ip));
-        if (!link || !link->SendAll(frame))
+            direct ? nullptr : TestSupport::RawTcpStream::Connect(to.ip, to.port, IpText(ip));
+        TestSupport::RawTcpStream* const target = direct ? straight.get() : link.get();
+        if (!target || !target->SendAll(frame))
             break;
     }
     char stop = 0;
@@ -213,10 +254,11 @@ void RelayPair::Link::Close()
     }
 }
 
-RelayPair::RelayPair(const sockaddr_in& server, uint32_t teacherIp, uint32_t studentIp, size_t bytes,
-                     bool studentAnswers, int relays) :
-    m_Student([&](int channel) { RunStudent(server, studentIp, bytes, studentAnswers, m_Link.teacherSide, channel); }),
-    m_Teacher([&](int channel) { RunTeacher(server, teacherIp, bytes, relays, m_Link.studentSide, channel); })
+RelayPair::RelayPair(const sockaddr_in& server, uint32_t teacherIp, uint32_t studentIp, size_t bytes, RelayWay way,
+                     int relays) :
+    m_Student([&](int channel) { RunStudent(server, studentIp, bytes, way, m_Link.teacherSide, channel); }),
+    m_Teacher(
+        [&](int channel) { RunTeacher(server, teacherIp, studentIp, bytes, way, relays, m_Link.studentSide, channel); })
 {
     m_Link.Close();
 }

@@ -53,13 +53,22 @@ struct RelayFigures
     int toldFailed = 0;
 };
 
+// How the files go from the teacher to the student.
+enum class RelayWay
+{
+    THROUGH_SERVER, // relayed by the server to a student who takes them
+    TO_ABSENT,      // relayed to a student who joins, answers polls and nothing else
+    DIRECT          // the same files straight to the student, past the server: the
+                    // relay's load on the machine without the relay
+};
+
 // A teacher at teacherIp sending a file of bytes to a student at studentIp, again
 // and again (each time once the student has the last one), until relays were sent
-// or Stop. An absent student joins and answers polls, and nothing else.
+// (0: no limit) or Stop.
 class RelayPair
 {
 public:
-    RelayPair(const sockaddr_in& server, uint32_t teacherIp, uint32_t studentIp, size_t bytes, bool studentAnswers,
+    RelayPair(const sockaddr_in& server, uint32_t teacherIp, uint32_t studentIp, size_t bytes, RelayWay way,
               int relays);
     // Waits until the student took count files, at most the milliseconds.
     bool WaitReceived(int count, int milliseconds);

@@ -106,7 +106,7 @@ const char kTargetFloodStatusSeconds[] = "under 1";
 const char kTargetStatusPingGap[] = "PINGs kept answered at 10,000";
 const char kTargetRelayJoinMs[] = "under 100";
 const char kTargetRelayStatusSeconds[] = "under 0.2";
-const char kTargetAsWithout[] = "no more than without relays";
+const char kTargetAsWithout[] = "no more than beside the same files moved past the server";
 const char kTargetAll[] = "all";
 const char kTargetYes[] = "yes";
 
@@ -477,7 +477,8 @@ public:
 
         // A teacher's small file for a student who never answers: two offers of 5 s.
         {
-            RelayPair absent(m_Server.Address(), kTeacherIp, kAbsentStudentIp, kSmallRelayBytes, false, 1);
+            RelayPair absent(m_Server.Address(), kTeacherIp, kAbsentStudentIp, kSmallRelayBytes, RelayWay::TO_ABSENT,
+                             1);
             Window("beside a relay to an absent student", MeasureWindow(kRelayWindowSeconds));
             RelayFigures figures;
             if (!absent.Stop(figures, true))
@@ -486,9 +487,21 @@ public:
                    figures.toldFailed > 0 ? "yes" : "no", kTargetYes);
         }
 
+        // The same 50 MB files moved straight between the two, past the server: what
+        // the relays' load costs the machine without the relays.
+        {
+            RelayPair direct(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::DIRECT, 0);
+            Window("beside 50 MB moved past the server", MeasureWindow(kRelayWindowSeconds));
+            RelayFigures figures;
+            if (!direct.Stop(figures))
+                throw std::runtime_error("the actors moving files past the server failed");
+            RelayResult("50 MB moved past the server during the window", figures);
+        }
+
         // 50 MB files to a student who takes them, one after another through the window.
         {
-            RelayPair present(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, true, 0);
+            RelayPair present(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::THROUGH_SERVER,
+                              0);
             Window("beside 50 MB relays", MeasureWindow(kRelayWindowSeconds), kTargetAsWithout);
             RelayFigures figures;
             if (!present.Stop(figures))
@@ -500,7 +513,8 @@ public:
         {
             JunkFlood pings(m_Server.Address(), {TestSupport::PackMessage({QVTag::Ping})}, kPingFloodIp,
                             kRelayPingFloodPerSecond, kFloodRelaySeconds);
-            RelayPair relay(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, true, kFloodRelays);
+            RelayPair relay(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::THROUGH_SERVER,
+                            kFloodRelays);
             relay.WaitReceived(kFloodRelays, static_cast<int>(kFloodRelaySeconds * 1000));
             RelayFigures figures;
             const bool stopped = relay.Stop(figures);
@@ -513,7 +527,8 @@ public:
         // Under a client flood with a status request in it.
         {
             JunkFlood junk(m_Server.Address(), kRelayClientFloodPerSecond, kFloodRelaySeconds);
-            RelayPair relay(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, true, kFloodRelays);
+            RelayPair relay(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::THROUGH_SERVER,
+                            kFloodRelays);
             Watch watch;
             const StatusReply status = m_Probe.AskStatus(kStatusWaitSeconds, watch);
             relay.WaitReceived(kFloodRelays, static_cast<int>(kFloodRelaySeconds * 1000));
@@ -556,6 +571,7 @@ private:
     // What one measuring window saw: the joins, the status replies and the PINGs.
     struct WindowFigures
     {
+        double serverCpuShare = 0;
         JoinFigures joins;
         double longestStatusSeconds = 0;
         int statusAsked = 0;
@@ -573,6 +589,7 @@ private:
     WindowFigures MeasureWindow(double seconds)
     {
         WindowFigures figures;
+        const double cpuBefore = CpuSeconds(m_Server.Pid());
         JoinProbe joins(m_Server.Address(), seconds, kJoinIntervalMs);
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end)
@@ -591,6 +608,7 @@ private:
         }
         if (!joins.Wait(figures.joins))
             throw std::runtime_error("the join prober failed");
+        figures.serverCpuShare = (CpuSeconds(m_Server.Pid()) - cpuBefore) / seconds;
         return figures;
     }
 
@@ -606,6 +624,7 @@ private:
         Figure(prefix + "the same gap of the batched echo loop (ms)", Fixed(w.watch.control.longestGapMs, 0));
         Figure(prefix + "PINGs unanswered",
                Count(w.watch.server.sent - w.watch.server.answered) + " of " + Count(w.watch.server.sent));
+        Figure(prefix + "server CPU (% of a core)", Fixed(100 * w.serverCpuShare, 1));
     }
 
     void RelayResult(const std::string& name, const RelayFigures& figures)

@@ -47,6 +47,8 @@ public:
     void Close();
     // Hands the descriptor over (the stream no longer closes it).
     int Release();
+    // The descriptor, to wait on it beside others; -1 once closed.
+    int Descriptor() const { return m_Fd; }
 
 private:
     int m_Fd;

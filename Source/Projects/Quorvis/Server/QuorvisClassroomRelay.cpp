@@ -142,6 +142,7 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
     streams->folder = upload.GetFolder();
     streams->files = upload.GetFiles();
     streams->names = upload.GetFileNames();
+    streams->digests = upload.GetDigests();
     std::shared_ptr<RequestOutcome> outcome = std::make_shared<RequestOutcome>(RequestOutcome{streams.get(), 0, false});
     // Ids without a client are skipped; each target gets its own delivery, and
     // they run side by side.

@@ -46,7 +46,7 @@ public:
     static constexpr FrameTimeLimit kFrameLimit = {QVProtocol::kStreamFrameSeconds, 1024 * 1024};
     // Bytes one transfer moves in one turn of the run loop, so that a fast link
     // cannot keep the loop from its datagrams.
-    static constexpr size_t kBytesPerTurn = 256 * 1024;
+    static constexpr size_t kBytesPerTurn = 64 * 1024;
     // Transfers open at once (the uploads, the deliveries to their targets and the
     // managers' links): each holds a connection and, while it sends, a file. A
     // send-files or open-stream-link request beyond it is refused; deliveries

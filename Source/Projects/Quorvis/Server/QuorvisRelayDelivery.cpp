@@ -79,11 +79,13 @@ short QuorvisRelayDelivery::GetEvents() const
 
 void QuorvisRelayDelivery::SendFile(uint64_t nowMs)
 {
-    // A file that cannot be read goes as an empty stream.
+    // A file that cannot be read goes as an empty stream; one that can goes with the
+    // digest it arrived with.
     std::unique_ptr<FrameSource> source = FileFrameSource::Open(m_Streams->files[m_File]);
+    const unsigned char* digest = source ? m_Streams->digests[m_File].data() : nullptr;
     if (!source)
         source.reset(new BytesFrameSource({}));
-    m_Sender.reset(new FrameSender(std::move(source)));
+    m_Sender.reset(new FrameSender(std::move(source), digest));
     const FrameTimeLimit& limit = QuorvisClassroomRelay::kFrameLimit;
     Enter(MOVING, nowMs, limit.FixedMs() + limit.AllowanceMs(m_Sender->GetLength()));
 }

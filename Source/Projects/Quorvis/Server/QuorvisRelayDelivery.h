@@ -26,6 +26,8 @@ public:
         std::shared_ptr<QuorvisRelayFolder> folder;
         std::vector<std::string> files;
         std::vector<std::string> names;
+        // Each file's MD5 digest, checked when it arrived.
+        std::vector<std::vector<unsigned char>> digests;
     };
 
     // Waits for its turn (Start).

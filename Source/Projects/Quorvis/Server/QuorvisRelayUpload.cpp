@@ -178,6 +178,7 @@ void QuorvisRelayUpload::StreamCame(uint64_t nowMs)
     {
         m_Files.push_back(m_StreamPath);
         m_FileNames.push_back(m_Request.names[m_Stream - 1]);
+        m_Digests.emplace_back(m_Parser.GetDigest(), m_Parser.GetDigest() + kMD5DigestSize);
         m_Server.LogText("Server has received file stream " + StreamText() + ", " +
                              std::to_string(static_cast<long long>(length) / kBytesPerKilobyte) +
                              " kb in length from client with ID " + senderText,

@@ -35,8 +35,9 @@ public:
 
     const Request& GetRequest() const { return m_Request; }
     // Once finished: the files of the streams that arrived, the names they were
-    // announced with, and the folder that holds them.
+    // announced with, their digests (checked on arrival), and the folder that holds them.
     const std::vector<std::string>& GetFiles() const { return m_Files; }
+    const std::vector<std::vector<unsigned char>>& GetDigests() const { return m_Digests; }
     const std::vector<std::string>& GetFileNames() const { return m_FileNames; }
     const std::shared_ptr<QuorvisRelayFolder>& GetFolder() const { return m_Folder; }
 
@@ -67,6 +68,7 @@ private:
     std::shared_ptr<QuorvisRelayFolder> m_Folder;
     std::vector<std::string> m_Files;
     std::vector<std::string> m_FileNames;
+    std::vector<std::vector<unsigned char>> m_Digests;
     uint64_t m_LinkDeadline;
     // Connections from the sender's address that came while the one taken had not
     // yet shown a frame's first bytes.

@@ -44,6 +44,8 @@ public:
     uint32_t GetLength() const { return m_Length; }
     // Bytes of this frame taken so far.
     uint64_t GetTaken() const { return m_Taken; }
+    // Once COMPLETE: the payload's MD5 digest (as the trailer carried it).
+    const unsigned char* GetDigest() const { return m_Piece + FrameFormat::kEndSize; }
     // Ready for the next frame.
     void Reset();
 

@@ -5,14 +5,20 @@
 #include <cstring>
 #include <sys/socket.h>
 
-FrameSender::FrameSender(std::unique_ptr<FrameSource> source) :
+FrameSender::FrameSender(std::unique_ptr<FrameSource> source, const unsigned char* digest) :
     m_Source(std::move(source)),
     m_Length(static_cast<uint32_t>(std::min<uint64_t>(m_Source->GetLength(), FrameFormat::kMaxPayload))),
     m_TooLong(m_Source->GetLength() > FrameFormat::kMaxPayload),
-    m_FrameSize(static_cast<uint64_t>(m_Length) + FrameFormat::kOverhead)
+    m_FrameSize(static_cast<uint64_t>(m_Length) + FrameFormat::kOverhead),
+    m_Digesting(digest == nullptr)
 {
     FrameFormat::WriteHeader(m_Header, m_Length);
     MD5Init(&m_Digest);
+    if (digest)
+    {
+        FrameFormat::WriteTrailer(m_Trailer, digest);
+        m_TrailerReady = true;
+    }
 }
 
 bool FrameSender::FillPiece()
@@ -34,7 +40,8 @@ bool FrameSender::FillPiece()
             take = static_cast<size_t>(std::min<uint64_t>(room, payloadEnd - m_Built));
             if (!m_Source->Read(m_Built - FrameFormat::kHeaderSize, to, take))
                 return false;
-            MD5Update(&m_Digest, to, take);
+            if (m_Digesting)
+                MD5Update(&m_Digest, to, take);
         }
         else
         {

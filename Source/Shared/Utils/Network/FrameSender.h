@@ -24,7 +24,10 @@ public:
     };
 
     // The source is owned; a payload over FrameFormat::kMaxPayload fails the first Send.
-    explicit FrameSender(std::unique_ptr<FrameSource> source);
+    // digest: the payload's MD5 digest when it is known already (a file that
+    // arrived in a frame whose digest was checked), so that it is not worked out
+    // again; null to digest the payload as it goes.
+    explicit FrameSender(std::unique_ptr<FrameSource> source, const unsigned char* digest = nullptr);
     FrameSender(const FrameSender&) = delete;
     FrameSender& operator=(const FrameSender&) = delete;
 
@@ -51,5 +54,7 @@ private:
     unsigned char m_Header[FrameFormat::kHeaderSize];
     unsigned char m_Trailer[FrameFormat::kTrailerSize];
     bool m_TrailerReady = false;
+    // The payload is digested as it goes (false: the trailer is ready from the start).
+    bool m_Digesting;
     MD5Context m_Digest;
 };
