@@ -3,6 +3,7 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 #include "Projects/Quorvis/Server/QuorvisManagerLink.h"
 #include "Projects/Quorvis/Server/QuorvisRelayDelivery.h"
+#include "Projects/Quorvis/Server/QuorvisRelayFolder.h"
 #include "Projects/Quorvis/Server/QuorvisRelayUpload.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
@@ -109,12 +110,26 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         upload.value = parsed.value;
         upload.names = parsed.names;
         upload.answerToRequest = answerToRequest;
-        m_Transfers.emplace_back(new QuorvisRelayUpload(m_Server, sender, std::move(upload), GetMillisecondClock()));
+        m_Transfers.emplace_back(
+            new QuorvisRelayUpload(m_Server, sender, std::move(upload), MakeFolder(), GetMillisecondClock()));
     }
 
     // The pending requests go on after a holder's answer; a forged flag moves nothing.
     if (answerToRequest && (answeringHolder || isTeacher))
         RequestFilesFromHolders();
+}
+
+std::shared_ptr<QuorvisRelayFolder> QuorvisClassroomRelay::MakeFolder()
+{
+    return std::shared_ptr<QuorvisRelayFolder>(new QuorvisRelayFolder, [this](QuorvisRelayFolder* folder) {
+        m_Freeing.push_back(std::unique_ptr<QuorvisRelayFolder>(folder));
+    });
+}
+
+void QuorvisClassroomRelay::FreeFolders()
+{
+    if (!m_Freeing.empty() && m_Freeing.front()->Shrink(kFreedBytesPerTurn))
+        m_Freeing.erase(m_Freeing.begin());
 }
 
 void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)

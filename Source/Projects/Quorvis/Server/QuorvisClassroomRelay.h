@@ -27,6 +27,7 @@
 class Quorvis;
 class QuorvisManagerLink;
 class QuorvisRelayDelivery;
+class QuorvisRelayFolder;
 class QuorvisRelayTransfer;
 class QuorvisRelayUpload;
 class QVClientList;
@@ -44,6 +45,9 @@ public:
     // plus a second for every MiB of it: a peer that trickles or stops reading
     // cannot hold a transfer for longer.
     static constexpr FrameTimeLimit kFrameLimit = {QVProtocol::kStreamFrameSeconds, 1024 * 1024};
+    // Bytes of the files of relays that are over freed in one turn: freeing a large
+    // file at once would hold the loop up for milliseconds (about one per 4 MB).
+    static constexpr uint64_t kFreedBytesPerTurn = 4 * 1024 * 1024;
     // Bytes one transfer moves in one turn of the run loop, so that a fast link
     // cannot keep the loop from its datagrams.
     static constexpr size_t kBytesPerTurn = 64 * 1024;
@@ -135,9 +139,17 @@ private:
     void FileRequestOver(bool answered, bool accepted);
     void FileRequestAnswered(bool answered, bool accepted);
 
+    // A folder for a relay's streams; once no transfer uses it, it goes to m_Freeing.
+    std::shared_ptr<QuorvisRelayFolder> MakeFolder();
+    // Frees a turn's share of the folders of relays that are over.
+    void FreeFolders();
+
     Quorvis& m_Server;
     QVClientList& m_Clients;
     TOwnedPtr<SimpleTCPSocket> m_Listener;
+    // The folders of relays that are over, freed a step at a time (before the
+    // transfers: the last transfer of a relay hands its folder here as it goes).
+    std::vector<std::unique_ptr<QuorvisRelayFolder>> m_Freeing;
     std::vector<std::unique_ptr<QuorvisRelayTransfer>> m_Transfers;
     // The transfers behind the entries of the last AddPollEntries.
     std::vector<QuorvisRelayTransfer*> m_Polled;

@@ -3,6 +3,7 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 #include "Projects/Quorvis/Server/QuorvisManagerLink.h"
 #include "Projects/Quorvis/Server/QuorvisRelayDelivery.h"
+#include "Projects/Quorvis/Server/QuorvisRelayFolder.h"
 #include "Projects/Quorvis/Server/QuorvisRelayUpload.h"
 #include "Protocol/QVMessageTags.h"
 #include "Utils/Network/KNException.h"
@@ -233,6 +234,7 @@ void QuorvisClassroomRelay::Advance()
     PutAwayFinished();
     StartWaitingDeliveries(now);
     PutAwayFinished();
+    FreeFolders();
     const bool listenerNeeded =
         std::any_of(m_Transfers.begin(), m_Transfers.end(),
                     [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return t->NeedsListener(); });
@@ -297,6 +299,9 @@ void QuorvisClassroomRelay::StartWaitingDeliveries(uint64_t nowMs)
 
 int QuorvisClassroomRelay::LimitWait(int wantedMs) const
 {
+    // Folders still to free: the next turn frees more at once.
+    if (!m_Freeing.empty())
+        return 0;
     const uint64_t now = GetMillisecondClock();
     uint64_t wait = wantedMs > 0 ? static_cast<uint64_t>(wantedMs) : 0;
     auto limit = [&](uint64_t deadline) {

@@ -59,3 +59,22 @@ void QuorvisRelayFolder::Remove(const std::string& path)
     ::unlink(path.c_str());
     m_Files.erase(found);
 }
+
+bool QuorvisRelayFolder::Shrink(uint64_t bytes)
+{
+    while (!m_Files.empty())
+    {
+        const std::string& last = m_Files.back();
+        struct stat info = {};
+        const uint64_t size = ::stat(last.c_str(), &info) == 0 && info.st_size > 0 ? info.st_size : 0;
+        if (size > bytes && ::truncate(last.c_str(), static_cast<off_t>(size - bytes)) == 0)
+            return false;
+        ::unlink(last.c_str());
+        m_Files.pop_back();
+        bytes -= std::min(bytes, size);
+    }
+    if (!m_Path.empty())
+        ::rmdir(m_Path.c_str());
+    m_Path.clear();
+    return true;
+}

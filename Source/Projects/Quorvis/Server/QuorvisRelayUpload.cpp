@@ -21,10 +21,11 @@ const long long kBytesPerKilobyte = 1024;
 const short kReadable = POLLIN | POLLERR | POLLHUP;
 } // namespace
 
-QuorvisRelayUpload::QuorvisRelayUpload(Quorvis& server, const KNIPAddr& sender, Request request, uint64_t nowMs) :
+QuorvisRelayUpload::QuorvisRelayUpload(Quorvis& server, const KNIPAddr& sender, Request request,
+                                       std::shared_ptr<QuorvisRelayFolder> folder, uint64_t nowMs) :
     QuorvisRelayTransfer(server, sender),
     m_Request(std::move(request)),
-    m_Folder(std::make_shared<QuorvisRelayFolder>()),
+    m_Folder(std::move(folder)),
     m_LinkDeadline(nowMs + QuorvisClassroomRelay::kStreamLinkWaitMs)
 {
     Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);

@@ -29,8 +29,9 @@ public:
         bool answerToRequest = false;
     };
 
-    // Awaits the sender's connection from nowMs on.
-    QuorvisRelayUpload(Quorvis& server, const KNIPAddr& sender, Request request, uint64_t nowMs);
+    // Awaits the sender's connection from nowMs on; the streams go into the folder.
+    QuorvisRelayUpload(Quorvis& server, const KNIPAddr& sender, Request request,
+                       std::shared_ptr<QuorvisRelayFolder> folder, uint64_t nowMs);
     ~QuorvisRelayUpload() override;
 
     const Request& GetRequest() const { return m_Request; }
