@@ -62,9 +62,13 @@ void PrintMachine()
               " cores; load average at start: " + FirstLineOf("/proc/loadavg"));
 }
 
-ServerUnderTest::ServerUnderTest(const std::string& binary, int clientTimeoutSeconds) : m_Runner(binary)
+ServerUnderTest::ServerUnderTest(const std::string& binary, int clientTimeoutSeconds,
+                                 const std::string& teacherDigest) :
+    m_Runner(binary)
 {
     m_Runner.SetValue("Timeout", std::to_string(clientTimeoutSeconds));
+    if (!teacherDigest.empty())
+        m_Runner.SetValue("Password", teacherDigest);
     m_Runner.SetList("ClientAccess", {kClientAccess});
     m_Runner.SetList("ManagerAccess", {kManagerAccess});
     if (!m_Runner.Start())

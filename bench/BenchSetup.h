@@ -67,7 +67,9 @@ void PrintMachine();
 class ServerUnderTest
 {
 public:
-    ServerUnderTest(const std::string& binary, int clientTimeoutSeconds);
+    // teacherDigest: the stored teacher password's digest; empty leaves the teacher
+    // role refused to everyone.
+    ServerUnderTest(const std::string& binary, int clientTimeoutSeconds, const std::string& teacherDigest = {});
     ~ServerUnderTest() { m_Runner.Stop(); }
 
     pid_t Pid() const { return m_Runner.Pid(); }

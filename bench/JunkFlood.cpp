@@ -25,15 +25,21 @@ struct FloodResult
     double seconds;
 };
 
-FloodResult RunFlood(const sockaddr_in& server, int perSecond, double seconds)
+std::vector<std::string> Junk()
 {
-    UdpSocket socket(kLoopback);
     std::mt19937 random(kJunkSeed);
     std::vector<std::string> junk(kDistinctDatagrams, std::string(kJunkBytes, '\0'));
     for (std::string& datagram : junk)
         for (char& byte : datagram)
             byte = static_cast<char>(random());
-    DatagramSender sender(server, junk, kDistinctDatagrams);
+    return junk;
+}
+
+FloodResult RunFlood(const sockaddr_in& server, const std::vector<std::string>& datagrams, uint32_t ip, int perSecond,
+                     double seconds)
+{
+    UdpSocket socket(ip);
+    DatagramSender sender(server, datagrams, kDistinctDatagrams);
 
     const size_t perSlot = static_cast<size_t>(perSecond) * kSlotMs / 1000;
     FloodResult result = {0, 0};
@@ -41,6 +47,8 @@ FloodResult RunFlood(const sockaddr_in& server, int perSecond, double seconds)
     for (long slot = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++slot)
     {
         result.sent += static_cast<long long>(sender.Send(socket.Fd(), perSlot));
+        // Answers are not waited for: they are dropped as they come.
+        socket.Drain();
         std::this_thread::sleep_until(start + std::chrono::milliseconds((slot + 1) * kSlotMs));
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -49,8 +57,14 @@ FloodResult RunFlood(const sockaddr_in& server, int perSecond, double seconds)
 } // namespace
 
 JunkFlood::JunkFlood(const sockaddr_in& server, int perSecond, double seconds) :
+    JunkFlood(server, Junk(), kLoopback, perSecond, seconds)
+{
+}
+
+JunkFlood::JunkFlood(const sockaddr_in& server, const std::vector<std::string>& datagrams, uint32_t ip, int perSecond,
+                     double seconds) :
     m_Seconds(seconds),
-    m_Process([=](int channel) { WriteValue(channel, RunFlood(server, perSecond, seconds)); })
+    m_Process([=](int channel) { WriteValue(channel, RunFlood(server, datagrams, ip, perSecond, seconds)); })
 {
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
-// A flood of junk datagrams (random bytes, no message) from one allowed client,
-// at a steady rate, in a process of its own.
+// A flood of datagrams from one address at a steady rate, in a process of its
+// own: junk (random bytes, no message) from an allowed client, or the datagrams given.
 
 #include "ChildProcess.h"
 
+#include <cstdint>
 #include <netinet/in.h>
+#include <string>
+#include <vector>
 
 namespace Bench {
 
@@ -15,6 +18,9 @@ public:
     // Starts the flood: perSecond datagrams a second for the seconds, paced in
     // short slots and sent in batches.
     JunkFlood(const sockaddr_in& server, int perSecond, double seconds);
+    // The datagrams given, taken in turn, from the address ip (host order).
+    JunkFlood(const sockaddr_in& server, const std::vector<std::string>& datagrams, uint32_t ip, int perSecond,
+              double seconds);
 
     // Waits for its end: the datagrams the kernel took per second, -1 when the
     // process failed.

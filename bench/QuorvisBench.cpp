@@ -2,11 +2,13 @@
 // then holding simulated clients. Every actor is a process of its own. See
 // bench/run.sh, which builds it in Release and runs it.
 //
-// Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] <Quorvis program>
+// Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] [--no-flood] [--no-relay]
+//                     <Quorvis program>
 
 #include "BenchSetup.h"
 #include "BenchSockets.h"
 #include "ChildProcess.h"
+#include "ClassroomActors.h"
 #include "EchoLoops.h"
 #include "JunkFlood.h"
 #include "PingLoad.h"
@@ -15,10 +17,13 @@
 #include "ServerProbe.h"
 #include "SimulatedClients.h"
 
+#include "Protocol/QVMessageTags.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/TempEnv.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +60,27 @@ const double kFloodSeconds = 5;
 const double kFloodStatusAfterSeconds = 2;
 // Clients dropped for the flood show once the time-out passed, and a step more.
 const double kFloodSettleMarginSeconds = 5;
+// The classroom relays run with this many clients held: each measuring window
+// joins a client every kJoinIntervalMs and asks for the status again and again
+// while the PINGs go on, first without relays, then beside a relay that waits
+// for an absent student, then beside 50 MB relays one after another; then
+// relays under a PING flood from one address and under a client flood with a
+// status request.
+const int kRelayClients = 10000;
+const double kRelayWindowSeconds = 10;
+const int kJoinIntervalMs = 100;
+const double kStatusPauseSeconds = 0.5;
+const size_t kSmallRelayBytes = 4096;
+const size_t kLargeRelayBytes = 50 * 1024 * 1024;
+const int kFloodRelays = 3;
+const double kFloodRelaySeconds = 10;
+const int kRelayPingFloodPerSecond = 100000;
+const int kRelayClientFloodPerSecond = 20000;
+// The relays' actors sit on addresses of their own, apart from the simulated clients.
+const uint32_t kTeacherIp = 0x7F0000F0;       // 127.0.0.240
+const uint32_t kStudentIp = 0x7F0000F1;       // 127.0.0.241
+const uint32_t kAbsentStudentIp = 0x7F0000F2; // 127.0.0.242
+const uint32_t kPingFloodIp = 0x7F0000FA;     // 127.0.0.250
 const int kBurstClients = 2000;
 const double kBurstWaitSeconds = 10;
 
@@ -69,6 +95,11 @@ const char kTargetPingGap[] = "under 100 at 100,000";
 const char kTargetStatusSeconds[] = "under 0.2 at 10,000";
 const char kTargetFloodStatusSeconds[] = "under 1";
 const char kTargetStatusPingGap[] = "PINGs kept answered at 10,000";
+const char kTargetRelayJoinMs[] = "under 100";
+const char kTargetRelayStatusSeconds[] = "under 0.2";
+const char kTargetAsWithout[] = "no more than beside the same files moved past the server";
+const char kTargetAll[] = "all";
+const char kTargetYes[] = "yes";
 
 struct Options
 {
@@ -76,12 +107,16 @@ struct Options
     std::vector<int> clientCounts = kDefaultClientCounts;
     double holdSeconds = kDefaultHoldSeconds;
     bool raw = true;
+    bool flood = true;
+    bool relay = true;
 };
 
 const OptionRow<Options> kOptions[] = {
     {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
     {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
     {"--no-raw", false, [](Options& o, const std::string&) { o.raw = false; }},
+    {"--no-flood", false, [](Options& o, const std::string&) { o.flood = false; }},
+    {"--no-relay", false, [](Options& o, const std::string&) { o.relay = false; }},
 };
 
 struct Target
@@ -232,7 +267,7 @@ public:
     HeldClients(const std::string& binary, int count, int clientsPerProcess) :
         m_Count(count),
         m_Name(Count(count) + " clients: "),
-        m_Server(binary, kClientTimeoutSeconds),
+        m_Server(binary, kClientTimeoutSeconds, kTeacherDigest),
         m_ControlSocket(kLoopback),
         m_Control([this](int) { RunBatchedEchoLoop(m_ControlSocket); }),
         m_Clients(JoinPlan(m_Server.Address(), count), clientsPerProcess),
@@ -330,6 +365,85 @@ public:
                kTargetNoneDropped);
     }
 
+    // The relays beside the held clients, each window measured as the one without.
+    void Relays()
+    {
+        Window("without relays", MeasureWindow(kRelayWindowSeconds));
+
+        // A teacher's small file for a student who never answers: two offers of 5 s.
+        {
+            RelayPair absent(m_Server.Address(), kTeacherIp, kAbsentStudentIp, kSmallRelayBytes, RelayWay::TO_ABSENT,
+                             1);
+            Window("beside a relay to an absent student", MeasureWindow(kRelayWindowSeconds));
+            RelayFigures figures;
+            if (!absent.Stop(figures, true))
+                throw std::runtime_error("the absent student's relay actors failed");
+            Figure("relays: the teacher of the absent student was told the relay failed",
+                   figures.toldFailed > 0 ? "yes" : "no", kTargetYes);
+        }
+
+        // The same 50 MB files moved straight between the two, past the server: what
+        // the relays' load costs the machine without the relays.
+        {
+            RelayPair direct(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::DIRECT, 0);
+            Window("beside 50 MB moved past the server", MeasureWindow(kRelayWindowSeconds));
+            RelayFigures figures;
+            if (!direct.Stop(figures))
+                throw std::runtime_error("the actors moving files past the server failed");
+            RelayResult("50 MB moved past the server during the window", figures);
+        }
+
+        // 50 MB files to a student who takes them, one after another through the window.
+        {
+            RelayPair present(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::THROUGH_SERVER,
+                              0);
+            Window("beside 50 MB relays", MeasureWindow(kRelayWindowSeconds), kTargetAsWithout);
+            RelayFigures figures;
+            if (!present.Stop(figures))
+                throw std::runtime_error("the 50 MB relay actors failed");
+            RelayResult("50 MB relays during the window", figures);
+        }
+
+        // Under a PING flood from one address.
+        {
+            JunkFlood pings(m_Server.Address(), {TestSupport::PackMessage({QVTag::Ping})}, kPingFloodIp,
+                            kRelayPingFloodPerSecond, kFloodRelaySeconds);
+            RelayPair relay(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::THROUGH_SERVER,
+                            kFloodRelays);
+            relay.WaitReceived(kFloodRelays, static_cast<int>(kFloodRelaySeconds * 1000));
+            RelayFigures figures;
+            const bool stopped = relay.Stop(figures);
+            Figure("relays: PING flood from one address, sent per second", Fixed(pings.WaitRate(), 0));
+            if (!stopped)
+                throw std::runtime_error("the relay actors under the PING flood failed");
+            RelayResult("50 MB relays under the PING flood", figures);
+        }
+
+        // Under a client flood with a status request in it.
+        {
+            JunkFlood junk(m_Server.Address(), kRelayClientFloodPerSecond, kFloodRelaySeconds);
+            RelayPair relay(m_Server.Address(), kTeacherIp, kStudentIp, kLargeRelayBytes, RelayWay::THROUGH_SERVER,
+                            kFloodRelays);
+            Watch watch;
+            const StatusReply status = m_Probe.AskStatus(kStatusWaitSeconds, watch);
+            relay.WaitReceived(kFloodRelays, static_cast<int>(kFloodRelaySeconds * 1000));
+            RelayFigures figures;
+            const bool stopped = relay.Stop(figures);
+            Figure("relays: client flood, junk sent per second", Fixed(junk.WaitRate(), 0));
+            if (!stopped)
+                throw std::runtime_error("the relay actors under the client flood failed");
+            StatusFigures("relays: status reply in the client flood", status, nullptr, "");
+            RelayResult("50 MB relays under a status request and the client flood", figures);
+        }
+
+        Watch watch;
+        const StatusReply after = m_Probe.AskStatus(kStatusWaitSeconds, watch);
+        const Dropped dropped = CountDropped(Report(), after, m_Count);
+        Figure("relays: answering clients wrongly dropped over the relays",
+               dropped.listComplete ? Count(dropped.total - m_DroppedBefore) : "at least " + Count(dropped.closed),
+               kTargetNoneDropped);
+    }
+
 private:
     static ClientsPlan JoinPlan(const sockaddr_in& server, int count)
     {
@@ -347,6 +461,72 @@ private:
         if (!m_Clients.Report(view))
             throw std::runtime_error("the simulated clients gave no report");
         return view;
+    }
+
+    // What one measuring window saw: the joins, the status replies and the PINGs.
+    struct WindowFigures
+    {
+        double serverCpuShare = 0;
+        JoinFigures joins;
+        double longestStatusSeconds = 0;
+        int statusAsked = 0;
+        int statusComplete = 0;
+        Watch watch;
+    };
+
+    static void Merge(ProbeFigures& into, const ProbeFigures& more)
+    {
+        into.longestGapMs = std::max(into.longestGapMs, more.longestGapMs);
+        into.sent += more.sent;
+        into.answered += more.answered;
+    }
+
+    WindowFigures MeasureWindow(double seconds)
+    {
+        WindowFigures figures;
+        const double cpuBefore = CpuSeconds(m_Server.Pid());
+        JoinProbe joins(m_Server.Address(), seconds, kJoinIntervalMs);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            Watch watch;
+            const StatusReply status = m_Probe.AskStatus(kStatusWaitSeconds, watch);
+            ++figures.statusAsked;
+            figures.statusComplete += status.Complete();
+            figures.longestStatusSeconds = std::max(figures.longestStatusSeconds, status.seconds);
+            const Watch pause = m_Probe.Run(kStatusPauseSeconds);
+            for (const Watch* part : {static_cast<const Watch*>(&watch), &pause})
+            {
+                Merge(figures.watch.server, part->server);
+                Merge(figures.watch.control, part->control);
+            }
+        }
+        if (!joins.Wait(figures.joins))
+            throw std::runtime_error("the join prober failed");
+        figures.serverCpuShare = (CpuSeconds(m_Server.Pid()) - cpuBefore) / seconds;
+        return figures;
+    }
+
+    void Window(const std::string& name, const WindowFigures& w, const char* target = "")
+    {
+        const std::string prefix = "relays, " + name + ": ";
+        Figure(prefix + "longest join answer (ms)", Fixed(w.joins.longestMs, 0), *target ? target : kTargetRelayJoinMs);
+        Figure(prefix + "joins unanswered", Count(w.joins.unanswered) + " of " + Count(w.joins.joins), "0");
+        Figure(prefix + "longest status reply of " + Count(m_Count) + " clients (s)", Fixed(w.longestStatusSeconds, 3),
+               *target ? target : kTargetRelayStatusSeconds);
+        Figure(prefix + "status replies complete", Count(w.statusComplete) + " of " + Count(w.statusAsked), kTargetAll);
+        Figure(prefix + "longest gap between PING answers (ms)", Fixed(w.watch.server.longestGapMs, 0), target);
+        Figure(prefix + "the same gap of the batched echo loop (ms)", Fixed(w.watch.control.longestGapMs, 0));
+        Figure(prefix + "PINGs unanswered",
+               Count(w.watch.server.sent - w.watch.server.answered) + " of " + Count(w.watch.server.sent));
+        Figure(prefix + "server CPU (% of a core)", Fixed(100 * w.serverCpuShare, 1));
+    }
+
+    void RelayResult(const std::string& name, const RelayFigures& figures)
+    {
+        Figure("relays: " + name + ", whole / sent", Count(figures.intact) + " / " + Count(figures.sent), kTargetAll);
+        Figure("relays: " + name + ", longest (s)", Fixed(figures.longestSeconds, 2));
+        Figure("relays: " + name + ", teacher told of a failure", Count(figures.toldFailed), "0");
     }
 
     // watch: the pings beside this reply alone, their gaps shown too; null when they
@@ -382,16 +562,18 @@ private:
     long long m_DroppedBefore = 0;
 };
 
-void MeasureHeldClients(const std::string& binary, int count, double holdSeconds, int clientsPerProcess)
+void MeasureHeldClients(const Options& options, int count, int clientsPerProcess)
 {
-    PrintHeading(Count(count) + " clients held for " + Fixed(holdSeconds, 0) + " s (Timeout " +
+    PrintHeading(Count(count) + " clients held for " + Fixed(options.holdSeconds, 0) + " s (Timeout " +
                  std::to_string(kClientTimeoutSeconds) + " s)");
-    HeldClients run(binary, count, clientsPerProcess);
+    HeldClients run(options.binary, count, clientsPerProcess);
     run.Join();
-    run.Hold(holdSeconds);
+    run.Hold(options.holdSeconds);
     run.Status();
-    if (count == kFloodClients)
+    if (count == kFloodClients && options.flood)
         run.Flood();
+    if (count == kRelayClients && options.relay)
+        run.Relays();
 }
 
 // Session starts all sent at once, none repeated.
@@ -434,7 +616,7 @@ int main(int argc, char** argv)
             MeasureBurst(options.binary, clientsPerProcess);
         }
         for (const int count : options.clientCounts)
-            MeasureHeldClients(options.binary, count, options.holdSeconds, clientsPerProcess);
+            MeasureHeldClients(options, count, clientsPerProcess);
     }
     catch (const std::exception& e)
     {

@@ -5,14 +5,16 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
 #include "Protocol/QVServerVariables.h"
+#include "TestSupport/RawTcpLink.h"
 #include "TestSupport/RawUdpPeer.h"
-#include "Utils/Network/SimpleUDPSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,37 +23,88 @@ namespace {
 // clients (the first also a manager, as 127.0.0.1 always is), a manager only, and
 // an address on no list. Each is a real socket on a port of the system's choice.
 const uint8_t kSenderMask = 0x03;
+// With this bit the datagram goes after the stream link's turn (see below).
+const uint8_t kAfterStreamLinkFlag = 0x04;
 const char* const kSenderAddresses[] = {"127.0.0.1", "127.0.0.1", "127.0.0.2", "127.0.0.3"};
 const size_t kSenders = sizeof(kSenderAddresses) / sizeof(kSenderAddresses[0]);
 const char kClientPattern[] = "127.0.0.1";
 const char kManagerPattern[] = "127.0.0.2";
+// The teacher password's digest the seeds present (the server stores it at start).
+const char kTeacherDigest[] = "0123456789abcdef0123456789abcdef";
 // A datagram record: the sender byte and a 16-bit big-endian length, then the bytes.
 const size_t kRecordHeaderSize = 3;
-// The server takes a port of the system's choice for its socket and its stream link.
-const int kAnyFreePort = 0;
+// Ports tried: another process may take a free one before the server binds it.
+const int kPortAttempts = 4;
 // More steps than any input can need; each step reads up to 256 datagrams.
 const int kMostSteps = 1024;
+// Turns of the run loop after each step: enough for a small frame to pass.
+const int kTurnsPerStep = 4;
+// What the harness sends as a sender's file stream.
+const char kStreamPayload[] = "fuzzed score";
+const size_t kReadBlock = 4096;
 
-// Says the server is stopping, so that every wait for a peer (an answer, a
-// connection on the stream link, a frame) ends after one look at what already
-// waits: the relay's request paths run, and the target stays fast.
-class StoppingOwner : public QuorvisOwner
+class Owner : public QuorvisOwner
 {
 public:
     void OnQuit() override {}
     void OnReload() override {}
-    bool IsStopping() const override { return true; }
 };
 
-uint16_t BoundPort(const Quorvis& server)
+struct Record
 {
+    size_t sender;
+    std::string bytes;
+};
+
+// Steps and turns until no datagram waits: every handler and transfer state the
+// datagrams reach runs (the relay's deadlines lie far beyond the run).
+void Settle(Quorvis& server)
+{
+    for (int step = 0; step < kMostSteps && server.GetUDPSocket(); ++step)
+    {
+        const bool waiting = server.WaitForDatagram(0);
+        server.Step();
+        for (int turn = 0; turn < kTurnsPerStep; ++turn)
+            server.Serve(0);
+        if (!waiting)
+            break;
+    }
+}
+
+void SendAll(const std::vector<Record>& records, std::vector<std::unique_ptr<TestSupport::RawUdpPeer>>& senders,
+             const TestSupport::UdpEndpoint& target)
+{
+    // Longer than UDP carries: not sent at all.
+    for (const Record& record : records)
+        senders[record.sender % kSenders]->SendBytes(record.bytes, target);
+}
+
+// A connection to the stream link from 127.0.0.1; -1 when nobody listens.
+int ConnectToStreamLink(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
-    socklen_t size = sizeof(address);
-    SimpleUDPSocket* socket = server.GetUDPSocket();
-    if (!socket ||
-        ::getsockname(socket->GetSocket().GetDescriptor(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        FuzzEntries::Fail("datagram", "the server's socket has no port");
-    return ntohs(address.sin_port);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+    {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+        return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Takes what the server sent on the connection so far, so that it never waits
+// on a full buffer.
+void Drain(int fd)
+{
+    char block[kReadBlock];
+    while (::recv(fd, block, sizeof(block), MSG_DONTWAIT) > 0)
+    {
+    }
 }
 
 } // namespace
@@ -60,41 +113,74 @@ namespace FuzzEntries {
 
 int Datagram(const uint8_t* data, size_t size)
 {
-    StoppingOwner owner;
-    Quorvis server(&owner, 0, kAnyFreePort);
-    // The access lists are set the way a manager on the server's own machine sets
-    // them; no reply leaves before the socket exists.
-    const KNIPAddr localManager(kSenderAddresses[0], 1);
-    server.SetVariable(localManager, {VariableName(VARIABLE_ALLOWED_CLIENTS), kClientPattern});
-    server.SetVariable(localManager, {VariableName(VARIABLE_ALLOWED_MANAGERS), kManagerPattern});
-    if (server.Initialise().IsError())
+    Owner owner;
+    std::unique_ptr<Quorvis> made;
+    uint16_t port = 0;
+    for (int attempt = 0; attempt < kPortAttempts && !made; ++attempt)
+    {
+        // The stream link listens on the datagram port's number: both must be free.
+        port = TestSupport::FreeUdpAndTcpPort();
+        made.reset(new Quorvis(&owner, 0, port));
+        // The access lists and the teacher password are set the way a manager on
+        // the server's own machine sets them; no reply leaves before the socket exists.
+        const KNIPAddr localManager(kSenderAddresses[0], 1);
+        made->SetVariable(localManager, {VariableName(VARIABLE_ALLOWED_CLIENTS), kClientPattern});
+        made->SetVariable(localManager, {VariableName(VARIABLE_ALLOWED_MANAGERS), kManagerPattern});
+        made->SetVariable(localManager, {VariableName(VARIABLE_TEACHER_PASSWORD), std::string(":") + kTeacherDigest});
+        if (made->Initialise().IsError())
+            made.reset();
+    }
+    if (!made)
         Fail("datagram", "the server does not initialise");
-    const TestSupport::UdpEndpoint target = {"127.0.0.1", BoundPort(server)};
+    Quorvis& server = *made;
+    const TestSupport::UdpEndpoint target = {"127.0.0.1", port};
     std::vector<std::unique_ptr<TestSupport::RawUdpPeer>> senders;
     for (const char* address : kSenderAddresses)
         senders.push_back(std::make_unique<TestSupport::RawUdpPeer>(address));
 
-    // Every datagram is on the server's socket before the first step, so a wait
-    // inside a handler finds the datagrams that follow its request.
+    std::vector<Record> before;
+    std::vector<Record> after;
     size_t offset = 0;
     while (offset + kRecordHeaderSize <= size)
     {
-        const size_t sender = data[offset] & kSenderMask;
+        const uint8_t mode = data[offset];
         size_t length = (size_t(data[offset + 1]) << 8) | data[offset + 2];
         offset += kRecordHeaderSize;
         if (length > size - offset)
             length = size - offset;
-        // Longer than UDP carries: not sent at all.
-        senders[sender % kSenders]->SendBytes(std::string(reinterpret_cast<const char*>(data + offset), length),
-                                              target);
+        Record record = {static_cast<size_t>(mode & kSenderMask),
+                         std::string(reinterpret_cast<const char*>(data + offset), length)};
+        ((mode & kAfterStreamLinkFlag) ? after : before).push_back(std::move(record));
         offset += length;
     }
-    for (int step = 0; step < kMostSteps && server.GetUDPSocket(); ++step)
+
+    // The first datagrams, all on the socket before the first step.
+    SendAll(before, senders, target);
+    Settle(server);
+    // The stream link's turn: a sender the relay awaits connects and sends its file.
+    const int upload = ConnectToStreamLink(port);
+    if (upload >= 0)
     {
-        if (!server.WaitForDatagram(0) && !server.GetPendingMessages().HasMessages())
-            break;
-        server.Step();
+        const std::string frame = TestSupport::PackFrame(kStreamPayload);
+        ::send(upload, frame.data(), frame.size(), MSG_NOSIGNAL);
+        Settle(server);
     }
+    // The datagrams that answer what the relay offered meanwhile, then a target
+    // that connects to take the files.
+    SendAll(after, senders, target);
+    Settle(server);
+    const int download = ConnectToStreamLink(port);
+    if (download >= 0)
+    {
+        for (int turn = 0; turn < kTurnsPerStep; ++turn)
+        {
+            server.Serve(0);
+            Drain(download);
+        }
+        ::close(download);
+    }
+    if (upload >= 0)
+        ::close(upload);
     return 0;
 }
 

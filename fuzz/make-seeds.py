@@ -29,6 +29,11 @@ def message(*strings: str) -> bytes:
     return out
 
 
+# Added to a sender index: the datagram goes after the stream link's turn, in
+# which the harness connects as the sender of a file (when the relay listens).
+AFTER_LINK = 0x04
+
+
 def datagrams(*records) -> bytes:
     # Each record: sender index (0, 1: clients on 127.0.0.1; 2: manager 127.0.0.2;
     # 3: an address on no list), then the datagram.
@@ -135,13 +140,20 @@ SEEDS = {
         "refused": datagrams((3, session_start(1)), (3, message("StatusRequest")), (0, b"\x7f\x7f\0"), (0, b"")),
         "quit": datagrams((0, session_start(1)), (2, message("QuitServerRequest"))),
         "relay-push": datagrams(*CLASSROOM, (0, message("SendFiles", "1", "2", "7", "1", "score.mvt", "0")),
-                                (1, message("StreamsReady", "1")), (1, message("StreamReceipt", "1", "1")),
-                                (0, message("SendFiles", "2", "2", "2", "0", "0")), (1, message("PING"))),
+                                (1 | AFTER_LINK, message("StreamsReady", "1")),
+                                (1 | AFTER_LINK, message("StreamReceipt", "1", "1")),
+                                (0 | AFTER_LINK, message("SendFiles", "2", "2", "2", "0", "0")),
+                                (1 | AFTER_LINK, message("PING"))),
         "relay-pull": datagrams(*CLASSROOM, (0, message("RequestFiles", "1", "2", "5")),
                                 (1, message("FileRequestAnswer", "1")),
                                 (1, message("SendFiles", "1", "1", "5", "1", "part.mvt", "1")),
-                                (0, message("RequestFiles", "2", "2", "1", "6")), (1, message("FileRequestAnswer", "0")),
-                                (0, message("StopRequestedFiles"))),
+                                (0 | AFTER_LINK, message("StreamsReady", "1")),
+                                (0 | AFTER_LINK, message("RequestFiles", "2", "2", "1", "6")),
+                                (1 | AFTER_LINK, message("FileRequestAnswer", "0")),
+                                (0 | AFTER_LINK, message("StopRequestedFiles"))),
+        "relay-declined": datagrams(*CLASSROOM, (0, message("SendFiles", "2", "2", "1", "3", "2", "a", "b", "0")),
+                                    (1 | AFTER_LINK, message("StreamsReady", "0")),
+                                    (0 | AFTER_LINK, message("StreamsReady", "1"))),
         "long-datagrams": datagrams(*CLASSROOM, (0, message("NotifyClients", *(["2"] * 2040))),
                                     (1, message("NotifyClients", *(["1"] * 2500))), (2, message("StatusRequest"))),
         "selectors": datagrams((0, session_start(1)), (1, session_start(2)),

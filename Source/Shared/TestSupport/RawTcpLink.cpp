@@ -153,16 +153,20 @@ RawTcpStream::~RawTcpStream()
     Close();
 }
 
-std::unique_ptr<RawTcpStream> RawTcpStream::Connect(const std::string& ip, uint16_t port)
+std::unique_ptr<RawTcpStream> RawTcpStream::Connect(const std::string& ip, uint16_t port, const std::string& fromIp)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     ::inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    if ((!fromIp.empty() && (::inet_pton(AF_INET, fromIp.c_str(), &local.sin_addr) != 1 ||
+                             ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)) ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
     {
         ::close(fd);
         return nullptr;
@@ -244,6 +248,13 @@ std::string RawTcpStream::PeerIp() const
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
     return text;
+}
+
+int RawTcpStream::Release()
+{
+    const int fd = m_Fd;
+    m_Fd = -1;
+    return fd;
 }
 
 void RawTcpStream::Close()

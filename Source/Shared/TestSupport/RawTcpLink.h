@@ -28,8 +28,10 @@ public:
     RawTcpStream(const RawTcpStream&) = delete;
     RawTcpStream& operator=(const RawTcpStream&) = delete;
 
-    // Connects to ip:port; null when refused.
-    static std::unique_ptr<RawTcpStream> Connect(const std::string& ip, uint16_t port);
+    // Connects to ip:port, from the loopback address fromIp when one is given (a
+    // peer at that address); null when refused.
+    static std::unique_ptr<RawTcpStream> Connect(const std::string& ip, uint16_t port,
+                                                 const std::string& fromIp = std::string());
 
     // Every byte, or false.
     bool SendAll(const std::string& bytes);
@@ -43,6 +45,10 @@ public:
     // The peer's dotted quad.
     std::string PeerIp() const;
     void Close();
+    // Hands the descriptor over (the stream no longer closes it).
+    int Release();
+    // The descriptor, to wait on it beside others; -1 once closed.
+    int Descriptor() const { return m_Fd; }
 
 private:
     int m_Fd;

@@ -31,7 +31,6 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     m_State(SERVER_STOPPED),
     m_Settings(),
     m_UDPSocket(nullptr),
-    m_PendingMessages(),
     m_Port(static_cast<uint16_t>(port)),
     m_StartTime(0),
     m_Clients(),
@@ -147,17 +146,32 @@ void Quorvis::Step()
                     static_cast<uint64_t>(clock.tv_nsec / kNanosecondsPerMillisecond));
     }
     WriteLogRepeats(false);
-
-    // Only what earlier waits put aside: a wait during this loop queues for the next step.
-    for (size_t queued = m_PendingMessages.GetCount(); queued > 0 && m_PendingMessages.HasMessages(); --queued)
-    {
-        const QVMessage message = m_PendingMessages.Front();
-        m_PendingMessages.PopFront();
-        HandleMessage(message);
-    }
-
     ReadWaitingDatagrams();
     SendDueStatusRecords();
+    m_Relay->Advance();
+}
+
+void Quorvis::Serve(int milliseconds)
+{
+    m_PollEntries.clear();
+    SimpleUDPSocket* socket = m_UDPSocket.Get();
+    if (socket)
+        m_PollEntries.push_back({socket->GetSocket().GetDescriptor(), POLLIN, 0});
+    const size_t relayFirst = m_PollEntries.size();
+    m_Relay->AddPollEntries(m_PollEntries);
+    const int wait = m_Relay->LimitWait(LimitWait(milliseconds));
+    // A signal ends the poll early; the caller looks at its flags and the clock.
+    const int ready = ::poll(m_PollEntries.data(), m_PollEntries.size(), wait);
+    if (ready < 0)
+        m_PollEntries.assign(m_PollEntries.size(), pollfd{-1, 0, 0});
+    // The transfers' bytes first, with the entries as they were polled; then the
+    // datagrams (which may start or end transfers); then the deadlines.
+    m_Relay->ServeReady(m_PollEntries.data() + relayFirst, m_PollEntries.size() - relayFirst);
+    // An error condition counts as ready too: reading clears it.
+    if (socket && relayFirst > 0 && m_PollEntries[0].revents != 0)
+        ReadWaitingDatagrams();
+    SendDueStatusRecords();
+    m_Relay->Advance();
 }
 
 void Quorvis::ReadWaitingDatagrams()
@@ -219,7 +233,7 @@ Error Quorvis::Shutdown()
     WriteLogRepeats(true);
     KickAllClients();
     FlushBatch();
-    m_Relay->CloseStreamLink();
+    m_Relay->EndAll("the server is stopping");
     m_UDPSocket.Reset(nullptr);
     return kNoError;
 }

@@ -13,7 +13,6 @@
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
 #include "Projects/Quorvis/Server/QuorvisRequests.h"
 #include "Protocol/QVMessage.h"
-#include "Protocol/QVMessageQueue.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisCommon.h"
 #include "Protocol/QuorvisSettings.h"
@@ -23,6 +22,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,14 +47,6 @@ public:
     static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
     // The largest UDP payload over IPv4.
     static constexpr size_t kMaxReceivedDatagram = 65507;
-    // One file stream or log on the stream link must pass whole within this many
-    // seconds, plus a second for every kSlowestStreamBytesPerSecond bytes of it:
-    // a peer that trickles or stops reading cannot hold a transfer for longer.
-    static constexpr int kStreamFrameSeconds = QVProtocol::kStreamFrameSeconds;
-    static constexpr uint32_t kSlowestStreamBytesPerSecond = 1024 * 1024;
-    // A wait looks at least this often whether the owner is stopping, so that a
-    // signal ends it within a second.
-    static constexpr int kStopCheckMilliseconds = 250;
 
     Quorvis(QuorvisOwner* owner, int echo, int port);
     virtual ~Quorvis();
@@ -63,9 +55,14 @@ public:
 
     // No error, (18, 313) without access lists, (18, 314) when the socket cannot be bound.
     Error Initialise();
-    // Polls (when running), then the queued messages, then the waiting datagrams
-    // (at most kMaxDatagramsPerRead).
+    // Polls (when running), then the waiting datagrams (at most
+    // kMaxDatagramsPerRead), then the relay's deadlines.
     void Step();
+    // One turn of the run loop between steps: waits up to the milliseconds (less
+    // when a status reply or a transfer is due sooner) in one poll on the datagram
+    // socket and everything the relay waits on, then serves what is ready. A
+    // signal ends the wait early.
+    void Serve(int milliseconds);
     // Waits up to the milliseconds for a datagram on the socket: true when one waits.
     bool WaitForDatagram(int milliseconds);
     // Handles the datagrams waiting now, at most kMaxDatagramsPerRead, so that a
@@ -90,33 +87,6 @@ public:
     // message does not fit one datagram. Within a step the message is only packed
     // (its bytes counted as sent) and goes out with the step's others in one call.
     int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
-    // Waits for that tag from that address (see WaitServing).
-    bool WaitForReply(const std::string& tag, const KNIPAddr& from, int timeoutSeconds,
-                      std::vector<std::string>& arguments);
-
-    // Waiting inside a handler. The server's one thread keeps serving its datagram
-    // socket meanwhile: the awaited reply, when one is given, is taken as soon as
-    // it arrives; PING and PING2 are answered at once (they change nothing); every
-    // other datagram is queued for the next step. The wait ends early when the
-    // owner is stopping, and its time does not count as the clients' silence.
-    enum WaitOutcome
-    {
-        WAIT_READY,   // the descriptor is ready for the events
-        WAIT_REPLY,   // the awaited reply came (its arguments are stored)
-        WAIT_EXPIRED, // the deadline passed
-        WAIT_STOPPED  // the owner is stopping
-    };
-    struct AwaitedReply
-    {
-        const std::string& tag;
-        const KNIPAddr& from;
-        std::vector<std::string>& arguments;
-    };
-    // descriptor: -1 for none; events: poll events; deadlineMs: GetMillisecondClock
-    // milliseconds. Every call reads what already waits at least once.
-    WaitOutcome WaitServing(int descriptor, short events, uint64_t deadlineMs, AwaitedReply* reply = nullptr);
-    // The owner is about to end or replace the server.
-    bool IsStopping() const;
 
     // States and closing clients.
     void SetState(int from, int to);
@@ -192,7 +162,6 @@ public:
     const QuorvisSettings& GetSettings() const { return m_Settings; }
     QuorvisLogger& GetLogger() { return *m_Logger.Get(); }
     SimpleUDPSocket* GetUDPSocket() const { return m_UDPSocket.Get(); }
-    const QVMessageQueue& GetPendingMessages() const { return m_PendingMessages; }
     void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
 
 private:
@@ -214,7 +183,6 @@ private:
     int m_State;
     QuorvisSettings m_Settings;
     TOwnedPtr<SimpleUDPSocket> m_UDPSocket;
-    QVMessageQueue m_PendingMessages;
     uint16_t m_Port;
     std::time_t m_StartTime;
     QVClientList m_Clients;
@@ -280,10 +248,6 @@ private:
     // "(time)  : ", the start of each line of a text without a peer.
     std::string TextPrefix() const;
     void WriteText(const std::string& text, int level, bool prefixOnConsole);
-    // One pass of a wait over the datagrams waiting now: true when it took the reply.
-    bool ServeDatagramsWhileWaiting(AwaitedReply* reply);
-    // Moves every client's last answer on by the seconds the server spent waiting.
-    void ExcuseWaitFromSilence(int seconds);
 
     TOwnedPtr<Preferences> m_OwnSettingsStore;
     // Spreads the clients' polls over the seconds; seeded once.
@@ -294,6 +258,8 @@ private:
     int m_SilenceTimeout = 0;
     // The clients due in a poll pass (kept to spare an allocation per step).
     std::vector<QVClientInfo*> m_DueClients;
+    // What a turn of Serve polls (kept to spare an allocation per turn).
+    std::vector<pollfd> m_PollEntries;
     // Batched datagrams (see BatchScope), the message read into again and again, and
     // the bytes of a reply sent at once.
     int m_BatchDepth = 0;

@@ -102,11 +102,6 @@ void QuorvisApp::OnReload()
     m_ReloadRequested = 1;
 }
 
-bool QuorvisApp::IsStopping() const
-{
-    return m_QuitRequested || m_ReloadRequested;
-}
-
 void QuorvisApp::InstallSignalHandlers(bool hangup)
 {
     struct sigaction action = {};
@@ -163,15 +158,12 @@ int QuorvisApp::RunServerLoop()
                 break;
             server->Step();
             // Datagrams are handled as they come, status replies go on in their
-            // bursts; a step still runs every 50 ms.
+            // bursts and the relay's transfers as their links let them; a step
+            // still runs every 50 ms.
             const uint64_t nextStep = GetMillisecondClock() + kStepSleepMilliseconds;
             for (uint64_t now = GetMillisecondClock(); now < nextStep && !m_QuitRequested && !m_ReloadRequested;
                  now = GetMillisecondClock())
-            {
-                if (server->WaitForDatagram(server->LimitWait(static_cast<int>(nextStep - now))))
-                    server->ReadWaitingDatagrams();
-                server->SendDueStatusRecords();
-            }
+                server->Serve(static_cast<int>(nextStep - now));
         }
     }
     return exitCode;

@@ -58,8 +58,6 @@ public:
 
     void OnQuit() override;
     void OnReload() override;
-    // A quit or a reload was asked for (also by a signal).
-    bool IsStopping() const override;
 
     Quorvis* GetServer() const { return m_Server.Get(); }
 

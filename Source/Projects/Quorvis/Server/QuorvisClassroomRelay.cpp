@@ -1,33 +1,29 @@
 #include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
 
 #include "Projects/Quorvis/Server/Quorvis.h"
-
-#include "Gui/GuiServices/DiskFolder.h"
-#include "Projects/Quorvis/Server/QuorvisStreamWaiter.h"
+#include "Projects/Quorvis/Server/QuorvisManagerLink.h"
+#include "Projects/Quorvis/Server/QuorvisRelayDelivery.h"
+#include "Projects/Quorvis/Server/QuorvisRelayFolder.h"
+#include "Projects/Quorvis/Server/QuorvisRelayUpload.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
-#include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/ScopedLock.h"
 #include "Utils/StdStringFunctions.h"
-#include "Utils/TextEncodings.h"
+#include "Utils/TimeServices.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+
+// The deliveries of one request still under way, and whether any failed.
+struct QuorvisClassroomRelay::RequestOutcome
+{
+    const QuorvisRelayDelivery::Streams* streams;
+    size_t pending;
+    bool failed;
+};
 
 namespace {
-const int kAnswerWaitSeconds = 5;
-const FrameTimeLimit kStreamLimit = {Quorvis::kStreamFrameSeconds, Quorvis::kSlowestStreamBytesPerSecond};
-const int kOfferAttempts = 2;
-const long long kBytesPerKilobyte = 1024;
-const char kRelayFolderPattern[] = "QuorvisRelay-XXXXXX";
-const char kDefaultTemporaryRoot[] = "/tmp";
-
 const char* Flag(bool value)
 {
     return value ? "1" : "0";
@@ -45,80 +41,27 @@ std::string Outcome(bool accepted)
 {
     return accepted ? "The server has accepted this request" : "The server has rejected this request";
 }
-
-// The relayed streams of one send-files request: files in a folder of their own,
-// private to this user, created exclusively, and all removed when the relay ends.
-class RelayFolder
-{
-public:
-    RelayFolder()
-    {
-        bool exists = false;
-        std::string root = ToUTF8(DiskFolder::GetTemporaryFolder(exists).GetPath());
-        if (!exists || root.empty())
-            root = kDefaultTemporaryRoot;
-        std::string pattern = root + "/" + kRelayFolderPattern;
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()))
-            m_Path = buffer.data();
-    }
-    ~RelayFolder()
-    {
-        for (const std::string& file : m_Files)
-            ::unlink(file.c_str());
-        if (!m_Path.empty())
-            ::rmdir(m_Path.c_str());
-    }
-    RelayFolder(const RelayFolder&) = delete;
-    RelayFolder& operator=(const RelayFolder&) = delete;
-
-    // Writes the payload to a new file; its path, or empty when it could not be written.
-    std::string Keep(const std::vector<unsigned char>& payload)
-    {
-        if (m_Path.empty())
-            return std::string();
-        const std::string path = m_Path + "/stream-" + std::to_string(m_Files.size() + 1);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0)
-            return std::string();
-        m_Files.push_back(path);
-        size_t written = 0;
-        while (written < payload.size())
-        {
-            const ssize_t count = ::write(fd, payload.data() + written, payload.size() - written);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            written += static_cast<size_t>(count);
-        }
-        const bool closed = ::close(fd) == 0;
-        return written == payload.size() && closed ? path : std::string();
-    }
-
-private:
-    std::string m_Path;
-    std::vector<std::string> m_Files;
-};
-
-// The whole file; empty when it cannot be read.
-std::vector<unsigned char> ReadWholeFile(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    unsigned char piece[SimpleTCPSocket::kMaxPiece];
-    size_t count = 0;
-    while ((count = std::fread(piece, 1, sizeof(piece), file)) > 0)
-        bytes.insert(bytes.end(), piece, piece + count);
-    if (std::ferror(file))
-        bytes.clear();
-    std::fclose(file);
-    return bytes;
-}
 } // namespace
+
+QuorvisClassroomRelay::QuorvisClassroomRelay(Quorvis& server, QVClientList& clients) :
+    m_Server(server),
+    m_Clients(clients),
+    m_Listener(nullptr)
+{
+}
+
+QuorvisClassroomRelay::~QuorvisClassroomRelay() = default;
+
+bool QuorvisClassroomRelay::MayOpen(const KNIPAddr& requester, const char* request)
+{
+    if (GetOpenTransfers() < kMaxOpenTransfers)
+        return true;
+    m_Server.LogLineLimited(QuorvisLogLimiter::TRANSFER_REFUSED,
+                            std::string("Refused the ") + request + ": " + std::to_string(kMaxOpenTransfers) +
+                                " transfers are open",
+                            requester, Quorvis::kLogEvent);
+    return false;
+}
 
 void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
@@ -130,9 +73,6 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
 
     const SendFilesRequest parsed = ParseSendFiles(arguments);
     std::vector<int> targets = parsed.targets;
-    const int value = parsed.value;
-    const std::vector<std::string>& names = parsed.names;
-    const size_t fileCount = names.size();
     const bool answerToRequest = parsed.answerToRequest;
 
     // The flag counts only from the holder whose file request was just accepted;
@@ -146,7 +86,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
 
     bool accepted = parsed.wellFormed && (isTeacher || answeringHolder);
     if (accepted)
-        accepted = OpenListeningStreamLink();
+        accepted = MayOpen(sender, "send-files request") && Listen();
 
     const std::string request =
         "Client with ID " + std::to_string(senderId) +
@@ -160,76 +100,18 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
     }
     m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
 
-    if (accepted && m_StreamLink.Get())
+    // The streams come in beside everything else; the targets are offered them
+    // once they are in.
+    if (accepted)
     {
-        RelayFolder folder;
-        std::vector<std::string> files;
-        std::vector<std::string> relayedNames;
-        if (AcceptStreamLinkPeer(sender))
-        {
-            const std::string of = " of " + std::to_string(fileCount);
-            QuorvisStreamWaiter waiter(m_Server);
-            for (size_t j = 1; j <= fileCount; ++j)
-            {
-                std::vector<unsigned char> payload;
-                int length = -1;
-                try
-                {
-                    if (SimpleTCPSocket* link = m_StreamLink.Get())
-                        length = link->ReceiveFramedMessage(payload, kStreamLimit, &waiter);
-                }
-                catch (const KNException&)
-                {
-                    length = -1;
-                }
-                const std::string stream = std::to_string(j) + of;
-                const std::string path = length > 0 ? folder.Keep(payload) : std::string();
-                if (path.empty())
-                {
-                    m_Server.LogText("Server has failed to receive file stream " + stream + " from client with ID " +
-                                         std::to_string(senderId),
-                                     Quorvis::kLogEvent);
-                    // A broken or late frame leaves the stream out of step: nothing after it
-                    // can be read, and the link is closed.
-                    if (length < 0)
-                        break;
-                    continue;
-                }
-                files.push_back(path);
-                relayedNames.push_back(names[j - 1]);
-                m_Server.LogText("Server has received file stream " + stream + ", " +
-                                     std::to_string(static_cast<long long>(payload.size()) / kBytesPerKilobyte) +
-                                     " kb in length from client with ID " + std::to_string(senderId),
-                                 Quorvis::kLogEvent);
-            }
-        }
-        CloseStreamLink();
-
-        // An upload that brought nothing has nothing to offer.
-        if (files.empty())
-        {
-            m_Server.LogText("No file stream arrived from client with ID " + std::to_string(senderId) +
-                                 ": nothing relayed",
-                             Quorvis::kLogEvent);
-            targets.clear();
-        }
-        for (int targetId : targets)
-        {
-            if (m_Server.IsStopping())
-                break;
-            QVClientInfo* const target = m_Clients.FindById(targetId);
-            if (!target)
-                continue;
-            m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...",
-                             Quorvis::kLogEvent);
-            // A copy: the waits inside may admit or drop clients.
-            const QVClientInfo record(*target);
-            SendFileStreams(senderId, record, files, value, relayedNames, answerToRequest);
-        }
-    }
-    else if (accepted)
-    {
-        CloseStreamLink();
+        QuorvisRelayUpload::Request upload;
+        upload.senderId = senderId;
+        upload.targets = targets;
+        upload.value = parsed.value;
+        upload.names = parsed.names;
+        upload.answerToRequest = answerToRequest;
+        m_Transfers.emplace_back(
+            new QuorvisRelayUpload(m_Server, sender, std::move(upload), MakeFolder(), GetMillisecondClock()));
     }
 
     // The pending requests go on after a holder's answer; a forged flag moves nothing.
@@ -237,60 +119,113 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         RequestFilesFromHolders();
 }
 
-void QuorvisClassroomRelay::SendFileStreams(int senderId, const QVClientInfo& target,
-                                            const std::vector<std::string>& files, int value,
-                                            const std::vector<std::string>& names, bool answerToRequest)
+std::shared_ptr<QuorvisRelayFolder> QuorvisClassroomRelay::MakeFolder()
 {
-    const KNIPAddr& address = target.m_Address;
-    if (!OpenListeningStreamLink())
-        return;
-    m_Server.LogLine("Informing client that we want to send it " + std::to_string(files.size()) + " file stream(s)...",
-                     address, Quorvis::kLogEvent);
-    // Only the streams that arrived are announced, with their names.
-    std::vector<std::string> offer = {std::to_string(senderId), std::to_string(value), std::to_string(files.size())};
-    offer.insert(offer.end(), names.begin(), names.end());
-    offer.push_back(Flag(answerToRequest));
+    return std::shared_ptr<QuorvisRelayFolder>(new QuorvisRelayFolder, [this](QuorvisRelayFolder* folder) {
+        m_Freeing.push_back(std::unique_ptr<QuorvisRelayFolder>(folder));
+    });
+}
 
-    for (int attempt = 1; attempt <= kOfferAttempts; ++attempt)
+void QuorvisClassroomRelay::FreeFolders()
+{
+    if (!m_Freeing.empty() && m_Freeing.front()->Shrink(kFreedBytesPerTurn))
+        m_Freeing.erase(m_Freeing.begin());
+}
+
+void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
+{
+    const QuorvisRelayUpload::Request& request = upload.GetRequest();
+    // An upload that brought nothing has nothing to offer.
+    if (upload.GetFiles().empty())
     {
-        m_Server.SendMessage(address, QVTag::StreamsComing, offer);
-        std::vector<std::string> answer;
-        if (!m_Server.WaitForReply(QVTag::StreamsReady, address, kAnswerWaitSeconds, answer))
-        {
-            m_Server.LogLine(std::string("Client has failed to accept request to receive file stream(s)") +
-                                 (attempt < kOfferAttempts ? ". Trying again..." : ""),
-                             address, Quorvis::kLogEvent);
-            continue;
-        }
-        m_Server.LogLine("Client has accepted request to receive file stream(s)", address, Quorvis::kLogEvent);
-        if (!answer.empty() && ProtocolNumber(answer[0]) != 0 && m_StreamLink.Get() && AcceptStreamLinkPeer(address))
-        {
-            QuorvisStreamWaiter waiter(m_Server);
-            try
-            {
-                for (const std::string& file : files)
-                {
-                    SimpleTCPSocket* link = m_StreamLink.Get();
-                    if (!link)
-                        break;
-                    if (link->SendFramedMessage(ReadWholeFile(file), kStreamLimit, &waiter) < 0)
-                    {
-                        m_Server.LogLine("Stopped sending file streams: the client did not take them in time", address,
-                                         Quorvis::kLogEvent);
-                        break;
-                    }
-                }
-            }
-            catch (const KNException& e)
-            {
-                char text[64];
-                std::snprintf(text, sizeof(text), "Error transferring file, error %d", e.GetErrorNumber());
-                m_Server.LogLine(text, address, Quorvis::kLogEvent);
-            }
-        }
-        break;
+        m_Server.LogText("No file stream arrived from client with ID " + std::to_string(request.senderId) +
+                             ": nothing relayed",
+                         Quorvis::kLogEvent);
+        if (!upload.HasFailed())
+            return;
+        if (request.answerToRequest)
+            for (const int targetId : request.targets)
+                TellFailed(request.senderId, targetId, true);
+        else
+            TellFailed(request.senderId, 0, false);
+        return;
     }
-    CloseStreamLink();
+    std::shared_ptr<QuorvisRelayDelivery::Streams> streams = std::make_shared<QuorvisRelayDelivery::Streams>();
+    streams->senderId = request.senderId;
+    streams->value = request.value;
+    streams->answerToRequest = request.answerToRequest;
+    streams->folder = upload.GetFolder();
+    streams->files = upload.GetFiles();
+    streams->names = upload.GetFileNames();
+    streams->digests = upload.GetDigests();
+    std::shared_ptr<RequestOutcome> outcome = std::make_shared<RequestOutcome>(RequestOutcome{streams.get(), 0, false});
+    // Ids without a client are skipped; each target gets its own delivery, and
+    // they run side by side.
+    for (const int targetId : request.targets)
+    {
+        const QVClientInfo* const target = m_Clients.FindById(targetId);
+        if (!target)
+            continue;
+        m_Transfers.emplace_back(new QuorvisRelayDelivery(m_Server, target->m_Address, targetId, streams));
+        ++outcome->pending;
+    }
+    if (outcome->pending > 0)
+        m_Outcomes.push_back(outcome);
+}
+
+void QuorvisClassroomRelay::DeliveryOver(const QuorvisRelayDelivery& delivery)
+{
+    const QuorvisRelayDelivery::Streams& streams = delivery.GetStreams();
+    const auto found = std::find_if(m_Outcomes.begin(), m_Outcomes.end(),
+                                    [&](const std::shared_ptr<RequestOutcome>& o) { return o->streams == &streams; });
+    if (found == m_Outcomes.end())
+        return;
+    RequestOutcome& outcome = **found;
+    // A pulled file that did not reach its requester is declined to it at once; a
+    // teacher's send is answered once all its targets are through.
+    if (delivery.HasFailed() && streams.answerToRequest)
+        TellFailed(streams.senderId, delivery.GetTargetId(), true);
+    outcome.failed = outcome.failed || delivery.HasFailed();
+    if (--outcome.pending > 0)
+        return;
+    if (outcome.failed && !streams.answerToRequest)
+        TellFailed(streams.senderId, 0, false);
+    m_Outcomes.erase(found);
+}
+
+void QuorvisClassroomRelay::TellFailed(int senderId, int targetId, bool answerToRequest)
+{
+    if (answerToRequest)
+    {
+        const QVClientInfo* const requester = m_Clients.FindById(targetId);
+        if (!requester)
+            return;
+        m_Server.SendMessage(requester->m_Address, QVTag::FileRequestRejected, {std::to_string(senderId)});
+        m_Server.LogLine("Client with ID " + std::to_string(targetId) + " has been told that the file stream(s) of " +
+                             "client with ID " + std::to_string(senderId) + " did not reach it",
+                         requester->m_Address, Quorvis::kLogEvent);
+        return;
+    }
+    const QVClientInfo* const sender = m_Clients.FindById(senderId);
+    if (!sender)
+        return;
+    m_Server.SendMessage(sender->m_Address, QVTag::TransferReply, {Flag(false)});
+    m_Server.LogLine("Client with ID " + std::to_string(senderId) +
+                         " has been told that its file stream(s) did not reach every client",
+                     sender->m_Address, Quorvis::kLogEvent);
+}
+
+void QuorvisClassroomRelay::HandleStreamsReady(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+    {
+        QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get());
+        if (delivery && delivery->AwaitsAnswerFrom(sender))
+        {
+            delivery->OnAnswer(arguments, GetMillisecondClock());
+            return;
+        }
+    }
 }
 
 void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
@@ -340,11 +275,11 @@ void QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const st
     m_FileRequests.Add(requesterId, value, holderIds);
 }
 
-bool QuorvisClassroomRelay::RequestFilesFromHolders()
+void QuorvisClassroomRelay::RequestFilesFromHolders()
 {
-    m_FileRequestsBusy = true;
-    bool holderAccepted = false;
-    while (!holderAccepted)
+    // One request is put to its holder at a time; its answer, or its deadline,
+    // brings the next (FileRequestOver).
+    while (!m_Asking)
     {
         std::unique_ptr<GetFileRequest> request;
         {
@@ -352,40 +287,56 @@ bool QuorvisClassroomRelay::RequestFilesFromHolders()
             request = m_FileRequests.TakeFirst();
         }
         if (!request)
-            break;
-        m_BusyRequesterId = request->m_RequesterId;
-        bool answered = false;
-        QVClientInfo* const holder = m_Clients.FindById(request->m_HolderId);
-        if (holder)
+            return;
+        m_Asked = *request;
+        const QVClientInfo* const holder = m_Clients.FindById(m_Asked.m_HolderId);
+        if (!holder)
         {
-            const KNIPAddr address = holder->m_Address;
-            m_Server.SendMessage(address, QVTag::FileRequest,
-                                 {std::to_string(request->m_RequesterId), std::to_string(request->m_Value)});
-            std::vector<std::string> answer;
-            answered = m_Server.WaitForReply(QVTag::FileRequestAnswer, address, kAnswerWaitSeconds, answer);
-            holderAccepted = answered && !answer.empty() && ProtocolNumber(answer[0]) != 0;
+            FileRequestOver(false, false);
+            continue;
         }
-        if (holderAccepted)
-        {
-            m_AnsweringHolderId = request->m_HolderId;
-            m_AnsweringRequesterId = request->m_RequesterId;
-        }
-        const std::string outcome = holderAccepted ? " has accepted request to send a file to client ID "
-                                    : answered     ? " has rejected request to send a file to client ID "
-                                                   : " has failed to receive request to send a file to client ID ";
-        QVClientInfo* const requester = m_Clients.FindById(request->m_RequesterId);
-        if (requester)
-        {
-            const KNIPAddr address = requester->m_Address;
-            m_Server.LogLine("Client ID " + std::to_string(request->m_HolderId) + outcome +
-                                 std::to_string(request->m_RequesterId),
-                             address, Quorvis::kLogEvent);
-            if (!holderAccepted)
-                m_Server.SendMessage(address, QVTag::FileRequestRejected, {std::to_string(request->m_HolderId)});
-        }
+        m_AskedHolder = holder->m_Address;
+        m_Server.SendMessage(m_AskedHolder, QVTag::FileRequest,
+                             {std::to_string(m_Asked.m_RequesterId), std::to_string(m_Asked.m_Value)});
+        m_Asking = true;
+        m_AskedDeadline = GetMillisecondClock() + kAnswerWaitMs;
     }
-    m_FileRequestsBusy = false;
-    return !m_FileRequests.IsEmpty();
+}
+
+void QuorvisClassroomRelay::HandleFileRequestAnswer(const KNIPAddr& sender, const std::vector<std::string>& arguments)
+{
+    if (m_Asking && sender == m_AskedHolder)
+        FileRequestAnswered(true, !arguments.empty() && ProtocolNumber(arguments[0]) != 0);
+}
+
+void QuorvisClassroomRelay::FileRequestAnswered(bool answered, bool accepted)
+{
+    FileRequestOver(answered, accepted);
+    // A holder that accepted sends its files first; its send-files request moves the rest on.
+    if (!accepted)
+        RequestFilesFromHolders();
+}
+
+void QuorvisClassroomRelay::FileRequestOver(bool answered, bool accepted)
+{
+    m_Asking = false;
+    if (accepted)
+    {
+        m_AnsweringHolderId = m_Asked.m_HolderId;
+        m_AnsweringRequesterId = m_Asked.m_RequesterId;
+    }
+    const std::string outcome = accepted   ? " has accepted request to send a file to client ID "
+                                : answered ? " has rejected request to send a file to client ID "
+                                           : " has failed to receive request to send a file to client ID ";
+    const QVClientInfo* const requester = m_Clients.FindById(m_Asked.m_RequesterId);
+    if (!requester)
+        return;
+    const KNIPAddr address = requester->m_Address;
+    m_Server.LogLine("Client ID " + std::to_string(m_Asked.m_HolderId) + outcome +
+                         std::to_string(m_Asked.m_RequesterId),
+                     address, Quorvis::kLogEvent);
+    if (!accepted)
+        m_Server.SendMessage(address, QVTag::FileRequestRejected, {std::to_string(m_Asked.m_HolderId)});
 }
 
 void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
@@ -398,7 +349,7 @@ void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
         ScopedLock lock(m_FileRequestsMutex);
         if (entry)
             count = m_FileRequests.RemoveRequester(entry->m_ClientId);
-        if (entry && m_FileRequestsBusy && m_BusyRequesterId == entry->m_ClientId)
+        if (entry && m_Asking && m_Asked.m_RequesterId == entry->m_ClientId)
             ++count;
     }
     if (count == 0 && !(entry && entry->m_IsTeacher))

@@ -20,8 +20,8 @@ const Arguments& ProtocolRange()
 } // namespace
 
 // One row per tag a program copy sends: the table is looked up once per message.
-// The replies to the relay's offers and file requests are rows without a handler:
-// they are taken by the wait that asked for them, and dropped when none does.
+// The answers to the relay's offers and file requests go to the transfer that
+// awaits them from that sender, and are dropped when none does.
 void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::string& tag,
                                     const std::vector<std::string>& arguments)
 {
@@ -61,8 +61,14 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
          }},
         {QVTag::StopRequestedFiles, [](Quorvis& server, int, const KNIPAddr& sender,
                                        const Arguments&) { server.m_Relay->HandleStopRequestedFiles(sender); }},
-        {QVTag::StreamsReady, nullptr},
-        {QVTag::FileRequestAnswer, nullptr},
+        {QVTag::StreamsReady,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+             server.m_Relay->HandleStreamsReady(sender, arguments);
+         }},
+        {QVTag::FileRequestAnswer,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+             server.m_Relay->HandleFileRequestAnswer(sender, arguments);
+         }},
     };
     const auto found = kHandlers.find(tag);
     if (found == kHandlers.end())
@@ -72,8 +78,7 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
         SendMessage(sender, QVTag::ClosingNotice, {std::to_string(QVProtocol::kReasonNotRunning)});
         return;
     }
-    if (found->second)
-        found->second(*this, now, sender, arguments);
+    found->second(*this, now, sender, arguments);
 }
 
 void Quorvis::HandlePollAnswer(int now, const KNIPAddr& sender)

@@ -76,18 +76,10 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
              if (server.m_State == SERVER_CONFIGURING)
                  server.SetState(SERVER_CONFIGURING, SERVER_RUNNING);
          }},
-        {QVTag::OpenStreamLinkRequest,
-         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
-             // A link under way is left alone; the manager's wait for the
-             // acknowledgement runs out.
-             if (server.m_Relay->GetStreamLink() || !server.m_Relay->OpenListeningStreamLink())
-                 return;
-             server.SendMessage(sender, QVTag::Acknowledgement, {});
-             // Only the manager that asked may connect, and the wait is bounded.
-             server.m_Relay->AcceptStreamLinkPeer(sender);
-         }},
+        {QVTag::OpenStreamLinkRequest, [](Quorvis& server, int, const KNIPAddr& sender,
+                                          const Arguments&) { server.m_Relay->OpenManagerLink(sender); }},
         {QVTag::CloseStreamLinkRequest,
-         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.m_Relay->CloseStreamLink(); }},
+         [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.m_Relay->CloseManagerLink(); }},
         {QVTag::StartServerRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) {
              if (server.m_State != SERVER_CONFIGURING)

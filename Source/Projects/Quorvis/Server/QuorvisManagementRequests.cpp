@@ -1,11 +1,8 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
-#include "Projects/Quorvis/Server/QuorvisStreamWaiter.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/SerialiseMessage.h"
-#include "Utils/Network/KNException.h"
-#include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <algorithm>
@@ -198,9 +195,8 @@ void Quorvis::WarnSelectedClients(const KNIPAddr& sender, const std::string& mes
 
 void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
 {
-    SimpleTCPSocket* link = m_Relay->GetStreamLink();
     QuorvisLogger* logger = m_Logger.Get();
-    if (!link || !logger)
+    if (!m_Relay->HasManagerLink() || !logger)
         return;
 
     std::string payload;
@@ -216,19 +212,8 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d", static_cast<int>(payload.size()),
                   taken);
     LogLine(text, sender, kLogTransferLevel);
-    QuorvisStreamWaiter waiter(*this);
-    const FrameTimeLimit limit = {kStreamFrameSeconds, kSlowestStreamBytesPerSecond};
-    try
-    {
-        if (link->SendFramedMessage(std::vector<unsigned char>(payload.begin(), payload.end()), limit, &waiter) < 0)
-            LogLine("Error sending log file data: the manager did not take it within the time allowed", sender,
-                    kLogEvent);
-    }
-    catch (const KNException& e)
-    {
-        LogLine(std::string("Error sending log file data: ") + e.GetText(), sender, kLogEvent);
-    }
-    m_Relay->CloseStreamLink();
+    // Sent as the manager takes it, beside everything else; the link closes after it.
+    m_Relay->SendToManager(std::vector<unsigned char>(payload.begin(), payload.end()));
 }
 
 void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason)
@@ -237,5 +222,5 @@ void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& messa
     LogLine("Refused log download: " + message, sender, kLogEvent);
     SendMessage(sender, QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), message, reason});
     FlushBatch();
-    m_Relay->CloseStreamLink();
+    m_Relay->CloseManagerLink();
 }

@@ -43,6 +43,7 @@ void Quorvis::StopServing()
 {
     KickAllClients();
     DropStatusReplies();
+    m_Relay->EndAll("the server is stopping");
     FlushBatch();
     if (SimpleUDPSocket* socket = m_UDPSocket.Get())
     {

@@ -211,8 +211,10 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
 
     if (newSocket.Get())
     {
-        // What was gathered goes out from the port it was meant to come from.
+        // What was gathered goes out from the port it was meant to come from; the
+        // transfers on the old port's stream link end.
         FlushBatch();
+        m_Relay->EndAll("the port changed");
         if (SimpleUDPSocket* old = m_UDPSocket.Get())
             old->GetSocket().Close();
         m_UDPSocket.Reset(newSocket.Release());

@@ -1,6 +1,7 @@
 #include "Utils/Network/SimpleTCPSocket.h"
 
 #include "Utils/MD5.h"
+#include "Utils/Network/FrameParser.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleSocketCommon.h"
 #include "Utils/TimeServices.h"
@@ -13,38 +14,13 @@
 #include <sys/socket.h>
 
 namespace {
-const unsigned char kFrameMagic[4] = {'M', 'U', 'L', 'T'};
-const unsigned char kFrameEnd[4] = {'E', 'O', 'M', '.'};
-const size_t kMagicSize = sizeof(kFrameMagic);
-const size_t kEndSize = sizeof(kFrameEnd);
 // Compact the pending bytes once this much has been consumed.
 const size_t kPendingCompactThreshold = 64 * 1024;
 
-uint32_t ReadBigEndian32(const unsigned char* bytes)
-{
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
-
-void WriteBigEndian32(unsigned char* bytes, uint32_t value)
-{
-    bytes[0] = static_cast<unsigned char>(value >> 24);
-    bytes[1] = static_cast<unsigned char>(value >> 16);
-    bytes[2] = static_cast<unsigned char>(value >> 8);
-    bytes[3] = static_cast<unsigned char>(value);
-}
-
-const uint64_t kMillisecondsPerSecond = 1000;
-
 // The deadline of a limit's fixed part, counted from now.
-uint64_t DeadlineIn(int seconds)
+uint64_t DeadlineIn(const FrameTimeLimit& limit)
 {
-    return GetMillisecondClock() + static_cast<uint64_t>(seconds > 0 ? seconds : 0) * kMillisecondsPerSecond;
-}
-
-// The limit's allowance for a payload of n bytes, in milliseconds.
-uint64_t LengthAllowanceMs(uint32_t n, uint32_t bytesPerSecond)
-{
-    return bytesPerSecond == 0 ? 0 : static_cast<uint64_t>(n) * kMillisecondsPerSecond / bytesPerSecond;
+    return GetMillisecondClock() + limit.FixedMs();
 }
 
 // Waits on the socket alone.
@@ -147,13 +123,10 @@ std::vector<unsigned char> SimpleTCPSocket::BuildFrame(const std::vector<unsigne
 {
     const size_t n = payload.size();
     std::vector<unsigned char> frame(n + kFrameOverhead, 0);
-    std::memcpy(frame.data(), kFrameMagic, kMagicSize);
-    WriteBigEndian32(frame.data() + kMagicSize, static_cast<uint32_t>(n));
+    FrameFormat::WriteHeader(frame.data(), static_cast<uint32_t>(n));
     if (n > 0)
         std::memcpy(frame.data() + kFrameHeaderSize, payload.data(), n);
-    std::memcpy(frame.data() + kFrameHeaderSize + n, kFrameEnd, kEndSize);
-    const std::vector<unsigned char> digest = MD5Digest(payload.data(), n);
-    std::memcpy(frame.data() + kFrameHeaderSize + n + kEndSize, digest.data(), kMD5DigestSize);
+    FrameFormat::WriteTrailer(frame.data() + kFrameHeaderSize + n, MD5Digest(payload.data(), n).data());
     return frame;
 }
 
@@ -186,8 +159,7 @@ int SimpleTCPSocket::SendFramedMessage(const std::vector<unsigned char>& payload
         return -1;
     SocketOnlyWaiter socketOnly;
     StreamWaiter& wait = waiter ? *waiter : socketOnly;
-    const uint64_t deadline =
-        DeadlineIn(limit.seconds) + LengthAllowanceMs(static_cast<uint32_t>(payload.size()), limit.bytesPerSecond);
+    const uint64_t deadline = DeadlineIn(limit) + limit.AllowanceMs(static_cast<uint32_t>(payload.size()));
     const std::vector<unsigned char> frame = BuildFrame(payload);
     const int descriptor = m_Socket.GetDescriptor();
     size_t sent = 0;
@@ -247,21 +219,6 @@ bool SimpleTCPSocket::ReadMore(const ReadWait& wait)
     return true;
 }
 
-bool SimpleTCPSocket::ReadMarkedPiece(const unsigned char* marker, size_t markerSize, size_t pieceSize,
-                                      const ReadWait& wait)
-{
-    for (;;)
-    {
-        const size_t have = std::min(Available(), markerSize);
-        if (have > 0 && std::memcmp(PendingData(), marker, have) != 0)
-            return false;
-        if (Available() >= pieceSize)
-            return true;
-        if (!ReadMore(wait))
-            return false;
-    }
-}
-
 int SimpleTCPSocket::FailFrame(std::vector<unsigned char>& payload)
 {
     // The stream is out of step now: what was read of it is worthless.
@@ -280,40 +237,36 @@ int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, c
                                           StreamWaiter* waiter)
 {
     SocketOnlyWaiter socketOnly;
-    ReadWait wait = {0, waiter ? waiter : &socketOnly, DeadlineIn(limit.seconds)};
+    ReadWait wait = {0, waiter ? waiter : &socketOnly, DeadlineIn(limit)};
     return ReceiveFrame(payload, wait, limit.bytesPerSecond);
 }
 
 int SimpleTCPSocket::ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond)
 {
     payload.clear();
-
-    // The header, possibly over several reads; a wrong magic stops at once.
-    if (!ReadMarkedPiece(kFrameMagic, kMagicSize, kFrameHeaderSize, wait))
-        return FailFrame(payload);
-    const uint32_t n = ReadBigEndian32(PendingData() + kMagicSize);
-    if (n > kMaxFramePayload)
-        return FailFrame(payload); // refused before anything is allocated for it
-    Consume(kFrameHeaderSize);
-    if (wait.waiter)
-        wait.deadlineMs += LengthAllowanceMs(n, bytesPerSecond);
-
-    // The payload grows with what arrives, never ahead of it.
-    while (payload.size() < n)
+    FrameParser parser;
+    bool lengthAllowed = false;
+    for (;;)
     {
-        if (Available() == 0 && !ReadMore(wait))
+        // Bytes that followed the last frame come first; the payload grows with
+        // what arrives, never ahead of it.
+        if (Available() > 0)
+        {
+            const FrameParser::Fed fed = parser.Feed(PendingData(), Available());
+            if (fed.payloadSize > 0)
+                payload.insert(payload.end(), fed.payload, fed.payload + fed.payloadSize);
+            Consume(fed.consumed);
+        }
+        if (parser.GetState() == FrameParser::COMPLETE)
+            return static_cast<int>(parser.GetLength());
+        if (parser.GetState() == FrameParser::BAD)
             return FailFrame(payload);
-        const size_t take = std::min(Available(), static_cast<size_t>(n) - payload.size());
-        payload.insert(payload.end(), PendingData(), PendingData() + take);
-        Consume(take);
+        if (parser.HasLength() && !lengthAllowed && wait.waiter)
+        {
+            lengthAllowed = true;
+            wait.deadlineMs += FrameTimeLimit{0, bytesPerSecond}.AllowanceMs(parser.GetLength());
+        }
+        if (!ReadMore(wait))
+            return FailFrame(payload);
     }
-
-    // The trailer may come in later reads than the payload's end.
-    if (!ReadMarkedPiece(kFrameEnd, kEndSize, kFrameTrailerSize, wait))
-        return FailFrame(payload);
-    const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
-    if (std::memcmp(PendingData() + kEndSize, digest.data(), kMD5DigestSize) != 0)
-        return FailFrame(payload);
-    Consume(kFrameTrailerSize);
-    return static_cast<int>(n);
 }

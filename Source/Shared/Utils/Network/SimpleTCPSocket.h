@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/Network/FrameFormat.h"
 #include "Utils/Network/KNIPAddr.h"
 #include "Utils/Network/KNTCPSocket.h"
 #include "Utils/Network/StreamWaiter.h"
@@ -9,14 +10,6 @@
 #include <string>
 #include <vector>
 
-// The time one whole frame may take on the stream: seconds, plus one second for
-// every bytesPerSecond bytes of its payload (0: nothing for its length).
-struct FrameTimeLimit
-{
-    int seconds;
-    uint32_t bytesPerSecond;
-};
-
 // The stream transport of the protocol (classroom files, the server's log): plain
 // sends and receives of at most 4096 bytes, and framed messages of any size:
 //   "MULT", payload length (32-bit big-endian), payload, "EOM.", MD5 of the payload,
@@ -25,10 +18,10 @@ class SimpleTCPSocket
 {
 public:
     static constexpr size_t kMaxPiece = KNPacket::kCapacity;
-    static constexpr uint32_t kMaxFramePayload = 256u * 1024u * 1024u; // longer frames are refused
-    static constexpr size_t kFrameHeaderSize = 8;                      // "MULT" and the length
-    static constexpr size_t kFrameTrailerSize = 20;                    // "EOM." and the digest
-    static constexpr size_t kFrameOverhead = kFrameHeaderSize + kFrameTrailerSize;
+    static constexpr uint32_t kMaxFramePayload = FrameFormat::kMaxPayload; // longer frames are refused
+    static constexpr size_t kFrameHeaderSize = FrameFormat::kHeaderSize;
+    static constexpr size_t kFrameTrailerSize = FrameFormat::kTrailerSize;
+    static constexpr size_t kFrameOverhead = FrameFormat::kOverhead;
 
     // Unbound: the socket exists; connecting picks the local port.
     SimpleTCPSocket();
@@ -101,9 +94,6 @@ private:
     void DropPending();
     // Waits for and reads one more piece into the pending bytes; false on time-out.
     bool ReadMore(const ReadWait& wait);
-    // Reads until pieceSize bytes are pending that start with the marker; false on a
-    // wrong marker (seen as soon as its first bytes arrive) or a time-out.
-    bool ReadMarkedPiece(const unsigned char* marker, size_t markerSize, size_t pieceSize, const ReadWait& wait);
     // One frame; with a waiter the deadline grows by the length allowance once the
     // header is read.
     int ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond);

@@ -8,9 +8,11 @@
 #include "Protocol/QuorvisClient.h"
 #include "TestSupport/WaitUntil.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -367,6 +369,281 @@ TEST_F(ClassroomTest, SimulatedClientTestConnectsAndLeaves)
     output.clear();
     EXPECT_EQ(RunProgram("-test50 " + server, output), 1) << output;
     EXPECT_TRUE(Contains(output, "SERVER MESSAGE: shutdown requested")) << output;
+}
+
+// The relay beside the server's loop. Every peer sits on a loopback address of its
+// own: the stream link tells the peers it awaits apart by their IPv4 addresses.
+const char kOfferUnanswered[] = "Client has failed to accept request to receive file stream(s)";
+// Transfers the server keeps open at once (its named cap).
+const int kMaxOpenTransfers = 32;
+
+class ClassroomRelayTest : public ClassroomTest
+{
+protected:
+    // The teacher's send-files request of one stream per payload to the targets,
+    // accepted, and its connection from the teacher's address with the frames sent.
+    std::unique_ptr<RawTcpStream> Upload(RawUdpPeer& teacher, const Strings& targets, const Strings& payloads,
+                                         const std::string& answerToRequest = "0")
+    {
+        Strings request = {QVTag::SendFiles, std::to_string(targets.size())};
+        request.insert(request.end(), targets.begin(), targets.end());
+        request.push_back("0");
+        request.push_back(std::to_string(payloads.size()));
+        for (size_t i = 0; i < payloads.size(); ++i)
+            request.push_back("file" + std::to_string(i + 1));
+        request.push_back(answerToRequest);
+        EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"}));
+        std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
+        for (const std::string& payload : payloads)
+            EXPECT_TRUE(link && link->SendFrame(payload));
+        return link;
+    }
+
+    // A connection to the stream link from the peer's address.
+    std::unique_ptr<RawTcpStream> ConnectFrom(const RawUdpPeer& peer)
+    {
+        std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port(), peer.Ip());
+        EXPECT_TRUE(link) << peer.Ip();
+        return link;
+    }
+
+    // The student's offer answered "ready", and its connection.
+    std::unique_ptr<RawTcpStream> TakeOffer(RawUdpPeer& student)
+    {
+        Datagram offer;
+        EXPECT_TRUE(student.ReceiveTag(QVTag::StreamsComing, offer, kFrameWaitMs));
+        student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint());
+        return ConnectFrom(student);
+    }
+
+    static bool LogHas(const std::string& text) { return Contains(QuorvisServerRunner::LogText(), text); }
+};
+
+TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStudentKeepsSilent)
+{
+    StartServer();
+    RawUdpPeer teacher("127.0.0.2"), silent("127.0.0.3"), newcomer("127.0.0.4"), manager;
+    JoinTeacher(teacher, "T");
+    const std::string silentId = Join(silent, "S");
+    Upload(teacher, {silentId}, {"score"});
+    Datagram offer;
+    ASSERT_TRUE(silent.ReceiveTag(QVTag::StreamsComing, offer, kFrameWaitMs));
+
+    // The student never answers; while the server waits for it, everyone else is served.
+    EXPECT_FALSE(Join(newcomer, "N").empty());
+    ASSERT_TRUE(manager.Send({QVTag::StatusRequest, "5000"}, m_Server.Endpoint()));
+    int records = 0;
+    bool ended = false;
+    for (Datagram datagram; !ended && manager.Receive(datagram, kReplyWaitMs);)
+    {
+        records += datagram.Tag() == QVTag::StatusClientRecord;
+        ended = datagram.Tag() == QVTag::Acknowledgement;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(records, 3);
+    EXPECT_EQ(Ask(teacher, {QVTag::ListClients}, QVTag::ClientList).size(),
+              1 + 2 * QVProtocol::kClientListRecordFields);
+    EXPECT_FALSE(LogHas(kOfferUnanswered)) << "answered only once the wait was over";
+}
+
+TEST_F(ClassroomRelayTest, TransfersRunSideBySideAndAStalledOneHoldsUpNoOther)
+{
+    StartServer();
+    RawUdpPeer first("127.0.0.2"), silent("127.0.0.3"), second("127.0.0.4"), student("127.0.0.5"),
+        trickler("127.0.0.6");
+    JoinTeacher(first, "T1");
+    JoinTeacher(second, "T2");
+    JoinTeacher(trickler, "T3");
+    const std::string silentId = Join(silent, "S1");
+    const std::string studentId = Join(student, "S2");
+
+    // One upload stops halfway through its frame; one relay waits for a student
+    // who never answers.
+    EXPECT_EQ(Ask(trickler, {QVTag::SendFiles, "1", silentId, "0", "1", "half", "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    std::unique_ptr<RawTcpStream> stalled = ConnectFrom(trickler);
+    const std::string frame = TestSupport::PackFrame(Payload(100000, 4));
+    ASSERT_TRUE(stalled && stalled->SendAll(frame.substr(0, frame.size() / 2)));
+    Upload(first, {silentId}, {"for nobody"});
+    Datagram offer;
+    ASSERT_TRUE(silent.ReceiveTag(QVTag::StreamsComing, offer, kFrameWaitMs));
+
+    // Meanwhile another teacher's request is answered and its file passes whole.
+    const std::string payload = Payload(3 * 1024 * 1024, 5);
+    Upload(second, {studentId}, {payload});
+    std::unique_ptr<RawTcpStream> download = TakeOffer(student);
+    ASSERT_TRUE(download);
+    std::string received;
+    ASSERT_TRUE(download->ReceiveFrame(received, kFrameWaitMs));
+    EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
+    EXPECT_FALSE(LogHas(kOfferUnanswered));
+    EXPECT_FALSE(LogHas("Server has failed to receive file stream"));
+}
+
+TEST_F(ClassroomRelayTest, ConnectionsThatAreNotThePeersAreClosedWithoutEndingItsWait)
+{
+    StartServer();
+    RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3"), manager;
+    JoinTeacher(teacher, "T");
+    const std::string studentId = Join(student, "S");
+    // A manager's link that awaits its connection keeps the stream link listening throughout.
+    ASSERT_EQ(Ask(manager, {QVTag::OpenStreamLinkRequest}, QVTag::Acknowledgement).size(), 1u);
+    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "score", "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+
+    // From the teacher's address, but no file stream: closed, and the teacher still gets in.
+    std::unique_ptr<RawTcpStream> impostor = ConnectFrom(teacher);
+    ASSERT_TRUE(impostor && impostor->SendAll("GET / HTTP/1.0\r\n\r\n"));
+    EXPECT_TRUE(impostor->WaitForClose(kReplyWaitMs));
+    EXPECT_TRUE(
+        QuorvisServerRunner::WaitForLogLine("Closed a stream link connection that sent no file stream", kReplyWaitMs));
+    // More than a connection buffers: the file is still on its way while the
+    // student's second connection comes.
+    const std::string payload = Payload(8 * 1024 * 1024, 6);
+    std::unique_ptr<RawTcpStream> upload = ConnectFrom(teacher);
+    ASSERT_TRUE(upload && upload->SendFrame(payload));
+
+    // A second connection from the student's address is turned away; the first gets the file.
+    std::unique_ptr<RawTcpStream> download = TakeOffer(student);
+    std::unique_ptr<RawTcpStream> second = ConnectFrom(student);
+    ASSERT_TRUE(download && second);
+    EXPECT_TRUE(second->WaitForClose(kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Refused a second stream link connection", kReplyWaitMs));
+    std::string received;
+    ASSERT_TRUE(download->ReceiveFrame(received, kFrameWaitMs));
+    EXPECT_TRUE(received == payload);
+}
+
+TEST_F(ClassroomRelayTest, ATeacherWhoseFilesDidNotArriveIsToldSo)
+{
+    StartServer();
+    RawUdpPeer teacher("127.0.0.2"), holder("127.0.0.3");
+    const std::string teacherId = JoinTeacher(teacher, "T");
+    const std::string holderId = Join(holder, "H");
+    std::string damaged = TestSupport::PackFrame("score bytes");
+    damaged.back() ^= 1;
+
+    // Its own send: the stream failed its digest, nothing was relayed, and the
+    // request's answer is taken back.
+    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", holderId, "0", "1", "score", "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
+    ASSERT_TRUE(link && link->SendAll(damaged));
+    Datagram answer;
+    ASSERT_TRUE(teacher.ReceiveTag(QVTag::TransferReply, answer, kReplyWaitMs)) << QuorvisServerRunner::LogText();
+    EXPECT_EQ(answer.Strings(), (Strings{QVTag::TransferReply, "0"}));
+
+    // A file it asked for: the holder's stream failed, and the request is declined.
+    EXPECT_EQ(Ask(teacher, {QVTag::RequestFiles, "1", holderId, "4"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    ASSERT_TRUE(holder.ReceiveTag(QVTag::FileRequest, answer, kReplyWaitMs));
+    holder.Send({QVTag::FileRequestAnswer, "1"}, m_Server.Endpoint());
+    EXPECT_EQ(Ask(holder, {QVTag::SendFiles, "1", teacherId, "4", "1", "pulled", "1"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    link = ConnectFrom(holder);
+    ASSERT_TRUE(link && link->SendAll(damaged));
+    ASSERT_TRUE(teacher.ReceiveTag(QVTag::FileRequestRejected, answer, kReplyWaitMs));
+    EXPECT_EQ(answer.Strings(), (Strings{QVTag::FileRequestRejected, holderId}));
+    EXPECT_TRUE(Silent(holder, QVTag::TransferReply));
+}
+
+TEST_F(ClassroomRelayTest, PastTheCapOfOpenTransfersRequestsAreRefusedUntilOneEnds)
+{
+    StartServer();
+    RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3"), manager;
+    JoinTeacher(teacher, "T");
+    const std::string studentId = Join(student, "S");
+    // Requests with nothing to send: each awaits the teacher's connection.
+    const Strings request = {QVTag::SendFiles, "1", studentId, "0", "0", "0"};
+    for (int i = 0; i < kMaxOpenTransfers; ++i)
+        ASSERT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"})) << i;
+    EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "0"}));
+    EXPECT_TRUE(
+        QuorvisServerRunner::WaitForLogLine("Refused the send-files request: 32 transfers are open", kReplyWaitMs));
+    ASSERT_TRUE(manager.Send({QVTag::OpenStreamLinkRequest}, m_Server.Endpoint()));
+    EXPECT_TRUE(Silent(manager, QVTag::Acknowledgement));
+
+    // One of them ends: a request is taken again.
+    std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->WaitForClose(kReplyWaitMs));
+    EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"}));
+}
+
+// Each way the server stops or moves, with an upload halfway through its frame and
+// a manager's link that awaits its connection: both links are closed and logged.
+TEST_F(ClassroomRelayTest, EveryWayOfStoppingEndsTheOpenTransfersAndSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        Strings arguments;
+        std::function<void(QuorvisServerRunner&, RawUdpPeer&)> stop;
+        const char* reason;
+        bool exits;
+    };
+    const Case cases[] = {
+        {"SIGTERM", {}, [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGTERM); }, "the server is stopping", true},
+        {"SIGINT", {}, [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGINT); }, "the server is stopping", true},
+        {"SIGHUP with -D",
+         {"-D"},
+         [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGHUP); },
+         "the server is stopping",
+         false},
+        {"QuitServerRequest",
+         {},
+         [](QuorvisServerRunner& s, RawUdpPeer& manager) { manager.Send({QVTag::QuitServerRequest}, s.Endpoint()); },
+         "the server is stopping",
+         true},
+        {"a port change",
+         {},
+         [](QuorvisServerRunner& s, RawUdpPeer& manager) {
+             const std::string port = std::to_string(TestSupport::FreeUdpAndTcpPort());
+             manager.Send({QVTag::SetVariableRequest, "PORT", port}, s.Endpoint());
+         },
+         "the port changed",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QuorvisServerRunner server(QUORVIS_BINARY);
+        server.SetValue("Password", kDigest);
+        ASSERT_TRUE(server.Start(c.arguments)) << server.Stderr();
+        RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3"), manager;
+        auto ask = [&](RawUdpPeer& peer, const Strings& message, const std::string& tag) {
+            return peer.Ask(message, server.Endpoint(), tag, kReplyWaitMs);
+        };
+        ASSERT_EQ(ask(teacher, SessionStartMessage("T"), QVTag::SessionReply).size(), 2u);
+        ASSERT_EQ(ask(teacher, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
+        const Strings joined = ask(student, SessionStartMessage("S"), QVTag::SessionReply);
+        ASSERT_EQ(joined.size(), 2u);
+        const std::string& studentId = joined[1];
+        ASSERT_EQ(ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "score", "0"}, QVTag::TransferReply),
+                  (Strings{QVTag::TransferReply, "1"}));
+        std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", server.Port(), teacher.Ip());
+        const std::string frame = TestSupport::PackFrame(Payload(50000, 7));
+        ASSERT_TRUE(upload && upload->SendAll(frame.substr(0, frame.size() / 2)));
+        ASSERT_EQ(ask(manager, {QVTag::OpenStreamLinkRequest}, QVTag::Acknowledgement).size(), 1u);
+        // The upload's bytes are in once a request after them is answered.
+        ASSERT_EQ(ask(teacher, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+
+        c.stop(server, manager);
+        EXPECT_TRUE(upload->WaitForClose(kReplyWaitMs));
+        const std::string closed = std::string(" : Closed the stream link: ") + c.reason;
+        EXPECT_TRUE(server.WaitForStdout(teacher.Endpoint().Text() + closed, kReplyWaitMs)) << server.Stdout();
+        EXPECT_TRUE(server.WaitForStdout(manager.Endpoint().Text() + closed, kReplyWaitMs)) << server.Stdout();
+        int exitCode = -1;
+        if (c.exits)
+        {
+            EXPECT_TRUE(server.WaitForExit(exitCode, kReplyWaitMs));
+            EXPECT_EQ(exitCode, 0);
+        }
+        else
+        {
+            EXPECT_TRUE(server.IsRunning());
+        }
+    }
 }
 
 } // namespace

@@ -62,6 +62,27 @@ TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequ
         kReplyWaitMs));
 }
 
+// The teacher's send got its "1" before the student was asked: when the student
+// never answers, the teacher is told the relay failed.
+TEST_F(ClassroomSlowTest, ATeacherIsToldWhenTheStudentNeverAnswersTheOffer)
+{
+    RawUdpPeer teacher, student;
+    Join(teacher, "T");
+    ASSERT_EQ(Ask(teacher, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
+    const std::string studentId = Join(student, "S");
+    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "f", "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(link && link->SendFrame("data"));
+
+    Datagram answer;
+    ASSERT_TRUE(teacher.ReceiveTag(QVTag::TransferReply, answer, 2 * kRetryWaitMs));
+    EXPECT_EQ(answer.Strings(), (Strings{QVTag::TransferReply, "0"}));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
+        "Client has failed to accept request to receive file stream(s). Trying again...", kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("did not reach every client", kReplyWaitMs));
+}
+
 } // namespace
 
 namespace {

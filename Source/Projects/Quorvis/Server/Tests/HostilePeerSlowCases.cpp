@@ -2,6 +2,7 @@
 // server keeps answering throughout, and the time spent waiting costs no client
 // its place. Real seconds pass here.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/WaitUntil.h"
 
 #include <atomic>
 #include <chrono>
@@ -116,6 +117,16 @@ protected:
                   (Strings{QVTag::TransferReply, "1"}));
     }
 
+    // The student's "ready" to the offer it got, and the file it then takes.
+    std::string TakeOfferedFile()
+    {
+        EXPECT_TRUE(m_Student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint()));
+        std::unique_ptr<RawTcpStream> download = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+        std::string received;
+        EXPECT_TRUE(download && download->ReceiveFrame(received, kReplyWaitMs));
+        return received;
+    }
+
     RawUdpPeer m_Teacher;
     RawUdpPeer m_Student;
     std::string m_StudentId;
@@ -186,11 +197,39 @@ TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
     ASSERT_TRUE(upload->SendFrame(payload));
     Datagram offer;
     ASSERT_TRUE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
-    ASSERT_TRUE(m_Student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint()));
-    std::unique_ptr<RawTcpStream> download = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
-    ASSERT_TRUE(download);
-    std::string received;
-    EXPECT_TRUE(download->ReceiveFrame(received, kReplyWaitMs));
+    const std::string received = TakeOfferedFile();
+    flood.Stop();
+    EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
+    EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
+}
+
+// The flood comes from an address of its own while the relay waits for the
+// student's answer: the answer is not lost, and a newcomer is served meanwhile.
+TEST_F(HostilePeerSlowTest, UnderAPingFloodTheAwaitedAnswerIsTakenAndOthersAreServed)
+{
+    StartClassroom();
+    RawUdpPeer flooder("127.0.0.9"), newcomer("127.0.0.4");
+    const std::string ping = TestSupport::PackMessage({QVTag::Ping});
+    std::atomic<long long> answered{0};
+    Repeating flood(kFloodIntervalMs, [&] {
+        for (int i = 0; i < kFloodBurst; ++i)
+            flooder.SendBytes(ping, m_Server.Endpoint());
+        answered += flooder.Drain();
+    });
+    const std::string payload = Payload(2 * 1024 * 1024);
+    AskToSendOneFile();
+    std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
+    ASSERT_TRUE(upload && upload->SendFrame(payload));
+    Datagram offer;
+    ASSERT_TRUE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
+
+    // The student takes its time (a second of the flood); a newcomer is admitted
+    // before the first offer runs out.
+    EXPECT_FALSE(Join(newcomer, "N").empty());
+    const int kFloodPerSecond = kFloodBurst * 1000 / kFloodIntervalMs;
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return answered >= kFloodPerSecond; }, kReplyWaitMs));
+    EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
+    const std::string received = TakeOfferedFile();
     flood.Stop();
     EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));

@@ -8,7 +8,9 @@
 #include "Utils/Network/SimpleTCPSocket.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <regex>
 #include <sstream>
@@ -71,28 +73,31 @@ protected:
         return Reply(m_Manager);
     }
 
+    // Runs the server's turns while the condition holds: false when it still held
+    // after the bound.
+    bool ServeWhile(const std::function<bool()>& condition)
+    {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMs);
+        while (condition())
+        {
+            if (std::chrono::steady_clock::now() > bound)
+                return false;
+            m_Server->Serve(kServeTurnMs);
+        }
+        return true;
+    }
+
+    // One turn's longest wait.
+    static constexpr int kServeTurnMs = 10;
+
     RawUdpPeer m_Manager;
 };
 
 // A TCP connection to the server's port from the given loopback address; -1 on failure.
 int ConnectFrom(const std::string& ip, uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, ip.c_str(), &local.sin_addr);
-    sockaddr_in server = {};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
+    std::unique_ptr<TestSupport::RawTcpStream> stream = TestSupport::RawTcpStream::Connect("127.0.0.1", port, ip);
+    return stream ? stream->Release() : -1;
 }
 
 // Everything the peer sends until it closes the connection.
@@ -467,34 +472,28 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
     }
     ASSERT_GT(lines.size(), 3u);
 
-    for (const int first : {1, 2})
+    // Past the end (the log was emptied since): an empty frame at once, no refusal.
+    // The line after the last line end is no line past the end.
+    for (const int first : {1, 2, static_cast<int>(lines.size()) + 1})
     {
-        ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
+        SCOPED_TRACE(first);
+        Manage(QVTag::OpenStreamLinkRequest);
+        ASSERT_EQ(Reply(m_Manager), Strings{QVTag::Acknowledgement});
         const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
+        // The request may be read before the connection is taken: the log waits for it.
         Manage(QVTag::SendLogRequest, {"5000", std::to_string(first)});
+        ASSERT_TRUE(ServeWhile([this] { return m_Server->GetRelay().HasManagerLink(); }));
         std::string payload;
         ASSERT_TRUE(ReadFrame(ReadToEnd(fd), payload));
         ::close(fd);
         std::string expected;
         for (size_t i = static_cast<size_t>(first - 1); i < lines.size(); ++i)
             expected += (i + 1 > static_cast<size_t>(first) ? "\n" : "") + lines[i];
-        EXPECT_EQ(payload, expected) << first;
-        EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
+        EXPECT_EQ(payload, expected);
+        EXPECT_FALSE(m_Server->GetRelay().IsListening());
     }
 
-    // Past the end: an empty frame at once, no refusal, and the link is closed. The
-    // line after the last line end is no line past the end.
-    ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
-    int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
-    ASSERT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager)));
-    Manage(QVTag::SendLogRequest, {"5000", std::to_string(lines.size() + 1)});
-    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
-    std::string payload = "not read";
-    EXPECT_TRUE(ReadFrame(ReadToEnd(fd), payload));
-    EXPECT_EQ(payload, "");
-    ::close(fd);
     Manage(QVTag::LogStatusRequest);
     const std::vector<Strings> replies = Received(m_Manager);
     ASSERT_FALSE(replies.empty());
@@ -502,39 +501,26 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
     EXPECT_EQ(replies.size(), 1u) << "only the status request's answer";
 }
 
-TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBound)
+TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeer)
 {
     MakeServer();
     // Another loopback address connects first: refused, the wait goes on for the manager.
-    ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
+    Manage(QVTag::OpenStreamLinkRequest);
+    ASSERT_EQ(Reply(m_Manager), Strings{QVTag::Acknowledgement});
     const int stranger = ConnectFrom("127.0.0.2", m_Server->GetPort());
     const int manager = ConnectFrom("127.0.0.1", m_Server->GetPort());
     ASSERT_GE(stranger, 0);
     ASSERT_GE(manager, 0);
-    EXPECT_TRUE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager), 5));
+    ASSERT_TRUE(ServeWhile([this] { return m_Server->GetRelay().IsListening(); }));
     EXPECT_EQ(ReadToEnd(stranger), "");
     EXPECT_TRUE(LogHas("Refused stream link connection from an unexpected address"));
-    m_Server->GetRelay().GetStreamLink()->SendFramedMessage({'h', 'i'});
-    m_Server->GetRelay().CloseStreamLink();
+    Manage(QVTag::SendLogRequest, {"5000", "1"});
+    ASSERT_TRUE(ServeWhile([this] { return m_Server->GetRelay().HasManagerLink(); }));
     std::string payload;
     EXPECT_TRUE(ReadFrame(ReadToEnd(manager), payload));
-    EXPECT_EQ(payload, "hi");
+    EXPECT_EQ(payload.rfind("Marovant Quorvis", 0), 0u) << payload;
     ::close(stranger);
     ::close(manager);
-
-    // Nobody comes: the link is closed and the wait logged.
-    ASSERT_TRUE(m_Server->GetRelay().OpenListeningStreamLink());
-    EXPECT_FALSE(m_Server->GetRelay().AcceptStreamLinkPeer(AddressOf(m_Manager), 1));
-    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
-    EXPECT_TRUE(LogHas("Closed the stream link: no connection within 1 s"));
-
-    // Opening twice leaves one link; closing twice is harmless.
-    m_Server->GetRelay().OpenStreamLink();
-    m_Server->GetRelay().OpenStreamLink();
-    EXPECT_NE(m_Server->GetRelay().GetStreamLink(), nullptr);
-    m_Server->GetRelay().CloseStreamLink();
-    m_Server->GetRelay().CloseStreamLink();
-    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
 
     // A TCP port taken by another program: the open fails and the server goes on.
     const int squatter = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -546,38 +532,40 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeerAndGivesUpAfterItsBo
     ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(::listen(squatter, 1), 0);
     Manage(QVTag::OpenStreamLinkRequest);
-    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
+    EXPECT_FALSE(m_Server->GetRelay().HasManagerLink());
     EXPECT_TRUE(NothingComes(m_Manager));
     EXPECT_TRUE(LogHas("Error opening stream link"));
     ::close(squatter);
 
-    // The shutdown closes a link that is still open.
-    m_Server->GetRelay().OpenStreamLink();
+    // The shutdown closes a link that is still open, and says so.
+    Manage(QVTag::OpenStreamLinkRequest);
+    ASSERT_EQ(Reply(m_Manager), Strings{QVTag::Acknowledgement});
     m_Server->Shutdown();
-    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
+    EXPECT_FALSE(m_Server->GetRelay().HasManagerLink());
+    EXPECT_FALSE(m_Server->GetRelay().IsListening());
+    EXPECT_TRUE(LogHas("Closed the stream link: the server is stopping"));
 }
 
 TEST_F(ManagementFixture, OpenRequestAcknowledgesOnceAndAcceptsTheManager)
 {
     MakeServer();
-    // The manager's connection is made as soon as the acknowledgement arrives.
-    std::thread peer([this] {
-        Datagram ack;
-        if (m_Manager.ReceiveTag(QVTag::Acknowledgement, ack, kReplyWaitMs))
-        {
-            const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
-            ReadToEnd(fd);
-            ::close(fd);
-        }
-    });
     Manage(QVTag::OpenStreamLinkRequest);
-    ASSERT_NE(m_Server->GetRelay().GetStreamLink(), nullptr);
+    ASSERT_EQ(Reply(m_Manager), Strings{QVTag::Acknowledgement});
     // A second open while the link exists gets no acknowledgement.
     Manage(QVTag::OpenStreamLinkRequest);
-    Manage(QVTag::CloseStreamLinkRequest);
-    peer.join();
     EXPECT_TRUE(NothingComes(m_Manager));
-    EXPECT_EQ(m_Server->GetRelay().GetStreamLink(), nullptr);
+    const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(ServeWhile([this] { return m_Server->GetRelay().IsListening(); }));
+    ASSERT_TRUE(m_Server->GetRelay().HasManagerLink());
+    // Closing twice is harmless.
+    Manage(QVTag::CloseStreamLinkRequest);
+    Manage(QVTag::CloseStreamLinkRequest);
+    m_Server->Serve(0);
+    EXPECT_FALSE(m_Server->GetRelay().HasManagerLink());
+    EXPECT_EQ(ReadToEnd(fd), "");
+    ::close(fd);
+    EXPECT_TRUE(NothingComes(m_Manager));
 }
 
 TEST_F(ManagementFixture, UnknownTagsLeaveNoTrace)

@@ -154,46 +154,48 @@ TEST_F(ServerFixture, DatagramsAreReadAsTheProtocolWritesThem)
     RawUdpPeer peer;
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.tag + " " + std::to_string(c.bytes.size()));
         ASSERT_TRUE(peer.SendBytes(c.bytes, ServerEndpoint()));
-        std::vector<std::string> arguments = {"unchanged"};
-        EXPECT_TRUE(server.WaitForReply(c.tag, AddressOf(peer), 1, arguments));
-        EXPECT_EQ(arguments, c.arguments);
+        ASSERT_TRUE(server.WaitForDatagram(kReplyWaitMs));
+        QVMessage message;
+        ASSERT_EQ(server.ReadDatagram(message), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(message.GetTag(), c.tag);
+        EXPECT_EQ(message.GetArguments(), c.arguments);
+        EXPECT_EQ(message.GetSender(), AddressOf(peer));
     }
 }
 
-TEST_F(ServerFixture, RepliesWaitedForAnswerPingsAndQueueTheRestForTheNextStep)
-{
-    // More traffic ahead of the reply than one datagram per look could read in time.
-    const size_t kAhead = 40;
-    Quorvis& server = MakeServer();
-    RawUdpPeer expected, other;
-    for (size_t i = 0; i < kAhead; ++i)
-        ASSERT_TRUE(other.Send({QVTag::Ping}, ServerEndpoint()));
-    ASSERT_TRUE(expected.Send({QVTag::FileRequestAnswer, "0"}, ServerEndpoint())); // wrong tag: queued
-    ASSERT_TRUE(other.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));         // wrong sender: queued
-    ASSERT_TRUE(expected.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));
-    std::vector<std::string> arguments;
-    ASSERT_TRUE(server.WaitForReply(QVTag::StreamsReady, AddressOf(expected), 1, arguments));
-    EXPECT_EQ(arguments, (std::vector<std::string>{"1"}));
-    // PINGs change nothing: they were answered during the wait.
-    for (size_t i = 0; i < kAhead; ++i)
-        ASSERT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
-    EXPECT_EQ(server.GetPendingMessages().GetCount(), 2u);
-
-    // The next step handles the queued messages before one that arrives later.
-    ASSERT_TRUE(other.Send({QVTag::PollAnswer}, ServerEndpoint()));
-    server.Step();
-    EXPECT_EQ(server.GetPendingMessages().GetCount(), 0u);
-    EXPECT_EQ(Reply(other), (std::vector<std::string>{QVTag::ClosingNotice}));
-}
-
-TEST_F(ServerFixture, WaitWithoutReplyGivesUpAfterTheTimeout)
+// The relay's awaited answers come through the ordinary intake: only the tag it
+// awaits from the client it asked counts, and everything else is handled at once
+// as it always is; nothing is put aside.
+TEST_F(ServerFixture, AnAwaitedAnswerIsTakenByTagAndSenderAndNothingIsPutAside)
 {
     Quorvis& server = MakeServer();
-    RawUdpPeer peer;
-    std::vector<std::string> arguments = {"unchanged"};
-    EXPECT_FALSE(server.WaitForReply(QVTag::StreamsReady, AddressOf(peer), 1, arguments));
-    EXPECT_EQ(arguments, (std::vector<std::string>{"unchanged"}));
+    RawUdpPeer teacher, holder, other, stranger;
+    Dispatch(0, teacher, QVTag::SessionStart, StartArguments("T"));
+    Dispatch(0, holder, QVTag::SessionStart, StartArguments("H"));
+    Dispatch(0, other, QVTag::SessionStart, StartArguments("O"));
+    for (RawUdpPeer* peer : {&teacher, &holder, &other})
+        peer->Drain();
+    BecomeTeacher(teacher);
+
+    Dispatch(0, teacher, QVTag::RequestFiles, {"1", "2", "9"});
+    EXPECT_EQ(Reply(teacher), (std::vector<std::string>{QVTag::TransferReply, "1"}));
+    EXPECT_EQ(Reply(holder), (std::vector<std::string>{QVTag::FileRequest, "1", "9"}));
+
+    // The right tag from another client, another tag from the holder, a stranger's
+    // poll answer, then the holder's answer: all in one step, in that order.
+    ASSERT_TRUE(other.Send({QVTag::FileRequestAnswer, "1"}, ServerEndpoint()));
+    ASSERT_TRUE(holder.Send({QVTag::StreamsReady, "1"}, ServerEndpoint()));
+    ASSERT_TRUE(stranger.Send({QVTag::PollAnswer}, ServerEndpoint()));
+    ASSERT_TRUE(holder.Send({QVTag::FileRequestAnswer, "0"}, ServerEndpoint()));
+    ASSERT_TRUE(server.WaitForDatagram(kReplyWaitMs));
+    server.ReadWaitingDatagrams();
+    EXPECT_EQ(Reply(stranger), (std::vector<std::string>{QVTag::ClosingNotice}));
+    EXPECT_EQ(Reply(teacher), (std::vector<std::string>{QVTag::FileRequestRejected, "2"}));
+    EXPECT_TRUE(LogHas("Client ID 2 has rejected request to send a file to client ID 1"));
+    EXPECT_FALSE(LogHas("has accepted request to send a file"));
+    EXPECT_TRUE(NothingComes(other));
 }
 
 TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)

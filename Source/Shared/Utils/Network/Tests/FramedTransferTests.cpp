@@ -1,6 +1,7 @@
 #include "NetworkTestHelpers.h"
 
 #include "Utils/MD5.h"
+#include "Utils/Network/FrameSender.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 
@@ -209,6 +210,47 @@ TEST(FramedTransfer, APeerClosingMidFrameRaises)
     link.ClosePeer();
     std::vector<unsigned char> received;
     EXPECT_THROW(link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds), KNException);
+}
+
+// A frame sent as the stream takes it, a turn at a time, is the frame an
+// independent builder makes, in pieces of 4096 bytes (each a record of a
+// sequenced-packet pair), whether its digest is worked out on the way or given.
+TEST(FramedTransfer, AFrameSentTurnByTurnIsTheFrameInPiecesOf4096)
+{
+    const size_t kTurnBytes = 1000;
+    for (const size_t size : {size_t(0), size_t(4068), size_t(4069), size_t(300000)})
+    {
+        for (const bool digestGiven : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(size) + (digestGiven ? " digest given" : " digested"));
+            int pair[2];
+            ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair));
+            const std::vector<unsigned char> payload = Payload(size);
+            const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
+            FrameSender sender(std::unique_ptr<FrameSource>(new BytesFrameSource(payload)),
+                               digestGiven ? digest.data() : nullptr);
+            std::vector<unsigned char> wire;
+            std::vector<size_t> pieces;
+            FrameSender::Progress progress = FrameSender::SENDING;
+            for (int turn = 0; progress == FrameSender::SENDING && turn < 10000; ++turn)
+            {
+                int error = 0;
+                progress = sender.Send(pair[0], kTurnBytes, error);
+                unsigned char piece[2 * FrameFormat::kPiece];
+                for (ssize_t got; (got = ::recv(pair[1], piece, sizeof(piece), MSG_DONTWAIT)) > 0;)
+                {
+                    wire.insert(wire.end(), piece, piece + got);
+                    pieces.push_back(static_cast<size_t>(got));
+                }
+            }
+            ::close(pair[0]);
+            ::close(pair[1]);
+            ASSERT_EQ(FrameSender::SENT, progress);
+            EXPECT_EQ(Frame(payload), wire);
+            for (size_t i = 0; i + 1 < pieces.size(); ++i)
+                ASSERT_EQ(FrameFormat::kPiece, pieces[i]) << i;
+        }
+    }
 }
 
 TEST(FramedTransfer, TheFramedLinkBetweenTwoSimpleSockets)

@@ -1,0 +1,71 @@
+#include "Projects/Quorvis/Server/QuorvisManagerLink.h"
+
+#include "Projects/Quorvis/Server/Quorvis.h"
+#include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
+
+#include <cstring>
+#include <poll.h>
+
+QuorvisManagerLink::QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t nowMs) :
+    QuorvisRelayTransfer(server, manager)
+{
+    Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
+}
+
+QuorvisManagerLink::~QuorvisManagerLink() = default;
+
+void QuorvisManagerLink::Send(std::vector<unsigned char> bytes, uint64_t nowMs)
+{
+    if (m_Sender || IsFinished())
+        return;
+    m_Sender.reset(new FrameSender(std::unique_ptr<FrameSource>(new BytesFrameSource(std::move(bytes)))));
+    if (GetState() == LINKED)
+        StartSending(nowMs);
+}
+
+void QuorvisManagerLink::TakeConnection(OwnedDescriptor connection, uint64_t nowMs)
+{
+    m_Connection = std::move(connection);
+    // A send-log request may have come before the connection was taken.
+    if (m_Sender)
+        StartSending(nowMs);
+    else
+        Enter(LINKED, nowMs, 0);
+}
+
+void QuorvisManagerLink::StartSending(uint64_t nowMs)
+{
+    const FrameTimeLimit& limit = QuorvisClassroomRelay::kFrameLimit;
+    Enter(MOVING, nowMs, limit.FixedMs() + limit.AllowanceMs(m_Sender->GetLength()));
+}
+
+short QuorvisManagerLink::GetEvents() const
+{
+    return GetState() == MOVING ? POLLOUT : 0;
+}
+
+void QuorvisManagerLink::OnReady(short revents, uint64_t)
+{
+    int error = 0;
+    const FrameSender::Progress progress = m_Sender ? SendTurn(*m_Sender, revents, error) : FrameSender::SENDING;
+    if (progress == FrameSender::FAILED)
+        m_Server.LogLine(std::string("Error sending log file data: ") + std::strerror(error), m_Peer,
+                         Quorvis::kLogEvent);
+    if (progress != FrameSender::SENDING)
+        Finish(progress == FrameSender::FAILED);
+}
+
+void QuorvisManagerLink::OnDeadline(uint64_t)
+{
+    if (GetState() == LINK_AWAITED)
+    {
+        LogNoConnection();
+        Finish(true);
+    }
+    else if (GetState() == MOVING)
+    {
+        m_Server.LogLine("Error sending log file data: the manager did not take it within the time allowed", m_Peer,
+                         Quorvis::kLogEvent);
+        Finish(true);
+    }
+}

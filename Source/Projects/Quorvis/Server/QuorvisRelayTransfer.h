@@ -1,0 +1,104 @@
+#pragma once
+
+// One transfer over the stream link, moved on by the run loop and never waiting:
+// each step is a state with its deadline (GetMillisecondClock milliseconds). The
+// relay (QuorvisClassroomRelay) hands it the connection that comes from its
+// peer's IPv4 address, polls that connection for the events it asks for, and
+// calls OnReady with what the poll saw and OnDeadline once its state's time is up.
+
+#include "Utils/Network/FrameSender.h"
+#include "Utils/Network/KNIPAddr.h"
+#include "Utils/OwnedDescriptor.h"
+
+#include <cstdint>
+#include <string>
+
+class Quorvis;
+
+class QuorvisRelayTransfer
+{
+public:
+    enum State
+    {
+        WAITING_TURN,   // not started: another transfer to the same client is open
+        ANSWER_AWAITED, // an offer went out; its answer is awaited
+        LINK_AWAITED,   // the peer's connection to the stream link is awaited
+        LINKED,         // connected, with nothing to move yet
+        MOVING,         // a frame is being read or written
+        FINISHED        // over, its connection closed
+    };
+
+    // The server is not owned and outlives the transfer. peer: the address its
+    // datagrams come from; its connection must come from the same IPv4 address.
+    QuorvisRelayTransfer(Quorvis& server, const KNIPAddr& peer);
+    virtual ~QuorvisRelayTransfer() = default;
+    QuorvisRelayTransfer(const QuorvisRelayTransfer&) = delete;
+    QuorvisRelayTransfer& operator=(const QuorvisRelayTransfer&) = delete;
+
+    State GetState() const { return m_State; }
+    bool IsFinished() const { return m_State == FINISHED; }
+    // Over without having done its work (its peer never answered, connected or
+    // took the bytes, or the link failed).
+    bool HasFailed() const { return m_Failed; }
+    const KNIPAddr& GetPeer() const { return m_Peer; }
+    // When the state's time is up; 0 for a state without a deadline.
+    uint64_t GetDeadline() const { return m_Deadline; }
+    // When it began to await a connection: of several transfers that await one from
+    // the same address, the one that began last takes it (an earlier one from the
+    // same peer was given up by it).
+    uint64_t GetLinkAwaitedSince() const { return m_LinkAwaitedSince; }
+
+    // Whether a connection from the IPv4 address is its peer's and wanted now.
+    virtual bool WantsConnection(uint32_t address) const;
+    // Whether its peer at the address may connect before its answer is read (the
+    // relay keeps such a connection until the answer came).
+    virtual bool MayConnectSoon(uint32_t) const { return false; }
+    // Takes the connection (the relay asked WantsConnection first).
+    virtual void TakeConnection(OwnedDescriptor connection, uint64_t nowMs) = 0;
+    // Whether it keeps a further connection from the address aside while the one it
+    // took has not shown that it is the peer's (an upload's first bytes do).
+    virtual bool KeepsSpareConnection(uint32_t) const { return false; }
+    virtual void KeepSpareConnection(OwnedDescriptor) {}
+    // Whether the relay must keep listening on the stream link for it.
+    virtual bool NeedsListener() const;
+
+    // Its connection and the poll events it waits for on it (-1 and 0 for none).
+    int GetDescriptor() const { return m_Connection.Get(); }
+    virtual short GetEvents() const = 0;
+    // The connection is ready: revents as the poll gave them.
+    virtual void OnReady(short revents, uint64_t nowMs) = 0;
+    // The state's deadline passed.
+    virtual void OnDeadline(uint64_t nowMs) = 0;
+
+    // Ends it at once (the server stops or moves to another port): a link that was
+    // awaited or open is closed and logged with the reason.
+    void End(const std::string& reason);
+    // Ends it without a word (its target left, or the link could not listen).
+    void Abandon(bool failed) { Finish(failed); }
+
+protected:
+    // Enters a state at nowMs that ends durationMs later (0: without a deadline).
+    void Enter(State state, uint64_t nowMs, uint64_t durationMs);
+    // Moves the state's deadline on by the milliseconds.
+    void Extend(uint64_t milliseconds) { m_Deadline += milliseconds; }
+    // Closes the connection and ends the transfer.
+    void Finish(bool failed);
+    // Sends what the connection takes of the frame in one turn (at most
+    // QuorvisClassroomRelay::kBytesPerTurn); SENDING also when the poll found the
+    // connection not writable. error as FrameSender::Send gives it.
+    FrameSender::Progress SendTurn(FrameSender& sender, short revents, int& error);
+    // The log line that a connection never came.
+    void LogNoConnection();
+    // The far end of a connection (0.0.0.0 port 0 when unknown).
+    static KNIPAddr ConnectionAddress(int descriptor);
+
+    Quorvis& m_Server;
+    KNIPAddr m_Peer;
+    OwnedDescriptor m_Connection;
+
+private:
+    State m_State = WAITING_TURN;
+    uint64_t m_Deadline = 0;
+    uint64_t m_LinkAwaitedSince = 0;
+    bool m_Failed = false;
+};
