@@ -23,7 +23,7 @@ const int kReplySeconds = 5;
 int ServerState(uint16_t port)
 {
     QuorvisManager manager;
-    manager.Connect(QVServerAddress("127.0.0.1", port));
+    EXPECT_TRUE(manager.Connect(QVServerAddress("127.0.0.1", port)));
     manager.Refresh(kReplySeconds);
     QVServerStatus status;
     manager.GetStatus(status);
@@ -132,6 +132,8 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
 
         stop->click();
         EXPECT_EQ(1, ServerState(server.Port()));
+        EXPECT_EQ("Quorvis is in configuration mode. Click Start to let it accept client connections.",
+                  text->text().toStdString());
         EXPECT_TRUE(start->isEnabled());
         EXPECT_FALSE(stop->isEnabled());
         PanelTest::SaveScreenshot(window, "ControlPanel-status-configuring");
@@ -140,6 +142,6 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
         EXPECT_EQ(2, ServerState(server.Port()));
         EXPECT_FALSE(start->isEnabled());
         EXPECT_TRUE(stop->isEnabled());
-        EXPECT_FALSE(text->text().isEmpty());
+        EXPECT_EQ("Quorvis is running. Connected clients: 0.", text->text().toStdString());
     });
 }

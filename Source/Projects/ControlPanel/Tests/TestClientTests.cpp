@@ -23,8 +23,8 @@
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
-#include "Utils/MD5.h"
 #include "Utils/EscapedText.h"
+#include "Utils/MD5.h"
 #include "Utils/TextEncodings.h"
 
 #include <algorithm>
@@ -364,13 +364,11 @@ TEST_F(TestClientTest, APasswordOutsideTheCodePageOrACancelSendsNothing)
     m_Dialogs.Answer().Click(Control::Text("Cancel"));
     client->OnCommandId(QVControlPanelTestClient::IDC_BECOME_TEACHER);
 
-    // Neither sent a request: no answer comes, and the window stays a student.
-    TestSupport::WaitUntil(
-        [] {
-            QApplication::processEvents();
-            return false;
-        },
-        500);
+    // Neither sent a request: no answer comes, and the window stays a student. The
+    // reply to a later request of this client comes after any answer, and the window
+    // has handled all it holds once nothing is waiting.
+    ASSERT_FALSE(client->Ping().IsError());
+    ASSERT_TRUE(Pump([&] { return !client->HasPendingMessage(0); }));
     EXPECT_FALSE(client->IsTeacher());
     EXPECT_FALSE(LogHas(*client, "mode")) << Log(*client);
     EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_BECOME_TEACHER));
@@ -406,14 +404,14 @@ TEST_F(TestClientTest, AWarningDuringTheRejectionAlertWaitsUntilItCloses)
     m_Alerts.Answer()
         .Run([&](QWidget*) {
             // The warning arrives while the callback that opened the alert still runs;
-            // the window's ticks leave it queued.
+            // the window's ticks leave it queued. The reply to a later ping of the
+            // client comes after the warning: the warning waits in its queue by then.
             ASSERT_FALSE(manager.WarnClients("<b>mind</b>\tthe gap", {}).IsError());
-            TestSupport::WaitUntil(
-                [] {
-                    QApplication::processEvents();
-                    return false;
-                },
-                500);
+            ASSERT_FALSE(client->Ping().IsError());
+            ASSERT_TRUE(client->HasPendingMessage(0));
+            // The ticks that fell due, and one more as the timer would make it.
+            QApplication::processEvents();
+            client->OnTimer(nullptr);
             loggedDuringAlert = LogHas(*client, "received warning");
         })
         .Click(TestSupport::Control::Text("OK"));

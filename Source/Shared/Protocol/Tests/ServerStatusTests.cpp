@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/ProtocolErrorCodes.h"
@@ -84,7 +85,7 @@ TEST(StatusReader, HeaderChecks)
     ManagedServer s;
     AnswerStatus(s.server, {Header("4000", "2"), kAck});
     QVServerStatus status;
-    s.manager.GetStatus(status, kStatusSeconds);
+    EXPECT_EQ(s.manager.GetStatus(status, kStatusSeconds).GetCode(), PROTOCOL_VERSION_MISMATCH);
     EXPECT_EQ(status.m_Protocol, 4000);
     EXPECT_EQ(status.m_Uptime, 120);
     EXPECT_EQ(status.m_VersionText, "Quorvis 1.0");
@@ -151,13 +152,16 @@ TEST(StatusReader, RealAnswerOfConnectedClients)
     TestSupport::RawUdpPeer copy;
     copy.Send({QVTag::SessionStart, "7.1", "Marovant", "uid-1", "5000", "1", "NOID", "Desk", "Ann", "0", "5000"},
               s.server.Endpoint());
-    ASSERT_FALSE(copy.ReceiveStrings(kWaitMs).empty());
+    const Strings accepted = copy.ReceiveStrings(kWaitMs);
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted[0], QVTag::SessionReply);
     QVServerStatus status;
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     EXPECT_EQ(status.m_Valid, 1);
     EXPECT_EQ(status.m_ClientCount, 1);
     EXPECT_EQ(status.m_Protocol, 5000);
     ASSERT_EQ(status.m_Clients.size(), 1u);
+    EXPECT_EQ(std::to_string(status.m_Clients[0].m_Id), accepted[1]);
     EXPECT_EQ(status.m_Clients[0].m_UniqueId, "uid-1");
     EXPECT_EQ(status.m_Clients[0].m_Address, copy.Endpoint().Text());
     EXPECT_EQ(status.m_Clients[0].m_UserName, Kel::String(L"Ann"));
@@ -169,11 +173,17 @@ TEST(ServerConnection, RefreshPublishesTheSnapshot)
     TestSupport::FakeManagement management(server);
     QuorvisManager manager;
     EXPECT_EQ(manager.GetClient(), nullptr);
-    manager.Refresh(1); // without a client: an invalid snapshot, no crash
+    // Without a client: the invalid snapshot of no server, the default address local.
+    manager.Refresh(1);
+    QVStatusAndFlags record;
+    manager.GetStatusAndFlags(record);
+    EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
+    EXPECT_EQ(record.m_Status.m_Valid, 0);
+    EXPECT_EQ(record.m_Status.m_State, SERVER_STOPPED);
+    EXPECT_TRUE(record.m_Status.m_Clients.empty());
     ASSERT_TRUE(manager.Connect(QVServerAddress(server.AddressText())));
     ASSERT_NE(manager.GetClient(), nullptr);
     manager.Refresh(kStatusSeconds);
-    QVStatusAndFlags record;
     manager.GetStatusAndFlags(record);
     EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
     EXPECT_EQ(record.m_Status.m_Valid, 1);
@@ -217,8 +227,8 @@ TEST(ServerConnection, ConnectAndDisconnectWhileAnotherThreadRefreshes)
     constexpr int kSwaps = 20;
     for (int i = 0; i < kSwaps; ++i)
     {
-        manager.Disconnect();
-        manager.Connect(address);
+        EXPECT_TRUE(manager.Disconnect());
+        EXPECT_TRUE(manager.Connect(address));
     }
     while (refreshes < kSwaps)
     {
