@@ -12,9 +12,9 @@
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
-#include "TestSupport/WaitUntil.h"
 #include "Utils/ErrorTranslator.h"
 
 #include <QGuiApplication>
@@ -123,12 +123,8 @@ TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
         manager->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
         ASSERT_EQ(0, Snapshot(application).m_Valid);
         // The redraw timer takes the new snapshot within its period.
-        ASSERT_TRUE(TestSupport::WaitUntil(
-            [&] {
-                GuiWindowedApplication::ProcessEvents(0);
-                return window->GetStatusAndFlags().m_Status.m_Valid == 0;
-            },
-            kWaitMs));
+        ASSERT_TRUE(
+            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status.m_Valid == 0; }, kWaitMs));
 
         // Just after a tick the next one is a period away: only the messages act now.
         manager->Connect(QVServerAddress("127.0.0.1", m_Server.Port()));

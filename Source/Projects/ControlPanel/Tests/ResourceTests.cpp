@@ -3,9 +3,9 @@
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/Windows/LocalisableMenuBar.h"
 #include "Gui/Windows/ModuleRegistry.h"
-#include "Gui/Windows/Tests/AlertRecorder.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
+#include "TestSupport/Gui/AlertRecorder.h"
 #include "Utils/Error.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
@@ -225,7 +225,7 @@ TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
     EXPECT_FALSE(translator.HandlesDisplay());
 
     // Shown only for protocol errors.
-    AlertRecorder alerts;
+    TestSupport::AlertRecorder alerts;
     translator.Display(Error(kProtocolErrorCategory, 314));
     translator.Display(Error(3, 314));
     EXPECT_EQ(std::vector<std::string>{"Message|Could not connect/bind to socket. E314"}, alerts.Shown());
