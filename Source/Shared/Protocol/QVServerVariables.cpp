@@ -40,17 +40,17 @@ std::string VariableName(int index)
     return kVariableNames[index];
 }
 
-std::string ServerStateName(int state)
+std::string ServerStateName(QVServerRunState state)
 {
     if (state < 0 || state >= SERVER_STATE_NOT_FOUND)
         return std::string();
     return kStateNames[state];
 }
 
-int ServerStateFromName(const std::string& name)
+QVServerRunState ServerStateFromName(const std::string& name)
 {
     for (int i = 0; i < SERVER_STATE_NOT_FOUND; ++i)
         if (name == kStateNames[i])
-            return i;
+            return static_cast<QVServerRunState>(i);
     return SERVER_STATE_NOT_FOUND;
 }

@@ -4,6 +4,7 @@
 // variables' values, shared by the server, its managers and the control panel.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum QVServerVariable
@@ -38,8 +39,9 @@ inline constexpr char kListSeparator[] = ",";
 inline constexpr char kPasswordSeparator[] = ":";
 } // namespace QVVariableLimits
 
-// The server's run states, as the status reply and the state names carry them.
-enum QVServerRunState
+// The server's run states, as the status reply and the state names carry them. An
+// int32_t underneath: a reply may carry a number that names no state here.
+enum QVServerRunState : int32_t
 {
     SERVER_STOPPED = 0,
     SERVER_CONFIGURING = 1,
@@ -52,7 +54,7 @@ enum QVServerRunState
 int VariableIndexFromName(const std::string& name);
 // The name of rows 4 to 12; the empty text for any other index.
 std::string VariableName(int index);
-// "STOPPED", "CONFIGURING", "RUNNING"; the empty text for any other index.
-std::string ServerStateName(int state);
+// "STOPPED", "CONFIGURING", "RUNNING"; the empty text for any other value.
+std::string ServerStateName(QVServerRunState state);
 // SERVER_STATE_NOT_FOUND when no state has the name.
-int ServerStateFromName(const std::string& name);
+QVServerRunState ServerStateFromName(const std::string& name);

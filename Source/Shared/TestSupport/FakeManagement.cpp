@@ -79,7 +79,7 @@ void FakeManagement::Install(const char* tag, void (FakeManagement::*handler)(co
     m_Server.Script(tag, [this, handler](FakeQuorvisServer&, const Datagram& d) { (this->*handler)(d, d.Args()); });
 }
 
-void FakeManagement::SetState(int state)
+void FakeManagement::SetState(QVServerRunState state)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -88,7 +88,7 @@ void FakeManagement::SetState(int state)
     m_Server.SetRunning(state == SERVER_RUNNING);
 }
 
-int FakeManagement::State() const
+QVServerRunState FakeManagement::State() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_State;
@@ -154,7 +154,7 @@ void FakeManagement::OnStatus(const Datagram& d, const Args&)
                static_cast<int>(
                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t).count());
     };
-    int state;
+    QVServerRunState state;
     std::string version;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

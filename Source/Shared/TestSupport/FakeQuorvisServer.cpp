@@ -120,7 +120,7 @@ void FakeQuorvisServer::SetRunning(bool running)
     m_State = running ? SERVER_RUNNING : SERVER_CONFIGURING;
 }
 
-int FakeQuorvisServer::GetState() const
+QVServerRunState FakeQuorvisServer::GetState() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     return m_State;

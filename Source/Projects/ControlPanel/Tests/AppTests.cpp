@@ -9,6 +9,7 @@
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
@@ -81,7 +82,7 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
 
         // The first refresh came before the window: its copy is the running server's.
         EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
-        EXPECT_EQ(2, window->GetStatusAndFlags().m_Status.m_State);
+        EXPECT_EQ(SERVER_RUNNING, window->GetStatusAndFlags().m_Status.m_State);
         EXPECT_TRUE(window->GetStatusAndFlags().m_Flags[QuorvisManager::kLocalFlag]);
         // The sheet's five tabs in order, the first one showing its page.
         QList<QTabWidget*> tabs = widget->findChildren<QTabWidget*>();
@@ -196,7 +197,7 @@ TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)
 TEST(PanelAppStartUp, AServerOfAnotherVersionIsToldInsteadOfTheConnectionError)
 {
     TestSupport::FakeQuorvisServer server;
-    PanelTest::AnswerStatusAs(server, 4000, 2);
+    PanelTest::AnswerStatusAs(server, 4000, SERVER_RUNNING);
     EXPECT_EQ(std::vector<std::string>{"Message|Unable to connect to quorvis: it is a different version.|OK"},
               StartUpAlerts(server.Port()));
 }

@@ -59,8 +59,8 @@ struct JoinedCopy
 std::unique_ptr<JoinedCopy> Join(uint16_t port, const std::string& uniqueId, const std::string& computerName)
 {
     auto copy = std::make_unique<JoinedCopy>();
-    copy->client =
-        std::make_unique<QuorvisClient>(&copy->callback, QVServerAddress("127.0.0.1", port), "7.1", uniqueId, 5000);
+    copy->client = std::make_unique<QuorvisClient>(&copy->callback, QVServerAddress("127.0.0.1", port), "7.1", uniqueId,
+                                                   QVProtocol::kProtocolVersion);
     copy->client->SetComputerName(computerName);
     EXPECT_FALSE(copy->client->SendAlive().IsError());
     for (int i = 0; i < kMaxMessages && copy->client->GetClientId() <= 0; ++i)

@@ -65,7 +65,8 @@ protected:
 TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
 {
     TestSupport::RawUdpPeer copy;
-    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "Lab", "User", "0", "5000"},
+    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", QVProtocol::kProtocolVersionText, "1", "NOID", "Lab",
+               "User", "0", QVProtocol::kProtocolVersionText},
               m_Server.Endpoint());
     TestSupport::Datagram reply;
     ASSERT_TRUE(copy.ReceiveTag(QVTag::SessionReply, reply, kWaitMs));

@@ -6,6 +6,7 @@
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
@@ -113,7 +114,7 @@ TEST_F(MonitorTest, TicksRefreshTheRealServersStatusAndPostOnlyWhileThereIsARece
     QuorvisMonitorThread* monitor = StartMonitor(kShortPeriodMs);
     ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Receiver.m_Posted.empty(); }));
     EXPECT_EQ(1, Snapshot().m_Valid);
-    EXPECT_EQ(2, Snapshot().m_State); // running
+    EXPECT_EQ(SERVER_RUNNING, Snapshot().m_State);
 
     // Without a receiver (start-up, shut-down) the ticks go on refreshing, silently.
     QuorvisMonitorThread::SetStatusReceiver(nullptr, nullptr);

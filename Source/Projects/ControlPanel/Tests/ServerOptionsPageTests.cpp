@@ -10,7 +10,9 @@
 #include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVServerOptionsTexts.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/Gui/PixelHelpers.h"
@@ -139,7 +141,8 @@ protected:
     // server from any port.
     bool Join(TestSupport::RawUdpPeer& copy)
     {
-        copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "Lab", "User", "0", "5000"},
+        copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", QVProtocol::kProtocolVersionText, "1", "NOID", "Lab",
+                   "User", "0", QVProtocol::kProtocolVersionText},
                   m_Server.Endpoint());
         TestSupport::Datagram reply;
         return copy.ReceiveTag(QVTag::SessionReply, reply, kEventWaitMs);
@@ -284,7 +287,7 @@ TEST_F(ServerOptionsPage, ChangePortMovesTheServerFirstThenClosesTheClientsAndRe
         EXPECT_EQ(panel.GetManager()->GetAddress().GetPort(), newPort);
         QVServerStatus status;
         panel.GetManager()->GetStatus(status);
-        EXPECT_NE(status.m_State, 0);
+        EXPECT_NE(status.m_State, SERVER_STOPPED);
         QuorvisManagerClient moved(QVServerAddress("127.0.0.1", newPort));
         EXPECT_EQ(moved.GetPort(), newPort);
     });

@@ -59,7 +59,7 @@ const char kPassword[] = "staffroom";
 // Long enough for a loaded machine; every wait ends as soon as its condition holds.
 const int kEventWaitMs = 10000;
 const int kStartWaitSeconds = 4;
-const int kProtocol = 5000;
+const int kProtocol = QVProtocol::kProtocolVersion;
 // Left of every control, inside the client area.
 const int kColourX = 4;
 const int kColourY = 4;

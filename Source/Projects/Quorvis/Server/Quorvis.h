@@ -15,6 +15,7 @@
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageQueue.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisCommon.h"
 #include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
@@ -119,7 +120,7 @@ public:
     bool IsStopping() const;
 
     // States and closing clients.
-    void SetState(int from, int to);
+    void SetState(QVServerRunState from, QVServerRunState to);
     void StopServing();
 
     // Whether lines of the level are written: a caller builds a costly line only then.
@@ -183,7 +184,7 @@ public:
     void SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     static void AppendErrorArgs(const Error& error, std::vector<std::string>& arguments);
 
-    int GetState() const { return m_State; }
+    QVServerRunState GetState() const { return m_State; }
     uint16_t GetPort() const { return m_Port; }
     bool IsInitialised() const { return m_Initialised; }
     // Read-only: clients change through the messages the server handles, settings
@@ -211,7 +212,7 @@ private:
 
     QuorvisOwner* m_Owner;
     TOwnedPtr<QuorvisLogger> m_Logger;
-    int m_State;
+    QVServerRunState m_State;
     QuorvisSettings m_Settings;
     TOwnedPtr<SimpleUDPSocket> m_UDPSocket;
     QVMessageQueue m_PendingMessages;

@@ -45,21 +45,26 @@ TEST(StatusReader, HeaderChecks)
         const char* what;
         Answer answer;
         int32_t code;
-        int32_t state;
+        QVServerRunState state;
     };
-    const Strings noState{QVTag::StatusHeader, "120", "0", "0", "", "Quorvis 1.0", "5000"};
+    const Strings noState{QVTag::StatusHeader, "120", "0", "0", "", "Quorvis 1.0", QVProtocol::kProtocolVersionText};
     const std::vector<Case> cases = {
-        {"running", {Header("5000", "2"), kAck}, 0, 2},
-        {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, 2},
-        {"stopped", {Header("5000", "0"), kAck}, PROTOCOL_NOT_CONNECTED, 0},
-        {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, 0},
-        {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, 0},
-        {"closing notice ignored", {{QVTag::ClosingNotice, "323"}, Header("5000", "1"), kAck}, 0, 1},
+        {"running", {Header(QVProtocol::kProtocolVersionText, "2"), kAck}, 0, SERVER_RUNNING},
+        {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, SERVER_RUNNING},
+        {"stopped", {Header(QVProtocol::kProtocolVersionText, "0"), kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
+        {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
+        {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
+        {"closing notice ignored",
+         {{QVTag::ClosingNotice, "323"}, Header(QVProtocol::kProtocolVersionText, "1"), kAck},
+         0,
+         SERVER_CONFIGURING},
         // A reply the server ends early says why, and is not a short list.
         {"ended early",
-         {Header("5000", "2", "3"), {QVTag::StatusClientRecord, "1"}, {QVTag::Acknowledgement, "301", "cut short"}},
+         {Header(QVProtocol::kProtocolVersionText, "2", "3"),
+          {QVTag::StatusClientRecord, "1"},
+          {QVTag::Acknowledgement, "301", "cut short"}},
          PROTOCOL_NO_REPLY,
-         2},
+         SERVER_RUNNING},
     };
     for (const Case& c : cases)
     {
@@ -75,7 +80,8 @@ TEST(StatusReader, HeaderChecks)
     // The server's reason reaches the caller.
     {
         ManagedServer s;
-        AnswerStatus(s.server, {Header("5000", "2", "3"), {QVTag::Acknowledgement, "301", "cut short", "0 of 3"}});
+        AnswerStatus(s.server, {Header(QVProtocol::kProtocolVersionText, "2", "3"),
+                                {QVTag::Acknowledgement, "301", "cut short", "0 of 3"}});
         QVServerStatus status;
         const Error e = s.manager.GetStatus(status, kStatusSeconds);
         EXPECT_EQ(e.GetMessage(), Kel::String(L"cut short"));
@@ -94,7 +100,7 @@ TEST(StatusReader, HeaderChecks)
 TEST(StatusReader, ClientRecords)
 {
     ManagedServer s;
-    AnswerStatus(s.server, {Header("5000", "2", "2"),
+    AnswerStatus(s.server, {Header(QVProtocol::kProtocolVersionText, "2", "2"),
                             {QVTag::StatusClientRecord, "7", "NOID", "127.0.0.1(4000)"},
                             {QVTag::StatusClientRecord, "8", "uid-8", "127.0.0.1(4001)", "30", "45", "-1", "NOID", "1",
                              "NOID", "Zo\xc3\xab", "ignored"},
@@ -131,7 +137,8 @@ TEST(StatusReader, ClientRecords)
 TEST(StatusReader, SecondReadReplacesTheFirst)
 {
     ManagedServer s;
-    AnswerStatus(s.server, {Header("5000", "2", "1"), {QVTag::StatusClientRecord, "1"}, kAck});
+    AnswerStatus(s.server,
+                 {Header(QVProtocol::kProtocolVersionText, "2", "1"), {QVTag::StatusClientRecord, "1"}, kAck});
     QVServerStatus status;
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
@@ -150,7 +157,8 @@ TEST(StatusReader, RealAnswerOfConnectedClients)
 {
     ManagedServer s;
     TestSupport::RawUdpPeer copy;
-    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "uid-1", "5000", "1", "NOID", "Desk", "Ann", "0", "5000"},
+    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "uid-1", QVProtocol::kProtocolVersionText, "1", "NOID", "Desk",
+               "Ann", "0", QVProtocol::kProtocolVersionText},
               s.server.Endpoint());
     const Strings accepted = copy.ReceiveStrings(kWaitMs);
     ASSERT_EQ(accepted.size(), 2u);
@@ -159,7 +167,7 @@ TEST(StatusReader, RealAnswerOfConnectedClients)
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     EXPECT_EQ(status.m_Valid, 1);
     EXPECT_EQ(status.m_ClientCount, 1);
-    EXPECT_EQ(status.m_Protocol, 5000);
+    EXPECT_EQ(status.m_Protocol, QVProtocol::kProtocolVersion);
     ASSERT_EQ(status.m_Clients.size(), 1u);
     EXPECT_EQ(std::to_string(status.m_Clients[0].m_Id), accepted[1]);
     EXPECT_EQ(status.m_Clients[0].m_UniqueId, "uid-1");
@@ -187,7 +195,7 @@ TEST(ServerConnection, RefreshPublishesTheSnapshot)
     manager.GetStatusAndFlags(record);
     EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
     EXPECT_EQ(record.m_Status.m_Valid, 1);
-    EXPECT_EQ(record.m_Status.m_State, 2);
+    EXPECT_EQ(record.m_Status.m_State, SERVER_RUNNING);
 
     // Another host (nothing answers there): not local, and the snapshot goes invalid.
     ASSERT_TRUE(manager.Connect(QVServerAddress("127.0.0.2:" + std::to_string(server.Port()))));

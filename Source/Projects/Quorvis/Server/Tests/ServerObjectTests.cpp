@@ -113,7 +113,8 @@ TEST_F(ServerFixture, StoredListsWithNothingUsableStillLetTheServerRun)
     ASSERT_TRUE(manager.Send({QVTag::GetVariableRequest, "TIMEOUT"}, ServerEndpoint()));
     ASSERT_TRUE(server.WaitForDatagram(kReplyWaitMs));
     server.Step();
-    EXPECT_EQ(Reply(client), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Reply(client), (std::vector<std::string>{QVTag::Ping, QVProtocol::kProtocolVersionText,
+                                                       QVProtocol::kProtocolVersionText}));
     EXPECT_EQ(Reply(manager), (std::vector<std::string>{QVTag::VariableValue, "1", "300"}));
 }
 
@@ -177,7 +178,8 @@ TEST_F(ServerFixture, RepliesWaitedForAnswerPingsAndQueueTheRestForTheNextStep)
     EXPECT_EQ(arguments, (std::vector<std::string>{"1"}));
     // PINGs change nothing: they were answered during the wait.
     for (size_t i = 0; i < kAhead; ++i)
-        ASSERT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+        ASSERT_EQ(Reply(other), (std::vector<std::string>{QVTag::Ping, QVProtocol::kProtocolVersionText,
+                                                          QVProtocol::kProtocolVersionText}));
     EXPECT_EQ(server.GetPendingMessages().GetCount(), 2u);
 
     // The next step handles the queued messages before one that arrives later.
@@ -223,7 +225,8 @@ TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)
     ChangeSetting("BLOCKED_CLIENTS", "");
     ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
     server.Step();
-    EXPECT_EQ(Reply(local), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Reply(local), (std::vector<std::string>{QVTag::Ping, QVProtocol::kProtocolVersionText,
+                                                      QVProtocol::kProtocolVersionText}));
 }
 
 TEST_F(ServerFixture, StoppingClosesEveryClientAndIdsGoOn)
