@@ -28,10 +28,7 @@ const long long kBytesPerKilobyte = 1024;
 const char kRelayFolderPattern[] = "QuorvisRelay-XXXXXX";
 const char kDefaultTemporaryRoot[] = "/tmp";
 
-const char* Flag(bool value)
-{
-    return value ? "1" : "0";
-}
+using QVProtocol::Flag;
 
 std::string JoinIds(const std::vector<int>& ids)
 {
