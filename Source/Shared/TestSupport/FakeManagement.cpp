@@ -17,16 +17,6 @@ constexpr size_t kLogRuleLength = 69;
 constexpr int kCodeBadRequest = 301;
 constexpr int kCodeWrongPassword = 320;
 
-const char* const kVariableNames[] = {"ALLOWED_CLIENTS",
-                                      "BLOCKED_CLIENTS",
-                                      "ALLOWED_MANAGERS",
-                                      "BLOCKED_MANAGERS",
-                                      "PORT",
-                                      "TIMEOUT",
-                                      "VERBOSITY",
-                                      "IDENTIFY_RECONNECTING_CLIENTS",
-                                      "TEACHER_PASSWORD"};
-
 int Clamp(long long value, int low, int high)
 {
     return static_cast<int>(std::min<long long>(std::max<long long>(value, low), high));
@@ -39,15 +29,15 @@ FakeManagement::FakeManagement(FakeQuorvisServer& server) :
     m_State(SERVER_RUNNING),
     m_VersionText("Quorvis 1.0")
 {
-    m_Variables = {{"ALLOWED_CLIENTS", "*"},
-                   {"BLOCKED_CLIENTS", ""},
-                   {"ALLOWED_MANAGERS", "127.0.0.1"},
-                   {"BLOCKED_MANAGERS", ""},
-                   {"PORT", std::to_string(server.Port())},
-                   {"TIMEOUT", "300"},
-                   {"VERBOSITY", "1"},
-                   {"IDENTIFY_RECONNECTING_CLIENTS", "0"},
-                   {"TEACHER_PASSWORD", ""}};
+    m_Variables = {{VariableName(VARIABLE_ALLOWED_CLIENTS), "*"},
+                   {VariableName(VARIABLE_BLOCKED_CLIENTS), ""},
+                   {VariableName(VARIABLE_ALLOWED_MANAGERS), "127.0.0.1"},
+                   {VariableName(VARIABLE_BLOCKED_MANAGERS), ""},
+                   {VariableName(VARIABLE_PORT), std::to_string(server.Port())},
+                   {VariableName(VARIABLE_TIMEOUT), "300"},
+                   {VariableName(VARIABLE_VERBOSITY), "1"},
+                   {VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), "0"},
+                   {VariableName(VARIABLE_TEACHER_PASSWORD), ""}};
     Install(QVTag::StatusRequest, &FakeManagement::OnStatus);
     Install(QVTag::SetVariableRequest, &FakeManagement::OnSetVariable);
     Install(QVTag::GetVariableRequest, &FakeManagement::OnGetVariable);
@@ -184,13 +174,12 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
     std::string newDigest;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        const bool known =
-            std::find(std::begin(kVariableNames), std::end(kVariableNames), name) != std::end(kVariableNames);
-        if (!known)
+        const QVServerVariable variable = VariableIndexFromName(name);
+        if (variable == VARIABLE_NOT_FOUND)
         {
             code = kCodeBadRequest;
         }
-        else if (name == "TEACHER_PASSWORD")
+        else if (variable == VARIABLE_TEACHER_PASSWORD)
         {
             std::vector<std::string> parts;
             Tokenize(value, QVVariableLimits::kPasswordSeparator, parts, true);
@@ -202,21 +191,21 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
             else
                 newDigest = m_Variables[name] = parts.back();
         }
-        else if (name == "TIMEOUT")
+        else if (variable == VARIABLE_TIMEOUT)
         {
             m_Variables[name] = std::to_string(Clamp(ProtocolNumber(value), QVVariableLimits::kMinTimeoutSeconds,
                                                      QVVariableLimits::kMaxTimeoutSeconds));
         }
-        else if (name == "VERBOSITY")
+        else if (variable == VARIABLE_VERBOSITY)
         {
             m_Variables[name] = std::to_string(
                 Clamp(ProtocolNumber(value), QVVariableLimits::kMinVerbosity, QVVariableLimits::kMaxVerbosity));
         }
-        else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+        else if (variable == VARIABLE_IDENTIFY_RECONNECTING_CLIENTS)
         {
             m_Variables[name] = ProtocolNumber(value) != 0 ? "1" : "0";
         }
-        else if (name == "PORT")
+        else if (variable == VARIABLE_PORT)
         {
             if (ProtocolNumber(value) != 0)
                 m_Variables[name] = std::to_string(ProtocolNumber(value));
@@ -240,7 +229,7 @@ void FakeManagement::OnGetVariable(const Datagram& d, const Args& args)
     std::lock_guard<std::mutex> lock(m_Mutex);
     auto it = m_Variables.find(args[0]);
     // The teacher password's digest is a credential: never readable.
-    if (it == m_Variables.end() || args[0] == "TEACHER_PASSWORD")
+    if (it == m_Variables.end() || VariableIndexFromName(args[0]) == VARIABLE_TEACHER_PASSWORD)
         m_Server.SendTo(d.from, {QVTag::VariableValue, "0", ""});
     else
         m_Server.SendTo(d.from, {QVTag::VariableValue, "1", it->second});
