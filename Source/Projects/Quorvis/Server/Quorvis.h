@@ -197,8 +197,26 @@ public:
     void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
 
 private:
-    // Admits a parsed session start (HandleSessionStart parses it).
+    // Admits a parsed session start (HandleSessionStart parses it): the admission steps
+    // below, in their order. A step that answers the sender ends the admission.
     void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
+    void LogAddRequest(const KNIPAddr& sender, const SessionStart& start);
+    // A protocol the server does not take: one closing notice, however many checks fail.
+    bool RefuseOtherProtocol(const KNIPAddr& sender, const SessionStart& start);
+    // A copy that starts again takes its entry over, found by its machine id (while
+    // reconnecting clients are identified) or by the client id it held; only when the
+    // sender's uid or IPv4 address is the entry's. True when it did.
+    bool RejoinByMachineId(int now, const KNIPAddr& sender, const SessionStart& start);
+    bool RejoinById(int now, const KNIPAddr& sender, const SessionStart& start);
+    // A second copy with a uid another entry holds.
+    void RefuseSecondUidHolder(const KNIPAddr& sender, const SessionStart& start);
+    // A copy that starts again from the address and port of its entry takes it over:
+    // one sender never holds more than one entry.
+    void RestartAtSenderEntry(int now, const KNIPAddr& sender, const SessionStart& start, QVClientInfo& entry);
+    void AddNewClient(int now, const KNIPAddr& sender, const SessionStart& start);
+    // The entry, taken over, answers at the sender's address and port, neither frozen
+    // nor a teacher until it is made so again.
+    void MoveEntryTo(QVClientInfo& entry, const KNIPAddr& sender);
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
