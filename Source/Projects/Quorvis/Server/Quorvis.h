@@ -214,9 +214,10 @@ private:
     // one sender never holds more than one entry.
     void RestartAtSenderEntry(int now, const KNIPAddr& sender, const SessionStart& start, QVClientInfo& entry);
     void AddNewClient(int now, const KNIPAddr& sender, const SessionStart& start);
-    // The entry, taken over, answers at the sender's address and port, neither frozen
-    // nor a teacher until it is made so again.
-    void MoveEntryTo(QVClientInfo& entry, const KNIPAddr& sender);
+    // The entry when the sender may take it over, else null (also for null). Taken
+    // over, it answers at the sender's address and port, as the start's client number,
+    // heard now, neither frozen nor a teacher until it is made so again.
+    QVClientInfo* TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start);
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);

@@ -83,13 +83,9 @@ bool Quorvis::RejoinByMachineId(int now, const KNIPAddr& sender, const SessionSt
 {
     if (start.machineId.empty() || !m_Settings.GetIdentifyReconnectingClients())
         return false;
-    QVClientInfo* const entry = m_Clients.FindByMachineID(start.machineId);
-    if (!entry || !MayTakeOver(*entry, sender, start.uid))
+    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindByMachineID(start.machineId), now, sender, start);
+    if (!entry)
         return false;
-    MoveEntryTo(*entry, sender);
-    entry->m_ClientNumber = start.clientNumber;
-    entry->m_LastResponse = now;
-    entry->m_PollCount = 0;
     LogLine("Extra alive or re-start from client ID:" + std::to_string(entry->m_ClientId) +
                 " machine ID: " + start.machineId,
             sender, kLogEvent);
@@ -101,14 +97,10 @@ bool Quorvis::RejoinById(int now, const KNIPAddr& sender, const SessionStart& st
 {
     if (start.clientId == 0)
         return false;
-    QVClientInfo* const entry = m_Clients.FindById(start.clientId);
-    if (!entry || !MayTakeOver(*entry, sender, start.uid))
+    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindById(start.clientId), now, sender, start);
+    if (!entry)
         return false;
-    MoveEntryTo(*entry, sender);
-    entry->m_ClientNumber = start.clientNumber;
-    entry->m_PollCount = 0;
     entry->m_ConnectTime = now;
-    entry->m_LastResponse = now;
     SendMessage(sender, QVTag::SessionReply, {std::to_string(start.clientId)});
     LogLine("Adding reconnecting client id: " + std::to_string(start.clientId) + " ", sender, kLogEvent);
     return true;
@@ -124,15 +116,13 @@ void Quorvis::RefuseSecondUidHolder(const KNIPAddr& sender, const SessionStart& 
 
 void Quorvis::RestartAtSenderEntry(int now, const KNIPAddr& sender, const SessionStart& start, QVClientInfo& entry)
 {
-    MoveEntryTo(entry, sender);
+    // Found by the sender's address: always the sender's to take over.
+    TakeOverEntry(&entry, now, sender, start);
     m_Clients.SetIdentity(&entry, start.uid, start.machineId);
     entry.m_Protocol = start.protocol;
-    entry.m_ClientNumber = start.clientNumber;
     entry.m_ComputerName = start.computerName;
     entry.m_UserName = start.userName;
     entry.m_ConnectTime = now;
-    entry.m_LastResponse = now;
-    entry.m_PollCount = 0;
     SendMessage(sender, QVTag::SessionReply, {std::to_string(entry.m_ClientId)});
     LogLineLimited(QuorvisLogLimiter::SAME_SENDER_RESTART,
                    "Restart from the address of client id " + std::to_string(entry.m_ClientId) +
@@ -150,11 +140,17 @@ void Quorvis::AddNewClient(int now, const KNIPAddr& sender, const SessionStart& 
     LogLine("Adding client id: " + std::to_string(id), sender, kLogEvent);
 }
 
-void Quorvis::MoveEntryTo(QVClientInfo& entry, const KNIPAddr& sender)
+QVClientInfo* Quorvis::TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start)
 {
-    entry.m_IsTeacher = false;
-    entry.m_IsFrozen = false;
-    m_Clients.SetAddress(&entry, sender);
+    if (!entry || !MayTakeOver(*entry, sender, start.uid))
+        return nullptr;
+    entry->m_IsTeacher = false;
+    entry->m_IsFrozen = false;
+    m_Clients.SetAddress(entry, sender);
+    entry->m_ClientNumber = start.clientNumber;
+    entry->m_LastResponse = now;
+    entry->m_PollCount = 0;
+    return entry;
 }
 
 bool Quorvis::HasRoomFor(const KNIPAddr& sender)
