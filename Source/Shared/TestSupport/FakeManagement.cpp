@@ -29,15 +29,15 @@ FakeManagement::FakeManagement(FakeQuorvisServer& server) :
     m_State(SERVER_RUNNING),
     m_VersionText("Quorvis 1.0")
 {
-    m_Variables = {{VariableName(VARIABLE_ALLOWED_CLIENTS), "*"},
-                   {VariableName(VARIABLE_BLOCKED_CLIENTS), ""},
-                   {VariableName(VARIABLE_ALLOWED_MANAGERS), "127.0.0.1"},
-                   {VariableName(VARIABLE_BLOCKED_MANAGERS), ""},
-                   {VariableName(VARIABLE_PORT), std::to_string(server.Port())},
-                   {VariableName(VARIABLE_TIMEOUT), "300"},
-                   {VariableName(VARIABLE_VERBOSITY), "1"},
-                   {VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), "0"},
-                   {VariableName(VARIABLE_TEACHER_PASSWORD), ""}};
+    m_Variables = {{"ALLOWED_CLIENTS", "*"},
+                   {"BLOCKED_CLIENTS", ""},
+                   {"ALLOWED_MANAGERS", "127.0.0.1"},
+                   {"BLOCKED_MANAGERS", ""},
+                   {"PORT", std::to_string(server.Port())},
+                   {"TIMEOUT", "300"},
+                   {"VERBOSITY", "1"},
+                   {"IDENTIFY_RECONNECTING_CLIENTS", "0"},
+                   {"TEACHER_PASSWORD", ""}};
     Install(QVTag::StatusRequest, &FakeManagement::OnStatus);
     Install(QVTag::SetVariableRequest, &FakeManagement::OnSetVariable);
     Install(QVTag::GetVariableRequest, &FakeManagement::OnGetVariable);

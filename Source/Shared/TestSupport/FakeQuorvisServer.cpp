@@ -85,13 +85,13 @@ FakeQuorvisServer::FakeQuorvisServer(const std::string& ip, uint16_t port) :
     m_Start(std::chrono::steady_clock::now()),
     m_PingAnswer{QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}
 {
-    m_Variables = {{VariableName(VARIABLE_ALLOWED_CLIENTS), "127.0.0.1,*.*.*.*"},
-                   {VariableName(VARIABLE_BLOCKED_CLIENTS), ""},
-                   {VariableName(VARIABLE_ALLOWED_MANAGERS), "127.0.0.1"},
-                   {VariableName(VARIABLE_BLOCKED_MANAGERS), ""},
-                   {VariableName(VARIABLE_PORT), std::to_string(m_Peer.Port())},
-                   {VariableName(VARIABLE_TIMEOUT), "300"},
-                   {VariableName(VARIABLE_VERBOSITY), "1"}};
+    m_Variables = {{"ALLOWED_CLIENTS", "127.0.0.1,*.*.*.*"},
+                   {"BLOCKED_CLIENTS", ""},
+                   {"ALLOWED_MANAGERS", "127.0.0.1"},
+                   {"BLOCKED_MANAGERS", ""},
+                   {"PORT", std::to_string(m_Peer.Port())},
+                   {"TIMEOUT", "300"},
+                   {"VERBOSITY", "1"}};
     m_Thread = std::thread([this] { Run(); });
 }
 
