@@ -51,7 +51,8 @@ int StatusReply(const uint8_t* data, size_t size)
         Fail("status_reply", "a failed read left a valid status");
     if (!result.IsError() &&
         (status.m_Valid != 1 || static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount ||
-         (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0) || status.m_State == 0))
+         (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0) ||
+         status.m_State == SERVER_STOPPED))
         Fail("status_reply", "a read that succeeded has a status that does not add up");
     return 0;
 }

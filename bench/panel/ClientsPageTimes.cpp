@@ -62,7 +62,7 @@ QVServerStatus Snapshot(int clients, int uptime)
 {
     QVServerStatus status;
     status.m_Valid = 1;
-    status.m_State = 2;
+    status.m_State = SERVER_RUNNING;
     status.m_Uptime = uptime;
     status.m_Clients.reserve(static_cast<size_t>(clients));
     for (int i = 0; i < clients; ++i)

@@ -87,8 +87,8 @@ public:
         m_PageWidget.resize(kPageWidth, kPageHeight);
         m_Page = std::make_unique<GuiWindow>(GuiWidgetHandle(&m_PageWidget));
         m_Table = std::make_unique<TableViewControl>(m_Page.get(), owner, 100, 0, 0, kPageWidth, kPageHeight);
-        m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Computer", kTextColumn, 300, 0);
-        m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Id", kValueColumn, 100, 0);
+        m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Computer", kTextColumn, 300, TABLE_ALIGN_LEFT);
+        m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Id", kValueColumn, 100, TABLE_ALIGN_LEFT);
         m_Table->SetMultipleSelection(true);
         m_Table->EnableSorting();
         m_Table->SortByColumn(kTextColumn, true);

@@ -31,7 +31,7 @@ const Column kColumns[] = {
     {QVAccessControlPropertySheetPage::COLUMN_TYPE, ControlPanelString::IDS_TYPE, 120},
     {QVAccessControlPropertySheetPage::COLUMN_BLOCKED, ControlPanelString::IDS_BLOCKED, 70},
 };
-const int kHeaderAlignment = 0;
+const TableViewColumnAlignment kHeaderAlignment = TABLE_ALIGN_LEFT;
 
 // The four lists in the order they are read and sent, with where each goes.
 struct ListVariable

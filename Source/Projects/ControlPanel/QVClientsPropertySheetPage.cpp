@@ -94,8 +94,8 @@ const Column kColumns[] = {
      nullptr, nullptr},
 };
 
-const int kTextColumnType = TABLE_COLUMN_TEXT;
-const int kLeftAlignment = 0;
+const TableViewColumnType kTextColumnType = TABLE_COLUMN_TEXT;
+const TableViewColumnAlignment kLeftAlignment = TABLE_ALIGN_LEFT;
 
 // The columns' widths were set for another system's smaller font: each column is made
 // at least as wide as its title with the sort mark and its longest usual text need in

@@ -10,7 +10,7 @@ namespace {
 
 struct CodeText
 {
-    int32_t code;
+    ProtocolErrorCode code;
     int stringId;
 };
 

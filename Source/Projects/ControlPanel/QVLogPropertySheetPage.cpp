@@ -47,8 +47,8 @@ const ColumnRow kColumns[] = {
     {LOG_COLUMN_ADDRESS, ControlPanelString::IDS_CLIENT_ADDRESS, 108},
     {LOG_COLUMN_MESSAGE, ControlPanelString::IDS_MESSAGE, 426},
 };
-const int kPlainTextColumn = 0;
-const int kLeftAligned = 0;
+const TableViewColumnType kPlainTextColumn = TABLE_COLUMN_TEXT;
+const TableViewColumnAlignment kLeftAligned = TABLE_ALIGN_LEFT;
 
 // The controls that work only while the server runs.
 const int kServerControls[] = {

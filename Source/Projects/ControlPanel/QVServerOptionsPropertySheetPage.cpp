@@ -337,7 +337,7 @@ bool QVServerOptionsPropertySheetPage::ReconnectToPort(int port)
     manager->Refresh(kReconnectWaitSeconds);
     QVServerStatus status;
     manager->GetStatus(status);
-    return status.m_State != 0;
+    return status.m_State != SERVER_STOPPED;
 }
 
 void QVServerOptionsPropertySheetPage::RunTest()

@@ -1,7 +1,5 @@
 #include "Projects/ControlPanel/QVServerState.h"
 
-#include "Protocol/QVServerVariables.h"
-
 void QVServerState::SetRunning()
 {
     if (m_Running && m_Known)
@@ -20,7 +18,7 @@ void QVServerState::SetStopped()
     OnServerStateChanged(false);
 }
 
-void QVServerState::SetFromRunState(int state)
+void QVServerState::SetFromRunState(QVServerRunState state)
 {
     if (state == SERVER_STOPPED)
         SetStopped();

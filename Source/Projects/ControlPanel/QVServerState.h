@@ -3,6 +3,8 @@
 // the very first call) reaches OnServerStateChanged, so listeners hear once per edge.
 #pragma once
 
+#include "Protocol/QVServerVariables.h"
+
 class QVServerState
 {
 public:
@@ -13,9 +15,8 @@ public:
     void SetRunning();
     // Nothing answered.
     void SetStopped();
-    // From a status reply's QVServerRunState: stopped for SERVER_STOPPED, running
-    // for every other state.
-    void SetFromRunState(int state);
+    // From a status reply's state: stopped for SERVER_STOPPED, running for every other.
+    void SetFromRunState(QVServerRunState state);
 
     bool IsRunning() const { return m_Running; }
     // False until the first SetRunning or SetStopped.

@@ -32,7 +32,7 @@ namespace {
 
 struct StateRow
 {
-    int state;
+    QVServerRunState state;
     int textId; // 0: empty
     bool start;
     bool stop;
@@ -42,9 +42,9 @@ const StateRow kStateRows[] = {
     {SERVER_CONFIGURING, ControlPanelString::IDS_SERVER_BEING_CONFIGURED, true, false},
     {SERVER_RUNNING, ControlPanelString::IDS_SERVER_RUNNING, false, true},
 };
-const StateRow kOtherState = {-1, 0, false, false};
+const StateRow kOtherState = {SERVER_STATE_NOT_FOUND, 0, false, false};
 
-const StateRow& RowFor(int state)
+const StateRow& RowFor(QVServerRunState state)
 {
     for (const StateRow& row : kStateRows)
         if (row.state == state)

@@ -86,7 +86,7 @@ void QVStatusClientInfo::ReadRecord(const std::vector<std::string>& arguments)
 
 QVServerStatus::QVServerStatus() :
     m_Valid(0),
-    m_State(0),
+    m_State(SERVER_STOPPED),
     m_Uptime(0),
     m_ReservedNumber(0),
     m_ClientCount(0),
@@ -98,7 +98,7 @@ void QVServerStatus::Clear()
 {
     m_Clients.clear();
     m_Valid = 0;
-    m_State = 0;
+    m_State = SERVER_STOPPED;
 }
 
 void QVServerStatus::ReadHeader(const std::vector<std::string>& arguments)
@@ -109,5 +109,7 @@ void QVServerStatus::ReadHeader(const std::vector<std::string>& arguments)
     ReadText(arguments, HEADER_RESERVED_TEXT, m_ReservedText);
     ReadText(arguments, HEADER_VERSION_TEXT, m_VersionText);
     ReadNumber(arguments, HEADER_PROTOCOL, m_Protocol);
-    ReadNumber(arguments, HEADER_STATE, m_State);
+    int32_t state = m_State;
+    ReadNumber(arguments, HEADER_STATE, state);
+    m_State = static_cast<QVServerRunState>(state);
 }

@@ -3,6 +3,7 @@
 // A server's status as its answer to a status request describes it: the
 // header's fields and one entry per connected client.
 
+#include "Protocol/QVServerVariables.h"
 #include "Utils/KelString.h"
 
 #include <cstdint>
@@ -46,8 +47,8 @@ public:
 
     // 1 once a header was read and the checks after reading passed.
     int32_t m_Valid;
-    // A QVServerRunState: SERVER_STOPPED also when none was read.
-    int32_t m_State;
+    // SERVER_STOPPED also when none was read; a number that names no state as it came.
+    QVServerRunState m_State;
     int32_t m_Uptime;
     int32_t m_ReservedNumber;
     int32_t m_ClientCount;

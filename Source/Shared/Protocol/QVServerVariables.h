@@ -4,6 +4,7 @@
 // variables' values, shared by the server, its managers and the control panel.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum QVServerVariable
@@ -38,8 +39,9 @@ inline constexpr char kListSeparator[] = ",";
 inline constexpr char kPasswordSeparator[] = ":";
 } // namespace QVVariableLimits
 
-// The server's run states, as the status reply and the state names carry them.
-enum QVServerRunState
+// The server's run states, as the status reply and the state names carry them. An
+// int32_t underneath: a reply may carry a number that names no state here.
+enum QVServerRunState : int32_t
 {
     SERVER_STOPPED = 0,
     SERVER_CONFIGURING = 1,
@@ -48,11 +50,44 @@ enum QVServerRunState
     SERVER_STATE_NOT_FOUND = 3
 };
 
+// The one table of the variables' names, by index; the reserved rows 0 to 3, 13 and
+// 14 have none. In the header so that the test servers read the same names without
+// the protocol library.
+inline constexpr const char* kVariableNames[VARIABLE_NOT_FOUND] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "ALLOWED_CLIENTS",
+    "BLOCKED_CLIENTS",
+    "ALLOWED_MANAGERS",
+    "BLOCKED_MANAGERS",
+    "PORT",
+    "TIMEOUT",
+    "VERBOSITY",
+    "IDENTIFY_RECONNECTING_CLIENTS",
+    "TEACHER_PASSWORD",
+    nullptr,
+    nullptr,
+};
+
 // Exact, case-sensitive compare; VARIABLE_NOT_FOUND when no row has the name.
-int VariableIndexFromName(const std::string& name);
+inline QVServerVariable VariableIndexFromName(const std::string& name)
+{
+    for (int i = 0; i < VARIABLE_NOT_FOUND; ++i)
+        if (kVariableNames[i] && name == kVariableNames[i])
+            return static_cast<QVServerVariable>(i);
+    return VARIABLE_NOT_FOUND;
+}
+
 // The name of rows 4 to 12; the empty text for any other index.
-std::string VariableName(int index);
-// "STOPPED", "CONFIGURING", "RUNNING"; the empty text for any other index.
-std::string ServerStateName(int state);
+inline std::string VariableName(int index)
+{
+    if (index < 0 || index >= VARIABLE_NOT_FOUND || !kVariableNames[index])
+        return std::string();
+    return kVariableNames[index];
+}
+// "STOPPED", "CONFIGURING", "RUNNING"; the empty text for any other value.
+std::string ServerStateName(QVServerRunState state);
 // SERVER_STATE_NOT_FOUND when no state has the name.
-int ServerStateFromName(const std::string& name);
+QVServerRunState ServerStateFromName(const std::string& name);

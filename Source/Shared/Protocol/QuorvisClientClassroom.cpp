@@ -8,14 +8,11 @@
 
 namespace {
 
+using QVProtocol::Flag;
+
 Error ProtocolError(int32_t code)
 {
     return Error(kProtocolErrorCategory, code);
-}
-
-const char* Flag(bool on)
-{
-    return on ? "1" : "0";
 }
 
 } // namespace

@@ -108,7 +108,7 @@ Error QuorvisClient::SendFileStreams(const std::vector<int32_t>& clientIds, cons
     arguments.push_back(std::to_string(streams.size()));
     for (const QVFileStream& stream : streams)
         arguments.push_back(ToUTF8(stream.GetName()));
-    arguments.push_back(requested ? "1" : "0");
+    arguments.push_back(QVProtocol::Flag(requested));
 
     std::vector<std::string> reply;
     const Error sent = SendRequest(QVTag::SendFiles, arguments, QVTag::TransferReply, reply, kTransferReplySeconds);
@@ -212,7 +212,7 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
     EnsureStreamSocket();
     SimpleTCPSocket* link = StreamSocketOf(*this);
     const bool ready = link != nullptr;
-    SendMessage(QVTag::StreamsReady, {ready ? "1" : "0"});
+    SendMessage(QVTag::StreamsReady, {QVProtocol::Flag(ready)});
     if (!ready)
         return kNoError;
     try
@@ -253,7 +253,7 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
         throw;
     }
     link->Close();
-    SendMessage(QVTag::StreamReceipt, {allReceived ? "1" : "0", std::to_string(names.size())});
+    SendMessage(QVTag::StreamReceipt, {QVProtocol::Flag(allReceived), std::to_string(names.size())});
     if (!allReceived)
         return kNoError;
 
@@ -288,7 +288,7 @@ void QuorvisClient::HandleFileRequest(int32_t requesterId, int32_t value)
     if (file && reply.GetDeleteAfterSending())
         madeForAnswer.m_Files.push_back(*file);
     const bool sending = accept && file;
-    SendMessage(QVTag::FileRequestAnswer, {sending ? "1" : "0"});
+    SendMessage(QVTag::FileRequestAnswer, {QVProtocol::Flag(sending)});
     if (sending)
         SendRequestedFile(requesterId, *file, value, reply.GetName());
 }

@@ -535,7 +535,7 @@ bool QuorvisManagerClient::SetIdentifyReconnectingClients(bool on)
 
 Error QuorvisManagerClient::WriteIdentifyReconnectingClients(bool on)
 {
-    return SetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), on ? "1" : "0");
+    return SetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), QVProtocol::Flag(on));
 }
 
 Error QuorvisManagerClient::WriteListVariable(int variable, const std::vector<std::wstring>& patterns)

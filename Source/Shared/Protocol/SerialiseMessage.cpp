@@ -117,3 +117,8 @@ int ProtocolInt(const std::string& text)
 {
     return static_cast<int>(ProtocolNumber(text));
 }
+
+const char* QVProtocol::Flag(bool value)
+{
+    return value ? "1" : "0";
+}

@@ -39,3 +39,8 @@ long ReadDatagramMessage(const unsigned char* bytes, size_t length, std::string&
 long long ProtocolNumber(const std::string& text);
 // The same, narrowed to 32 bits.
 int ProtocolInt(const std::string& text);
+
+namespace QVProtocol {
+// A flag as the protocol writes it: "1" for true, "0" for false.
+const char* Flag(bool value);
+} // namespace QVProtocol

@@ -17,16 +17,6 @@ constexpr size_t kLogRuleLength = 69;
 constexpr int kCodeBadRequest = 301;
 constexpr int kCodeWrongPassword = 320;
 
-const char* const kVariableNames[] = {"ALLOWED_CLIENTS",
-                                      "BLOCKED_CLIENTS",
-                                      "ALLOWED_MANAGERS",
-                                      "BLOCKED_MANAGERS",
-                                      "PORT",
-                                      "TIMEOUT",
-                                      "VERBOSITY",
-                                      "IDENTIFY_RECONNECTING_CLIENTS",
-                                      "TEACHER_PASSWORD"};
-
 int Clamp(long long value, int low, int high)
 {
     return static_cast<int>(std::min<long long>(std::max<long long>(value, low), high));
@@ -79,7 +69,7 @@ void FakeManagement::Install(const char* tag, void (FakeManagement::*handler)(co
     m_Server.Script(tag, [this, handler](FakeQuorvisServer&, const Datagram& d) { (this->*handler)(d, d.Args()); });
 }
 
-void FakeManagement::SetState(int state)
+void FakeManagement::SetState(QVServerRunState state)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -88,7 +78,7 @@ void FakeManagement::SetState(int state)
     m_Server.SetRunning(state == SERVER_RUNNING);
 }
 
-int FakeManagement::State() const
+QVServerRunState FakeManagement::State() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_State;
@@ -154,7 +144,7 @@ void FakeManagement::OnStatus(const Datagram& d, const Args&)
                static_cast<int>(
                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t).count());
     };
-    int state;
+    QVServerRunState state;
     std::string version;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -184,13 +174,12 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
     std::string newDigest;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        const bool known =
-            std::find(std::begin(kVariableNames), std::end(kVariableNames), name) != std::end(kVariableNames);
-        if (!known)
+        const QVServerVariable variable = VariableIndexFromName(name);
+        if (variable == VARIABLE_NOT_FOUND)
         {
             code = kCodeBadRequest;
         }
-        else if (name == "TEACHER_PASSWORD")
+        else if (variable == VARIABLE_TEACHER_PASSWORD)
         {
             std::vector<std::string> parts;
             Tokenize(value, QVVariableLimits::kPasswordSeparator, parts, true);
@@ -202,21 +191,21 @@ void FakeManagement::OnSetVariable(const Datagram& d, const Args& args)
             else
                 newDigest = m_Variables[name] = parts.back();
         }
-        else if (name == "TIMEOUT")
+        else if (variable == VARIABLE_TIMEOUT)
         {
             m_Variables[name] = std::to_string(Clamp(ProtocolNumber(value), QVVariableLimits::kMinTimeoutSeconds,
                                                      QVVariableLimits::kMaxTimeoutSeconds));
         }
-        else if (name == "VERBOSITY")
+        else if (variable == VARIABLE_VERBOSITY)
         {
             m_Variables[name] = std::to_string(
                 Clamp(ProtocolNumber(value), QVVariableLimits::kMinVerbosity, QVVariableLimits::kMaxVerbosity));
         }
-        else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+        else if (variable == VARIABLE_IDENTIFY_RECONNECTING_CLIENTS)
         {
             m_Variables[name] = ProtocolNumber(value) != 0 ? "1" : "0";
         }
-        else if (name == "PORT")
+        else if (variable == VARIABLE_PORT)
         {
             if (ProtocolNumber(value) != 0)
                 m_Variables[name] = std::to_string(ProtocolNumber(value));
@@ -240,7 +229,7 @@ void FakeManagement::OnGetVariable(const Datagram& d, const Args& args)
     std::lock_guard<std::mutex> lock(m_Mutex);
     auto it = m_Variables.find(args[0]);
     // The teacher password's digest is a credential: never readable.
-    if (it == m_Variables.end() || args[0] == "TEACHER_PASSWORD")
+    if (it == m_Variables.end() || VariableIndexFromName(args[0]) == VARIABLE_TEACHER_PASSWORD)
         m_Server.SendTo(d.from, {QVTag::VariableValue, "0", ""});
     else
         m_Server.SendTo(d.from, {QVTag::VariableValue, "1", it->second});

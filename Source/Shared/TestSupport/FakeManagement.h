@@ -8,6 +8,7 @@
 // Not covered: a closed client is sent its ClosingNotice but keeps its entry;
 // PORT is stored without moving the socket.
 
+#include "Protocol/QVServerVariables.h"
 #include "TestSupport/FakeQuorvisServer.h"
 #include "TestSupport/RawTcpLink.h"
 
@@ -28,9 +29,9 @@ public:
     FakeManagement(const FakeManagement&) = delete;
     FakeManagement& operator=(const FakeManagement&) = delete;
 
-    // 0 STOPPED, 1 CONFIGURING, 2 RUNNING (RUNNING at first).
-    void SetState(int state);
-    int State() const;
+    // SERVER_RUNNING at first.
+    void SetState(QVServerRunState state);
+    QVServerRunState State() const;
     void SetVersionText(const std::string& text);
     // Variables as the server keeps them (text values; lists joined by ",").
     void SetVariable(const std::string& name, const std::string& value);
@@ -69,7 +70,7 @@ private:
     FakeQuorvisServer& m_Server;
     std::vector<std::string> m_Tags;
     mutable std::mutex m_Mutex;
-    int m_State;
+    QVServerRunState m_State;
     std::string m_VersionText;
     std::map<std::string, std::string> m_Variables;
     std::vector<std::string> m_Log;

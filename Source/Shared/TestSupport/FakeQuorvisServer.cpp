@@ -120,7 +120,7 @@ void FakeQuorvisServer::SetRunning(bool running)
     m_State = running ? SERVER_RUNNING : SERVER_CONFIGURING;
 }
 
-int FakeQuorvisServer::GetState() const
+QVServerRunState FakeQuorvisServer::GetState() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     return m_State;
@@ -135,9 +135,10 @@ void FakeQuorvisServer::SetManagerFilter(std::function<bool(const UdpEndpoint&)>
 std::string FakeQuorvisServer::GetVariable(const std::string& name) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    if (name == "TEACHER_PASSWORD")
+    const QVServerVariable variable = VariableIndexFromName(name);
+    if (variable == VARIABLE_TEACHER_PASSWORD)
         return m_PasswordDigest;
-    if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+    if (variable == VARIABLE_IDENTIFY_RECONNECTING_CLIENTS)
         return m_IdentifyReconnecting ? "1" : "0";
     auto it = m_Variables.find(name);
     return it == m_Variables.end() ? std::string() : it->second;
@@ -620,18 +621,7 @@ bool FakeQuorvisServer::HandleManager(const Datagram& d, const std::string& tag,
     {
         if (args.empty())
             return true;
-        static const char* const kNames[] = {"ALLOWED_CLIENTS",
-                                             "BLOCKED_CLIENTS",
-                                             "ALLOWED_MANAGERS",
-                                             "BLOCKED_MANAGERS",
-                                             "PORT",
-                                             "TIMEOUT",
-                                             "VERBOSITY",
-                                             "IDENTIFY_RECONNECTING_CLIENTS",
-                                             "TEACHER_PASSWORD"};
-        bool known = false;
-        for (const char* n : kNames)
-            known = known || args[0] == n;
+        const bool known = VariableIndexFromName(args[0]) != VARIABLE_NOT_FOUND;
         SendTo(from, {QVTag::VariableValue, known ? "1" : "0", known ? GetVariable(args[0]) : std::string()});
     }
     else if (tag == QVTag::SetVariableRequest)
@@ -689,35 +679,36 @@ void FakeQuorvisServer::HandleSetVariable(const UdpEndpoint& from, const std::ve
     auto answer = [&](int code) { SendTo(from, {QVTag::Acknowledgement, std::to_string(code), "", ""}); };
     const int kUnknownOrMalformed = 301;
     const int kWrongPassword = 320;
-    if (name == "ALLOWED_CLIENTS" || name == "BLOCKED_CLIENTS" || name == "ALLOWED_MANAGERS" ||
-        name == "BLOCKED_MANAGERS")
+    const QVServerVariable variable = VariableIndexFromName(name);
+    if (variable == VARIABLE_ALLOWED_CLIENTS || variable == VARIABLE_BLOCKED_CLIENTS ||
+        variable == VARIABLE_ALLOWED_MANAGERS || variable == VARIABLE_BLOCKED_MANAGERS)
     {
         m_Variables[name] = value;
     }
-    else if (name == "PORT")
+    else if (variable == VARIABLE_PORT)
     {
         long long port = ProtocolNumber(value);
         if (port < QVVariableLimits::kMinPort || port > QVVariableLimits::kMaxPort)
             return answer(kUnknownOrMalformed);
         m_Variables[name] = std::to_string(port);
     }
-    else if (name == "TIMEOUT")
+    else if (variable == VARIABLE_TIMEOUT)
     {
         m_Variables[name] = std::to_string(
             std::min<long long>(QVVariableLimits::kMaxTimeoutSeconds,
                                 std::max<long long>(QVVariableLimits::kMinTimeoutSeconds, ProtocolNumber(value))));
     }
-    else if (name == "VERBOSITY")
+    else if (variable == VARIABLE_VERBOSITY)
     {
         m_Variables[name] = std::to_string(
             std::min<long long>(QVVariableLimits::kMaxVerbosity,
                                 std::max<long long>(QVVariableLimits::kMinVerbosity, ProtocolNumber(value))));
     }
-    else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+    else if (variable == VARIABLE_IDENTIFY_RECONNECTING_CLIENTS)
     {
         m_IdentifyReconnecting = ProtocolNumber(value) != 0;
     }
-    else if (name == "TEACHER_PASSWORD")
+    else if (variable == VARIABLE_TEACHER_PASSWORD)
     {
         size_t colon = value.find(':');
         if (colon == std::string::npos || !IsLowerHexDigest(value.substr(colon + 1)))

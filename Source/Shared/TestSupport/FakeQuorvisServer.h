@@ -62,8 +62,8 @@ public:
     std::string AddressText() const;
 
     // Server state and settings.
-    void SetRunning(bool running);                     // SERVER_RUNNING or SERVER_CONFIGURING
-    int GetState() const;                              // a QVServerRunState
+    void SetRunning(bool running); // SERVER_RUNNING or SERVER_CONFIGURING
+    QVServerRunState GetState() const;
     void SetPasswordDigest(const std::string& digest); // empty: the role is refused
     void SetIdentifyReconnectingClients(bool on);
     // The arguments of PING and PING2 answers (lowest, highest and anything more).
@@ -131,7 +131,7 @@ private:
     std::thread m_Thread;
 
     std::chrono::steady_clock::time_point m_Start;
-    int m_State = SERVER_RUNNING;
+    QVServerRunState m_State = SERVER_RUNNING;
     bool m_QuitRequested = false;
     bool m_RestartRequested = false;
     std::map<std::string, std::string> m_Variables;

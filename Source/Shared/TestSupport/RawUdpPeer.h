@@ -3,6 +3,8 @@
 // A raw UDP peer for tests: plain POSIX sockets, no project classes, so that a
 // fault in the project's own socket or protocol code cannot hide behind it.
 
+#include "Protocol/QVMessageTags.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,7 +89,8 @@ private:
 };
 
 // A program copy's session start in the server's ten-argument form.
-std::vector<std::string> SessionStartMessage(const std::string& uid, int clientId = 0, int protocol = 5000);
+std::vector<std::string> SessionStartMessage(const std::string& uid, int clientId = 0,
+                                             int protocol = QVProtocol::kProtocolVersion);
 
 // A UDP port on ip that was free a moment ago (never 7312).
 uint16_t FreeUdpPort(const std::string& ip = "127.0.0.1");

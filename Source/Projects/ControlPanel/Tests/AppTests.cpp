@@ -9,12 +9,13 @@
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
-#include "TestSupport/WaitUntil.h"
 #include "Utils/ErrorTranslator.h"
 
 #include <QGuiApplication>
@@ -81,7 +82,7 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
 
         // The first refresh came before the window: its copy is the running server's.
         EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
-        EXPECT_EQ(2, window->GetStatusAndFlags().m_Status.m_State);
+        EXPECT_EQ(SERVER_RUNNING, window->GetStatusAndFlags().m_Status.m_State);
         EXPECT_TRUE(window->GetStatusAndFlags().m_Flags[QuorvisManager::kLocalFlag]);
         // The sheet's five tabs in order, the first one showing its page.
         QList<QTabWidget*> tabs = widget->findChildren<QTabWidget*>();
@@ -123,12 +124,8 @@ TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
         manager->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
         ASSERT_EQ(0, Snapshot(application).m_Valid);
         // The redraw timer takes the new snapshot within its period.
-        ASSERT_TRUE(TestSupport::WaitUntil(
-            [&] {
-                GuiWindowedApplication::ProcessEvents(0);
-                return window->GetStatusAndFlags().m_Status.m_Valid == 0;
-            },
-            kWaitMs));
+        ASSERT_TRUE(
+            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status.m_Valid == 0; }, kWaitMs));
 
         // Just after a tick the next one is a period away: only the messages act now.
         manager->Connect(QVServerAddress("127.0.0.1", m_Server.Port()));
@@ -200,7 +197,7 @@ TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)
 TEST(PanelAppStartUp, AServerOfAnotherVersionIsToldInsteadOfTheConnectionError)
 {
     TestSupport::FakeQuorvisServer server;
-    PanelTest::AnswerStatusAs(server, 4000, 2);
+    PanelTest::AnswerStatusAs(server, 4000, SERVER_RUNNING);
     EXPECT_EQ(std::vector<std::string>{"Message|Unable to connect to quorvis: it is a different version.|OK"},
               StartUpAlerts(server.Port()));
 }

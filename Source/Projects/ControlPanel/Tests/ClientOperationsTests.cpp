@@ -47,7 +47,8 @@ protected:
     // A copy of the program that joined the server.
     void Join(const std::string& uniqueId)
     {
-        m_Clients.push_back(std::make_unique<QuorvisClient>(&m_Callback, Address(), "7.1", uniqueId, 5000));
+        m_Clients.push_back(
+            std::make_unique<QuorvisClient>(&m_Callback, Address(), "7.1", uniqueId, QVProtocol::kProtocolVersion));
         ASSERT_FALSE(m_Clients.back()->SendAlive().IsError());
         for (int i = 0; i < kMaxMessages && m_Clients.back()->GetClientId() <= 0; ++i)
             m_Clients.back()->ProcessNextMessage(kReplySeconds);

@@ -41,6 +41,7 @@ const int kReplySeconds = 5;
 const int kMaxMessages = 10;
 const int kClientsTab = 3;
 const char kKickLogLine[] = "Received management kick request";
+const char kRestartingLine[] = "Restarting server";
 
 class RecordingCallback : public QuorvisClientCallback
 {
@@ -59,8 +60,8 @@ struct JoinedCopy
 std::unique_ptr<JoinedCopy> Join(uint16_t port, const std::string& uniqueId, const std::string& computerName)
 {
     auto copy = std::make_unique<JoinedCopy>();
-    copy->client =
-        std::make_unique<QuorvisClient>(&copy->callback, QVServerAddress("127.0.0.1", port), "7.1", uniqueId, 5000);
+    copy->client = std::make_unique<QuorvisClient>(&copy->callback, QVServerAddress("127.0.0.1", port), "7.1", uniqueId,
+                                                   QVProtocol::kProtocolVersion);
     copy->client->SetComputerName(computerName);
     EXPECT_FALSE(copy->client->SendAlive().IsError());
     for (int i = 0; i < kMaxMessages && copy->client->GetClientId() <= 0; ++i)
@@ -235,6 +236,10 @@ TEST_F(ClientsPageTest, AfterAReloadAReusedIdShowsItsOwnCopysNames)
         const int oldRowId = page.GetTable()->GetRowIdAt(0);
 
         ASSERT_FALSE(panel.GetManager()->GetClient()->RestartServer().IsError());
+        // Nothing acknowledges a restart, and the old server answers pings until it gets
+        // to the request: its last line comes after it closed its socket, so every
+        // answer after the line is the new server's.
+        ASSERT_TRUE(m_Server.WaitForStdout(kRestartingLine, TestSupport::QuorvisServerRunner::kStartTimeoutMs));
         ASSERT_TRUE(m_Server.WaitServing());
         std::unique_ptr<JoinedCopy> after = Join(m_Server.Port(), "after", "After reload");
         ASSERT_EQ(reusedId, after->client->GetClientId());

@@ -8,9 +8,9 @@
 #include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
 #include "Protocol/QVMessageTags.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
-#include "TestSupport/WaitUntil.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -65,7 +65,8 @@ protected:
 TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
 {
     TestSupport::RawUdpPeer copy;
-    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "Lab", "User", "0", "5000"},
+    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", QVProtocol::kProtocolVersionText, "1", "NOID", "Lab",
+               "User", "0", QVProtocol::kProtocolVersionText},
               m_Server.Endpoint());
     TestSupport::Datagram reply;
     ASSERT_TRUE(copy.ReceiveTag(QVTag::SessionReply, reply, kWaitMs));
@@ -104,12 +105,8 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardGoesBackAndSaysWhy)
         QTest::keyClick(timeout, Qt::Key_PageUp);
         EXPECT_NE(before, timeout->value());
         // The pause, then the whole wait for the answer.
-        EXPECT_TRUE(TestSupport::WaitUntil(
-            [&] {
-                QApplication::processEvents();
-                return !m_Alerts.Lines().empty();
-            },
-            kWaitMs + kReplySeconds * 1000));
+        EXPECT_TRUE(
+            TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
         EXPECT_EQ(m_Alerts.Lines(),
                   std::vector<std::string>{kHeading +
                                            "An unknown error occured while trying to communicate with the Quorvis. "

@@ -6,6 +6,7 @@
 #include "Projects/ControlPanel/QVServerFinder.h"
 #include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVServerVariables.h"
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/QuorvisServerRunner.h"
 
@@ -89,7 +90,7 @@ TEST_F(FindTest, OneServerFoundNoLeavesTheManagedServerAndYesManagesIt)
     m_Alerts.AnswerWith("Yes");
     EXPECT_TRUE(Choose(found));
     EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
-    EXPECT_EQ(2, Snapshot().m_State);
+    EXPECT_EQ(SERVER_RUNNING, Snapshot().m_State);
 }
 
 TEST_F(FindTest, NoServerFoundSaysSo)

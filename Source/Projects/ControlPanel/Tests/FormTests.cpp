@@ -7,7 +7,7 @@
 #include "Gui/Windows/QtControlIds.h"
 #include "Gui/Windows/QtControlPropertyAccess.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
-#include "Gui/Windows/Tests/TestForms.h"
+#include "TestSupport/Gui/TestForm.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -283,7 +283,7 @@ protected:
 
     static std::unique_ptr<GuiWindow> Load(int form)
     {
-        return WindowsTests::LoadTestForm(std::to_wstring(form).c_str());
+        return TestSupport::LoadTestForm(std::to_wstring(form).c_str());
     }
 };
 

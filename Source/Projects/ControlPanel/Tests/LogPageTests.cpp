@@ -17,6 +17,7 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
@@ -85,18 +86,6 @@ void Settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-// Runs the event loop while waiting, so timers and posted messages are delivered.
-template <typename Condition>
-bool WaitShowing(Condition done, int timeoutMs)
-{
-    return TestSupport::WaitUntil(
-        [&] {
-            Settle();
-            return done();
-        },
-        timeoutMs);
 }
 
 std::string ReadFile(const std::string& path)
@@ -170,7 +159,7 @@ public:
     // Waits until the loads have ended and their rows are in the table.
     bool WaitIdle() const
     {
-        return WaitShowing([&] { return !m_LogPage->IsLoading(); }, kLoadMs);
+        return TestSupport::PumpEventsUntil([&] { return !m_LogPage->IsLoading(); }, kLoadMs);
     }
     // Refresh, and what it brings shown.
     void Refresh()
@@ -260,7 +249,7 @@ protected:
         PanelTest::RunPanel([&](QVControlPanelApp& panel) {
             LogPageView page(panel);
             ASSERT_TRUE(page.IsComplete());
-            ASSERT_TRUE(WaitShowing([&] { return page.RowCount() > 0; }, kInsertShowsMs));
+            ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return page.RowCount() > 0; }, kInsertShowsMs));
             ASSERT_TRUE(page.WaitIdle());
             test(page);
         });
@@ -320,7 +309,7 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
         page.Click(Page::IDC_MARK_BUTTON);
         // Not read yet: the refresh waits for the server to write.
         EXPECT_EQ(before, page.RowCount());
-        ASSERT_TRUE(WaitShowing([&] { return page.RowCount() > before; }, kInsertShowsMs));
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return page.RowCount() > before; }, kInsertShowsMs));
         EXPECT_EQ(std::to_string(before + 1) + "|" + kMarkerAddress + "|" + std::string(52, '-'), page.Rows().back());
 
         // Two lines, two rows; the separator the server writes first makes no second
@@ -329,7 +318,7 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
             .SetText(Control::Id(InsertLogCommentDialog::IDC_LOG_COMMENT), "first line\nsecond: part")
             .Click(Control::Text("OK"));
         page.Click(Page::IDC_COMMENT_BUTTON);
-        ASSERT_TRUE(WaitShowing([&] { return page.HasRowEndingWith("part"); }, kInsertShowsMs));
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return page.HasRowEndingWith("part"); }, kInsertShowsMs));
         const std::vector<std::string> rows = page.Rows();
         ASSERT_EQ(static_cast<size_t>(before + 3), rows.size());
         EXPECT_EQ(std::to_string(before + 2) + "|(Comment)|first line", rows[before + 1]);
@@ -776,7 +765,7 @@ TEST_F(LogPage, ALargeLogJoinsTheTableInSlicesAndSaysHowFar)
         page.Click(Page::IDC_REFRESH_LOG_BUTTON);
         std::vector<int> counts;
         std::vector<std::string> states;
-        ASSERT_TRUE(WaitShowing(
+        ASSERT_TRUE(TestSupport::PumpEventsUntil(
             [&] {
                 counts.push_back(page.RowCount());
                 states.push_back(page.State());

@@ -6,7 +6,9 @@
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
@@ -45,17 +47,6 @@ void DeliverFor(int milliseconds)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end)
         GuiWindowedApplication::ProcessEvents(TestSupport::kWaitUntilIntervalMs);
-}
-
-template <typename Condition>
-bool DeliverUntil(Condition done)
-{
-    return TestSupport::WaitUntil(
-        [&] {
-            GuiWindowedApplication::ProcessEvents(0);
-            return done();
-        },
-        kWaitMs);
 }
 
 class MonitorTest : public testing::Test
@@ -121,16 +112,16 @@ TEST_F(MonitorTest, TicksRefreshTheRealServersStatusAndPostOnlyWhileThereIsARece
     ASSERT_TRUE(server.Start());
     m_Manager.Connect(QVServerAddress("127.0.0.1", server.Port()));
     QuorvisMonitorThread* monitor = StartMonitor(kShortPeriodMs);
-    ASSERT_TRUE(DeliverUntil([&] { return !m_Receiver.m_Posted.empty(); }));
+    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Receiver.m_Posted.empty(); }));
     EXPECT_EQ(1, Snapshot().m_Valid);
-    EXPECT_EQ(2, Snapshot().m_State); // running
+    EXPECT_EQ(SERVER_RUNNING, Snapshot().m_State);
 
     // Without a receiver (start-up, shut-down) the ticks go on refreshing, silently.
     QuorvisMonitorThread::SetStatusReceiver(nullptr, nullptr);
     DeliverFor(kQuietMs);
     m_Receiver.m_Posted.clear();
     EXPECT_EQ(0, server.Stop());
-    EXPECT_TRUE(DeliverUntil([&] { return Snapshot().m_Valid == 0; }));
+    EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return Snapshot().m_Valid == 0; }));
     QuorvisMonitorThread::StopAndDelete(monitor);
     DeliverFor(kQuietMs);
     EXPECT_TRUE(m_Receiver.m_Posted.empty());

@@ -6,6 +6,7 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVServerAddressSetting.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "TestSupport/FakeQuorvisServer.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/PreferenceText.h"
@@ -53,7 +54,7 @@ inline uint16_t DeadPort()
 
 // The fake server's status replies from now on: a header of that protocol number and
 // state, no clients, then the acknowledgement.
-inline void AnswerStatusAs(TestSupport::FakeQuorvisServer& server, int protocol, int state)
+inline void AnswerStatusAs(TestSupport::FakeQuorvisServer& server, int protocol, QVServerRunState state)
 {
     server.Script(QVTag::StatusRequest,
                   [protocol, state](TestSupport::FakeQuorvisServer& self, const TestSupport::Datagram& request) {

@@ -2,6 +2,7 @@
 // answers, and the teacher role a copy of the program gets afterwards.
 #include "Projects/ControlPanel/ChangePasswordDialog.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClient.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "Utils/MD5.h"
@@ -50,7 +51,7 @@ protected:
     {
         TeacherAnswer answer;
         QuorvisClient client(&answer, QVServerAddress("127.0.0.1", m_Server.Port()), "7.1",
-                             "teacher-" + std::to_string(++m_Joined), 5000);
+                             "teacher-" + std::to_string(++m_Joined), QVProtocol::kProtocolVersion);
         if (client.SendAlive().IsError())
             return false;
         for (int i = 0; i < kMaxMessages && client.GetClientId() <= 0; ++i)

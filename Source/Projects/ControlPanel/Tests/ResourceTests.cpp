@@ -3,9 +3,9 @@
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/Windows/LocalisableMenuBar.h"
 #include "Gui/Windows/ModuleRegistry.h"
-#include "Gui/Windows/Tests/AlertRecorder.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
+#include "TestSupport/Gui/AlertRecorder.h"
 #include "Utils/Error.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
@@ -191,30 +191,33 @@ TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
         const char* text;
     };
     const Row kRows[] = {
-        {Error(kProtocolErrorCategory, 302), "An error occured while trying to connect to the Quorvis. E302"},
-        {Error(kProtocolErrorCategory, 301),
+        {Error(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED),
+         "An error occured while trying to connect to the Quorvis. E302"},
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY),
          "An unknown error occured while trying to communicate with the Quorvis. E301"},
-        {Error(kProtocolErrorCategory, 304),
+        {Error(kProtocolErrorCategory, PROTOCOL_DUPLICATE_ID),
          "Panel cannot run because the network Quorvis already serves a copy from this address. Panel will now "
          "exit. E304"},
-        {Error(kProtocolErrorCategory, 306),
+        {Error(kProtocolErrorCategory, PROTOCOL_SESSION_CLOSED),
          "The network Quorvis is not compatible with this version of Panel. Panel will now exit. E306"},
-        {Error(kProtocolErrorCategory, 308),
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_CLIENT_ID),
          "The network Quorvis is not compatible with this version of Panel. Panel will now exit. E308"},
-        {Error(kProtocolErrorCategory, 312),
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_PERMISSION),
          "There was a problem with file permissions. Are you logged in as an administrator? E312"},
-        {Error(kProtocolErrorCategory, 319), "An error occured while trying to open the service. E319"},
-        {Error(kProtocolErrorCategory, 320), " E320"}, // the password dialog has its own sentence
+        {Error(kProtocolErrorCategory, PROTOCOL_SERVICE_NOT_OPENED),
+         "An error occured while trying to open the service. E319"},
+        {Error(kProtocolErrorCategory, PROTOCOL_WRONG_PASSWORD), " E320"}, // the password dialog has its own sentence
         {Error(kProtocolErrorCategory, 0), " E0"},
         {kNoError, " E0"},
-        {Error(3, 302), " E302"},
+        {Error(3, PROTOCOL_NOT_CONNECTED), " E302"},
         // The reasons follow, each on a line of its own: the server's message, then the detail.
-        {Error(kProtocolErrorCategory, 309, Kel::String(), Kel::String(L"No answer from 10.0.0.5:7312 within 5 s")),
+        {Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(),
+               Kel::String(L"No answer from 10.0.0.5:7312 within 5 s")),
          "An error occured while communicating with the client. E309\nNo answer from 10.0.0.5:7312 within 5 s"},
-        {Error(kProtocolErrorCategory, 314, Kel::String(L"Error creating socket: 98"),
+        {Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED, Kel::String(L"Error creating socket: 98"),
                Kel::String(L"Address already in use (error 98)")),
          "Could not connect/bind to socket. E314\nError creating socket: 98\nAddress already in use (error 98)"},
-        {Error(kProtocolErrorCategory, 320, Kel::String(L"said")), " E320\nsaid"},
+        {Error(kProtocolErrorCategory, PROTOCOL_WRONG_PASSWORD, Kel::String(L"said")), " E320\nsaid"},
     };
     for (const Row& row : kRows)
     {
@@ -225,9 +228,9 @@ TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
     EXPECT_FALSE(translator.HandlesDisplay());
 
     // Shown only for protocol errors.
-    AlertRecorder alerts;
-    translator.Display(Error(kProtocolErrorCategory, 314));
-    translator.Display(Error(3, 314));
+    TestSupport::AlertRecorder alerts;
+    translator.Display(Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED));
+    translator.Display(Error(3, PROTOCOL_SOCKET_FAILED));
     EXPECT_EQ(std::vector<std::string>{"Message|Could not connect/bind to socket. E314"}, alerts.Shown());
 }
 
@@ -249,5 +252,5 @@ TEST(ControlPanelTranslator, ACodeWhoseStringIsMissingGivesTheCodeAlone)
 {
     // No module installed: every sentence is missing.
     QVControlPanelErrorTranslator translator;
-    EXPECT_EQ(" E302", Utf8(translator.Translate(Error(kProtocolErrorCategory, 302))));
+    EXPECT_EQ(" E302", Utf8(translator.Translate(Error(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED))));
 }

@@ -10,14 +10,16 @@
 #include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVServerOptionsTexts.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/Gui/PixelHelpers.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawTcpLink.h"
 #include "TestSupport/RawUdpPeer.h"
-#include "TestSupport/WaitUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +41,7 @@
 
 using Page = QVServerOptionsPropertySheetPage;
 using TestSupport::Control;
+using TestSupport::PumpEventsUntil;
 
 namespace {
 
@@ -63,19 +66,6 @@ QVServerStatus ReadStatus(uint16_t port)
     QVServerStatus status;
     manager.GetStatus(status);
     return status;
-}
-
-template <typename Condition>
-bool Pump(Condition done)
-{
-    return TestSupport::WaitUntil(
-        [&] {
-            QApplication::processEvents();
-            // Windows deleted later go too, though this runs inside the panel's loop.
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return done();
-        },
-        kEventWaitMs);
 }
 
 // The visible simulated client windows, by title.
@@ -151,7 +141,8 @@ protected:
     // server from any port.
     bool Join(TestSupport::RawUdpPeer& copy)
     {
-        copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "Lab", "User", "0", "5000"},
+        copy.Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", QVProtocol::kProtocolVersionText, "1", "NOID", "Lab",
+                   "User", "0", QVProtocol::kProtocolVersionText},
                   m_Server.Endpoint());
         TestSupport::Datagram reply;
         return copy.ReceiveTag(QVTag::SessionReply, reply, kEventWaitMs);
@@ -205,10 +196,10 @@ TEST_F(ServerOptionsPage, SlidersSendOnReleaseOrWhenKeysRestAndTheCheckBoxAtOnce
         const int keyed = dragged + timeout->pageStep() + timeout->singleStep();
         EXPECT_EQ(timeout->value(), keyed);
         EXPECT_EQ(readout->text(), ToQString(QVServerOptionsTexts::TimeoutReadout(keyed)));
-        EXPECT_TRUE(Pump([&] { return second.GetTimeout() == keyed; })) << second.GetTimeout();
+        EXPECT_TRUE(PumpEventsUntil([&] { return second.GetTimeout() == keyed; })) << second.GetTimeout();
         verbosity->setFocus();
         QTest::keyClick(verbosity, Qt::Key_Left);
-        EXPECT_TRUE(Pump([&] { return second.GetVerbosity() == 3; })) << second.GetVerbosity();
+        EXPECT_TRUE(PumpEventsUntil([&] { return second.GetVerbosity() == 3; })) << second.GetVerbosity();
 
         identify->click();
         EXPECT_TRUE(second.GetIdentifyReconnectingClients());
@@ -296,7 +287,7 @@ TEST_F(ServerOptionsPage, ChangePortMovesTheServerFirstThenClosesTheClientsAndRe
         EXPECT_EQ(panel.GetManager()->GetAddress().GetPort(), newPort);
         QVServerStatus status;
         panel.GetManager()->GetStatus(status);
-        EXPECT_NE(status.m_State, 0);
+        EXPECT_NE(status.m_State, SERVER_STOPPED);
         QuorvisManagerClient moved(QVServerAddress("127.0.0.1", newPort));
         EXPECT_EQ(moved.GetPort(), newPort);
     });
@@ -370,7 +361,7 @@ TEST_F(ServerOptionsPage, AChangeTheServerCannotStoreIsShownAndTheControlGoesBac
         m_Alerts.AnswerWith("OK");
         timeout->setFocus();
         QTest::keyClick(timeout, Qt::Key_PageUp);
-        EXPECT_TRUE(Pump([&] { return m_Alerts.Lines().size() == 2; }));
+        EXPECT_TRUE(PumpEventsUntil([&] { return m_Alerts.Lines().size() == 2; }));
         EXPECT_EQ(timeout->value(), 180);
         EXPECT_EQ(readout->text(), "3 minutes");
 
@@ -406,7 +397,8 @@ TEST_F(ServerOptionsPage, RunTestOpensNumberedClientsThatCloseAloneOrAllAtOnce)
             SCOPED_TRACE(window->windowTitle().toStdString());
             EXPECT_TRUE(window->windowTitle().endsWith(" RUNNING"));
             EXPECT_TRUE(LogOf(window).contains("SUCCESS: Received authorisation, clientID: "));
-            EXPECT_TRUE(Pump([&] { return TestSupport::ColorAt(window->grab().toImage(), 4, 4) == kStudentColour; }));
+            EXPECT_TRUE(PumpEventsUntil(
+                [&] { return TestSupport::ColorAt(window->grab().toImage(), 4, 4) == kStudentColour; }));
         }
         EXPECT_TRUE(closeAll->isEnabled());
 
@@ -430,7 +422,7 @@ TEST_F(ServerOptionsPage, RunTestOpensNumberedClientsThatCloseAloneOrAllAtOnce)
         QPointer<QWidget> closed = windows[0];
         closed->close();
         EXPECT_TRUE(closed);
-        EXPECT_TRUE(Pump([&] { return closed.isNull(); }));
+        EXPECT_TRUE(PumpEventsUntil([&] { return closed.isNull(); }));
         EXPECT_EQ(TestClientWindows().size(), 2u);
 
         closeAll->click();

@@ -6,6 +6,8 @@
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/FakeManagement.h"
 #include "TestSupport/QuorvisServerRunner.h"
@@ -20,10 +22,10 @@ namespace {
 
 const int kReplySeconds = 5;
 
-int ServerState(uint16_t port)
+QVServerRunState ServerState(uint16_t port)
 {
     QuorvisManager manager;
-    manager.Connect(QVServerAddress("127.0.0.1", port));
+    EXPECT_TRUE(manager.Connect(QVServerAddress("127.0.0.1", port)));
     manager.Refresh(kReplySeconds);
     QVServerStatus status;
     manager.GetStatus(status);
@@ -55,24 +57,26 @@ TEST(StatusPage, EachStateGivesItsSentenceButtonsAndEdge)
     TestSupport::FakeQuorvisServer server;
     TestSupport::FakeManagement management(server);
     PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
-    const int kOurProtocol = 5000;
+    const int kOurProtocol = QVProtocol::kProtocolVersion;
+    // A state no server of this system reports.
+    const auto kUnknownState = static_cast<QVServerRunState>(7);
     const struct
     {
         int protocol;
-        int state;
+        QVServerRunState state;
         const char* text;
         bool start;
         bool stop;
         const char* edges;
     } rows[] = {
-        {kOurProtocol, 0, "Quorvis is not responding.", false, false, "-"},
-        {kOurProtocol, 1, "Quorvis is in configuration mode. Click Start to let it accept client connections.", true,
-         false, "+"},
-        {kOurProtocol, 2, "Quorvis is running. Connected clients: 0.", false, true, ""},
-        {kOurProtocol, 7, "", false, false, ""},
-        {kOurProtocol, 0, "Quorvis is not responding.", false, false, "-"},
+        {kOurProtocol, SERVER_STOPPED, "Quorvis is not responding.", false, false, "-"},
+        {kOurProtocol, SERVER_CONFIGURING,
+         "Quorvis is in configuration mode. Click Start to let it accept client connections.", true, false, "+"},
+        {kOurProtocol, SERVER_RUNNING, "Quorvis is running. Connected clients: 0.", false, true, ""},
+        {kOurProtocol, kUnknownState, "", false, false, ""},
+        {kOurProtocol, SERVER_STOPPED, "Quorvis is not responding.", false, false, "-"},
         // Another version's state means nothing here; it still answers.
-        {4000, 2, "", false, false, "+"},
+        {4000, SERVER_RUNNING, "", false, false, "+"},
     };
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {
         QVControlPanelWindow* window = panel.GetMainWindow();
@@ -96,7 +100,7 @@ TEST(StatusPage, EachStateGivesItsSentenceButtonsAndEdge)
             EXPECT_EQ(row.start, start->isEnabled());
             EXPECT_EQ(row.stop, stop->isEnabled());
             EXPECT_EQ(row.edges, edges.Take());
-            if (row.state == 0)
+            if (row.state == SERVER_STOPPED)
                 PanelTest::SaveScreenshot(GetQWidget(window), "ControlPanel-status-not-responding");
         }
         window->RemoveServerStateListener(&edges);
@@ -131,15 +135,17 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
             EXPECT_FALSE(Find<QPushButton>(page, id)->isEnabled()) << id;
 
         stop->click();
-        EXPECT_EQ(1, ServerState(server.Port()));
+        EXPECT_EQ(SERVER_CONFIGURING, ServerState(server.Port()));
+        EXPECT_EQ("Quorvis is in configuration mode. Click Start to let it accept client connections.",
+                  text->text().toStdString());
         EXPECT_TRUE(start->isEnabled());
         EXPECT_FALSE(stop->isEnabled());
         PanelTest::SaveScreenshot(window, "ControlPanel-status-configuring");
 
         start->click();
-        EXPECT_EQ(2, ServerState(server.Port()));
+        EXPECT_EQ(SERVER_RUNNING, ServerState(server.Port()));
         EXPECT_FALSE(start->isEnabled());
         EXPECT_TRUE(stop->isEnabled());
-        EXPECT_FALSE(text->text().isEmpty());
+        EXPECT_EQ("Quorvis is running. Connected clients: 0.", text->text().toStdString());
     });
 }

@@ -20,11 +20,11 @@
 #include "TestSupport/Gui/DialogResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
 #include "TestSupport/Gui/PixelHelpers.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
-#include "TestSupport/WaitUntil.h"
-#include "Utils/MD5.h"
 #include "Utils/EscapedText.h"
+#include "Utils/MD5.h"
 #include "Utils/TextEncodings.h"
 
 #include <algorithm>
@@ -51,6 +51,7 @@
 using TestSupport::AlertResponder;
 using TestSupport::Control;
 using TestSupport::DialogResponder;
+using TestSupport::PumpEventsUntil;
 
 namespace {
 
@@ -58,7 +59,7 @@ const char kPassword[] = "staffroom";
 // Long enough for a loaded machine; every wait ends as soon as its condition holds.
 const int kEventWaitMs = 10000;
 const int kStartWaitSeconds = 4;
-const int kProtocol = 5000;
+const int kProtocol = QVProtocol::kProtocolVersion;
 // Left of every control, inside the client area.
 const int kColourX = 4;
 const int kColourY = 4;
@@ -109,18 +110,6 @@ protected:
             nullptr, QVServerAddress("127.0.0.1", port ? port : m_Server.Port()), number, "", kProtocol);
         client->Show();
         return client;
-    }
-
-    // Runs the event loop (and so the windows' timers) until the condition holds.
-    template <typename Condition>
-    static bool Pump(Condition done)
-    {
-        return TestSupport::WaitUntil(
-            [&] {
-                QApplication::processEvents();
-                return done();
-            },
-            kEventWaitMs);
     }
 
     static std::string Log(QVControlPanelTestClient& client)
@@ -200,7 +189,7 @@ protected:
     void BecomeTeacher(QVControlPanelTestClient& teacher)
     {
         EnterPassword(teacher, kPassword);
-        ASSERT_TRUE(Pump([&] { return LogHas(teacher, "Teacher mode"); })) << Log(teacher);
+        ASSERT_TRUE(PumpEventsUntil([&] { return LogHas(teacher, "Teacher mode"); })) << Log(teacher);
     }
 
     // A server, a started teacher window (number 0) and a started student (number 1).
@@ -242,7 +231,7 @@ TEST_F(TestClientTest, ClientsAreAuthorisedGreenAndPlacedInSteps)
         EXPECT_EQ(Title(*client), "Client: " + client->GetComputerName() + " #" + id + " RUNNING");
         EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
         EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_STOP));
-        ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*client), kColourX, kColourY) == kGreen; }));
+        ASSERT_TRUE(PumpEventsUntil([&] { return TestSupport::ColorAt(Grab(*client), kColourX, kColourY) == kGreen; }));
     }
     EXPECT_NE(first->GetMachineId(), second->GetMachineId());
     EXPECT_EQ(first->GetMachineId().substr(0, 6), second->GetMachineId().substr(0, 6));
@@ -268,7 +257,7 @@ TEST_F(TestClientTest, AServerThatNeverAnswersLeavesThePinkTestClient)
     EXPECT_FALSE(client->SendAliveAndWait(1));
     EXPECT_EQ(Log(*client), "Sending client alive message \nNo response from server\n");
     EXPECT_EQ(Title(*client), "Test Client");
-    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*client), kColourX, kColourY) == kPink; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return TestSupport::ColorAt(Grab(*client), kColourX, kColourY) == kPink; }));
     ExpectModeReadable(*client, kPink);
     Save(*client, "not-authorised.png");
 }
@@ -283,7 +272,7 @@ TEST_F(TestClientTest, TeacherListsStudentsAndFreezesThem)
     EXPECT_EQ(teacher->GetWidget().Get()->height(), QVControlPanelTestClient::kTeacherHeight);
     EXPECT_FALSE(IsEnabled(*teacher, QVControlPanelTestClient::IDC_BECOME_TEACHER));
     ASSERT_EQ(StudentCount(*teacher), 1);
-    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*teacher), kColourX, kColourY) == kBlue; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return TestSupport::ColorAt(Grab(*teacher), kColourX, kColourY) == kBlue; }));
     ExpectModeReadable(*teacher, kBlue);
     ExpectModeReadable(*student, kGreen);
     Save(*teacher, "teacher.png");
@@ -291,9 +280,9 @@ TEST_F(TestClientTest, TeacherListsStudentsAndFreezesThem)
     const std::string studentId = std::to_string(student->GetClientId());
     m_Alerts.AnswerWith("OK");
     teacher->OnCommandId(QVControlPanelTestClient::IDC_FREEZE);
-    ASSERT_TRUE(Pump([&] { return student->IsFrozen(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return student->IsFrozen(); }));
     EXPECT_EQ(m_Alerts.Seen().back().texts.back(), "Client with ID " + studentId + " has been frozen");
-    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*student), kColourX, kColourY) == kGrey; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return TestSupport::ColorAt(Grab(*student), kColourX, kColourY) == kGrey; }));
     EXPECT_TRUE(LogHas(*student, "Frozen by client with ID " + std::to_string(teacher->GetClientId())));
     EXPECT_EQ(ToQString(student->GetControlText(ControlId(QVControlPanelTestClient::IDC_MODE))),
               "Mode: Student (FROZEN)");
@@ -302,8 +291,8 @@ TEST_F(TestClientTest, TeacherListsStudentsAndFreezesThem)
 
     m_Alerts.AnswerWith("OK");
     teacher->OnCommandId(QVControlPanelTestClient::IDC_UNFREEZE);
-    ASSERT_TRUE(Pump([&] { return !student->IsFrozen(); }));
-    ASSERT_TRUE(Pump([&] { return TestSupport::ColorAt(Grab(*student), kColourX, kColourY) == kGreen; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !student->IsFrozen(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return TestSupport::ColorAt(Grab(*student), kColourX, kColourY) == kGreen; }));
 }
 
 TEST_F(TestClientTest, FreezeAllCountsSuccessesAndFailures)
@@ -333,7 +322,7 @@ TEST_F(TestClientTest, AWrongPasswordIsRejectedInStudentMode)
     m_Alerts.AnswerWith("OK");
     EnterPassword(*client, "guess");
     EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_BECOME_TEACHER));
-    ASSERT_TRUE(Pump([&] { return m_Alerts.PendingAnswers() == 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return m_Alerts.PendingAnswers() == 0; }));
     EXPECT_TRUE(LogHas(*client, "Student mode\n"));
     EXPECT_EQ(m_Alerts.Seen().back().texts.back(),
               "Your password was rejected. You cannot use the teacher-specific features");
@@ -364,13 +353,11 @@ TEST_F(TestClientTest, APasswordOutsideTheCodePageOrACancelSendsNothing)
     m_Dialogs.Answer().Click(Control::Text("Cancel"));
     client->OnCommandId(QVControlPanelTestClient::IDC_BECOME_TEACHER);
 
-    // Neither sent a request: no answer comes, and the window stays a student.
-    TestSupport::WaitUntil(
-        [] {
-            QApplication::processEvents();
-            return false;
-        },
-        500);
+    // Neither sent a request: no answer comes, and the window stays a student. The
+    // reply to a later request of this client comes after any answer, and the window
+    // has handled all it holds once nothing is waiting.
+    ASSERT_FALSE(client->Ping().IsError());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !client->HasPendingMessage(0); }));
     EXPECT_FALSE(client->IsTeacher());
     EXPECT_FALSE(LogHas(*client, "mode")) << Log(*client);
     EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_BECOME_TEACHER));
@@ -385,8 +372,9 @@ TEST_F(TestClientTest, StopAndStartWhileTheServerIsStoppedShowTheirNotices)
 
     QuorvisManagerClient manager(QVServerAddress("127.0.0.1", m_Server.Port()));
     ASSERT_FALSE(manager.StopServer().IsError());
-    ASSERT_TRUE(Pump([&] { return LogHas(*client, "ClientID: " + id + " SERVER MESSAGE: shutdown requested\n"); }))
-        << Log(*client);
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        return LogHas(*client, "ClientID: " + id + " SERVER MESSAGE: shutdown requested\n");
+    })) << Log(*client);
     EXPECT_EQ(Title(*client), "STOPPED: " + client->GetComputerName());
     EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
     EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_STOP));
@@ -406,19 +394,19 @@ TEST_F(TestClientTest, AWarningDuringTheRejectionAlertWaitsUntilItCloses)
     m_Alerts.Answer()
         .Run([&](QWidget*) {
             // The warning arrives while the callback that opened the alert still runs;
-            // the window's ticks leave it queued.
+            // the window's ticks leave it queued. The reply to a later ping of the
+            // client comes after the warning: the warning waits in its queue by then.
             ASSERT_FALSE(manager.WarnClients("<b>mind</b>\tthe gap", {}).IsError());
-            TestSupport::WaitUntil(
-                [] {
-                    QApplication::processEvents();
-                    return false;
-                },
-                500);
+            ASSERT_FALSE(client->Ping().IsError());
+            ASSERT_TRUE(client->HasPendingMessage(0));
+            // The ticks that fell due, and one more as the timer would make it.
+            QApplication::processEvents();
+            client->OnTimer(nullptr);
             loggedDuringAlert = LogHas(*client, "received warning");
         })
         .Click(TestSupport::Control::Text("OK"));
     ASSERT_FALSE(client->RequestTeacherPrivilege(MD5Hex("guess").c_str()).IsError());
-    ASSERT_TRUE(Pump([&] { return LogHas(*client, "received warning"); })) << Log(*client);
+    ASSERT_TRUE(PumpEventsUntil([&] { return LogHas(*client, "received warning"); })) << Log(*client);
     EXPECT_FALSE(loggedDuringAlert);
     EXPECT_TRUE(LogHas(*client, "ClientID: " + std::to_string(client->GetClientId()) +
                                     " received warning from server: <b>mind</b>\tthe gap\n"))
@@ -438,7 +426,7 @@ TEST_F(TestClientTest, AReceivedFileIsLoggedAndOfferedUnderItsBaseName)
     ASSERT_FALSE(
         teacher->SendFileToClients({student->GetClientId()}, DiskFile(FromUTF8(path)), 0, L"../../etc/score.txt")
             .IsError());
-    ASSERT_TRUE(Pump([&] { return m_Alerts.PendingAnswers() == 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return m_Alerts.PendingAnswers() == 0; }));
     EXPECT_TRUE(LogHas(*student, "File (score.txt) received from client with ID " +
                                      std::to_string(teacher->GetClientId()) + "\n"))
         << Log(*student);
@@ -528,7 +516,7 @@ TEST_F(TestClientTest, FilesGoThroughTheFileDialogsBothWays)
     choose("Save file as...", "sent", saved);
     m_Alerts.AnswerWith("Yes");
     teacher->OnCommandId(QVControlPanelTestClient::IDC_SEND_FILE);
-    ASSERT_TRUE(Pump([&] { return contents(saved) == "eight bars"; })) << Log(*student);
+    ASSERT_TRUE(PumpEventsUntil([&] { return contents(saved) == "eight bars"; })) << Log(*student);
 
     // Get file: the student agrees and picks it, the teacher saves what returns.
     choose("Choose file to send", "", saved);
@@ -537,7 +525,7 @@ TEST_F(TestClientTest, FilesGoThroughTheFileDialogsBothWays)
     m_Alerts.AnswerWith("Yes");
     m_Alerts.AnswerWith("Yes");
     teacher->OnCommandId(QVControlPanelTestClient::IDC_GET_FILE);
-    ASSERT_TRUE(Pump([&] { return contents(returned) == "eight bars"; })) << Log(*teacher);
+    ASSERT_TRUE(PumpEventsUntil([&] { return contents(returned) == "eight bars"; })) << Log(*teacher);
     EXPECT_TRUE(LogHas(*student, "Client with ID " + std::to_string(teacher->GetClientId()) +
                                      " has requested a file from you\n"));
     EXPECT_TRUE(

@@ -14,6 +14,7 @@
 #include "Projects/Quorvis/Server/QuorvisRequests.h"
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisCommon.h"
 #include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
@@ -89,7 +90,7 @@ public:
     int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
 
     // States and closing clients.
-    void SetState(int from, int to);
+    void SetState(QVServerRunState from, QVServerRunState to);
     void StopServing();
 
     // Whether lines of the level are written: a caller builds a costly line only then.
@@ -153,7 +154,7 @@ public:
     void SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     static void AppendErrorArgs(const Error& error, std::vector<std::string>& arguments);
 
-    int GetState() const { return m_State; }
+    QVServerRunState GetState() const { return m_State; }
     uint16_t GetPort() const { return m_Port; }
     bool IsInitialised() const { return m_Initialised; }
     // Read-only: clients change through the messages the server handles, settings
@@ -165,8 +166,27 @@ public:
     void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
 
 private:
-    // Admits a parsed session start (HandleSessionStart parses it).
+    // Admits a parsed session start (HandleSessionStart parses it): the admission steps
+    // below, in their order. A step that answers the sender ends the admission.
     void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
+    void LogAddRequest(const KNIPAddr& sender, const SessionStart& start);
+    // A protocol the server does not take: one closing notice, however many checks fail.
+    bool RefuseOtherProtocol(const KNIPAddr& sender, const SessionStart& start);
+    // A copy that starts again takes its entry over, found by its machine id (while
+    // reconnecting clients are identified) or by the client id it held; only when the
+    // sender's uid or IPv4 address is the entry's. True when it did.
+    bool RejoinByMachineId(int now, const KNIPAddr& sender, const SessionStart& start);
+    bool RejoinById(int now, const KNIPAddr& sender, const SessionStart& start);
+    // A second copy with a uid another entry holds.
+    void RefuseSecondUidHolder(const KNIPAddr& sender, const SessionStart& start);
+    // A copy that starts again from the address and port of its entry takes it over:
+    // one sender never holds more than one entry.
+    void RestartAtSenderEntry(int now, const KNIPAddr& sender, const SessionStart& start, QVClientInfo& entry);
+    void AddNewClient(int now, const KNIPAddr& sender, const SessionStart& start);
+    // The entry when the sender may take it over, else null (also for null). Taken
+    // over, it answers at the sender's address and port, as the start's client number,
+    // heard now, neither frozen nor a teacher until it is made so again.
+    QVClientInfo* TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start);
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
@@ -180,7 +200,7 @@ private:
 
     QuorvisOwner* m_Owner;
     TOwnedPtr<QuorvisLogger> m_Logger;
-    int m_State;
+    QVServerRunState m_State;
     QuorvisSettings m_Settings;
     TOwnedPtr<SimpleUDPSocket> m_UDPSocket;
     uint16_t m_Port;

@@ -15,134 +15,142 @@ std::string ServerProtocolText()
 {
     return std::to_string(Quorvis::kServerProtocol);
 }
+
+// Taking over an entry needs more than a claimed id: the sender's non-empty uid or its
+// IPv4 address must be the entry's.
+bool MayTakeOver(const QVClientInfo& entry, const KNIPAddr& sender, const std::string& uid)
+{
+    return (!uid.empty() && uid == entry.m_UID) || sender.GetAddress() == entry.m_Address.GetAddress();
+}
+
+std::string NewClientLine(const std::string& uid)
+{
+    return uid.empty() ? std::string("New client at this address") : "New client uid: " + uid + " at this address";
+}
 } // namespace
 
 void Quorvis::AddClient(int now, const KNIPAddr& sender, const SessionStart& start)
 {
-    const std::string& version = start.version;
-    const std::string& uid = start.uid;
-    const std::string& feature = start.feature;
-    const std::string& machineId = start.machineId;
-    const int protocol = start.protocol;
-    const int clientNumber = start.clientNumber;
-    const int clientId = start.clientId;
-    std::string request = "Client add request version: " + version + ", feature: " + feature +
-                          ", protocol: " + std::to_string(protocol) + ", machineID: " + machineId +
+    LogAddRequest(sender, start);
+    if (RefuseOtherProtocol(sender, start) || RejoinByMachineId(now, sender, start))
+        return;
+    // The entry this very address and port holds, if any, does not count as a
+    // second holder of its own uid.
+    QVClientInfo* const senderEntry = m_Clients.FindByAddress(sender);
+    const bool sameUid = m_Clients.HasOtherHolderOfUID(start.uid, senderEntry);
+    if (RejoinById(now, sender, start))
+        return;
+    if (sameUid)
+        RefuseSecondUidHolder(sender, start);
+    else if (senderEntry)
+        RestartAtSenderEntry(now, sender, start, *senderEntry);
+    else if (!HasRoomFor(sender))
+        SendMessage(sender, QVTag::ClosingNotice, {});
+    else
+        AddNewClient(now, sender, start);
+}
+
+void Quorvis::LogAddRequest(const KNIPAddr& sender, const SessionStart& start)
+{
+    std::string request = "Client add request version: " + start.version + ", feature: " + start.feature +
+                          ", protocol: " + std::to_string(start.protocol) + ", machineID: " + start.machineId +
                           ", comp: " + ToUTF8(start.computerName) + ", user: " + ToUTF8(start.userName);
     if (request.size() > kMaxAddRequestLine)
         request.resize(kMaxAddRequestLine);
     LogLineLimited(QuorvisLogLimiter::ADD_REQUEST, request, sender, kLogEvent);
+}
 
-    // Protocol checks: one closing notice, however many of them fail.
+bool Quorvis::RefuseOtherProtocol(const KNIPAddr& sender, const SessionStart& start)
+{
     std::vector<std::string> refusals;
-    if (protocol < kServerProtocol)
+    if (start.protocol < kServerProtocol)
         refusals.push_back("A client needs to support a minumum protocol version of " + ServerProtocolText() +
-                           " to connect - client is using version " + std::to_string(protocol));
+                           " to connect - client is using version " + std::to_string(start.protocol));
     if (start.requiredServerProtocol > kServerProtocol)
         refusals.push_back("A client needs a server which supports a minumum protocol version of " +
                            std::to_string(start.requiredServerProtocol) + " to connect - server is using version " +
                            ServerProtocolText());
-    if (!refusals.empty())
-    {
-        if (AdmitLogLine(QuorvisLogLimiter::PROTOCOL_REFUSED, sender, kLogEvent))
-            for (const std::string& line : refusals)
-                LogText(line, kLogEvent);
-        SendMessage(sender, QVTag::ClosingNotice, {ServerProtocolText()});
-        return;
-    }
+    if (refusals.empty())
+        return false;
+    if (AdmitLogLine(QuorvisLogLimiter::PROTOCOL_REFUSED, sender, kLogEvent))
+        for (const std::string& line : refusals)
+            LogText(line, kLogEvent);
+    SendMessage(sender, QVTag::ClosingNotice, {ServerProtocolText()});
+    return true;
+}
 
-    // Taking over an entry needs more than a claimed id: the sender's non-empty
-    // uid or its IPv4 address must be the entry's.
-    auto mayTakeOver = [&](const QVClientInfo* entry) {
-        return (!uid.empty() && uid == entry->m_UID) || sender.GetAddress() == entry->m_Address.GetAddress();
-    };
-    // A copy that takes an entry over has started again: whatever port it comes
-    // back on, it is neither frozen nor a teacher until it is made so again.
-    auto moveTo = [&](QVClientInfo* entry) {
-        entry->m_IsTeacher = false;
-        entry->m_IsFrozen = false;
-        m_Clients.SetAddress(entry, sender);
-    };
+bool Quorvis::RejoinByMachineId(int now, const KNIPAddr& sender, const SessionStart& start)
+{
+    if (start.machineId.empty() || !m_Settings.GetIdentifyReconnectingClients())
+        return false;
+    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindByMachineID(start.machineId), now, sender, start);
+    if (!entry)
+        return false;
+    LogLine("Extra alive or re-start from client ID:" + std::to_string(entry->m_ClientId) +
+                " machine ID: " + start.machineId,
+            sender, kLogEvent);
+    SendMessage(entry->m_Address, QVTag::SessionReply, {std::to_string(entry->m_ClientId)});
+    return true;
+}
 
-    if (!machineId.empty() && m_Settings.GetIdentifyReconnectingClients())
-    {
-        QVClientInfo* const entry = m_Clients.FindByMachineID(machineId);
-        if (entry && mayTakeOver(entry))
-        {
-            moveTo(entry);
-            entry->m_ClientNumber = clientNumber;
-            entry->m_LastResponse = now;
-            entry->m_PollCount = 0;
-            LogLine("Extra alive or re-start from client ID:" + std::to_string(entry->m_ClientId) +
-                        " machine ID: " + machineId,
-                    sender, kLogEvent);
-            SendMessage(entry->m_Address, QVTag::SessionReply, {std::to_string(entry->m_ClientId)});
-            return;
-        }
-    }
+bool Quorvis::RejoinById(int now, const KNIPAddr& sender, const SessionStart& start)
+{
+    if (start.clientId == 0)
+        return false;
+    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindById(start.clientId), now, sender, start);
+    if (!entry)
+        return false;
+    entry->m_ConnectTime = now;
+    SendMessage(sender, QVTag::SessionReply, {std::to_string(start.clientId)});
+    LogLine("Adding reconnecting client id: " + std::to_string(start.clientId) + " ", sender, kLogEvent);
+    return true;
+}
 
-    // The entry this very address and port holds, if any, does not count as a
-    // second holder of its own uid.
-    QVClientInfo* const senderEntry = m_Clients.FindByAddress(sender);
-    const bool sameUid = m_Clients.HasOtherHolderOfUID(uid, senderEntry);
+void Quorvis::RefuseSecondUidHolder(const KNIPAddr& sender, const SessionStart& start)
+{
+    // A refusal that names a licence is always written.
+    LogLine(NewClientLine(start.uid), sender, kLogEvent);
+    LogLine("Blocked client, two clients with same UID not allowed", sender, kLogEvent);
+    SendMessage(sender, QVTag::DuplicateIdRefusal, {});
+}
 
-    if (clientId != 0)
-    {
-        QVClientInfo* const entry = m_Clients.FindById(clientId);
-        if (entry && mayTakeOver(entry))
-        {
-            moveTo(entry);
-            entry->m_ClientNumber = clientNumber;
-            entry->m_PollCount = 0;
-            entry->m_ConnectTime = now;
-            entry->m_LastResponse = now;
-            SendMessage(sender, QVTag::SessionReply, {std::to_string(clientId)});
-            LogLine("Adding reconnecting client id: " + std::to_string(clientId) + " ", sender, kLogEvent);
-            return;
-        }
-    }
+void Quorvis::RestartAtSenderEntry(int now, const KNIPAddr& sender, const SessionStart& start, QVClientInfo& entry)
+{
+    // Found by the sender's address: always the sender's to take over.
+    TakeOverEntry(&entry, now, sender, start);
+    m_Clients.SetIdentity(&entry, start.uid, start.machineId);
+    entry.m_Protocol = start.protocol;
+    entry.m_ComputerName = start.computerName;
+    entry.m_UserName = start.userName;
+    entry.m_ConnectTime = now;
+    SendMessage(sender, QVTag::SessionReply, {std::to_string(entry.m_ClientId)});
+    LogLineLimited(QuorvisLogLimiter::SAME_SENDER_RESTART,
+                   "Restart from the address of client id " + std::to_string(entry.m_ClientId) +
+                       ": the entry is taken over",
+                   sender, kLogEvent);
+}
 
-    const std::string newClient =
-        uid.empty() ? std::string("New client at this address") : "New client uid: " + uid + " at this address";
-    if (sameUid)
-    {
-        // A refusal that names a licence is always written.
-        LogLine(newClient, sender, kLogEvent);
-        LogLine("Blocked client, two clients with same UID not allowed", sender, kLogEvent);
-        SendMessage(sender, QVTag::DuplicateIdRefusal, {});
-        return;
-    }
-    // A copy that starts again from the address and port of its entry takes the
-    // entry over: one sender never holds more than one.
-    if (senderEntry)
-    {
-        moveTo(senderEntry);
-        m_Clients.SetIdentity(senderEntry, uid, machineId);
-        senderEntry->m_Protocol = protocol;
-        senderEntry->m_ClientNumber = clientNumber;
-        senderEntry->m_ComputerName = start.computerName;
-        senderEntry->m_UserName = start.userName;
-        senderEntry->m_ConnectTime = now;
-        senderEntry->m_LastResponse = now;
-        senderEntry->m_PollCount = 0;
-        SendMessage(sender, QVTag::SessionReply, {std::to_string(senderEntry->m_ClientId)});
-        LogLineLimited(QuorvisLogLimiter::SAME_SENDER_RESTART,
-                       "Restart from the address of client id " + std::to_string(senderEntry->m_ClientId) +
-                           ": the entry is taken over",
-                       sender, kLogEvent);
-        return;
-    }
-    if (!HasRoomFor(sender))
-    {
-        SendMessage(sender, QVTag::ClosingNotice, {});
-        return;
-    }
-    LogLine(newClient, sender, kLogEvent);
-    QVClientInfo* record =
-        new QVClientInfo(sender, uid, protocol, now, clientNumber, machineId, start.computerName, start.userName);
+void Quorvis::AddNewClient(int now, const KNIPAddr& sender, const SessionStart& start)
+{
+    LogLine(NewClientLine(start.uid), sender, kLogEvent);
+    QVClientInfo* record = new QVClientInfo(sender, start.uid, start.protocol, now, start.clientNumber, start.machineId,
+                                            start.computerName, start.userName);
     const int id = m_Clients.Add(record);
     SendMessage(sender, QVTag::SessionReply, {std::to_string(id)});
     LogLine("Adding client id: " + std::to_string(id), sender, kLogEvent);
+}
+
+QVClientInfo* Quorvis::TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start)
+{
+    if (!entry || !MayTakeOver(*entry, sender, start.uid))
+        return nullptr;
+    entry->m_IsTeacher = false;
+    entry->m_IsFrozen = false;
+    m_Clients.SetAddress(entry, sender);
+    entry->m_ClientNumber = start.clientNumber;
+    entry->m_LastResponse = now;
+    entry->m_PollCount = 0;
+    return entry;
 }
 
 bool Quorvis::HasRoomFor(const KNIPAddr& sender)

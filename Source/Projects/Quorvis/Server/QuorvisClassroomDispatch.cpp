@@ -9,13 +9,7 @@
 #include <unordered_set>
 
 namespace {
-const char kTrue[] = "1";
-const char kFalse[] = "0";
-
-const char* Flag(bool value)
-{
-    return value ? kTrue : kFalse;
-}
+using QVProtocol::Flag;
 
 bool FlagArgument(const std::vector<std::string>& arguments, size_t index, bool fallback)
 {

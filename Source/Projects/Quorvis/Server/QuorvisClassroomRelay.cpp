@@ -24,10 +24,7 @@ struct QuorvisClassroomRelay::RequestOutcome
 };
 
 namespace {
-const char* Flag(bool value)
-{
-    return value ? "1" : "0";
-}
+using QVProtocol::Flag;
 
 std::string JoinIds(const std::vector<int>& ids)
 {

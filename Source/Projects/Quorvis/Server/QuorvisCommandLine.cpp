@@ -351,7 +351,7 @@ bool QuorvisCommandLine::PrintServerStatus(const std::string& serverText)
         error = manager.GetStatus(status, kStatusWaitSeconds);
         return !error.IsError();
     });
-    if (error.IsError() || status.m_State == 0)
+    if (error.IsError() || status.m_State == SERVER_STOPPED)
     {
         Print("Can't connect to Quorvis \n");
         Explain(WithReason("No status from the server at " + serverText, error));

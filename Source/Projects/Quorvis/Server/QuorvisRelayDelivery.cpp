@@ -39,7 +39,7 @@ void QuorvisRelayDelivery::Offer(uint64_t nowMs)
     std::vector<std::string> offer = {std::to_string(m_Streams->senderId), std::to_string(m_Streams->value),
                                       std::to_string(m_Streams->files.size())};
     offer.insert(offer.end(), m_Streams->names.begin(), m_Streams->names.end());
-    offer.push_back(m_Streams->answerToRequest ? "1" : "0");
+    offer.push_back(QVProtocol::Flag(m_Streams->answerToRequest));
     m_Server.SendMessage(m_Peer, QVTag::StreamsComing, offer);
     Enter(ANSWER_AWAITED, nowMs, QuorvisClassroomRelay::kAnswerWaitMs);
 }

@@ -3,9 +3,7 @@
 #include "Projects/Quorvis/Server/QuorvisPeerText.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
-#include "Protocol/QVServerVariables.h"
 #include "Protocol/SerialiseMessage.h"
-#include "Utils/StdStringFunctions.h"
 #include "Utils/TextEncodings.h"
 
 #include <algorithm>
@@ -127,36 +125,4 @@ RequestFilesRequest ParseRequestFiles(const Arguments& arguments)
     if (valueIndex < arguments.size())
         request.value = ProtocolInt(arguments[valueIndex]);
     return request;
-}
-
-bool ParseVariableSetting(const Arguments& arguments, VariableSetting& out)
-{
-    if (arguments.size() < 2)
-        return false;
-    out = VariableSetting();
-    out.variable = VariableIndexFromName(arguments[0]);
-    out.text = arguments[1];
-    out.number = ProtocolNumber(out.text);
-    switch (out.variable)
-    {
-        case VARIABLE_ALLOWED_CLIENTS:
-        case VARIABLE_BLOCKED_CLIENTS:
-        case VARIABLE_ALLOWED_MANAGERS:
-        case VARIABLE_BLOCKED_MANAGERS: Tokenize(out.text, QVVariableLimits::kListSeparator, out.patterns, true); break;
-        case VARIABLE_TIMEOUT:
-            out.number = std::clamp<long long>(out.number, QVVariableLimits::kMinTimeoutSeconds,
-                                               QVVariableLimits::kMaxTimeoutSeconds);
-            break;
-        case VARIABLE_VERBOSITY:
-            out.number =
-                std::clamp<long long>(out.number, QVVariableLimits::kMinVerbosity, QVVariableLimits::kMaxVerbosity);
-            break;
-        case VARIABLE_TEACHER_PASSWORD:
-            Tokenize(out.text, QVVariableLimits::kPasswordSeparator, out.passwordPieces, true);
-            out.firstPassword = out.passwordPieces.size() == 1 &&
-                                out.text == QVVariableLimits::kPasswordSeparator + out.passwordPieces[0];
-            break;
-        default: break;
-    }
-    return true;
 }

@@ -78,5 +78,6 @@ struct VariableSetting
     std::vector<std::string> passwordPieces;
     bool firstPassword = false;
 };
-// False when the request has fewer than a name and a value.
+// False when the request has fewer than a name and a value. Each value is read by its
+// variable's row of the server's table (QuorvisVariables.cpp, where this is defined).
 bool ParseVariableSetting(const std::vector<std::string>& arguments, VariableSetting& out);

@@ -25,7 +25,7 @@ void Quorvis::KickAllClients()
     m_Clients.Clear();
 }
 
-void Quorvis::SetState(int from, int to)
+void Quorvis::SetState(QVServerRunState from, QVServerRunState to)
 {
     if (from == SERVER_RUNNING)
     {

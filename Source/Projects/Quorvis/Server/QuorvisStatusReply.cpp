@@ -3,6 +3,7 @@
 #include "Projects/Quorvis/Server/QuorvisTexts.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/SerialiseMessage.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
 
@@ -74,8 +75,9 @@ void Quorvis::SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs)
         SendMessage(reply.to, QVTag::StatusClientRecord,
                     {std::to_string(client.m_ClientId), OrNoId(client.m_UID), client.m_Address.GetText(true),
                      std::to_string(reply.now - client.m_ConnectTime), std::to_string(client.m_NextPoll),
-                     std::to_string(client.m_LastResponse), OrNoId(client.m_MachineID), client.m_IsTeacher ? "1" : "0",
-                     OrNoId(ToUTF8(client.m_ComputerName)), OrNoId(ToUTF8(client.m_UserName))});
+                     std::to_string(client.m_LastResponse), OrNoId(client.m_MachineID),
+                     QVProtocol::Flag(client.m_IsTeacher), OrNoId(ToUTF8(client.m_ComputerName)),
+                     OrNoId(ToUTF8(client.m_UserName))});
     }
     reply.dueMs = nowMs + kStatusBurstIntervalMilliseconds;
     if (reply.next == reply.clients.size())

@@ -9,8 +9,8 @@
 
 // What a column's cells show, whether and how they are edited, and how rows compare
 // by default (TableViewControlCallback::CompareRows). Any other type shows nothing,
-// is never edited and compares equal.
-enum TableViewColumnType
+// is never edited and compares equal (an int underneath, so any value is one).
+enum TableViewColumnType : int
 {
     TABLE_COLUMN_TEXT = 0,           // the text; not editable
     TABLE_COLUMN_EDITABLE_TEXT = 1,  // the text; a line edit
@@ -22,7 +22,7 @@ enum TableViewColumnType
 };
 
 // Alignment of a column's header text (cells are not affected); any other value is left.
-enum TableViewColumnAlignment
+enum TableViewColumnAlignment : int
 {
     TABLE_ALIGN_LEFT = 0,
     TABLE_ALIGN_CENTER = 1,
@@ -31,13 +31,13 @@ enum TableViewColumnAlignment
 
 struct TableViewColumnRecord
 {
-    int m_Type = TABLE_COLUMN_TEXT;
+    TableViewColumnType m_Type = TABLE_COLUMN_TEXT;
     Kel::String m_Title;
     int m_ColumnId = 0;
     // Pixels, applied to the view once, when the column is first shown; 0 or less
     // leaves Qt's width.
     int m_Width = 0;
-    int m_Alignment = TABLE_ALIGN_LEFT;
+    TableViewColumnAlignment m_Alignment = TABLE_ALIGN_LEFT;
 };
 
 using TableViewColumnList = std::vector<TableViewColumnRecord>;
@@ -49,7 +49,7 @@ struct TableViewColumnDescription
     int m_ColumnId;
     int m_TitleStringId;
     int m_Width;
-    int m_Type;
+    TableViewColumnType m_Type;
     int m_Unused1;
     int m_Unused2;
 };

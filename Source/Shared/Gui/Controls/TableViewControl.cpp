@@ -80,8 +80,8 @@ int TableViewControl::FindColumn(int columnId) const
     return found == m_Columns.end() ? -1 : static_cast<int>(found - m_Columns.begin());
 }
 
-bool TableViewControl::InsertColumn(int position, int type, const Kel::String& title, int columnId, int width,
-                                    int alignment)
+bool TableViewControl::InsertColumn(int position, TableViewColumnType type, const Kel::String& title, int columnId,
+                                    int width, TableViewColumnAlignment alignment)
 {
     const int at = std::max(0, std::min(position, GetColumnCount()));
     TableViewColumnRecord record;
@@ -96,7 +96,8 @@ bool TableViewControl::InsertColumn(int position, int type, const Kel::String& t
     return true;
 }
 
-bool TableViewControl::AppendColumn(int type, const Kel::String& title, int columnId, int width, int alignment)
+bool TableViewControl::AppendColumn(TableViewColumnType type, const Kel::String& title, int columnId, int width,
+                                    TableViewColumnAlignment alignment)
 {
     return InsertColumn(GetColumnCount(), type, title, columnId, width, alignment);
 }
@@ -114,7 +115,7 @@ bool TableViewControl::AddColumns(const TableViewColumnDescription* descriptions
     return true;
 }
 
-bool TableViewControl::GetColumnType(int columnId, int& type) const
+bool TableViewControl::GetColumnType(int columnId, TableViewColumnType& type) const
 {
     const int position = FindColumn(columnId);
     type = position >= 0 ? m_Columns[static_cast<size_t>(position)].m_Type : TABLE_COLUMN_TEXT;

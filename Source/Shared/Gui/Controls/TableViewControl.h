@@ -52,12 +52,14 @@ public:
     TableViewControlCallback* GetCallback() const { return m_Callback; }
 
     // A position below 0 counts as 0, one above the column count as the end. True.
-    bool InsertColumn(int position, int type, const Kel::String& title, int columnId, int width, int alignment);
-    bool AppendColumn(int type, const Kel::String& title, int columnId, int width, int alignment);
+    bool InsertColumn(int position, TableViewColumnType type, const Kel::String& title, int columnId, int width,
+                      TableViewColumnAlignment alignment);
+    bool AppendColumn(TableViewColumnType type, const Kel::String& title, int columnId, int width,
+                      TableViewColumnAlignment alignment);
     // One column per entry, alignment left; false when count is 0 or less.
     bool AddColumns(const TableViewColumnDescription* descriptions, int count);
-    // False and type 0 when no column has the id.
-    bool GetColumnType(int columnId, int& type) const;
+    // False and TABLE_COLUMN_TEXT when no column has the id.
+    bool GetColumnType(int columnId, TableViewColumnType& type) const;
     int GetColumnCount() const { return static_cast<int>(m_Columns.size()); }
     // Stores the width and applies it to the view; false when no column has the id or
     // the width is the same.

@@ -63,7 +63,7 @@ public:
 // is not there.
 inline int TableViewControlCallback::CompareRows(TableViewControl* table, int columnId, int a, int b)
 {
-    int type = TABLE_COLUMN_TEXT;
+    TableViewColumnType type = TABLE_COLUMN_TEXT;
     if (table == nullptr || !table->GetColumnType(columnId, type))
         return 0;
     TableViewControlItemData first;

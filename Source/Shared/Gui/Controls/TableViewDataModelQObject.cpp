@@ -83,7 +83,7 @@ void SortWithinBounds(std::vector<int>& ids, Less less)
     }
 }
 
-int AlignmentFlags(int alignment)
+int AlignmentFlags(TableViewColumnAlignment alignment)
 {
     switch (alignment)
     {

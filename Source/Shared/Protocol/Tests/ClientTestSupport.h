@@ -3,6 +3,7 @@
 // A recording callback and a session bound to a fake server, shared by the
 // client tests.
 
+#include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClient.h"
 #include "TestSupport/FakeQuorvisServer.h"
 
@@ -63,7 +64,7 @@ struct Session
     QuorvisClient client;
 
     Session(const TestSupport::FakeQuorvisServer& server, const std::string& uid = std::string()) :
-        client(&callback, AddressOf(server), "7.1", uid, 5000)
+        client(&callback, AddressOf(server), "7.1", uid, QVProtocol::kProtocolVersion)
     {
     }
 

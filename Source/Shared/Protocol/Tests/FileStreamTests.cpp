@@ -100,8 +100,8 @@ struct Classroom
     FakeQuorvisServer server{"127.0.0.1", TestSupport::FreeUdpAndTcpPort()};
     FakeStreamRelay relay{server};
     FileCallback teacherEvents, studentEvents;
-    QuorvisClient teacher{&teacherEvents, AddressOf(server), "7.1", "T", 5000};
-    QuorvisClient student{&studentEvents, AddressOf(server), "7.1", "S", 5000};
+    QuorvisClient teacher{&teacherEvents, AddressOf(server), "7.1", "T", QVProtocol::kProtocolVersion};
+    QuorvisClient student{&studentEvents, AddressOf(server), "7.1", "S", QVProtocol::kProtocolVersion};
 
     bool Start()
     {

@@ -14,7 +14,7 @@ TEST(QuorvisClientSlow, PingAgainstSilenceTriesThreeTimes)
     FakeQuorvisServer server;
     server.Silence(QVTag::Ping);
     RecordingCallback callback;
-    QuorvisClient client(&callback, AddressOf(server), "7.1", "", 5000);
+    QuorvisClient client(&callback, AddressOf(server), "7.1", "", QVProtocol::kProtocolVersion);
     Error e = client.Ping();
     EXPECT_EQ(e.GetCategory(), kProtocolErrorCategory);
     EXPECT_EQ(e.GetCode(), PROTOCOL_NO_EXPECTED_REPLY);

@@ -35,17 +35,19 @@ TEST(QuorvisClient, SessionStartCarriesTheTenArguments)
     FakeQuorvisServer server;
     server.Silence(QVTag::SessionStart);
     RecordingCallback callback;
-    QuorvisClient client(&callback, AddressOf(server), "7.1", "", 5000);
+    QuorvisClient client(&callback, AddressOf(server), "7.1", "", QVProtocol::kProtocolVersion);
     ASSERT_FALSE(client.SendAlive().IsError());
     Datagram d;
     ASSERT_TRUE(server.WaitForMessage(QVTag::SessionStart, &d, kWaitMs));
     const std::string number = std::to_string(client.GetClientNumber());
     const std::string user = client.BuildSessionStart()[7];
     EXPECT_LT(client.GetClientNumber(), 100000u);
-    EXPECT_EQ(d.Args(), (Strings{"7.1", "Marovant", "NOID", "5000", number, "NOID", "", user, "0", "5000"}));
+    EXPECT_EQ(d.Args(), (Strings{"7.1", "Marovant", "NOID", QVProtocol::kProtocolVersionText, number, "NOID", "", user,
+                                 "0", QVProtocol::kProtocolVersionText}));
     // The empty computer name travels as 0x7F.
-    EXPECT_EQ(d.bytes, TestSupport::PackRaw({"SessionStart", "7.1", "Marovant", "NOID", "5000", number, "NOID", "\x7f",
-                                             user.empty() ? "\x7f" : user, "0", "5000"}));
+    EXPECT_EQ(d.bytes, TestSupport::PackRaw({"SessionStart", "7.1", "Marovant", "NOID",
+                                             QVProtocol::kProtocolVersionText, number, "NOID", "\x7f",
+                                             user.empty() ? "\x7f" : user, "0", QVProtocol::kProtocolVersionText}));
 
     // Older protocols carry fewer fields; the feature and ids as given.
     QuorvisClient old(&callback, AddressOf(server), "Lite", "6.0", "U9", 4000);
@@ -66,7 +68,7 @@ TEST(QuorvisClient, AcceptedReplySetsTheIdThatPollAnswersCarry)
     AnswerWith(server, QVTag::SessionStart, {QVTag::SessionReply, "42"});
     server.Silence(QVTag::PollAnswer);
     RecordingCallback callback;
-    QuorvisClient client(&callback, AddressOf(server), "7.1", "", 5000);
+    QuorvisClient client(&callback, AddressOf(server), "7.1", "", QVProtocol::kProtocolVersion);
     ASSERT_FALSE(client.SendAlive().IsError());
     ASSERT_TRUE(client.ProcessNextMessage(kProcessSeconds));
     EXPECT_EQ(client.GetClientId(), 42);
@@ -234,7 +236,7 @@ TEST(QuorvisClient, CallbackRegistration)
 {
     FakeQuorvisServer server;
     RecordingCallback a, b;
-    QuorvisClient client(&a, AddressOf(server), "7.1", "", 5000);
+    QuorvisClient client(&a, AddressOf(server), "7.1", "", QVProtocol::kProtocolVersion);
     client.AddCallback(&a);
     client.AddCallback(nullptr);
     client.RemoveCallback(&b);
@@ -299,7 +301,7 @@ TEST(QuorvisClient, PingIsAnswered)
 {
     FakeQuorvisServer server;
     RecordingCallback callback;
-    QuorvisClient client(&callback, AddressOf(server), "7.1", "", 5000);
+    QuorvisClient client(&callback, AddressOf(server), "7.1", "", QVProtocol::kProtocolVersion);
     EXPECT_FALSE(client.Ping().IsError());
     EXPECT_EQ(server.CountReceived(QVTag::Ping), 1u);
 }

@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Utils/PreferenceText.h"
 #include "Utils/ProtocolErrorCodes.h"
 
@@ -217,7 +218,8 @@ TEST(ManagerClient, CloseAndWarnClients)
     TestSupport::RawUdpPeer a, b;
     for (TestSupport::RawUdpPeer* peer : {&a, &b})
     {
-        peer->Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", "5000", "1", "NOID", "", "", "0", "5000"},
+        peer->Send({QVTag::SessionStart, "7.1", "Marovant", "NOID", QVProtocol::kProtocolVersionText, "1", "NOID", "",
+                    "", "0", QVProtocol::kProtocolVersionText},
                    s.server.Endpoint());
         ASSERT_FALSE(peer->ReceiveStrings(kWaitMs).empty());
     }
@@ -258,7 +260,7 @@ TEST(ManagerClient, LogOperationsAndDownload)
     EXPECT_EQ(ReadFile(path), "second\n" + rule + "\n" + rule + "\na comment\n");
     Datagram d;
     ASSERT_TRUE(s.server.WaitForMessage(QVTag::SendLogRequest, &d, kWaitMs));
-    EXPECT_EQ(d.Args(), (Strings{"5000", "2"}));
+    EXPECT_EQ(d.Args(), (Strings{QVProtocol::kProtocolVersionText, "2"}));
     EXPECT_FALSE(s.management.HasStreamLink());
 
     // An empty log succeeds and writes no file.
@@ -279,10 +281,10 @@ TEST(ManagerClient, StartAndStopMoveTheServerState)
     ASSERT_TRUE(s.server.WaitForMessage(QVTag::StopServerRequest, nullptr, kWaitMs));
     QVServerStatus status;
     EXPECT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
-    EXPECT_EQ(status.m_State, 1);
+    EXPECT_EQ(status.m_State, SERVER_CONFIGURING);
     EXPECT_FALSE(s.manager.StartServer().IsError());
     EXPECT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
-    EXPECT_EQ(status.m_State, 2);
+    EXPECT_EQ(status.m_State, SERVER_RUNNING);
     EXPECT_FALSE(s.manager.RestartServer().IsError());
     EXPECT_FALSE(s.manager.QuitServer().IsError());
     ASSERT_TRUE(s.server.WaitForMessage(QVTag::QuitServerRequest, nullptr, kWaitMs));
@@ -346,7 +348,8 @@ TEST(ManagerClient, AStatusReplyShortOfItsCountIsAnError)
 {
     ManagedServer s;
     s.server.Script(QVTag::StatusRequest, [](TestSupport::FakeQuorvisServer& server, const TestSupport::Datagram& d) {
-        server.SendTo(d.from, {QVTag::StatusHeader, "5", "0", "3", "", "version", "5000", "2"});
+        server.SendTo(d.from,
+                      {QVTag::StatusHeader, "5", "0", "3", "", "version", QVProtocol::kProtocolVersionText, "2"});
         for (const char* id : {"1", "2"})
             server.SendTo(d.from, {QVTag::StatusClientRecord, id, "NOID", "127.0.0.9(9)", "1", "2", "3", "NOID", "0",
                                    "NOID", "NOID"});

@@ -167,9 +167,9 @@ TEST(QVServerVariables, NameTables)
     EXPECT_EQ(VariableName(15), "");
     for (int i = VARIABLE_ALLOWED_CLIENTS; i <= VARIABLE_TEACHER_PASSWORD; ++i)
         EXPECT_EQ(VariableIndexFromName(VariableName(i)), i);
-    EXPECT_EQ(ServerStateFromName("RUNNING"), 2);
+    EXPECT_EQ(ServerStateFromName("RUNNING"), SERVER_RUNNING);
     EXPECT_EQ(ServerStateFromName(""), SERVER_STATE_NOT_FOUND);
     EXPECT_EQ(ServerStateName(SERVER_CONFIGURING), "CONFIGURING");
-    EXPECT_EQ(ServerStateName(0), "STOPPED");
-    EXPECT_EQ(ServerStateName(3), "");
+    EXPECT_EQ(ServerStateName(SERVER_STOPPED), "STOPPED");
+    EXPECT_EQ(ServerStateName(SERVER_STATE_NOT_FOUND), "");
 }

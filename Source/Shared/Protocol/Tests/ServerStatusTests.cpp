@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/ProtocolErrorCodes.h"
@@ -44,21 +45,26 @@ TEST(StatusReader, HeaderChecks)
         const char* what;
         Answer answer;
         int32_t code;
-        int32_t state;
+        QVServerRunState state;
     };
-    const Strings noState{QVTag::StatusHeader, "120", "0", "0", "", "Quorvis 1.0", "5000"};
+    const Strings noState{QVTag::StatusHeader, "120", "0", "0", "", "Quorvis 1.0", QVProtocol::kProtocolVersionText};
     const std::vector<Case> cases = {
-        {"running", {Header("5000", "2"), kAck}, 0, 2},
-        {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, 2},
-        {"stopped", {Header("5000", "0"), kAck}, PROTOCOL_NOT_CONNECTED, 0},
-        {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, 0},
-        {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, 0},
-        {"closing notice ignored", {{QVTag::ClosingNotice, "323"}, Header("5000", "1"), kAck}, 0, 1},
+        {"running", {Header(QVProtocol::kProtocolVersionText, "2"), kAck}, 0, SERVER_RUNNING},
+        {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, SERVER_RUNNING},
+        {"stopped", {Header(QVProtocol::kProtocolVersionText, "0"), kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
+        {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
+        {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
+        {"closing notice ignored",
+         {{QVTag::ClosingNotice, "323"}, Header(QVProtocol::kProtocolVersionText, "1"), kAck},
+         0,
+         SERVER_CONFIGURING},
         // A reply the server ends early says why, and is not a short list.
         {"ended early",
-         {Header("5000", "2", "3"), {QVTag::StatusClientRecord, "1"}, {QVTag::Acknowledgement, "301", "cut short"}},
+         {Header(QVProtocol::kProtocolVersionText, "2", "3"),
+          {QVTag::StatusClientRecord, "1"},
+          {QVTag::Acknowledgement, "301", "cut short"}},
          PROTOCOL_NO_REPLY,
-         2},
+         SERVER_RUNNING},
     };
     for (const Case& c : cases)
     {
@@ -74,7 +80,8 @@ TEST(StatusReader, HeaderChecks)
     // The server's reason reaches the caller.
     {
         ManagedServer s;
-        AnswerStatus(s.server, {Header("5000", "2", "3"), {QVTag::Acknowledgement, "301", "cut short", "0 of 3"}});
+        AnswerStatus(s.server, {Header(QVProtocol::kProtocolVersionText, "2", "3"),
+                                {QVTag::Acknowledgement, "301", "cut short", "0 of 3"}});
         QVServerStatus status;
         const Error e = s.manager.GetStatus(status, kStatusSeconds);
         EXPECT_EQ(e.GetMessage(), Kel::String(L"cut short"));
@@ -84,7 +91,7 @@ TEST(StatusReader, HeaderChecks)
     ManagedServer s;
     AnswerStatus(s.server, {Header("4000", "2"), kAck});
     QVServerStatus status;
-    s.manager.GetStatus(status, kStatusSeconds);
+    EXPECT_EQ(s.manager.GetStatus(status, kStatusSeconds).GetCode(), PROTOCOL_VERSION_MISMATCH);
     EXPECT_EQ(status.m_Protocol, 4000);
     EXPECT_EQ(status.m_Uptime, 120);
     EXPECT_EQ(status.m_VersionText, "Quorvis 1.0");
@@ -93,7 +100,7 @@ TEST(StatusReader, HeaderChecks)
 TEST(StatusReader, ClientRecords)
 {
     ManagedServer s;
-    AnswerStatus(s.server, {Header("5000", "2", "2"),
+    AnswerStatus(s.server, {Header(QVProtocol::kProtocolVersionText, "2", "2"),
                             {QVTag::StatusClientRecord, "7", "NOID", "127.0.0.1(4000)"},
                             {QVTag::StatusClientRecord, "8", "uid-8", "127.0.0.1(4001)", "30", "45", "-1", "NOID", "1",
                              "NOID", "Zo\xc3\xab", "ignored"},
@@ -130,7 +137,8 @@ TEST(StatusReader, ClientRecords)
 TEST(StatusReader, SecondReadReplacesTheFirst)
 {
     ManagedServer s;
-    AnswerStatus(s.server, {Header("5000", "2", "1"), {QVTag::StatusClientRecord, "1"}, kAck});
+    AnswerStatus(s.server,
+                 {Header(QVProtocol::kProtocolVersionText, "2", "1"), {QVTag::StatusClientRecord, "1"}, kAck});
     QVServerStatus status;
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
@@ -149,15 +157,19 @@ TEST(StatusReader, RealAnswerOfConnectedClients)
 {
     ManagedServer s;
     TestSupport::RawUdpPeer copy;
-    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "uid-1", "5000", "1", "NOID", "Desk", "Ann", "0", "5000"},
+    copy.Send({QVTag::SessionStart, "7.1", "Marovant", "uid-1", QVProtocol::kProtocolVersionText, "1", "NOID", "Desk",
+               "Ann", "0", QVProtocol::kProtocolVersionText},
               s.server.Endpoint());
-    ASSERT_FALSE(copy.ReceiveStrings(kWaitMs).empty());
+    const Strings accepted = copy.ReceiveStrings(kWaitMs);
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted[0], QVTag::SessionReply);
     QVServerStatus status;
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     EXPECT_EQ(status.m_Valid, 1);
     EXPECT_EQ(status.m_ClientCount, 1);
-    EXPECT_EQ(status.m_Protocol, 5000);
+    EXPECT_EQ(status.m_Protocol, QVProtocol::kProtocolVersion);
     ASSERT_EQ(status.m_Clients.size(), 1u);
+    EXPECT_EQ(std::to_string(status.m_Clients[0].m_Id), accepted[1]);
     EXPECT_EQ(status.m_Clients[0].m_UniqueId, "uid-1");
     EXPECT_EQ(status.m_Clients[0].m_Address, copy.Endpoint().Text());
     EXPECT_EQ(status.m_Clients[0].m_UserName, Kel::String(L"Ann"));
@@ -169,15 +181,21 @@ TEST(ServerConnection, RefreshPublishesTheSnapshot)
     TestSupport::FakeManagement management(server);
     QuorvisManager manager;
     EXPECT_EQ(manager.GetClient(), nullptr);
-    manager.Refresh(1); // without a client: an invalid snapshot, no crash
-    ASSERT_TRUE(manager.Connect(QVServerAddress(server.AddressText())));
-    ASSERT_NE(manager.GetClient(), nullptr);
-    manager.Refresh(kStatusSeconds);
+    // Without a client: the invalid snapshot of no server, the default address local.
+    manager.Refresh(1);
     QVStatusAndFlags record;
     manager.GetStatusAndFlags(record);
     EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
+    EXPECT_EQ(record.m_Status.m_Valid, 0);
+    EXPECT_EQ(record.m_Status.m_State, SERVER_STOPPED);
+    EXPECT_TRUE(record.m_Status.m_Clients.empty());
+    ASSERT_TRUE(manager.Connect(QVServerAddress(server.AddressText())));
+    ASSERT_NE(manager.GetClient(), nullptr);
+    manager.Refresh(kStatusSeconds);
+    manager.GetStatusAndFlags(record);
+    EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
     EXPECT_EQ(record.m_Status.m_Valid, 1);
-    EXPECT_EQ(record.m_Status.m_State, 2);
+    EXPECT_EQ(record.m_Status.m_State, SERVER_RUNNING);
 
     // Another host (nothing answers there): not local, and the snapshot goes invalid.
     ASSERT_TRUE(manager.Connect(QVServerAddress("127.0.0.2:" + std::to_string(server.Port()))));
@@ -217,8 +235,8 @@ TEST(ServerConnection, ConnectAndDisconnectWhileAnotherThreadRefreshes)
     constexpr int kSwaps = 20;
     for (int i = 0; i < kSwaps; ++i)
     {
-        manager.Disconnect();
-        manager.Connect(address);
+        EXPECT_TRUE(manager.Disconnect());
+        EXPECT_TRUE(manager.Connect(address));
     }
     while (refreshes < kSwaps)
     {

@@ -12,7 +12,8 @@ namespace {
 constexpr int kWaitMs = 2000;
 
 std::vector<std::string> StartArgs(const std::string& uid, const std::string& heldId = "0",
-                                   const std::string& protocol = "5000", const std::string& lowest = "5000")
+                                   const std::string& protocol = QVProtocol::kProtocolVersionText,
+                                   const std::string& lowest = QVProtocol::kProtocolVersionText)
 {
     return {QVTag::SessionStart, "7.1", "Marovant", uid, protocol, "42", "NOID", "box", "Ann", heldId, lowest};
 }
@@ -78,9 +79,11 @@ TEST(FakeQuorvisServer, RefusesOtherProtocolsAndAnswersNotRunning)
     FakeQuorvisServer server;
     RawUdpPeer copy;
     copy.Send(StartArgs("", "0", "4999"), server.Endpoint());
-    EXPECT_EQ(copy.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::ClosingNotice, "5000"}));
-    copy.Send(StartArgs("", "0", "5000", "5001"), server.Endpoint());
-    EXPECT_EQ(copy.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::ClosingNotice, "5000"}));
+    EXPECT_EQ(copy.ReceiveStrings(kWaitMs),
+              (std::vector<std::string>{QVTag::ClosingNotice, QVProtocol::kProtocolVersionText}));
+    copy.Send(StartArgs("", "0", QVProtocol::kProtocolVersionText, "5001"), server.Endpoint());
+    EXPECT_EQ(copy.ReceiveStrings(kWaitMs),
+              (std::vector<std::string>{QVTag::ClosingNotice, QVProtocol::kProtocolVersionText}));
     server.SetRunning(false);
     copy.Send({QVTag::Ping}, server.Endpoint());
     EXPECT_EQ(copy.ReceiveStrings(kWaitMs), (std::vector<std::string>{QVTag::ClosingNotice, "323"}));
@@ -152,7 +155,9 @@ TEST(FakeQuorvisServer, AnswersDiscoveryBroadcastOnLoopback)
     RawUdpPeer probe("127.0.0.1", 0, true);
     ASSERT_TRUE(probe.Send({QVTag::Ping2}, UdpEndpoint{"127.255.255.255", server.Port()}));
     UdpEndpoint from;
-    EXPECT_EQ(probe.ReceiveStrings(kWaitMs, &from), (std::vector<std::string>{QVTag::Ping2, "5000", "5000"}));
+    EXPECT_EQ(
+        probe.ReceiveStrings(kWaitMs, &from),
+        (std::vector<std::string>{QVTag::Ping2, QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}));
     EXPECT_EQ(from.port, server.Port());
 }
 
@@ -177,12 +182,12 @@ TEST(FakeQuorvisServer, AnswersManagers)
     copy.Send(StartArgs("U1"), server.Endpoint());
     ASSERT_TRUE(server.WaitForClientCount(1, kWaitMs));
 
-    manager.Send({QVTag::StatusRequest, "5000"}, server.Endpoint());
+    manager.Send({QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, server.Endpoint());
     auto header = manager.ReceiveStrings(kWaitMs);
     ASSERT_EQ(header.size(), 8u);
     EXPECT_EQ(header[0], QVTag::StatusHeader);
     EXPECT_EQ(header[3], "1");
-    EXPECT_EQ(header[6], "5000");
+    EXPECT_EQ(header[6], QVProtocol::kProtocolVersionText);
     EXPECT_EQ(header[7], "2");
     auto record = manager.ReceiveStrings(kWaitMs);
     ASSERT_EQ(record.size(), 11u);
@@ -216,6 +221,6 @@ TEST(FakeQuorvisServer, AnswersManagers)
     ASSERT_TRUE(server.WaitForMessage(QVTag::StopServerRequest, nullptr, kWaitMs));
     EXPECT_EQ(server.GetState(), SERVER_CONFIGURING);
     server.SetManagerFilter([](const UdpEndpoint&) { return false; });
-    manager.Send({QVTag::StatusRequest, "5000"}, server.Endpoint());
+    manager.Send({QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, server.Endpoint());
     EXPECT_TRUE(manager.ReceiveStrings(200).empty());
 }

@@ -44,7 +44,9 @@ TEST_F(AdmissionTest, WrongProtocolsGetOneClosingNoticeAndTheirLogLines)
 {
     const ProtocolCase cases[] = {
         {"old client with only version and feature", "127.0.0.1", {"6.0", "Marovant"}, true, false},
-        {"client needs a newer server", "127.0.0.2", StartArguments("NOID", 0, "NOID", 5000, 5001), false, true},
+        {"client needs a newer server", "127.0.0.2",
+         StartArguments("NOID", 0, "NOID", QVProtocol::kProtocolVersion, QVProtocol::kProtocolVersion + 1), false,
+         true},
         {"both wrong", "127.0.0.3", StartArguments("NOID", 0, "NOID", 4999, 6000), true, true},
     };
     for (const ProtocolCase& c : cases)
@@ -53,10 +55,12 @@ TEST_F(AdmissionTest, WrongProtocolsGetOneClosingNoticeAndTheirLogLines)
         m_Server->GetLogger().Open();
         RawUdpPeer peer(c.host);
         Dispatch(1, peer, QVTag::SessionStart, c.arguments);
-        EXPECT_EQ(Reply(peer), (std::vector<std::string>{QVTag::ClosingNotice, "5000"}));
+        EXPECT_EQ(Reply(peer), (std::vector<std::string>{QVTag::ClosingNotice, QVProtocol::kProtocolVersionText}));
         EXPECT_TRUE(NothingComes(peer));
         EXPECT_EQ(m_Server->GetClients().GetCount(), 0);
-        EXPECT_EQ(LogHas("A client needs to support a minumum protocol version of 5000 to connect"), c.supportLine);
+        EXPECT_EQ(LogHas(std::string("A client needs to support a minumum protocol version of ") +
+                         QVProtocol::kProtocolVersionText + " to connect"),
+                  c.supportLine);
         EXPECT_EQ(LogHas("A client needs a server which supports a minumum protocol version of"), c.serverLine);
     }
     EXPECT_TRUE(LogHas("client is using version 4999"));
@@ -77,7 +81,7 @@ TEST_F(AdmissionTest, NewClientsGetNextIdsAndASecondHolderOfAUidIsRefused)
     const QVClientInfo* first = Client(1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_UID, "UID-A");
-    EXPECT_EQ(first->m_Protocol, 5000);
+    EXPECT_EQ(first->m_Protocol, QVProtocol::kProtocolVersion);
     EXPECT_EQ(first->m_ClientNumber, 42);
     EXPECT_EQ(first->m_ConnectTime, 1);
     EXPECT_TRUE(first->m_ComputerName == Kel::String(L"Computer"));

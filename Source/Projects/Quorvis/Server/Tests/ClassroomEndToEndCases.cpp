@@ -156,9 +156,9 @@ TEST_F(ClassroomTest, TeacherListsFreezesAndNotifiesStudentsThroughTheClientSess
     StartServer();
     // The sessions act on their messages only for a registered callback.
     QuorvisClientCallback events;
-    QuorvisClient teacher(&events, Address(), "Marovant", "7.1", "Teacher", 5000);
-    QuorvisClient first(&events, Address(), "Marovant", "7.1", "First", 5000);
-    QuorvisClient second(&events, Address(), "Marovant", "7.1", "Second", 5000);
+    QuorvisClient teacher(&events, Address(), "Marovant", "7.1", "Teacher", QVProtocol::kProtocolVersion);
+    QuorvisClient first(&events, Address(), "Marovant", "7.1", "First", QVProtocol::kProtocolVersion);
+    QuorvisClient second(&events, Address(), "Marovant", "7.1", "Second", QVProtocol::kProtocolVersion);
     for (QuorvisClient* client : {&first, &second, &teacher})
     {
         ASSERT_FALSE(client->SendAlive().IsError());
@@ -310,7 +310,8 @@ TEST_F(ClassroomTest, RefusedSendsAndOversizedCountsLeaveTheServerAnswering)
               (Strings{QVTag::TransferReply, "0"}));
     EXPECT_TRUE(teacher.Send({QVTag::RequestFiles, "0"}, m_Server.Endpoint()));
     EXPECT_TRUE(Silent(teacher, QVTag::TransferReply));
-    EXPECT_EQ(Ask(student, {QVTag::Ping}, QVTag::Ping), (Strings{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Ask(student, {QVTag::Ping}, QVTag::Ping),
+              (Strings{QVTag::Ping, QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}));
 }
 
 TEST_F(ClassroomTest, PullRequestsAreRejectedOrServedToTheRequesterOnly)

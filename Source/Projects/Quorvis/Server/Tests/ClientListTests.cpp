@@ -1,5 +1,6 @@
 #include "Projects/Quorvis/Server/QVAddressIndex.h"
 #include "Projects/Quorvis/Server/QVClientList.h"
+#include "Protocol/QVMessageTags.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace {
 
 QVClientInfo* Record(const char* ip, uint16_t port, const std::string& uid = "", const std::string& machine = "")
 {
-    return new QVClientInfo(KNIPAddr(ip, port), uid, 5000, 0, 0, machine, Kel::String(L"c"), Kel::String(L"u"));
+    return new QVClientInfo(KNIPAddr(ip, port), uid, QVProtocol::kProtocolVersion, 0, 0, machine, Kel::String(L"c"),
+                            Kel::String(L"u"));
 }
 
 std::vector<int> Ids(const std::vector<QVClientInfo*>& records)

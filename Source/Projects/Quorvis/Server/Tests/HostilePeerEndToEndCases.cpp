@@ -47,7 +47,8 @@ protected:
 
     int StatusClientCount(RawUdpPeer& manager)
     {
-        const Strings header = Ask(manager, {QVTag::StatusRequest, "5000"}, QVTag::StatusHeader);
+        const Strings header =
+            Ask(manager, {QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, QVTag::StatusHeader);
         manager.Drain();
         return header.size() > 3 ? std::stoi(header[3]) : -1;
     }
@@ -222,7 +223,7 @@ TEST_F(HostilePeerTest, TextsThatAreNotUtf8AreKeptAndPassedOnWithReplacementChar
     const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
     const std::string computer = "PC\xE2\x80\xAE\xC2\x85" + bad + bad;
     const std::string user = "Ann" + bad + bad + bad;
-    ASSERT_TRUE(manager.Send({QVTag::StatusRequest, "5000"}, m_Server.Endpoint()));
+    ASSERT_TRUE(manager.Send({QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, m_Server.Endpoint()));
     Datagram record;
     ASSERT_TRUE(manager.ReceiveTag(QVTag::StatusClientRecord, record, kReplyWaitMs));
     const Strings fields = record.Args();

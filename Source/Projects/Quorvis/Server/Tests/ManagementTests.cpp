@@ -143,11 +143,12 @@ std::string FileText(const std::string& path)
 TEST_F(ManagementFixture, StatusReplyWithNoClientsAndWithTwo)
 {
     MakeServer();
-    Manage(QVTag::StatusRequest, {"5000"}, 100);
+    Manage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText}, 100);
     std::vector<Strings> replies = Received(m_Manager);
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[0], (Strings{QVTag::StatusHeader, "100", "0", "0", "",
-                                   "7.1.0 build 54 For use with Marovant 7 only\n", "5000", "2"}));
+    EXPECT_EQ(replies[0],
+              (Strings{QVTag::StatusHeader, "100", "0", "0", "", "7.1.0 build 54 For use with Marovant 7 only\n",
+                       QVProtocol::kProtocolVersionText, "2"}));
     EXPECT_EQ(replies[1], Strings{QVTag::Acknowledgement});
 
     RawUdpPeer first, second;
@@ -603,7 +604,8 @@ TEST_F(ManagementFixture, ALongStatusReplyGoesInBurstsAndPingsAreAnsweredMeanwhi
     ASSERT_TRUE(pinger.Send({QVTag::Ping}, ServerEndpoint()));
     ASSERT_TRUE(m_Server->WaitForDatagram(kReplyWaitMs));
     m_Server->ReadWaitingDatagrams();
-    EXPECT_EQ(Reply(pinger), (Strings{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Reply(pinger),
+              (Strings{QVTag::Ping, QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}));
 
     // The run loop's part: wait as long as it is told, then send what is due.
     for (int turn = 0; turn < 100 && replies.back()[0] != QVTag::Acknowledgement; ++turn)

@@ -34,15 +34,17 @@ TEST_F(ServerEndToEndTest, ClientsJoinRejoinAreRefusedAndLeaveThenSigtermEndsWit
 
     EXPECT_EQ(Ask(rejoin, SessionStartMessage("NOID", 1), QVTag::SessionReply), (Strings{QVTag::SessionReply, "1"}));
     EXPECT_EQ(Ask(old, SessionStartMessage("NOID", 0, 4000), QVTag::ClosingNotice),
-              (Strings{QVTag::ClosingNotice, "5000"}));
-    EXPECT_EQ(Ask(old, {QVTag::Ping2}, QVTag::Ping2), (Strings{QVTag::Ping2, "5000", "5000"}));
+              (Strings{QVTag::ClosingNotice, QVProtocol::kProtocolVersionText}));
+    EXPECT_EQ(Ask(old, {QVTag::Ping2}, QVTag::Ping2),
+              (Strings{QVTag::Ping2, QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}));
     EXPECT_EQ(Ask(rejoin, {QVTag::Exit, "Marovant", "7.1"}, QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice}));
     // The entry is gone: a poll answer from that address is a stranger's.
     EXPECT_EQ(Ask(rejoin, {QVTag::PollAnswer}, QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice}));
 
     EXPECT_TRUE(LogHas("Adding client id: 1"));
     EXPECT_TRUE(LogHas("Adding reconnecting client id: 1 "));
-    EXPECT_TRUE(LogHas("A client needs to support a minumum protocol version of 5000"));
+    EXPECT_TRUE(LogHas(std::string("A client needs to support a minumum protocol version of ") +
+                       QVProtocol::kProtocolVersionText));
     EXPECT_TRUE(LogHas("Client dead, id 1"));
     EXPECT_EQ(m_Server.Stop(SIGTERM), 0);
     const std::string console = m_Server.Stdout();
@@ -60,13 +62,14 @@ TEST_F(ServerEndToEndTest, AccessListsRefuseOtherSendersWithoutAnswer)
     m_Server.SetList("ClientAccess", {"127.0.0.1"});
     StartServer();
     RawUdpPeer local, other("127.0.0.2");
-    EXPECT_EQ(Ask(local, {QVTag::Ping}, QVTag::Ping), (Strings{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Ask(local, {QVTag::Ping}, QVTag::Ping),
+              (Strings{QVTag::Ping, QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}));
     ASSERT_TRUE(other.Send({QVTag::Ping}, m_Server.Endpoint()));
     ASSERT_TRUE(other.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
     EXPECT_TRUE(Silent(other));
     EXPECT_TRUE(LogHas(other.Endpoint().Text() + " : Access control ignored client message"));
     // The manager list still admits only 127.0.0.1.
-    ASSERT_TRUE(other.Send({QVTag::StatusRequest, "5000"}, m_Server.Endpoint()));
+    ASSERT_TRUE(other.Send({QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, m_Server.Endpoint()));
     EXPECT_TRUE(LogHas(other.Endpoint().Text() + " : Access control ignored management message"));
     EXPECT_EQ(m_Server.Stop(SIGINT), 0);
 }
@@ -105,7 +108,8 @@ TEST_F(ServerEndToEndTest, BadInputLeavesTheServerAndItsClientsAlone)
     for (const std::string& datagram : bad)
         ASSERT_TRUE(attacker.SendBytes(datagram, m_Server.Endpoint()));
 
-    EXPECT_EQ(Ask(attacker, {QVTag::Ping}, QVTag::Ping), (Strings{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Ask(attacker, {QVTag::Ping}, QVTag::Ping),
+              (Strings{QVTag::Ping, QVProtocol::kProtocolVersionText, QVProtocol::kProtocolVersionText}));
     // The known client is still known: its poll answer is logged, not refused.
     ASSERT_TRUE(client.Send({QVTag::PollAnswer, "Marovant", "7.1", "1"}, m_Server.Endpoint()));
     EXPECT_TRUE(LogHas(client.Endpoint().Text() + " : Poll response from client id 1"));

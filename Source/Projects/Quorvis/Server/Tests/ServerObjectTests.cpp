@@ -113,7 +113,8 @@ TEST_F(ServerFixture, StoredListsWithNothingUsableStillLetTheServerRun)
     ASSERT_TRUE(manager.Send({QVTag::GetVariableRequest, "TIMEOUT"}, ServerEndpoint()));
     ASSERT_TRUE(server.WaitForDatagram(kReplyWaitMs));
     server.Step();
-    EXPECT_EQ(Reply(client), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Reply(client), (std::vector<std::string>{QVTag::Ping, QVProtocol::kProtocolVersionText,
+                                                       QVProtocol::kProtocolVersionText}));
     EXPECT_EQ(Reply(manager), (std::vector<std::string>{QVTag::VariableValue, "1", "300"}));
 }
 
@@ -225,7 +226,8 @@ TEST_F(ServerFixture, AccessGateRefusesSendersOffTheClientList)
     ChangeSetting("BLOCKED_CLIENTS", "");
     ASSERT_TRUE(local.Send({QVTag::Ping}, ServerEndpoint()));
     server.Step();
-    EXPECT_EQ(Reply(local), (std::vector<std::string>{QVTag::Ping, "5000", "5000"}));
+    EXPECT_EQ(Reply(local), (std::vector<std::string>{QVTag::Ping, QVProtocol::kProtocolVersionText,
+                                                      QVProtocol::kProtocolVersionText}));
 }
 
 TEST_F(ServerFixture, StoppingClosesEveryClientAndIdsGoOn)

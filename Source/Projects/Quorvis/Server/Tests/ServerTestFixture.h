@@ -29,8 +29,9 @@ inline KNIPAddr AddressOf(const TestSupport::RawUdpPeer& peer)
 
 // The ten arguments of a start message.
 inline std::vector<std::string> StartArguments(const std::string& uid, int clientId = 0,
-                                               const std::string& machineId = "NOID", int protocol = 5000,
-                                               int required = 5000)
+                                               const std::string& machineId = "NOID",
+                                               int protocol = QVProtocol::kProtocolVersion,
+                                               int required = QVProtocol::kProtocolVersion)
 {
     return {"7.1",     "Marovant", uid,    std::to_string(protocol), "42",
             machineId, "Computer", "User", std::to_string(clientId), std::to_string(required)};

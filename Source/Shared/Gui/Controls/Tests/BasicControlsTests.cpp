@@ -17,7 +17,7 @@
 #include <climits>
 
 using ControlsTests::ControlsTest;
-using WindowsTests::EventLog;
+using TestSupport::EventLog;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Gui/Controls/FileSystemWatcherCallback.h"
 #include "Gui/Controls/FileSystemWatcherQObject.h"
 #include "Gui/Drawing/QtStringBridge.h"
-#include "TestSupport/WaitUntil.h"
+#include "TestSupport/Gui/PumpEvents.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -155,11 +155,8 @@ TEST(FileSystemWatcher, ChangesReachTheCallback)
     file.write("changed");
     file.close();
     const auto heard = [&](const std::string& line) {
-        return TestSupport::WaitUntil(
-            [&] {
-                QCoreApplication::processEvents();
-                return std::find(callback.log.begin(), callback.log.end(), line) != callback.log.end();
-            },
+        return TestSupport::PumpEventsUntil(
+            [&] { return std::find(callback.log.begin(), callback.log.end(), line) != callback.log.end(); },
             kWatchTimeoutMs);
     };
     EXPECT_TRUE(heard("file notes.txt"));

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Gui/Controls/GuiControlsModule.h"
-#include "Gui/Windows/FormLoader.h"
-#include "Gui/Windows/Tests/RecordingWindow.h"
+#include "TestSupport/Gui/RecordingWindow.h"
+#include "TestSupport/Gui/TestForm.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -27,19 +27,18 @@ protected:
     void SetUp() override
     {
         RegisterGuiControls();
-        m_Page = std::make_unique<WindowsTests::RecordingWindow>(m_Log);
-        ASSERT_NE(LoadForm(m_Page.get(), L"2000", nullptr), nullptr);
-        m_Page->SetOwnsWidget(true);
+        m_Page = std::make_unique<TestSupport::RecordingWindow>(m_Log);
+        ASSERT_TRUE(TestSupport::LoadTestForm(*m_Page, L"2000"));
     }
 
     template <typename T>
     T* Find(int id)
     {
-        return qobject_cast<T*>(m_Page->GetControlWidget(id).Get());
+        return TestSupport::ControlInForm<T>(*m_Page, id);
     }
 
-    WindowsTests::EventLog m_Log;
-    std::unique_ptr<WindowsTests::RecordingWindow> m_Page;
+    TestSupport::EventLog m_Log;
+    std::unique_ptr<TestSupport::RecordingWindow> m_Page;
 };
 
 } // namespace ControlsTests

@@ -6,8 +6,8 @@
 #include "Gui/Controls/EditControlCallback.h"
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Windows/EventWindow.h"
-#include "Gui/Windows/FormLoader.h"
 #include "Gui/Windows/GuiWindowingModule.h"
+#include "TestSupport/Gui/TestForm.h"
 
 #include <QApplication>
 #include <QTest>
@@ -59,14 +59,13 @@ protected:
         RegisterGuiWindowingModule();
         RegisterGuiControls();
         m_Page = std::make_unique<FieldsPage>();
-        ASSERT_NE(LoadForm(m_Page.get(), L"2100", nullptr), nullptr);
-        m_Page->SetOwnsWidget(true);
+        ASSERT_TRUE(TestSupport::LoadTestForm(*m_Page, L"2100"));
     }
 
     template <typename T>
     T* Find(int id)
     {
-        return qobject_cast<T*>(m_Page->GetControlWidget(id).Get());
+        return TestSupport::ControlInForm<T>(*m_Page, id);
     }
 
     // Shown and active, so that focus and key input reach its fields.

@@ -4,10 +4,10 @@
 #include "Gui/Controls/TabControl.h"
 #include "Gui/Controls/TabControlCallback.h"
 #include "Gui/Drawing/QtStringBridge.h"
-#include "Gui/Windows/FormLoader.h"
 #include "Gui/Windows/GuiPropertySheet.h"
 #include "Gui/Windows/PropertySheetPage.h"
-#include "Gui/Windows/Tests/RecordingWindow.h"
+#include "TestSupport/Gui/RecordingWindow.h"
+#include "TestSupport/Gui/TestForm.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-using WindowsTests::EventLog;
+using TestSupport::EventLog;
 
 namespace {
 
@@ -63,20 +63,19 @@ protected:
     void SetUp() override
     {
         RegisterGuiControls();
-        m_Host = std::make_unique<WindowsTests::RecordingWindow>(m_HostLog);
-        ASSERT_NE(LoadForm(m_Host.get(), L"9970", nullptr), nullptr);
-        m_Host->SetOwnsWidget(true);
+        m_Host = std::make_unique<TestSupport::RecordingWindow>(m_HostLog);
+        ASSERT_TRUE(TestSupport::LoadTestForm(*m_Host, L"9970"));
         m_Sheet = std::make_unique<HostSheet>(m_Host.get());
         m_PageA = std::make_unique<CountingPage>(kPageA, m_Sheet.get(), L"Alpha");
         m_PageB = std::make_unique<CountingPage>(kPageB, m_Sheet.get(), L"Beta");
     }
 
-    QTabWidget* FormTabs() { return qobject_cast<QTabWidget*>(m_Host->GetControlWidget(kTabsId).Get()); }
+    QTabWidget* FormTabs() { return TestSupport::ControlInForm<QTabWidget>(*m_Host, kTabsId); }
 
     EventLog m_HostLog;
     EventLog m_Log;
     RecordingCallback m_Callback{m_Log};
-    std::unique_ptr<WindowsTests::RecordingWindow> m_Host;
+    std::unique_ptr<TestSupport::RecordingWindow> m_Host;
     std::unique_ptr<HostSheet> m_Sheet;
     // Pages go before the host, as a sheet's page list goes before its window.
     std::unique_ptr<CountingPage> m_PageA;

@@ -89,8 +89,8 @@ TEST_F(TableTest, RowsKeepTheirHeightAsTheyComeAndGo)
 
 TEST_F(TableTest, ColumnsGoWhereTheyAreInserted)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"A", 1, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"B", 2, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"A", 1, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"B", 2, 0, TABLE_ALIGN_LEFT);
     struct Case
     {
         int position;
@@ -105,12 +105,12 @@ TEST_F(TableTest, ColumnsGoWhereTheyAreInserted)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.position);
-        EXPECT_TRUE(m_Table->InsertColumn(c.position, TABLE_COLUMN_VALUE, c.title, id++, 0, 0));
+        EXPECT_TRUE(m_Table->InsertColumn(c.position, TABLE_COLUMN_VALUE, c.title, id++, 0, TABLE_ALIGN_LEFT));
         EXPECT_EQ(HeaderTitles(View()), c.expected);
     }
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"F", id, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"F", id, 0, TABLE_ALIGN_LEFT);
     EXPECT_EQ(HeaderTitles(View()).back(), "F");
-    int type = -1;
+    auto type = static_cast<TableViewColumnType>(-1);
     EXPECT_TRUE(m_Table->GetColumnType(5, type));
     EXPECT_EQ(type, TABLE_COLUMN_VALUE);
     EXPECT_FALSE(m_Table->GetColumnType(77, type));
@@ -122,7 +122,7 @@ TEST_F(TableTest, HeaderTitlesAndAlignment)
     m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Left", 1, 0, TABLE_ALIGN_LEFT);
     m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Centre", 2, 0, TABLE_ALIGN_CENTER);
     m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Right", 3, 0, TABLE_ALIGN_RIGHT);
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Odd", 4, 0, 7);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Odd", 4, 0, static_cast<TableViewColumnAlignment>(7));
     const int expected[] = {0x1, 0x84, 0x2, 0x1};
     QAbstractItemModel* model = View()->model();
     for (int column = 0; column < 4; ++column)
@@ -137,13 +137,13 @@ TEST_F(TableTest, HeaderTitlesAndAlignment)
 
 TEST_F(TableTest, DefaultComparisonByColumnType)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_CHECK_BOX, L"On", 2, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_EDITABLE_VALUE, L"Edit", 4, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Count", 5, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", 0, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_CHOICE, L"Pick", 3, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_CUSTOM, L"Own", 6, 0, 0);
-    m_Table->AppendColumn(9, L"Other", 9, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_CHECK_BOX, L"On", 2, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_EDITABLE_VALUE, L"Edit", 4, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Count", 5, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", 0, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_CHOICE, L"Pick", 3, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_CUSTOM, L"Own", 6, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(static_cast<TableViewColumnType>(9), L"Other", 9, 0, TABLE_ALIGN_LEFT);
     struct Case
     {
         const char* what;
@@ -258,7 +258,7 @@ TEST(TableViewValueOrder, TextOrderIsThatOfTheLowerCasedTexts)
 
 TEST_F(TableTest, RowIdsOfEveryKind)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, TABLE_ALIGN_LEFT);
     std::vector<int> ids;
     for (int id = 0; id <= 100; ++id)
         ids.push_back(id);
@@ -296,7 +296,7 @@ TEST_F(TableTest, RowIdsOfEveryKind)
 
 TEST_F(TableTest, DuplicateIdsKeepEveryRow)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, TABLE_ALIGN_LEFT);
     m_Owner.SetText(kNameColumn, 5, L"five");
     m_Owner.SetText(kNameColumn, 3, L"three");
     for (int id : {5, 3, 5})
@@ -317,8 +317,8 @@ TEST_F(TableTest, DuplicateIdsKeepEveryRow)
 
 TEST_F(TableTest, ColumnWidthsAreAppliedOnce)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Wide", kNameColumn, 120, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Qt's", kCountColumn, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Wide", kNameColumn, 120, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Qt's", kCountColumn, 0, TABLE_ALIGN_LEFT);
     Settle();
     const int qtWidth = View()->columnWidth(1);
     EXPECT_EQ(Model()->GetPreparedColumns(), -1) << "no row, no cell asked";
@@ -329,7 +329,7 @@ TEST_F(TableTest, ColumnWidthsAreAppliedOnce)
     EXPECT_EQ(View()->columnWidth(1), qtWidth);
     View()->horizontalHeader()->resizeSection(0, 150);
     m_Table->AppendRow(3, false);
-    m_Table->InsertColumn(0, TABLE_COLUMN_TEXT, L"New", kFlagColumn, 70, 0);
+    m_Table->InsertColumn(0, TABLE_COLUMN_TEXT, L"New", kFlagColumn, 70, TABLE_ALIGN_LEFT);
     Settle();
     EXPECT_EQ(View()->columnWidth(0), 70) << "a column inserted before shown ones gets its width";
     EXPECT_EQ(View()->columnWidth(1), 150) << "the user's width stays";
@@ -388,9 +388,9 @@ TEST_F(TableTest, VisibleRowsAndPoints)
 
 TEST_F(TableTest, UpdateRowRepaintsEveryCellOfThatRowOnly)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"A", 1, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"B", 2, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"C", 3, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"A", 1, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"B", 2, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"C", 3, 0, TABLE_ALIGN_LEFT);
     for (int id = 0; id < 5; ++id)
         m_Table->AppendRow(id, false);
     Settle();
@@ -403,8 +403,8 @@ TEST_F(TableTest, UpdateRowRepaintsEveryCellOfThatRowOnly)
 
 TEST_F(TableTest, ClicksDoubleClicksKeysAndMenus)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 100, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Count", kCountColumn, 80, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 100, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Count", kCountColumn, 80, TABLE_ALIGN_LEFT);
     FillNames(4);
     m_Table->SortByColumn(kNameColumn, false);
     Settle();
@@ -438,7 +438,7 @@ TEST_F(TableTest, AControlWithoutTableKeepsItsRows)
     label->setProperty("KelId", 77);
     TableViewControl table(m_Page.get(), &m_Owner, 77);
     EXPECT_EQ(table.GetQTableView(), nullptr);
-    EXPECT_TRUE(table.AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 50, 0));
+    EXPECT_TRUE(table.AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 50, TABLE_ALIGN_LEFT));
     EXPECT_TRUE(table.AppendRow(4, true));
     EXPECT_TRUE(table.InsertRow(0, 2, false));
     EXPECT_EQ(table.GetRowCount(), 2);
@@ -474,7 +474,7 @@ TEST_F(TableTest, AFormOutlivesItsControl)
         EXPECT_NE(view->itemDelegate(), qtDelegate);
         EXPECT_TRUE(view->verticalHeader()->isHidden());
         EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
-        table.AppendColumn(TABLE_COLUMN_EDITABLE_TEXT, L"Name", kNameColumn, 0, 0);
+        table.AppendColumn(TABLE_COLUMN_EDITABLE_TEXT, L"Name", kNameColumn, 0, TABLE_ALIGN_LEFT);
         m_Owner.SetText(kNameColumn, 1, L"one");
         table.AppendRow(1, true);
         Settle();
@@ -487,8 +487,8 @@ TEST_F(TableTest, AFormOutlivesItsControl)
 
 TEST_F(TableTest, BadOwnerAnswers)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 200, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_CUSTOM, L"Own", kFlagColumn, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 200, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_CUSTOM, L"Own", kFlagColumn, 0, TABLE_ALIGN_LEFT);
     const std::wstring huge(1 << 20, L'x');
     m_Owner.SetText(kNameColumn, 0, huge.c_str());
     m_Owner.SetText(kNameColumn, 1, L"<i>W</i>");

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(DelegateTest, ClickingACheckBoxCellTogglesItOnceWhenTheOwnerAllows)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_CHECK_BOX, L"On", kFlagColumn, 60, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_CHECK_BOX, L"On", kFlagColumn, 60, TABLE_ALIGN_LEFT);
     for (int id = 0; id < 2; ++id)
     {
         m_Owner.SetChecked(kFlagColumn, id, id == 1);
@@ -90,8 +90,8 @@ TEST_F(DelegateTest, CheckBoxesAreCentredByTheStylesRectangle)
         EXPECT_EQ(rect.height(), 20);
     }
 
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 80, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_CHECK_BOX, L"On", kFlagColumn, 120, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 80, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_CHECK_BOX, L"On", kFlagColumn, 120, TABLE_ALIGN_LEFT);
     m_Owner.SetChecked(kFlagColumn, 0, true);
     m_Table->AppendRow(0, false);
     m_Table->AppendRow(1, false); // no data: no box
@@ -111,7 +111,7 @@ TEST_F(DelegateTest, CheckBoxesAreCentredByTheStylesRectangle)
 
 TEST_F(DelegateTest, LineEditsCommitTheirTextWhenTheOwnerAllows)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_EDITABLE_TEXT, L"Name", kNameColumn, 100, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_EDITABLE_TEXT, L"Name", kNameColumn, 100, TABLE_ALIGN_LEFT);
     m_Owner.SetText(kNameColumn, 4, L"four");
     m_Table->AppendRow(4, false);
     Settle();
@@ -133,7 +133,7 @@ TEST_F(DelegateTest, LineEditsCommitTheirTextWhenTheOwnerAllows)
 
 TEST_F(DelegateTest, AChoiceCellOffersTheOwnersChoices)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_CHOICE, L"Pick", kNameColumn, 100, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_CHOICE, L"Pick", kNameColumn, 100, TABLE_ALIGN_LEFT);
     TableViewControlItemData& cell = m_Owner.Cell(kNameColumn, 1);
     cell.m_Text = L"purple";
     for (const wchar_t* choice : {L"red", L"green", L"blue"})
@@ -167,7 +167,7 @@ TEST_F(DelegateTest, AChoiceCellOffersTheOwnersChoices)
 
 TEST_F(DelegateTest, SpinBoxesTakeTheOwnersRangeAndStep)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_EDITABLE_VALUE, L"Count", kCountColumn, 100, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_EDITABLE_VALUE, L"Count", kCountColumn, 100, TABLE_ALIGN_LEFT);
     TableViewControlItemData& ranged = m_Owner.Cell(kCountColumn, 0);
     ranged.m_Value = 4;
     ranged.m_HasRange = true;
@@ -213,8 +213,8 @@ TEST_F(DelegateTest, SpinBoxesTakeTheOwnersRangeAndStep)
 
 TEST_F(DelegateTest, ReadOnlyCellsOpenNoEditor)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 100, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Count", kCountColumn, 100, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 100, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Count", kCountColumn, 100, TABLE_ALIGN_LEFT);
     m_Owner.SetText(kNameColumn, 0, L"zero");
     m_Owner.SetValue(kCountColumn, 0, 3);
     m_Table->AppendRow(0, false);
@@ -244,8 +244,8 @@ TEST_F(DelegateTest, ReadOnlyCellsOpenNoEditor)
 // surface's own coordinates, and what it draws lands in the cell.
 TEST_F(DelegateTest, OwnerDrawnCellsByPixel)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 60, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_CUSTOM, L"Own", kFlagColumn, 90, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 60, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_CUSTOM, L"Own", kFlagColumn, 90, TABLE_ALIGN_LEFT);
     FillNames(3);
     m_Table->SelectRows({1});
     Settle();

@@ -162,7 +162,7 @@ protected:
     void FillNames(int count)
     {
         if (m_Table->GetColumnCount() == 0)
-            m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, 0);
+            m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, TABLE_ALIGN_LEFT);
         for (int id = 0; id < count; ++id)
         {
             m_Owner.SetText(kNameColumn, id, (L"name " + Kel::String::FromInt(id)).c_str());

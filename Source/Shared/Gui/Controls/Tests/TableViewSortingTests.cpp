@@ -108,7 +108,7 @@ TEST(TableViewSortingMapTest, RowsLeaveInSortedOrder)
 TEST_F(TableTest, SortHistoryKeepsThreeKeys)
 {
     for (int id : {1, 2, 3, 4})
-        m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Key", id, 0, 0);
+        m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Key", id, 0, TABLE_ALIGN_LEFT);
     FillNames(3);
     struct Step
     {
@@ -129,8 +129,8 @@ TEST_F(TableTest, SortHistoryKeepsThreeKeys)
 
 TEST_F(TableTest, TiesGoToThePreviousKeys)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, 0);
-    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Group", kCountColumn, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Name", kNameColumn, 0, TABLE_ALIGN_LEFT);
+    m_Table->AppendColumn(TABLE_COLUMN_VALUE, L"Group", kCountColumn, 0, TABLE_ALIGN_LEFT);
     const wchar_t* names[] = {L"delta", L"alpha", L"echo", L"bravo", L"charlie", L"foxtrot"};
     const int groups[] = {1, 2, 1, 2, 1, 2};
     for (int id = 0; id < 6; ++id)
@@ -290,7 +290,7 @@ TEST_F(TableTest, NewRowsWaitAtTheirPlaceUntilTheRefresh)
 // a burst of appended rows costs far fewer comparisons than a whole sort.
 TEST_F(TableTest, BurstsEndInTheOrderOfAWholeSort)
 {
-    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Key", kNameColumn, 0, 0);
+    m_Table->AppendColumn(TABLE_COLUMN_TEXT, L"Key", kNameColumn, 0, TABLE_ALIGN_LEFT);
     std::mt19937 random(7);
     int nextId = 0;
     auto addRow = [&](bool insert) {

@@ -1,7 +1,7 @@
 // The alert behind the window questions and the foundation's alerts: answers, keys,
 // shortcuts, its layout and plain-text painting, and the presenter during Run.
-#include "AlertRecorder.h"
 #include "RecordingApplication.h"
+#include "TestSupport/Gui/AlertRecorder.h"
 
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Gui/GuiServices/GuiApplication.h"
@@ -190,7 +190,7 @@ TEST(MacAlert, WithoutApplicationTheHeadingIsEmpty)
 
 TEST(AlertPresenter, ShowsTheAlertOnTheGuiThreadAndPassesOtherThreadsOn)
 {
-    AlertRecorder earlier;
+    TestSupport::AlertRecorder earlier;
     AlertResponder responder;
     {
         QtAlertPresenter presenter;
@@ -211,7 +211,7 @@ TEST(AlertPresenter, ShowsTheAlertOnTheGuiThreadAndPassesOtherThreadsOn)
 
 TEST(AlertPresenter, RunShowsTheFoundationsAlertsInTheAlert)
 {
-    AlertRecorder earlier;
+    TestSupport::AlertRecorder earlier;
     AlertResponder responder;
     responder.AnswerWith("OK");
     RecordingApplication application(RecordingApplication::MakeInfo(false));

@@ -1,4 +1,4 @@
-#include "RecordingWindow.h"
+#include "TestSupport/Gui/RecordingWindow.h"
 
 #include "Gui/Windows/GuiControlTest.h"
 #include "TestSupport/Gui/QtControlTestInterface.h"
@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using WindowsTests::EventLog;
-using WindowsTests::RecordingWindow;
+using TestSupport::EventLog;
+using TestSupport::RecordingWindow;
 
 namespace {
 

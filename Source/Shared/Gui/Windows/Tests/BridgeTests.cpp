@@ -1,5 +1,5 @@
-#include "RecordingWindow.h"
-#include "TestForms.h"
+#include "TestSupport/Gui/RecordingWindow.h"
+#include "TestSupport/Gui/TestForm.h"
 
 #include "Gui/Controls/ComboBoxCallback.h"
 #include "Gui/Controls/EditControlCallback.h"
@@ -23,9 +23,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using WindowsTests::EventLog;
-using WindowsTests::FindInForm;
-using WindowsTests::RecordingWindow;
+using TestSupport::EventLog;
+using TestSupport::FindInForm;
+using TestSupport::RecordingWindow;
 
 namespace {
 
@@ -82,8 +82,7 @@ struct FormRig
     explicit FormRig(bool dialog) : window(new RecordingWindow(log))
     {
         window->m_IsDialog = dialog;
-        LoadForm(window.get(), L"9941", nullptr);
-        window->SetOwnsWidget(true);
+        TestSupport::LoadTestForm(*window, L"9941");
     }
     template <typename T>
     T* Find(const char* name)

@@ -3,7 +3,6 @@
 // names, the modal stack, the focus policy and the form masker.
 #include "RecordingApplication.h"
 #include "RecordingDialog.h"
-#include "TestForms.h"
 
 #include "Gui/GuiServices/Settings.h"
 #include "Gui/Windows/DialogKeyboardEventHandlerQObject.h"

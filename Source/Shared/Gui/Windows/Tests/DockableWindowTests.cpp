@@ -1,6 +1,6 @@
 // Dockable windows in a real QMainWindow: their widgets, areas, the position and opacity
 // kept while docked, features, saved geometry, tabs and the listener's notices.
-#include "RecordingWindow.h"
+#include "TestSupport/Gui/RecordingWindow.h"
 
 #include "Gui/Windows/DockableWindow.h"
 #include "Gui/Windows/DockableWindowCallback.h"
@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-using WindowsTests::EventLog;
+using TestSupport::EventLog;
 
 namespace {
 
@@ -58,7 +58,7 @@ protected:
     static void Settle() { QApplication::processEvents(); }
 
     EventLog m_HostLog;
-    WindowsTests::RecordingWindow m_Host{m_HostLog, new QMainWindow()};
+    TestSupport::RecordingWindow m_Host{m_HostLog, new QMainWindow()};
     EventLog m_Log;
     RecordingListener m_Listener{m_Log};
 };

@@ -1,5 +1,5 @@
 // Embedded dialogs in their hosts, and property sheets switching their pages.
-#include "RecordingWindow.h"
+#include "TestSupport/Gui/RecordingWindow.h"
 
 #include "Gui/Windows/EmbeddableDialog.h"
 #include "Gui/Windows/GuiPropertySheetWindow.h"
@@ -15,7 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using namespace WindowsTests;
+using TestSupport::EventLog;
+using TestSupport::RecordingWindow;
 
 namespace {
 

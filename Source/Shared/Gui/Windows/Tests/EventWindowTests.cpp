@@ -1,4 +1,4 @@
-#include "RecordingWindow.h"
+#include "TestSupport/Gui/RecordingWindow.h"
 
 #include "Gui/Windows/EventWindowListenerQObject.h"
 #include "Gui/Windows/QGuiMimeData.h"
@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using WindowsTests::EventLog;
-using WindowsTests::RecordingWindow;
+using TestSupport::EventLog;
+using TestSupport::RecordingWindow;
 
 namespace {
 
@@ -463,7 +463,7 @@ TEST(EventWindow, ItemViewViewportEventsAreMappedAndNeverConsumed)
     const QPoint inView = viewport->mapTo(&view, QPoint(5, 6));
     ASSERT_NE(inView, QPoint(5, 6)) << "the viewport sits inside the frame";
     SendMouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
-    EXPECT_EQ(log, EventLog({"down 1 - " + WindowsTests::Point(inView.x(), inView.y())}));
+    EXPECT_EQ(log, EventLog({"down 1 - " + TestSupport::Point(inView.x(), inView.y())}));
     EXPECT_EQ(counter.presses, 1) << "the viewport still got the double click";
 }
 

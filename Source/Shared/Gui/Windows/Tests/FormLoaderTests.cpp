@@ -1,4 +1,4 @@
-#include "TestForms.h"
+#include "TestSupport/Gui/TestForm.h"
 
 #include "Gui/Windows/FormWidgetClasses.h"
 #include "Gui/Windows/FormWidgetFactory.h"
@@ -25,8 +25,8 @@
 #include <sstream>
 #include <string>
 
-using WindowsTests::FindInForm;
-using WindowsTests::LoadTestForm;
+using TestSupport::FindInForm;
+using TestSupport::LoadTestForm;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TestForms.h"
+#include "TestSupport/Gui/TestForm.h"
 
 #include "Gui/Windows/GuiWindowPositioner.h"
 #include "Gui/Windows/QtControlIds.h"
@@ -16,8 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using WindowsTests::FindInForm;
-using WindowsTests::LoadTestForm;
+using TestSupport::FindInForm;
+using TestSupport::LoadTestForm;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RecordingWindow.h"
+#include "TestSupport/Gui/RecordingWindow.h"
 
 #include "Gui/GuiServices/DiskFile.h"
 #include "Gui/Windows/GuiOverlappedWindow.h"
@@ -15,8 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using WindowsTests::EventLog;
-using WindowsTests::RecordingWindow;
+using TestSupport::EventLog;
+using TestSupport::RecordingWindow;
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The windowed application in this process: each case makes its own (the GUI test
 // main's variant without a QApplication).
-#include "AlertRecorder.h"
 #include "Gui/Drawing/QtSingleApplication.h"
 #include "Gui/Windows/ApplicationFileListEvent.h"
 #include "Gui/Windows/ApplicationModalDialogStack.h"
@@ -11,6 +10,7 @@
 #include "Gui/Windows/Translations.h"
 #include "RecordingApplication.h"
 #include "TestStrings.h"
+#include "TestSupport/Gui/AlertRecorder.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/TempEnv.h"
 #include "Utils/Exception.h"
@@ -67,7 +67,7 @@ TEST(WindowedApplication, RunsTheLoopBetweenOnInitAndOnExitWithItsCode)
 
 TEST(WindowedApplication, OnInitFalseOrAnEscapingExceptionEndsRunWithoutTheLoop)
 {
-    AlertRecorder alerts;
+    TestSupport::AlertRecorder alerts;
     TestSupport::StandardErrorCapture standardError;
     RecordingApplication application(RecordingApplication::MakeInfo(false));
     const struct

@@ -12,8 +12,8 @@
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
 #include "Gui/Windows/GuiWindowingModule.h"
 #include "Gui/Windows/PropertySheetPageList.h"
-#include "Gui/Windows/Tests/RecordingWindow.h"
 #include "TestSupport/Gui/DialogResponder.h"
+#include "TestSupport/Gui/RecordingWindow.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -30,7 +30,7 @@
 
 using TestSupport::Control;
 using TestSupport::DialogResponder;
-using WindowsTests::EventLog;
+using TestSupport::EventLog;
 
 namespace {
 
@@ -127,7 +127,7 @@ void ClickTab(QWidget* root, int index)
 TEST_F(TabbedSheetTest, TheModelessSheetShowsItsPagesAsTabsAndFollowsClicks)
 {
     EventLog hostLog;
-    WindowsTests::RecordingWindow host(hostLog, new QMainWindow());
+    TestSupport::RecordingWindow host(hostLog, new QMainWindow());
     host.SetOwnsWidget(true);
     PropertySheetPageList pages;
     TabsPropertySheetWindow sheet(&host, kSheetWindowForm, L"QV", &pages, 0);
@@ -357,7 +357,7 @@ private:
 TEST_F(TabbedSheetTest, TheEmbeddedSheetOwnsItsPagesAndOnlySwitchesTabs)
 {
     EventLog hostLog;
-    WindowsTests::RecordingWindow host(hostLog, new QWidget());
+    TestSupport::RecordingWindow host(hostLog, new QWidget());
     host.SetOwnsWidget(true);
     bool firstDeleted = false;
     bool secondDeleted = false;

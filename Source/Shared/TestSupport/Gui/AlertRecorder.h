@@ -1,10 +1,14 @@
-// Answers the foundation's alerts for the tests and keeps each as "title|text".
+// AlertRecorder: stands in for the foundation's alert presenter while it lives, as
+// the person who reads the alerts: keeps each alert as "title|text" and lets every
+// assertion continue. The presenter before it is put back when it goes.
 #pragma once
 
 #include "Platform/PlatformAlert.h"
 
 #include <string>
 #include <vector>
+
+namespace TestSupport {
 
 class AlertRecorder : public Platform::AlertPresenter
 {
@@ -29,3 +33,5 @@ private:
     Platform::AlertPresenter* m_Previous;
     std::vector<std::string> m_Shown;
 };
+
+} // namespace TestSupport

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace WindowsTests {
+namespace TestSupport {
 
 using EventLog = std::vector<std::string>;
 
@@ -205,4 +205,4 @@ private:
     EventLog& m_Log;
 };
 
-} // namespace WindowsTests
+} // namespace TestSupport
