@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # bench/run.sh [--panel] [--runs N] [benchmark options...]
 # Builds the server and the benchmark in Release (folder build-bench) and runs the
-# benchmark N times (default 1), about 10 minutes a run. Each run's figures go to
-# build-bench/bench-results/run-K.md; with more than one run the figures are then
+# benchmark N times (default 1), a few minutes a run (bench/README.md). Each run's
+# figures go to build-bench/bench-results/run-K.md; with more than one run the figures are then
 # printed side by side with their spread. Options: --clients N,N,...|none,
 # --hold SECONDS, --no-raw (see bench/QuorvisBench.cpp).
 # With --panel the control panel's benchmark instead (bench/run-panel.sh), its figures

@@ -11,7 +11,8 @@
 //   loopback address), the Clients tab opened once the window is up: the window's time
 //   to show, the time to the complete table, the longest freeze of the window until
 //   the hold after it ends, the panel's peak memory.
-// - The same with the Log tab against a server whose log holds that many lines.
+// - The same with the Log tab against a server whose log holds that many lines, and
+//   then Save As of the whole log compared byte for byte with the server's log file.
 // --no-page leaves out the first part, --no-server the others. Every part runs in a process of its own: the server, the clients' processes, and the
 // panel (offscreen), so each peak memory is the panel's alone.
 
@@ -143,7 +144,7 @@ void FillLog(uint16_t port, int lines)
     }
 }
 
-void MeasureAgainstLog(const Options& options, int lines)
+void MeasureAgainstLog(const Options& options, int lines, const std::string& savePath)
 {
     PrintHeading("The panel against a server log of " + Grouped(lines) + " lines");
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
@@ -159,6 +160,7 @@ void MeasureAgainstLog(const Options& options, int lines)
     watch.shownTarget = kTargetShown;
     watch.freezeTarget = kTargetLogFreeze;
     watch.memoryTarget = kTargetLogMemory;
+    watch.saveAsPath = savePath;
     RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
 }
 
@@ -187,7 +189,7 @@ int main(int argc, char** argv)
         for (const int count : options.clientCounts)
             MeasureAgainstClients(options, count, clientsPerProcess);
         for (const int lines : options.logLines)
-            MeasureAgainstLog(options, lines);
+            MeasureAgainstLog(options, lines, environment.Path("saved-log.txt"));
     }
     catch (const std::exception& e)
     {

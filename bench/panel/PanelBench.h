@@ -38,12 +38,16 @@ struct WatchPlan
     std::string completeTarget;
     std::string freezeTarget;
     std::string memoryTarget;
+    // With the Log tab: once the hold is over and no load runs, the page's Save As text
+    // is written here and compared byte for byte with the server's log file; empty for
+    // no check.
+    std::string saveAsPath;
 };
 
 // Runs the control panel against the server of the plan, as a user starts it: the
 // window's time to show, the time to the complete table of the tab, the longest gap of
 // its event loop (a 5 ms timer on the GUI thread) from the window showing to the end of
-// the hold, and the process's peak memory.
+// the hold, the process's peak memory, and with saveAsPath whether Save As is exact.
 void WatchPanel(const WatchPlan& plan);
 
 } // namespace PanelBench

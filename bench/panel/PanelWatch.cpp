@@ -9,8 +9,11 @@
 #include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QVLogPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
 #include "Protocol/QuorvisManager.h"
+#include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/TempEnv.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -49,6 +52,21 @@ int ShownRows(QVControlPanelWindow& window, int tab)
     return view && view->model() ? view->model()->rowCount() : 0;
 }
 
+// The log page when the tab is the Log tab; null otherwise.
+QVLogPropertySheetPage* LogPage(QVControlPanelWindow& window, int tab)
+{
+    return dynamic_cast<QVLogPropertySheetPage*>(window.GetSheet()->GetPages()->GetAt(tab));
+}
+
+// Save As of the log page, as its button writes it, against the server's log file.
+bool SavedAsTheServersLog(const QVLogPropertySheetPage& page, const std::string& path)
+{
+    std::string why;
+    if (!page.GetItems().SaveText(path, why))
+        throw std::runtime_error("Save As failed: " + why);
+    return TestSupport::ReadFile(path) == TestSupport::QuorvisServerRunner::LogText();
+}
+
 // An alert would hold the watch: it is noted and closed.
 void CloseModal(std::string& seen)
 {
@@ -73,9 +91,12 @@ void WatchPanel(const WatchPlan& plan)
     int rows = 0;
     size_t records = 0;
     std::string alerts;
+    std::string savedExact;
+    long peak = 0;
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {
         shownAfter = SecondsSince(start);
         QVControlPanelWindow* window = static_cast<QVControlPanelWindow*>(panel.GetMainWindow());
+        QVLogPropertySheetPage* logPage = plan.saveAsPath.empty() ? nullptr : LogPage(*window, plan.tab);
         GetQWidget(window)->findChild<QTabWidget*>()->setCurrentIndex(plan.tab);
         const Clock::time_point shown = Clock::now();
         Clock::time_point last = shown;
@@ -94,7 +115,9 @@ void WatchPanel(const WatchPlan& plan)
                 completeAfter = SecondsSince(start);
                 complete = now;
             }
-            const bool held = completeAfter >= 0 && SecondsSince(complete) >= plan.holdSeconds;
+            // Save As compares the whole log: a refresh still running is let end.
+            const bool held =
+                completeAfter >= 0 && SecondsSince(complete) >= plan.holdSeconds && !(logPage && logPage->IsLoading());
             if (held || (completeAfter < 0 && SecondsSince(shown) >= plan.limitSeconds))
                 loop.quit();
         });
@@ -103,6 +126,10 @@ void WatchPanel(const WatchPlan& plan)
         QVServerStatus status;
         panel.GetManager()->GetStatus(status);
         records = status.m_Clients.size();
+        // The panel's peak, before the check below reads both files whole.
+        peak = Bench::MemoryKilobytes(::getpid(), "VmHWM");
+        if (logPage && completeAfter >= 0)
+            savedExact = SavedAsTheServersLog(*logPage, plan.saveAsPath) ? "yes" : "no";
     });
 
     const std::string& what = plan.what;
@@ -118,9 +145,11 @@ void WatchPanel(const WatchPlan& plan)
     if (plan.countRecords)
         Bench::PrintFigure(what + ": status records in the panel's snapshot at the end", std::to_string(records));
     Bench::PrintFigure(what + ": longest freeze of the window (ms)", Bench::Fixed(longestGapMs, 0), plan.freezeTarget);
-    const long peak = Bench::MemoryKilobytes(::getpid(), "VmHWM");
     Bench::PrintFigure(what + ": peak memory of the panel (MB)", Bench::Fixed(double(peak) / kKilobytesPerMegabyte, 0),
                        plan.memoryTarget);
+    if (!plan.saveAsPath.empty())
+        Bench::PrintFigure(what + ": Save As equals the server's log byte for byte",
+                           savedExact.empty() ? "not saved: the log never showed whole" : savedExact, "yes");
     if (!alerts.empty())
         Bench::PrintNote(what + ": the panel showed (closed by the watch): " + alerts);
 }

@@ -4,6 +4,7 @@
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "TestSupport/WaitUntil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -127,6 +128,22 @@ protected:
         return received;
     }
 
+    // The tags of what reaches the peer before the answer to a PING it sends now: the
+    // server answers in order, so whatever it sent the peer earlier is among them.
+    std::vector<std::string> TagsBeforeAPingAnswer(RawUdpPeer& peer)
+    {
+        std::vector<std::string> tags;
+        EXPECT_TRUE(peer.Send({QVTag::Ping}, m_Server.Endpoint()));
+        for (Datagram datagram; peer.Receive(datagram, kReplyWaitMs);)
+        {
+            if (datagram.Tag() == QVTag::Ping)
+                return tags;
+            tags.push_back(datagram.Tag());
+        }
+        ADD_FAILURE() << "the PING was not answered";
+        return tags;
+    }
+
     RawUdpPeer m_Teacher;
     RawUdpPeer m_Student;
     std::string m_StudentId;
@@ -175,8 +192,10 @@ TEST_F(HostilePeerSlowTest, ATricklingTeacherLosesTheStreamAtTheFramesBound)
     EXPECT_TRUE(upload->WaitForClose(kReplyWaitMs));
     pinger.Stop();
     EXPECT_FALSE(pinger.Missed()) << "slowest answer " << pinger.SlowestMs() << " ms";
-    Datagram offer;
-    EXPECT_FALSE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, 500));
+    // The failed stream is offered to nobody: an offer would have come before the
+    // answer to the student's later PING.
+    const std::vector<std::string> tags = TagsBeforeAPingAnswer(m_Student);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), QVTag::StreamsComing), 0);
 }
 
 TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
@@ -258,12 +277,23 @@ TEST_F(HostilePeerSlowTest, TimeSpentWaitingDropsNoClientThatAnswersItsPolls)
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client has failed to accept request to receive file stream(s)",
                                                     2 * kReplyWaitMs + kReplyWaitMs));
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Trying again...", kReplyWaitMs));
-    std::this_thread::sleep_for(std::chrono::seconds(8));
+    // The second offer's wait ends with the same line without "Trying again...".
+    const std::string gaveUp = "Client has failed to accept request to receive file stream(s)";
+    EXPECT_TRUE(TestSupport::WaitUntil(
+        [&] {
+            for (const std::string& line : QuorvisServerRunner::LogLines())
+                if (line.size() >= gaveUp.size() &&
+                    line.compare(line.size() - gaveUp.size(), gaveUp.size(), gaveUp) == 0)
+                    return true;
+            return false;
+        },
+        2 * kReplyWaitMs));
+    // A closing notice for the steady client would have come before the answer to its
+    // PING, and its log line before the lines of that step.
+    const std::vector<std::string> tags = TagsBeforeAPingAnswer(steady);
     answers.Stop();
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), QVTag::ClosingNotice), 0);
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "killing client id " + steadyId));
-    Datagram closing;
-    while (steady.Receive(closing, 0))
-        EXPECT_NE(closing.Tag(), QVTag::ClosingNotice);
 }
 
 TEST_F(HostilePeerSlowTest, SigtermDuringAWaitEndsTheServerAtOnce)
@@ -271,7 +301,10 @@ TEST_F(HostilePeerSlowTest, SigtermDuringAWaitEndsTheServerAtOnce)
     StartClassroom();
     // The teacher never connects: the server waits for it, up to 30 seconds.
     AskToSendOneFile();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The upload waits for the teacher's connection from the step that logs it accepted.
+    ASSERT_TRUE(QuorvisServerRunner::WaitForLogLine("wants to send a file stream to the following client ID(s): " +
+                                                        m_StudentId + ". The server has accepted this request",
+                                                    kReplyWaitMs));
     ASSERT_TRUE(m_Server.Signal(SIGTERM));
     int exitCode = -1;
     EXPECT_TRUE(m_Server.WaitForExit(exitCode, kReplyWaitMs));
