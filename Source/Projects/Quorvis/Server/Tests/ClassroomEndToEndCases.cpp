@@ -432,7 +432,7 @@ TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStude
 
     // The student never answers; while the server waits for it, everyone else is served.
     EXPECT_FALSE(Join(newcomer, "N").empty());
-    ASSERT_TRUE(manager.Send({QVTag::StatusRequest, "5000"}, m_Server.Endpoint()));
+    ASSERT_TRUE(manager.Send({QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, m_Server.Endpoint()));
     int records = 0;
     bool ended = false;
     for (Datagram datagram; !ended && manager.Receive(datagram, kReplyWaitMs);)

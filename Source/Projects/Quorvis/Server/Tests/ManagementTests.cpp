@@ -483,7 +483,7 @@ TEST_F(ManagementFixture, LogTravelsOverTheLinkFromTheFirstLineAsked)
         const int fd = ConnectFrom("127.0.0.1", m_Server->GetPort());
         ASSERT_GE(fd, 0);
         // The request may be read before the connection is taken: the log waits for it.
-        Manage(QVTag::SendLogRequest, {"5000", std::to_string(first)});
+        Manage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(first)});
         ASSERT_TRUE(ServeWhile([this] { return m_Server->GetRelay().HasManagerLink(); }));
         std::string payload;
         ASSERT_TRUE(ReadFrame(ReadToEnd(fd), payload));
@@ -515,7 +515,7 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeer)
     ASSERT_TRUE(ServeWhile([this] { return m_Server->GetRelay().IsListening(); }));
     EXPECT_EQ(ReadToEnd(stranger), "");
     EXPECT_TRUE(LogHas("Refused stream link connection from an unexpected address"));
-    Manage(QVTag::SendLogRequest, {"5000", "1"});
+    Manage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, "1"});
     ASSERT_TRUE(ServeWhile([this] { return m_Server->GetRelay().HasManagerLink(); }));
     std::string payload;
     EXPECT_TRUE(ReadFrame(ReadToEnd(manager), payload));
