@@ -2,16 +2,19 @@
 
 #include "Gui/Controls/EditControl.h"
 #include "Gui/Controls/TableViewControl.h"
+#include "Gui/Drawing/QtStringBridge.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
 #include "Utils/ResId.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -32,6 +35,9 @@ const Column kColumns[] = {
     {QVAccessControlPropertySheetPage::COLUMN_BLOCKED, ControlPanelString::IDS_BLOCKED, 70},
 };
 const TableViewColumnAlignment kHeaderAlignment = TABLE_ALIGN_LEFT;
+// The widest address a row shows: a pattern of three digits a part with a port, or
+// this computer's address with its mark.
+const char kWidestPattern[] = "255.255.255.255:65535";
 
 // The four lists in the order they are read and sent, with where each goes.
 struct ListVariable
@@ -99,6 +105,11 @@ void QVAccessControlPropertySheetPage::OnInitPage(GuiWindow*)
     for (const Column& column : kColumns)
         m_TableView.Get()->InsertColumn(position++, TABLE_COLUMN_TEXT, Kel::String(ResId(column.titleId)),
                                         column.columnId, column.width, kHeaderAlignment);
+    const int addressWidth =
+        ColumnWidthToFit(*m_TableView.Get(), ToQString(Kel::String(ResId(ControlPanelString::IDS_ADDRESS))),
+                         {QString::fromLatin1(kWidestPattern),
+                          ToQString(QVAccessTable::GetAddressText(QVAccessTableRow{Kel::String(L"127.0.0.1")}))});
+    m_TableView.Get()->SetColumnWidth(COLUMN_ADDRESS, std::max(kColumns[0].width, addressWidth));
     m_Initialised = true;
     RefreshFromServer();
 }

@@ -13,6 +13,7 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
@@ -24,11 +25,8 @@
 #include "Utils/TextEncodings.h"
 
 #include <QElapsedTimer>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QObject>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -78,8 +76,6 @@ const int kSampleSecond = 58;
 const int kMonths = 12;
 // The widest text of the Client Address column: an address of three digits a part.
 const char kWidestAddress[] = "255.255.255.255";
-// Besides the text, a cell holds the style's margin on each side and the grid line.
-const int kGridLineWidth = 1;
 
 // Kept for the run of the program, as the user left them.
 Kel::String& RememberedComment()
@@ -507,15 +503,10 @@ void QVLogPropertySheetPage::SizeColumns()
     const QStringList addresses = {QString::fromLatin1(kWidestAddress),
                                    ToQString(LoadResIdString(ResId(ControlPanelString::IDS_STATUS))),
                                    ToQString(LoadResIdString(ResId(ControlPanelString::IDS_COMMENT)))};
-    const QFontMetrics metrics(view->font());
-    // The margin Qt's item views leave on each side of a cell's text.
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     for (const auto& column : {std::make_pair(LOG_COLUMN_TIME, times), std::make_pair(LOG_COLUMN_ADDRESS, addresses)})
     {
-        // The title with the sort mark, and the widest cell.
-        int width = view->horizontalHeader()->sectionSizeHint(column.first);
-        for (const QString& text : column.second)
-            width = std::max(width, metrics.horizontalAdvance(text) + 2 * margin + kGridLineWidth);
+        const QString title = view->model()->headerData(column.first, Qt::Horizontal).toString();
+        const int width = ColumnWidthToFit(*m_Table.Get(), title, column.second);
         m_Table.Get()->SetColumnWidth(column.first, std::max(width, view->columnWidth(column.first)));
     }
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <atomic>
@@ -146,6 +147,20 @@ public:
             out += " ";
         }
         return out;
+    }
+    // Whether every address cell's text fits its column beside the margins Qt's item
+    // views keep (an address cut short shows "...").
+    bool AddressesShowWhole() const
+    {
+        QAbstractItemModel* model = m_View->model();
+        const int margin = m_View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_View) + 1;
+        for (int row = 0; row < model->rowCount(); ++row)
+        {
+            const QString address = model->data(model->index(row, 0)).toString();
+            if (m_View->fontMetrics().horizontalAdvance(address) + 2 * margin > m_View->columnWidth(0))
+                return false;
+        }
+        return true;
     }
     // Selects the rows whose address cell is one of the texts.
     void Select(const std::vector<std::string>& addresses)
@@ -289,6 +304,7 @@ TEST_F(AccessPageTest, RowsAreTurnedOverAddedDeletedAppliedAndRestoredAsASecondM
         EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 10.0.0.*|Client|Yes 20.*.*.*|Client|Yes "
                   "127.0.0.1 (localhost)|Manager|No ",
                   page.Rows());
+        EXPECT_TRUE(page.AddressesShowWhole());
         EXPECT_EQ(kWithoutAdding, page.Enabled());
 
         SCOPED_TRACE("allow, then block as client turns the row over; block as manager adds one");
