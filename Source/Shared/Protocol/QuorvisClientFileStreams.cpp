@@ -34,13 +34,28 @@ SimpleTCPSocket* StreamSocketOf(const QuorvisClientBase& client)
 }
 
 // Connects the stream socket (made afresh when closed) to the server's address
-// and port. KNException passes through.
-void ConnectStreamLink(const QuorvisClientBase& client, SimpleTCPSocket& stream)
+// and port. On failure the socket is closed and the error's detail names the
+// server and the system's reason, for the caller to show.
+Error ConnectStreamLink(const QuorvisClientBase& client, SimpleTCPSocket& stream)
 {
-    KNIPAddr server(client.GetServerHost().c_str(), client.GetServerPort());
-    if (!stream.IsOpen())
-        stream.Create();
-    stream.Connect(server, QVProtocol::kStreamConnectSeconds);
+    const std::string host = client.GetServerHost();
+    const int port = client.GetServerPort();
+    try
+    {
+        KNIPAddr server(host.c_str(), port);
+        if (!stream.IsOpen())
+            stream.Create();
+        stream.Connect(server, QVProtocol::kStreamConnectSeconds);
+        return kNoError;
+    }
+    catch (const KNException& e)
+    {
+        stream.Close();
+        Error failed = ProtocolError(PROTOCOL_NOT_SENT);
+        failed.SetDetail(FromUTF8("Could not open the stream link to " + host + ":" + std::to_string(port) + ": " +
+                                  e.GetSystemText()));
+        return failed;
+    }
 }
 
 // A sender's file name is shown or offered only as a base name, never as a path.
@@ -120,18 +135,9 @@ Error QuorvisClient::SendFileStreams(const std::vector<int32_t>& clientIds, cons
     SimpleTCPSocket* link = StreamSocketOf(*this);
     if (!accepted || !link)
         return ProtocolError(PROTOCOL_NOT_SENT);
-    try
-    {
-        ConnectStreamLink(*this, *link);
-    }
-    catch (const KNException& e)
-    {
-        link->Close();
-        // The socket's own words, for the caller to show.
-        Error failed = ProtocolError(PROTOCOL_NOT_SENT);
-        failed.SetDetail(FromUTF8(e.GetText()));
-        return failed;
-    }
+    const Error connected = ConnectStreamLink(*this, *link);
+    if (connected.IsError())
+        return connected;
     try
     {
         for (const QVFileStream& stream : streams)
@@ -215,18 +221,9 @@ Error QuorvisClient::ReceiveFileStreams(int32_t senderId, const std::vector<Kel:
     SendMessage(QVTag::StreamsReady, {QVProtocol::Flag(ready)});
     if (!ready)
         return kNoError;
-    try
-    {
-        ConnectStreamLink(*this, *link);
-    }
-    catch (const KNException& e)
-    {
-        link->Close();
-        // The socket's own words, for the caller to show.
-        Error failed = ProtocolError(PROTOCOL_NOT_SENT);
-        failed.SetDetail(FromUTF8(e.GetText()));
-        return failed;
-    }
+    const Error connected = ConnectStreamLink(*this, *link);
+    if (connected.IsError())
+        return connected;
 
     ReceivedFiles files;
     bool allReceived = true;

@@ -1,6 +1,7 @@
 #include "TestSupport/TempEnv.h"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
@@ -95,6 +96,33 @@ std::string ReadFile(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string TemporaryRoot()
+{
+    const char* root = std::getenv("TMPDIR");
+    return root && *root ? root : "/tmp";
+}
+
+int CountEntriesNamed(const std::string& folder, const std::vector<std::string>& texts)
+{
+    int count = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    while (dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        for (const std::string& text : texts)
+            if (name.find(text) != std::string::npos)
+                ++count;
+        if (entry->d_type == DT_DIR)
+            count += CountEntriesNamed(folder + "/" + name, texts);
+    }
+    ::closedir(dir);
+    return count;
 }
 
 } // namespace TestSupport

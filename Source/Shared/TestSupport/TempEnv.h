@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -31,5 +32,12 @@ void RemoveTree(const std::string& path);
 // Writes/reads a whole file; throws std::runtime_error on failure.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+
+// The temporary folder this process writes into: TMPDIR, or /tmp when unset.
+std::string TemporaryRoot();
+// How many entries under the folder (searched whole, links not followed) have a
+// name containing one of the texts; an entry matching two texts counts twice.
+// 0 for a folder that cannot be read.
+int CountEntriesNamed(const std::string& folder, const std::vector<std::string>& texts);
 
 } // namespace TestSupport

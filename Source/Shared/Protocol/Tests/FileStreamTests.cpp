@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -331,4 +332,19 @@ TEST(FileStreams, RequestedFileTravelsBackToTheTeacher)
     ASSERT_TRUE(room.teacher.ProcessNextMessage(kRelaySeconds));
     EXPECT_EQ(room.teacherEvents.Take(), (Strings{"Rejected(2)"}));
     EXPECT_EQ(room.server.CountReceived(QVTag::SendFiles), 1u);
+}
+
+TEST(FileStreams, AStreamLinkNobodyListensOnFailsWithTheServerAndTheReason)
+{
+    // The server takes the transfer, but nothing listens on its stream port.
+    FakeQuorvisServer server{"127.0.0.1", TestSupport::FreeUdpAndTcpPort()};
+    server.Script(QVTag::SendFiles,
+                  [](FakeQuorvisServer& s, const Datagram& d) { s.SendTo(d.from, {QVTag::TransferReply, "1"}); });
+    Session teacher(server, "T");
+    ASSERT_TRUE(teacher.Start());
+    const Error sent = teacher.client.SendFileToClients({2}, MakeFile("T.mvs", "t"), 0, Kel::String(L"T"));
+    EXPECT_EQ(sent.GetCode(), PROTOCOL_NOT_SENT);
+    EXPECT_EQ(ToUTF8(sent.GetDetail()), "Could not open the stream link to 127.0.0.1:" +
+                                            std::to_string(server.Port()) +
+                                            ": Connection refused (error " + std::to_string(ECONNREFUSED) + ")");
 }

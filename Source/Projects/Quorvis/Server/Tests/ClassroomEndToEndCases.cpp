@@ -6,12 +6,12 @@
 #include "Protocol/QVClassroomClient.h"
 #include "Protocol/QVServerAddress.h"
 #include "Protocol/QuorvisClient.h"
+#include "TestSupport/TempEnv.h"
 #include "TestSupport/WaitUntil.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -36,33 +36,6 @@ std::string Payload(size_t size, char seed)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed)) & 0xFF);
     return bytes;
-}
-
-// Names under the folder (recursively) that contain the text.
-int CountEntriesNamed(const std::string& folder, const std::string& text)
-{
-    int count = 0;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    while (dirent* entry = ::readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (name.find(text) != std::string::npos)
-            ++count;
-        if (entry->d_type == DT_DIR)
-            count += CountEntriesNamed(folder + "/" + name, text);
-    }
-    ::closedir(dir);
-    return count;
-}
-
-std::string TemporaryRoot()
-{
-    const char* root = std::getenv("TMPDIR");
-    return root && *root ? root : "/tmp";
 }
 
 // Runs the program with the arguments; its standard output and error, and the exit code.
@@ -259,7 +232,7 @@ TEST_F(ClassroomTest, TwoFilesAreRelayedWholeToTwoStudentsAndNothingIsLeftBehind
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client has confirmed receipt of 2 file stream(s)", kReplyWaitMs));
     // The relayed files go when the relay is over.
     EXPECT_TRUE(
-        TestSupport::WaitUntil([] { return CountEntriesNamed(TemporaryRoot(), "QuorvisRelay") == 0; }, kFrameWaitMs));
+        TestSupport::WaitUntil([] { return TestSupport::CountEntriesNamed(TestSupport::TemporaryRoot(), {"QuorvisRelay"}) == 0; }, kFrameWaitMs));
 }
 
 TEST_F(ClassroomTest, AnEmptyStreamIsLeftOutAndOnlyTheRelayedOneIsAnnounced)

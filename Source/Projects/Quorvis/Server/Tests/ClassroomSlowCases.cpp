@@ -1,10 +1,10 @@
 // Classroom cases that wait out the server's real answer time-outs.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/TempEnv.h"
 #include "TestSupport/WaitUntil.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -87,27 +87,6 @@ TEST_F(ClassroomSlowTest, ATeacherIsToldWhenTheStudentNeverAnswersTheOffer)
 
 namespace {
 
-int CountEntriesNamed(const std::string& folder, const std::vector<std::string>& texts)
-{
-    int count = 0;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    while (dirent* entry = ::readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        for (const std::string& text : texts)
-            if (name.find(text) != std::string::npos)
-                ++count;
-        if (entry->d_type == DT_DIR)
-            count += CountEntriesNamed(folder + "/" + name, texts);
-    }
-    ::closedir(dir);
-    return count;
-}
-
 int CountMatches(const std::string& text, const std::string& part)
 {
     int count = 0;
@@ -141,11 +120,10 @@ TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBe
     // The server may still be relaying when the test program ends: what it relayed
     // goes when the relay is over.
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Server has received file stream 1 of 1", kReplyWaitMs));
-    const char* root = std::getenv("TMPDIR");
     EXPECT_TRUE(TestSupport::WaitUntil(
-        [root] {
-            return CountEntriesNamed(root && *root ? root : "/tmp",
-                                     {"QuorvisRelay", "transfer_score", "pulled_file"}) == 0;
+        [] {
+            return TestSupport::CountEntriesNamed(TestSupport::TemporaryRoot(),
+                                                  {"QuorvisRelay", "transfer_score", "pulled_file"}) == 0;
         },
         kServerIdleWaitMs));
 }
