@@ -108,6 +108,12 @@ void StrictCopy::SetMachineId(const std::string& machineId)
     m_MachineId = machineId;
 }
 
+void StrictCopy::SetClientId(int clientId)
+{
+    std::lock_guard<std::mutex> view(m_ViewMutex);
+    m_ClientId = clientId;
+}
+
 bool StrictCopy::SendStart()
 {
     std::lock_guard<std::recursive_mutex> session(m_Session);

@@ -74,6 +74,9 @@ public:
 
     // Session.
     void SetMachineId(const std::string& machineId);
+    // The id the next start carries: a copy that comes back with the id it was
+    // given (from a socket opened anew), or starts its session anew with 0.
+    void SetClientId(int clientId);
     // Sends the start message with the id the copy holds (0 before its first).
     bool SendStart();
     // SendStart, then handles messages until the server answered the start

@@ -183,10 +183,22 @@ private:
     // one sender never holds more than one entry.
     void RestartAtSenderEntry(int now, const KNIPAddr& sender, const SessionStart& start, QVClientInfo& entry);
     void AddNewClient(int now, const KNIPAddr& sender, const SessionStart& start);
+    // What a take-over took from an entry, for its copy to be told.
+    struct DroppedRoles
+    {
+        bool teacher = false;
+        bool frozen = false;
+    };
     // The entry when the sender may take it over, else null (also for null). Taken
     // over, it answers at the sender's address and port, as the start's client number,
-    // heard now, neither frozen nor a teacher until it is made so again.
-    QVClientInfo* TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start);
+    // heard now. It keeps its role and freeze only when the copy carries on its session
+    // from the entry's own address and port with the entry's id; otherwise they end,
+    // and dropped says which of them it held.
+    QVClientInfo* TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start,
+                                DroppedRoles& dropped);
+    // The acceptance of a take-over, then a teacher refusal and an unfreezing notice
+    // for what it dropped.
+    void AcceptTakeOver(const QVClientInfo& entry, const DroppedRoles& dropped);
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
@@ -253,8 +265,9 @@ private:
     // Managers served at once; a new one's request replaces the oldest.
     static constexpr size_t kMaxStatusRepliesInFlight = 4;
     void SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs);
-    // Ends every status reply in flight unfinished (the server stops).
-    void DropStatusReplies();
+    // Ends every status reply in flight unfinished: the server stops, or (portChanged)
+    // moves to another port, where its managers would not read the rest.
+    void DropStatusReplies(bool portChanged = false);
     // Tells the reply's manager that it ends here, and why.
     void EndStatusReplyEarly(const StatusReplyInFlight& reply, const char* reason);
 

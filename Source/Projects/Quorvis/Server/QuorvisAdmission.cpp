@@ -2,6 +2,7 @@
 
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/SerialiseMessage.h"
 
 #include <cstdio>
 
@@ -10,6 +11,8 @@ namespace {
 const size_t kMaxAddRequestLine = 199;
 // A full list names this many of the addresses that hold the most entries.
 const size_t kBusiestAddressesNamed = 5;
+// The teacher's id in a freeze notice that the server sends of itself.
+const char kNoTeacher[] = "0";
 
 std::string ServerProtocolText()
 {
@@ -83,13 +86,14 @@ bool Quorvis::RejoinByMachineId(int now, const KNIPAddr& sender, const SessionSt
 {
     if (start.machineId.empty() || !m_Settings.GetIdentifyReconnectingClients())
         return false;
-    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindByMachineID(start.machineId), now, sender, start);
+    DroppedRoles dropped;
+    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindByMachineID(start.machineId), now, sender, start, dropped);
     if (!entry)
         return false;
     LogLine("Extra alive or re-start from client ID:" + std::to_string(entry->m_ClientId) +
                 " machine ID: " + start.machineId,
             sender, kLogEvent);
-    SendMessage(entry->m_Address, QVTag::SessionReply, {std::to_string(entry->m_ClientId)});
+    AcceptTakeOver(*entry, dropped);
     return true;
 }
 
@@ -97,11 +101,12 @@ bool Quorvis::RejoinById(int now, const KNIPAddr& sender, const SessionStart& st
 {
     if (start.clientId == 0)
         return false;
-    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindById(start.clientId), now, sender, start);
+    DroppedRoles dropped;
+    QVClientInfo* const entry = TakeOverEntry(m_Clients.FindById(start.clientId), now, sender, start, dropped);
     if (!entry)
         return false;
     entry->m_ConnectTime = now;
-    SendMessage(sender, QVTag::SessionReply, {std::to_string(start.clientId)});
+    AcceptTakeOver(*entry, dropped);
     LogLine("Adding reconnecting client id: " + std::to_string(start.clientId) + " ", sender, kLogEvent);
     return true;
 }
@@ -117,13 +122,14 @@ void Quorvis::RefuseSecondUidHolder(const KNIPAddr& sender, const SessionStart& 
 void Quorvis::RestartAtSenderEntry(int now, const KNIPAddr& sender, const SessionStart& start, QVClientInfo& entry)
 {
     // Found by the sender's address: always the sender's to take over.
-    TakeOverEntry(&entry, now, sender, start);
+    DroppedRoles dropped;
+    TakeOverEntry(&entry, now, sender, start, dropped);
     m_Clients.SetIdentity(&entry, start.uid, start.machineId);
     entry.m_Protocol = start.protocol;
     entry.m_ComputerName = start.computerName;
     entry.m_UserName = start.userName;
     entry.m_ConnectTime = now;
-    SendMessage(sender, QVTag::SessionReply, {std::to_string(entry.m_ClientId)});
+    AcceptTakeOver(entry, dropped);
     LogLineLimited(QuorvisLogLimiter::SAME_SENDER_RESTART,
                    "Restart from the address of client id " + std::to_string(entry.m_ClientId) +
                        ": the entry is taken over",
@@ -140,17 +146,38 @@ void Quorvis::AddNewClient(int now, const KNIPAddr& sender, const SessionStart& 
     LogLine("Adding client id: " + std::to_string(id), sender, kLogEvent);
 }
 
-QVClientInfo* Quorvis::TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start)
+QVClientInfo* Quorvis::TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start,
+                                     DroppedRoles& dropped)
 {
     if (!entry || !MayTakeOver(*entry, sender, start.uid))
         return nullptr;
-    entry->m_IsTeacher = false;
-    entry->m_IsFrozen = false;
+    // The copy that goes on with its session, from where the server knows it, keeps
+    // what it was given; a session started anew, or from another address or port,
+    // starts without them (the copy there may not be the one that had them).
+    const bool carriesOn = entry->m_Address == sender && start.clientId == entry->m_ClientId;
+    if (!carriesOn)
+    {
+        dropped.teacher = entry->m_IsTeacher;
+        dropped.frozen = entry->m_IsFrozen;
+        entry->m_IsTeacher = false;
+        entry->m_IsFrozen = false;
+    }
     m_Clients.SetAddress(entry, sender);
     entry->m_ClientNumber = start.clientNumber;
     entry->m_LastResponse = now;
     entry->m_PollCount = 0;
     return entry;
+}
+
+void Quorvis::AcceptTakeOver(const QVClientInfo& entry, const DroppedRoles& dropped)
+{
+    SendMessage(entry.m_Address, QVTag::SessionReply, {std::to_string(entry.m_ClientId)});
+    // What it lost, in the messages a copy handles whenever they come, so that its
+    // own view stays the server's.
+    if (dropped.teacher)
+        SendMessage(entry.m_Address, QVTag::TeacherRefused, {});
+    if (dropped.frozen)
+        SendMessage(entry.m_Address, QVTag::FreezeNotice, {QVProtocol::Flag(false), kNoTeacher, std::string()});
 }
 
 bool Quorvis::HasRoomFor(const KNIPAddr& sender)

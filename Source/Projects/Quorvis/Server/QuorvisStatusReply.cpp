@@ -17,6 +17,7 @@ const char kReservedText[] = "";
 // Why a status reply ended before its last record.
 const char kReplacedReply[] = "The status reply was cut short: a newer status request took its place";
 const char kServerStopped[] = "The status reply was cut short: the server stopped";
+const char kPortChanged[] = "The status reply was cut short: the server moved to another port";
 
 std::string OrNoId(const std::string& text)
 {
@@ -105,11 +106,11 @@ void Quorvis::SendDueStatusRecords()
     }
 }
 
-void Quorvis::DropStatusReplies()
+void Quorvis::DropStatusReplies(bool portChanged)
 {
     for (const StatusReplyInFlight& reply : m_StatusReplies)
     {
-        EndStatusReplyEarly(reply, kServerStopped);
+        EndStatusReplyEarly(reply, portChanged ? kPortChanged : kServerStopped);
         m_Clients.ReleaseRemoved();
     }
     m_StatusReplies.clear();

@@ -337,10 +337,14 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
 
     if (change.newSocket.Get())
     {
-        // What was gathered goes out from the port it was meant to come from; the
-        // transfers on the old port's stream link end.
-        FlushBatch();
+        // The peers know the old port: everything they are sent about the move goes
+        // from there, the transfers on its stream link ended, the status replies in
+        // flight cut short and every client closed with its closing notice. Only then
+        // the server serves on the new port, which it holds already.
         m_Relay->EndAll("the port changed");
+        DropStatusReplies(true);
+        KickAllClients();
+        FlushBatch();
         if (SimpleUDPSocket* old = m_UDPSocket.Get())
             old->GetSocket().Close();
         m_UDPSocket.Reset(change.newSocket.Release());

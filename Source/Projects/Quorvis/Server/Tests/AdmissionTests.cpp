@@ -178,8 +178,8 @@ TEST_F(AdmissionTest, TheListHasACapAndOneSenderHoldsOneEntry)
     EXPECT_EQ(said, 1);
 
     // A start again from the address and port of an entry takes it over, full list
-    // or not, with what the new start says; like every entry taken over it starts
-    // without the roles it held.
+    // or not, with what the new start says; a session started anew, it ends the roles
+    // the entry held.
     BecomeTeacher(last);
     EXPECT_EQ(Join(40, last, StartArguments("UID-AGAIN")), QVClientList::kMaxEntries);
     const QVClientInfo* entry = Client(QVClientList::kMaxEntries);
@@ -210,22 +210,27 @@ TEST_F(AdmissionTest, AnAddressHoldsItsShareOfTheListAndNoMore)
     EXPECT_EQ(Join(4, over, StartArguments("UID-OVER")), QVClientList::kMaxEntriesPerAddress + 2);
 }
 
-// However a copy takes its entry over, it starts again neither frozen nor a
-// teacher, and a teacher's next list shows it so.
-TEST_F(AdmissionTest, AnEntryTakenOverStartsUnfrozenAndWithoutTheTeacherRole)
+// A copy that carries on its session from where the server knows it (its own
+// address and port, the entry's id) keeps its role and freeze. Any other take-over
+// ends them, and the copy that now holds the entry is told so in the messages a
+// copy handles (the teacher refusal, the freeze notice that unfreezes), right after
+// its acceptance. A teacher's next list shows the entry as it is.
+TEST_F(AdmissionTest, AnEntryKeepsItsRoleAndFreezeOnlyForTheCopyThatCarriesOnItsSession)
 {
     struct Case
     {
         const char* what;
         bool samePort;
-        int sendId; // send the entry's id back
+        bool sendsId; // the start carries the entry's id back
         std::string machineId;
+        bool keeps;
     };
     const Case cases[] = {
-        {"the same address and port, no id", true, 0, "NOID"},
-        {"the same address and port with its id", true, 1, "NOID"},
-        {"another port with its id", false, 1, "NOID"},
-        {"its machine id", false, 0, "MACHINE-S"},
+        {"the same address and port with its id", true, true, "NOID", true},
+        {"the same address and port with its id and machine id", true, true, "MACHINE-S", true},
+        {"the same address and port, a session started anew", true, false, "NOID", false},
+        {"another port with its id", false, true, "NOID", false},
+        {"another port with its machine id", false, false, "MACHINE-S", false},
     };
     ChangeSetting("IDENTIFY_RECONNECTING_CLIENTS", "1");
     for (const Case& c : cases)
@@ -243,10 +248,23 @@ TEST_F(AdmissionTest, AnEntryTakenOverStartsUnfrozenAndWithoutTheTeacherRole)
 
         RawUdpPeer& again = c.samePort ? student : restarted;
         again.Drain();
-        EXPECT_EQ(Join(2, again, StartArguments("UID-S-" + std::string(c.what), c.sendId ? studentId : 0, c.machineId)),
-                  studentId);
-        EXPECT_FALSE(Client(studentId)->m_IsFrozen);
-        EXPECT_FALSE(Client(studentId)->m_IsTeacher);
+        EXPECT_EQ(
+            Join(2, again, StartArguments("UID-S-" + std::string(c.what), c.sendsId ? studentId : 0, c.machineId)),
+            studentId);
+        EXPECT_EQ(Client(studentId)->m_IsFrozen, c.keeps);
+        EXPECT_EQ(Client(studentId)->m_IsTeacher, c.keeps);
+        // Sent before the admission returned: what came is waiting already.
+        TestSupport::Datagram told;
+        if (c.keeps)
+        {
+            EXPECT_FALSE(again.Receive(told, 0)) << told.Tag();
+        }
+        else
+        {
+            EXPECT_EQ(Reply(again, 0), (std::vector<std::string>{QVTag::TeacherRefused}));
+            EXPECT_EQ(Reply(again, 0), (std::vector<std::string>{QVTag::FreezeNotice, "0", "0", ""}));
+            EXPECT_FALSE(again.Receive(told, 0)) << told.Tag();
+        }
         m_Server->HandleStudentListRequest(AddressOf(teacher), {"1", "1"});
         const std::vector<std::string> list = Reply(teacher);
         bool listed = false;
@@ -256,8 +274,8 @@ TEST_F(AdmissionTest, AnEntryTakenOverStartsUnfrozenAndWithoutTheTeacherRole)
             if (list[record] != std::to_string(studentId))
                 continue;
             listed = true;
-            EXPECT_EQ(list[record + 2], "0");
-            EXPECT_EQ(list[record + 3], "0");
+            EXPECT_EQ(list[record + 2], c.keeps ? "1" : "0");
+            EXPECT_EQ(list[record + 3], c.keeps ? "1" : "0");
         }
         EXPECT_TRUE(listed);
         m_Server->HandleExit(AddressOf(teacher));

@@ -1,6 +1,7 @@
 // The real program against peers that misbehave and administrators who slip: it
 // stays up, answers, and changes nothing it was not asked to change.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/StrictManager.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST_F(HostilePeerTest, APortThatCannotBeTakenWholeIsRefusedAndNeitherUsedNorSto
 {
     StartServer();
     RawUdpPeer manager;
+    TestSupport::StrictManager strict(m_Server.Endpoint());
     const uint16_t busyUdp = TestSupport::FreeUdpAndTcpPort();
     RawUdpPeer udpHolder("127.0.0.1", busyUdp);
     const uint16_t busyTcp = TestSupport::FreeUdpAndTcpPort();
@@ -71,6 +73,12 @@ TEST_F(HostilePeerTest, APortThatCannotBeTakenWholeIsRefusedAndNeitherUsedNorSto
         EXPECT_TRUE(Contains(reply[1], "Error creating socket: ")) << reply[1];
         EXPECT_EQ(GetVariable(manager, "PORT"), std::to_string(m_Server.Port()));
         EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "Set port to " + std::to_string(busy)));
+        // A manager that reads strictly is told the same, from the port it knows.
+        EXPECT_EQ(strict.SetVariable("PORT", std::to_string(busy)), 314);
+        std::string port;
+        EXPECT_EQ(strict.GetVariable("PORT", port), 0);
+        EXPECT_EQ(port, std::to_string(m_Server.Port()));
+        EXPECT_EQ(strict.ForeignDropped() + strict.UnknownDropped(), 0u);
     }
     // Nothing was stored: a reload comes back on the same port.
     Reload(manager);

@@ -278,7 +278,7 @@ TEST_F(ManagementFixture, TooFewArgumentsGetNoAnswerAndTheFirstPasswordIsSetFrom
     EXPECT_EQ(Set("TEACHER_PASSWORD", ":" + digest)[1], "301");
 }
 
-TEST_F(ManagementFixture, PortChangeAnswersFromTheOldPortThenServesOnTheNew)
+TEST_F(ManagementFixture, PortChangeAnswersAndClosesFromTheOldPortThenServesOnTheNew)
 {
     MakeServer();
     const uint16_t oldPort = m_Server->GetPort();
@@ -295,6 +295,13 @@ TEST_F(ManagementFixture, PortChangeAnswersFromTheOldPortThenServesOnTheNew)
     EXPECT_EQ(reply[3], "Address already in use (error 98)");
     EXPECT_EQ(m_Server->GetPort(), oldPort);
 
+    // A client, and a status reply under way (more records than one burst).
+    RawUdpPeer client, watcher;
+    ASSERT_EQ(Admit(client, 1), 1);
+    for (uint32_t i = 1; i <= 2 * QVProtocol::kStatusRecordsPerBurst; ++i)
+        ASSERT_GT(AdmitSilent(1, i), 0);
+    m_Server->DispatchManagementMessage(2, AddressOf(watcher), QVTag::StatusRequest, {});
+
     const uint16_t newPort = TestSupport::FreeUdpPort();
     m_Manager.Drain();
     Manage(QVTag::SetVariableRequest, {"PORT", std::to_string(newPort)});
@@ -304,6 +311,23 @@ TEST_F(ManagementFixture, PortChangeAnswersFromTheOldPortThenServesOnTheNew)
     EXPECT_EQ(answer.Args()[0], "0");
     EXPECT_EQ(m_Server->GetPort(), newPort);
     EXPECT_TRUE(LogHas("Set port to " + std::to_string(newPort) + " - needs restart"));
+    // Everyone hears of the move from the port they know, before the server leaves it:
+    // the client is closed, the status reply ends with the reason.
+    Datagram closing;
+    ASSERT_TRUE(client.Receive(closing, kReplyWaitMs));
+    EXPECT_EQ(closing.Strings(), Strings{QVTag::ClosingNotice});
+    EXPECT_EQ(closing.from.port, oldPort);
+    EXPECT_EQ(m_Server->GetClients().GetCount(), 0);
+    EXPECT_TRUE(LogHas("Kicked Client id 1"));
+    Datagram last;
+    while (watcher.Receive(answer, 0))
+        last = answer;
+    EXPECT_EQ(last.from.port, oldPort);
+    EXPECT_EQ(
+        last.Strings(),
+        (Strings{QVTag::Acknowledgement, "301", "The status reply was cut short: the server moved to another port",
+                 std::to_string(QVProtocol::kStatusRecordsPerBurst) + " of " +
+                     std::to_string(2 * QVProtocol::kStatusRecordsPerBurst + 1) + " client records sent"}));
 
     // The next request goes to the new port.
     ASSERT_TRUE(m_Manager.Send({QVTag::GetVariableRequest, "PORT"}, {"127.0.0.1", newPort}));

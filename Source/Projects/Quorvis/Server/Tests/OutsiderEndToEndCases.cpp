@@ -3,6 +3,7 @@
 // how many entries one address may hold, and who may stop a teacher's requests.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 
+#include "TestSupport/StrictCopy.h"
 #include "TestSupport/TempEnv.h"
 
 #include <csignal>
@@ -257,6 +258,12 @@ TEST_F(OutsiderTest, OneAddressHoldsAtMostItsShareOfTheList)
     RawUdpPeer over("127.0.0.7"), elsewhere("127.0.0.8");
     EXPECT_EQ(Ask(over, SessionStartMessage("UID-OVER"), QVTag::ClosingNotice), Strings{QVTag::ClosingNotice});
     EXPECT_EQ(Join(elsewhere, "UID-ELSEWHERE"), std::to_string(kShare + 1));
+    // Copies that read strictly: refused with a closing notice, or admitted.
+    TestSupport::StrictCopy strictOver(m_Server.Endpoint(), "127.0.0.7", "UID-STRICT-OVER"),
+        strictElsewhere(m_Server.Endpoint(), "127.0.0.8", "UID-STRICT-ELSEWHERE");
+    EXPECT_EQ(strictOver.Join(), 0);
+    EXPECT_EQ(strictOver.LastNotice(), TestSupport::StrictCopy::kNoticeClosed);
+    EXPECT_EQ(strictElsewhere.Join(), kShare + 2);
     EXPECT_EQ(CountWith(QuorvisServerRunner::LogLines(),
                         over.Endpoint().Text() + " : Refused new client: its address already holds 1000 entries"),
               1);

@@ -1,11 +1,14 @@
 // The real Quorvis program in the test's temporary environment, on a free port
 // written into its machine store, spoken to by raw UDP peers.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/StrictCopy.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
+
+using TestSupport::StrictCopy;
 
 const int kSilenceWaitMs = 500;
 
@@ -40,6 +43,17 @@ TEST_F(ServerEndToEndTest, ClientsJoinRejoinAreRefusedAndLeaveThenSigtermEndsWit
     EXPECT_EQ(Ask(rejoin, {QVTag::Exit, "Marovant", "7.1"}, QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice}));
     // The entry is gone: a poll answer from that address is a stranger's.
     EXPECT_EQ(Ask(rejoin, {QVTag::PollAnswer}, QVTag::ClosingNotice), (Strings{QVTag::ClosingNotice}));
+
+    // A copy that reads strictly sees the same: accepted, polled from the server's
+    // port, taken back with its id, closed on its exit.
+    StrictCopy strict(m_Server.Endpoint(), "127.0.0.2", "UID-STRICT");
+    const int strictId = strict.Join();
+    ASSERT_GT(strictId, 0);
+    ASSERT_TRUE(strict.HandleUntil([&] { return strict.CountHandled(QVTag::Poll) > 0; }, kReplyWaitMs));
+    EXPECT_EQ(strict.Join(), strictId);
+    ASSERT_TRUE(strict.Exit());
+    EXPECT_TRUE(strict.HandleUntil([&] { return strict.LastNotice() == StrictCopy::kNoticeClosed; }, kReplyWaitMs));
+    EXPECT_EQ(strict.ForeignDropped() + strict.UnknownDropped(), 0u);
 
     EXPECT_TRUE(LogHas("Adding client id: 1"));
     EXPECT_TRUE(LogHas("Adding reconnecting client id: 1 "));

@@ -1,0 +1,190 @@
+// Program copies and managers that read as the protocol describes them (the strict
+// peers of the test support), against the real program: what a copy believes of
+// its role and freeze stays what the server holds when it comes back, and a port
+// change closes every copy from the port that copy knows.
+#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/StrictCopy.h"
+#include "TestSupport/StrictManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::StrictCopy;
+using TestSupport::StrictManager;
+using TestSupport::StrictStatus;
+
+// A student-list record: id, computer, teacher, frozen, ...
+constexpr size_t kListedTeacher = 2;
+constexpr size_t kListedFrozen = 3;
+
+class CopyViewTest : public QuorvisProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Server.SetValue("Password", kDigest);
+        m_Server.SetValue("IdentifyReconnectingClients", "1");
+        StartServer();
+    }
+
+    // The server's teacher and frozen flags of a client as a teacher's list shows
+    // them ("1"/"0"); empty when the list does not show it.
+    static Strings Listed(StrictCopy& teacher, int clientId)
+    {
+        std::vector<Strings> records;
+        EXPECT_EQ(teacher.ListClients(true, true, records), 0);
+        for (const Strings& record : records)
+            if (record[0] == std::to_string(clientId))
+                return {record[kListedTeacher], record[kListedFrozen]};
+        return {};
+    }
+};
+
+// A teacher and a frozen student that send their start again with their ids from
+// where the server knows them keep what they hold: the teacher's list and push
+// still work, the student stays frozen, and neither copy is told otherwise.
+TEST_F(CopyViewTest, CopiesThatCarryOnTheirSessionKeepTheirRoleAndFreeze)
+{
+    StrictCopy teacher(m_Server.Endpoint(), "127.0.0.2", "UID-T"), student(m_Server.Endpoint(), "127.0.0.3", "UID-S");
+    ASSERT_GT(teacher.Join(), 0);
+    const int studentId = student.Join();
+    ASSERT_GT(studentId, 0);
+    ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
+    ASSERT_TRUE(teacher.Freeze(studentId, "Eyes front"));
+    ASSERT_TRUE(student.Settle());
+    ASSERT_TRUE(student.IsFrozen());
+
+    EXPECT_EQ(teacher.Join(), teacher.ClientId());
+    EXPECT_EQ(student.Join(), studentId);
+    ASSERT_TRUE(teacher.Settle());
+    ASSERT_TRUE(student.Settle());
+    EXPECT_TRUE(teacher.IsTeacher());
+    EXPECT_TRUE(student.IsFrozen());
+    EXPECT_EQ(teacher.CountHandled(QVTag::TeacherRefused), 0u);
+    EXPECT_EQ(student.CountHandled(QVTag::FreezeNotice), 1u);
+    EXPECT_EQ(Listed(teacher, teacher.ClientId()), (Strings{"1", "0"}));
+    EXPECT_EQ(Listed(teacher, studentId), (Strings{"0", "1"}));
+    ASSERT_EQ(teacher.SendFiles({studentId}, {{"score", "abc"}}), 0);
+    ASSERT_TRUE(student.HandleUntil([&] { return !student.Deliveries().empty(); }, kReplyWaitMs));
+    EXPECT_EQ(student.Deliveries()[0].streams[0].payload, "abc");
+}
+
+// Every other way back ends the role and the freeze, and the copy that holds the
+// entry now is told so right after its acceptance: its own view follows, and it
+// matches what the server shows.
+TEST_F(CopyViewTest, ACopyWhoseRoleAndFreezeEndIsToldSo)
+{
+    struct Case
+    {
+        const char* what;
+        bool samePort;
+        bool sendsId;
+        const char* machineId;
+    };
+    const Case cases[] = {
+        {"its session started anew from the same port", true, false, ""},
+        {"another port with its id", false, true, ""},
+        {"another port with its machine id", false, false, "MACHINE-1"},
+    };
+    StrictCopy observer(m_Server.Endpoint(), "127.0.0.9", "UID-O");
+    ASSERT_GT(observer.Join(), 0);
+    ASSERT_TRUE(observer.BecomeTeacher(kDigest));
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string uid = "UID-" + std::to_string(++round);
+        // A teacher that froze itself: it holds both.
+        StrictCopy first(m_Server.Endpoint(), "127.0.0.2", uid);
+        first.SetMachineId(c.machineId);
+        const int id = first.Join();
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(first.BecomeTeacher(kDigest));
+        ASSERT_TRUE(first.Freeze(id));
+        ASSERT_TRUE(first.Settle());
+        ASSERT_TRUE(first.IsFrozen());
+
+        StrictCopy other(m_Server.Endpoint(), "127.0.0.2", uid);
+        StrictCopy& back = c.samePort ? first : other;
+        back.SetMachineId(c.machineId);
+        back.SetClientId(c.sendsId ? id : 0);
+        EXPECT_EQ(back.Join(), id);
+        ASSERT_TRUE(back.Settle());
+        EXPECT_EQ(back.CountHandled(QVTag::TeacherRefused), 1u);
+        EXPECT_FALSE(back.IsTeacher());
+        EXPECT_FALSE(back.IsFrozen());
+        EXPECT_EQ(Listed(observer, id), (Strings{"0", "0"}));
+        EXPECT_EQ(back.ForeignDropped(), 0u);
+        back.Exit();
+    }
+}
+
+// A teacher that asks for the role again and is refused (a mistyped password) holds
+// it no longer, in its own view and in the server's: its list comes back empty and
+// another teacher's list shows it without the role.
+TEST_F(CopyViewTest, ARefusedTeacherRequestEndsTheRoleOnBothSides)
+{
+    StrictCopy teacher(m_Server.Endpoint(), "127.0.0.2", "UID-T"), observer(m_Server.Endpoint(), "127.0.0.3", "UID-O");
+    const int teacherId = teacher.Join();
+    ASSERT_GT(teacherId, 0);
+    ASSERT_GT(observer.Join(), 0);
+    ASSERT_TRUE(observer.BecomeTeacher(kDigest));
+    ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
+    EXPECT_FALSE(teacher.BecomeTeacher("0123456789abcdef0123456789abcdef"));
+    std::vector<Strings> records;
+    EXPECT_EQ(teacher.ListClients(true, true, records), 0);
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(Listed(observer, teacherId), (Strings{"0", "0"}));
+}
+
+// However the port is changed, every copy hears its closing notice from the port it
+// knows before the server moves, and the server then serves on the new port alone.
+TEST(PortChangeTest, EveryCopyIsClosedFromTheOldPortThenTheServerMoves)
+{
+    struct Case
+    {
+        const char* what;
+        bool commandLine;
+    };
+    const Case cases[] = {{"a manager's request", false}, {"the command line's -setvar", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QuorvisServerRunner server(QUORVIS_BINARY);
+        server.SetValue("Password", kDigest);
+        ASSERT_TRUE(server.Start()) << server.Stdout() << server.Stderr();
+        StrictCopy teacher(server.Endpoint(), "127.0.0.2", "UID-T"), student(server.Endpoint(), "127.0.0.3");
+        ASSERT_GT(teacher.Join(), 0);
+        ASSERT_GT(student.Join(), 0);
+        ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
+
+        const std::string newPort = std::to_string(TestSupport::FreeUdpAndTcpPort());
+        if (c.commandLine)
+        {
+            const ProgramRun run =
+                RunProgram(QUORVIS_BINARY, {"-setvar", "PORT", newPort, "127.0.0.1:" + std::to_string(server.Port())});
+            EXPECT_TRUE(Contains(run.out, "Set variable PORT = " + newPort)) << run.out << run.err;
+        }
+        else
+        {
+            StrictManager manager(server.Endpoint());
+            EXPECT_EQ(manager.SetVariable("PORT", newPort), 0);
+        }
+        for (StrictCopy* copy : {&teacher, &student})
+        {
+            EXPECT_TRUE(
+                copy->HandleUntil([&] { return copy->LastNotice() == StrictCopy::kNoticeClosed; }, kReplyWaitMs));
+            EXPECT_EQ(copy->ForeignDropped(), 0u);
+        }
+        StrictManager moved(TestSupport::UdpEndpoint{"127.0.0.1", static_cast<uint16_t>(std::stoi(newPort))});
+        StrictStatus status;
+        ASSERT_EQ(moved.GetStatus(status), 0);
+        EXPECT_EQ(status.clientCount, 0);
+        EXPECT_TRUE(server.WaitForStdout(student.Endpoint().Text() + " : Kicked Client id 2", kReplyWaitMs))
+            << server.Stdout();
+        EXPECT_EQ(server.Stop(), 0);
+    }
+}
+
+} // namespace
