@@ -105,8 +105,10 @@ void QVLogLoader::Load(Result& result)
     {
         const std::string& expected = result.request.expectedFirstLine;
         std::vector<unsigned char>& got = result.bytes;
+        // Byte for byte: a line is any bytes, UTF-8 or not.
         if (got.size() <= expected.size() || got[expected.size()] != '\n' ||
-            !std::equal(expected.begin(), expected.end(), got.begin()))
+            !std::equal(expected.begin(), expected.end(), got.begin(),
+                        [](char want, unsigned char have) { return static_cast<unsigned char>(want) == have; }))
         {
             result.logChanged = true;
             got.clear();
@@ -118,8 +120,8 @@ void QVLogLoader::Load(Result& result)
     const char* bytes = reinterpret_cast<const char*>(result.bytes.data());
     result.bytes.resize(CompleteLogLinesLength(bytes, result.bytes.size()));
     result.lines += CountLogLines(bytes, result.bytes.size());
-    bool markerAllowed = result.request.markerAllowed;
-    ParseLogChunk(bytes, result.bytes.size(), result.request.chunk, result.request.serverStart, markerAllowed,
+    result.parseState = result.request.parseState;
+    ParseLogChunk(bytes, result.bytes.size(), result.request.chunk, result.request.serverStart, result.parseState,
                   result.rows);
 }
 

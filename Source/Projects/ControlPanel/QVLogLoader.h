@@ -30,7 +30,7 @@ public:
         // Seconds since 1970 when the server started: the rows' times count from it.
         TimeValue serverStart = 0;
         // What ParseLogChunk is given: the rows the load adds follow these.
-        bool markerAllowed = false;
+        LogParseState parseState;
         uint32_t chunk = 0;
         // With checkFirstLine, the line before firstLine that the caller holds: the
         // download must start with it (it is then left out), else the log is another
@@ -49,6 +49,8 @@ public:
         // The whole lines that came, as sent; empty when none.
         std::vector<unsigned char> bytes;
         std::vector<LogRow> rows;
+        // Where reading stopped: the next load goes on from there.
+        LogParseState parseState;
         // Server lines the load moves on by: the next load asks from firstLine + lines.
         int lines = 0;
         // The log no longer holds the caller's last line; nothing else is set then.

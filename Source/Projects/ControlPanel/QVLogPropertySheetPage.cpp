@@ -253,7 +253,7 @@ void QVLogPropertySheetPage::Refresh()
     if (!m_Reread)
     {
         request.firstLine = m_NextLine;
-        request.markerAllowed = m_Items.IsMarkerAllowed();
+        request.parseState = m_Items.GetParseState();
         request.chunk = m_Items.GetChunkCount();
         // The last line held comes again first: a log that lost it (another manager's
         // Clear) is noticed and read afresh.
@@ -309,7 +309,7 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
         StartOver();
     m_Reread = false;
     m_NextLine = result.request.firstLine + result.lines;
-    m_Items.Append(std::move(result.bytes), std::move(result.rows));
+    m_Items.Append(std::move(result.bytes), std::move(result.rows), result.parseState);
     if (m_ReadFailing)
     {
         m_ReadFailing = false;
@@ -502,7 +502,8 @@ void QVLogPropertySheetPage::SizeColumns()
     }
     const QStringList addresses = {QString::fromLatin1(kWidestAddress),
                                    ToQString(LoadResIdString(ResId(ControlPanelString::IDS_STATUS))),
-                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_COMMENT)))};
+                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_COMMENT))),
+                                   QString::fromWCharArray(LogTableItemList::kServerNoteLabel)};
     for (const auto& column : {std::make_pair(LOG_COLUMN_TIME, times), std::make_pair(LOG_COLUMN_ADDRESS, addresses)})
     {
         const QString title = view->model()->headerData(column.first, Qt::Horizontal).toString();

@@ -42,15 +42,30 @@ int AddressLabelOf(LogRowKind kind)
     }
 }
 
+// The label of the server's own notes in the address column, for the kinds without
+// one of the string table.
+const wchar_t* OwnLabelOf(LogRowKind kind)
+{
+    switch (kind)
+    {
+        case LogRowKind::NOTE: return LogTableItemList::kServerNoteLabel;
+        default: return nullptr;
+    }
+}
+
 } // namespace
+
+const wchar_t LogTableItemList::kServerNoteLabel[] = L"(Server)";
 
 LogTableItemList::LogTableItemList() = default;
 LogTableItemList::~LogTableItemList() = default;
 
-void LogTableItemList::Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows)
+void LogTableItemList::Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows,
+                              const LogParseState& state)
 {
     if (bytes.empty())
         return;
+    m_ParseState = state;
     m_Chunks.push_back(std::move(bytes));
     if (m_Rows.empty())
         m_Rows = std::move(rows);
@@ -63,6 +78,7 @@ void LogTableItemList::Clear()
     // Given back, not kept for the next log.
     std::vector<std::vector<unsigned char>>().swap(m_Chunks);
     std::vector<LogRow>().swap(m_Rows);
+    m_ParseState = LogParseState();
 }
 
 const LogRow* LogTableItemList::FindByRowId(int rowId) const
@@ -96,6 +112,8 @@ bool LogTableItemList::GetCellText(int rowId, int columnId, Kel::String& text) c
                 text = MakeDashes(kAddressColumnWidth);
             else if (const int label = AddressLabelOf(row->kind))
                 text = LoadResIdString(ResId(label));
+            else if (const wchar_t* own = OwnLabelOf(row->kind))
+                text = Kel::String(own);
             else
                 text = Decode(*row, row->fieldStart, row->fieldLength);
             return true;

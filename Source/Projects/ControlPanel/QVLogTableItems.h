@@ -27,20 +27,24 @@ enum LogTableColumn : int
 class LogTableItemList
 {
 public:
+    // The address column of a note of the server's own.
+    static const wchar_t kServerNoteLabel[];
+
     LogTableItemList();
     ~LogTableItemList();
     LogTableItemList(const LogTableItemList&) = delete;
     LogTableItemList& operator=(const LogTableItemList&) = delete;
 
-    // Takes a downloaded chunk of whole lines and the rows ParseLogChunk read from it
-    // with the chunk index GetChunkCount() answered before. An empty chunk adds nothing.
-    void Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows);
+    // Takes a downloaded chunk of whole lines, the rows ParseLogChunk read from it
+    // with the chunk index GetChunkCount() and the state GetParseState() answered
+    // before, and the state it left. An empty chunk adds nothing.
+    void Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows, const LogParseState& state);
     void Clear();
 
     size_t GetCount() const { return m_Rows.size(); }
     uint32_t GetChunkCount() const { return static_cast<uint32_t>(m_Chunks.size()); }
-    // Whether a marker may come next: there are rows and the last is no marker.
-    bool IsMarkerAllowed() const { return !m_Rows.empty() && m_Rows.back().kind != LogRowKind::MARKER; }
+    // Where reading the next chunk starts: a fresh state when there are no rows.
+    LogParseState GetParseState() const { return m_Rows.empty() ? LogParseState() : m_ParseState; }
     // Null when no row has the id.
     const LogRow* FindByRowId(int rowId) const;
     // The row's text in that column; false for an unknown row or column. Texts with
@@ -63,4 +67,5 @@ private:
 
     std::vector<std::vector<unsigned char>> m_Chunks;
     std::vector<LogRow> m_Rows;
+    LogParseState m_ParseState;
 };

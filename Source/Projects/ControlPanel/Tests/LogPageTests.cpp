@@ -100,9 +100,9 @@ std::vector<std::string> RowsReadAtOnce(const std::string& bytes)
 {
     LogTableItemList items;
     std::vector<LogRow> rows;
-    bool markerAllowed = false;
-    ParseLogChunk(bytes.data(), bytes.size(), 0, 0, markerAllowed, rows);
-    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows));
+    LogParseState state;
+    ParseLogChunk(bytes.data(), bytes.size(), 0, 0, state, rows);
+    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows), state);
     std::vector<std::string> shown;
     for (int row = 0; row < static_cast<int>(items.GetCount()); ++row)
     {
@@ -322,7 +322,7 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
         const std::vector<std::string> rows = page.Rows();
         ASSERT_EQ(static_cast<size_t>(before + 3), rows.size());
         EXPECT_EQ(std::to_string(before + 2) + "|(Comment)|first line", rows[before + 1]);
-        EXPECT_EQ(std::to_string(before + 3) + "|(Comment)|part", rows[before + 2]);
+        EXPECT_EQ(std::to_string(before + 3) + "|(Comment)|second: part", rows[before + 2]);
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log");
 
         // The dialog opens with the last comment; Cancel sends nothing.
@@ -342,6 +342,63 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
         page.Refresh();
         EXPECT_EQ(rows, page.Rows());
     });
+}
+
+// A comment shows whole and as a comment, whatever it holds; a status row only comes
+// from the status block the server writes, and the server's own notes are its own.
+TEST_F(LogPage, CommentsShowWholeAndTheServersNotesAsItsOwn)
+{
+    RunWithPage([&](LogPageView& page) {
+        OtherManager other(m_Server.Port());
+        ASSERT_FALSE(other.Client().LogComment("two: colons: here\nPort: 1234\nClients Allowed: forged").IsError());
+        ASSERT_TRUE(other.Client().SetTimeout(201));
+        ASSERT_FALSE(other.Client().LogStatus().IsError());
+        page.Refresh();
+        const int rows = page.RowCount();
+        std::vector<std::string> shown = page.Rows();
+        auto row = [&](int fromEnd) { return shown[static_cast<size_t>(rows - fromEnd)]; };
+        const std::string port = std::to_string(m_Server.Port());
+        // The status block's rows come last: Port, the four lists, its separator.
+        ASSERT_GE(rows, 10);
+        EXPECT_EQ(std::to_string(rows - 5) + "|(Status)|Port: " + port, row(6));
+        EXPECT_EQ(std::to_string(rows - 4) + "|(Status)|Clients Allowed: 127.0.0.1, *.*.*.*", row(5));
+        EXPECT_EQ(std::to_string(rows - 7) + "|(Server)|Timeout set to 201", row(8));
+        EXPECT_EQ(std::to_string(rows - 8) + "|(Comment)|Clients Allowed: forged", row(9));
+        EXPECT_EQ(std::to_string(rows - 9) + "|(Comment)|Port: 1234", row(10));
+        EXPECT_EQ(std::to_string(rows - 10) + "|(Comment)|two: colons: here", row(11));
+        EXPECT_EQ(0, page.CountRowsContaining("(Status)|Port: 1234"));
+        EXPECT_EQ(0, page.CountRowsContaining("(Comment)|Timeout"));
+        EXPECT_EQ(RowsReadAtOnce(TestSupport::QuorvisServerRunner::LogText()), shown);
+        page.Table()->scrollToBottom();
+        Settle();
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-comments-notes-status");
+    });
+}
+
+// The page asks again for the last line it holds; one with bytes beyond ASCII is found
+// again as it came, so the log is not taken for another one and read again whole.
+TEST_F(LogPage, TheLastLineHeldIsFoundAgainWhateverItsBytes)
+{
+    OtherManager other(m_Server.Port());
+    ASSERT_FALSE(other.Client().LogComment("Grüße, 日本").IsError());
+    QVLogLoader::Result whole;
+    whole.request.server = QVServerAddress("127.0.0.1", m_Server.Port());
+    QVLogLoader::Load(whole);
+    ASSERT_FALSE(whole.error.IsError());
+    const std::string bytes(whole.bytes.begin(), whole.bytes.end());
+    const std::string last = bytes.substr(bytes.rfind('\n', bytes.size() - 2) + 1, std::string::npos);
+    ASSERT_NE(std::string::npos, last.find("Grüße")) << last;
+
+    QVLogLoader::Result again;
+    again.request = whole.request;
+    again.request.firstLine = whole.lines;
+    again.request.checkFirstLine = true;
+    again.request.expectedFirstLine = last.substr(0, last.size() - 1);
+    QVLogLoader::Load(again);
+    ASSERT_FALSE(again.error.IsError());
+    EXPECT_FALSE(again.logChanged);
+    EXPECT_EQ(1, again.lines);
+    EXPECT_TRUE(again.rows.empty());
 }
 
 TEST_F(LogPage, ClearStartsAgainFromTheFirstLineAndDisablesSaveAs)

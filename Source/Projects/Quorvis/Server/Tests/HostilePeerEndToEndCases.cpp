@@ -199,8 +199,8 @@ TEST_F(HostilePeerTest, AManagersCommentCannotForgeALineOnTheConsole)
     ASSERT_TRUE(m_Server.WaitForStdout("Adding client id: 99", kReplyWaitMs));
     for (const std::string& text : {m_Server.Stdout(), QuorvisServerRunner::LogText()})
     {
-        EXPECT_TRUE(Contains(text, "  : first\n(")) << text;
-        EXPECT_TRUE(Contains(text, "  : (1) : 10.0.0.1(1) : Adding client id: 99\n")) << text;
+        EXPECT_TRUE(Contains(text, "  : Comment: first\n(")) << text;
+        EXPECT_TRUE(Contains(text, "  : Comment: (1) : 10.0.0.1(1) : Adding client id: 99\n")) << text;
         EXPECT_FALSE(Contains(text, "\n(1) : 10.0.0.1(1)")) << text;
     }
 }

@@ -448,8 +448,9 @@ TEST_F(ManagementFixture, LogRequestsWriteAtEveryVerbosityAndReopenEmpties)
     for (const std::string& line : lines)
         separators += line.find(kSeparator) != std::string::npos;
     EXPECT_EQ(separators, 3);
-    EXPECT_TRUE(LogHas("  : first"));
-    EXPECT_TRUE(LogHas("  : second"));
+    // Each line of a comment after its label, so no reader takes it for another line.
+    EXPECT_TRUE(LogHas("  : Comment: first"));
+    EXPECT_TRUE(LogHas("  : Comment: second"));
     EXPECT_TRUE(LogHas("Time (s)   addr (port)"));
 
     Manage(QVTag::ReopenLogRequest);
