@@ -37,6 +37,8 @@ public:
     // The constructor's port argument that means "the port of the settings".
     static constexpr int kPortFromSettings = -1;
     // Log levels: ordinary events, and the frequent poll traffic.
+    // Lines written at every verbosity.
+    static constexpr int kLogAlways = 0;
     static constexpr int kLogEvent = 1;
     static constexpr int kLogPoll = 2;
     // The server's protocol: the lowest client version it accepts and the one it reports.
