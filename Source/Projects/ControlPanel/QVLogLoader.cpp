@@ -95,6 +95,14 @@ bool QVLogLoader::Start(const Request& request)
 void QVLogLoader::Load(Result& result)
 {
     QuorvisManagerClient client(result.request.server);
+    switch (result.request.action)
+    {
+        case Action::READ: break;
+        case Action::MARK: result.error = client.LogMark(); return;
+        case Action::STATUS: result.error = client.LogStatus(); return;
+        case Action::COMMENT: result.error = client.LogComment(result.request.comment); return;
+        case Action::CLEAR: result.error = client.ClearLog(); return;
+    }
     result.error = client.ReceiveLog(result.request.firstLine, result.bytes);
     if (result.error.IsError())
     {

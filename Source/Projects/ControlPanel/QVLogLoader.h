@@ -1,8 +1,10 @@
-// QVLogLoader: reads the managed server's log off the GUI thread. A load downloads the
-// lines from a first line on with a manager client of its own (it never waits for the
-// panel's other requests, nor they for it), keeps the whole lines of what came and
-// parses them into rows; then the result reaches the GUI thread through the message
-// poster, where the callback given at construction gets it. One load at a time.
+// QVLogLoader: reads and writes the managed server's log off the GUI thread. A load
+// downloads the lines from a first line on with a manager client of its own (it never
+// waits for the panel's other requests, nor they for it), keeps the whole lines of what
+// came and parses them into rows; the log page's other requests (Mark, Status, Comment,
+// Clear) run the same way. The result reaches the GUI thread through the message
+// poster, where the callback given at construction gets it. One request at a time, so
+// they reach the server in the order they were started.
 //
 // Made, started and destroyed on the GUI thread; the destructor waits for a load under
 // way (at most the download's own time-outs) and drops its result.
@@ -22,9 +24,22 @@
 class QVLogLoader : public PostReceiver
 {
 public:
+    // What a request does.
+    enum class Action
+    {
+        READ,    // download the log from firstLine on
+        MARK,    // write a separator
+        STATUS,  // write the server's status
+        COMMENT, // write the comment
+        CLEAR,   // empty the log (the server writes its status into the new one)
+    };
+
     struct Request
     {
+        Action action = Action::READ;
         QVServerAddress server;
+        // COMMENT: the text, UTF-8.
+        std::string comment;
         // The first server line to ask for, from 1.
         int firstLine = 1;
         // Seconds since 1970 when the server started: the rows' times count from it.
@@ -44,7 +59,7 @@ public:
     struct Result
     {
         Request request;
-        // The download's error; nothing else is set then.
+        // The request's error; for a download nothing else is set then.
         Error error;
         // The whole lines that came, as sent; empty when none.
         std::vector<unsigned char> bytes;

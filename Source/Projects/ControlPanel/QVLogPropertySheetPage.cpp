@@ -13,6 +13,7 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
@@ -121,6 +122,12 @@ const wchar_t QVLogPropertySheetPage::kReadFailedText[] =
     L"The server's log could not be read; the page tries again at each refresh.";
 const wchar_t QVLogPropertySheetPage::kRecoveredText[] = L"The server's log can be read again.";
 const wchar_t QVLogPropertySheetPage::kReadFailedAlert[] = L"The server's log could not be read.";
+const wchar_t QVLogPropertySheetPage::kMarkFailedAlert[] = L"The mark could not be written into the server's log.";
+const wchar_t QVLogPropertySheetPage::kStatusFailedAlert[] =
+    L"The server's status could not be written into its log.";
+const wchar_t QVLogPropertySheetPage::kCommentFailedAlert[] =
+    L"The comment could not be written into the server's log.";
+const wchar_t QVLogPropertySheetPage::kClearFailedAlert[] = L"The server's log could not be cleared.";
 
 QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, int formId,
                                                TabsPropertySheetWindow* sheet, const Kel::String& title) :
@@ -223,15 +230,23 @@ void QVLogPropertySheetPage::OnTimer(GuiTimer*)
 
 bool QVLogPropertySheetPage::IsLoading() const
 {
-    return m_Loader->IsLoading() || m_RowsShown < m_Items.GetCount();
+    return m_Loader->IsLoading() || !m_Actions.empty() || m_RowsShown < m_Items.GetCount();
 }
 
-Kel::String QVLogPropertySheetPage::DescribeFailure(const Error& error)
+Kel::String QVLogPropertySheetPage::DescribeFailure(const wchar_t* sentence, const Error& error)
 {
-    Kel::String text = ErrorTranslator::GetTranslator().Translate(error);
-    const Kel::String& detail = error.GetDetail();
-    if (!detail.IsEmpty() && text.Find(detail) < 0)
-        text += L"\n" + detail;
+    // The translator's sentence for a request that got no answer speaks of "the
+    // client": here the server is meant, and the sentence says what failed.
+    Kel::String text = Kel::String(sentence) + L" E" + Kel::String::FromInt(error.GetCode());
+    bool reasoned = false;
+    for (const Kel::String* reason : {&error.GetMessage(), &error.GetDetail()})
+        if (!reason->IsEmpty())
+        {
+            text += L"\n" + *reason;
+            reasoned = true;
+        }
+    if (!reasoned)
+        text += L"\n" + ErrorTranslator::GetTranslator().Translate(error);
     return text;
 }
 
@@ -275,13 +290,79 @@ void QVLogPropertySheetPage::Refresh()
 
 void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
 {
-    // Cleared or started over since: those lines belong to another log.
-    if (result.request.generation != m_Generation)
+    if (result.request.action == QVLogLoader::Action::READ)
+        OnRead(result);
+    else
+        OnActionDone(result);
+    StartNext();
+}
+
+void QVLogPropertySheetPage::StartAction(QVLogLoader::Action action, const std::string& comment)
+{
+    if (!GetClient())
+        return;
+    QVLogLoader::Request request;
+    request.action = action;
+    request.server = m_Application->GetManager()->GetAddress();
+    request.comment = comment;
+    request.generation = m_Generation;
+    m_Actions.push_back(request);
+    StartNext();
+}
+
+void QVLogPropertySheetPage::StartNext()
+{
+    if (m_Loader->IsLoading())
+        return;
+    if (!m_Actions.empty())
     {
-        if (m_RefreshPending)
-            Refresh();
+        const QVLogLoader::Request request = m_Actions.front();
+        m_Actions.pop_front();
+        if (!m_Loader->Start(request))
+            m_Actions.push_front(request);
         return;
     }
+    if (m_RefreshPending)
+        Refresh();
+}
+
+void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
+{
+    struct ActionRow
+    {
+        QVLogLoader::Action action;
+        const wchar_t* failed;
+    };
+    static const ActionRow kActions[] = {
+        {QVLogLoader::Action::MARK, kMarkFailedAlert},
+        {QVLogLoader::Action::STATUS, kStatusFailedAlert},
+        {QVLogLoader::Action::COMMENT, kCommentFailedAlert},
+        {QVLogLoader::Action::CLEAR, kClearFailedAlert},
+    };
+    if (result.error.IsError())
+    {
+        // A Clear the server did not acknowledge keeps the rows: its log is as it was,
+        // or, cleared after all, the next refresh finds it new and reads it whole.
+        for (const ActionRow& row : kActions)
+            if (row.action == result.request.action)
+                ShowFailure(DialogParent(), DescribeFailure(row.failed, result.error));
+        return;
+    }
+    if (result.request.action != QVLogLoader::Action::CLEAR)
+    {
+        // Time for the server to write the lines before they are read.
+        m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
+        return;
+    }
+    StartOver();
+    UpdateButtons();
+}
+
+void QVLogPropertySheetPage::OnRead(QVLogLoader::Result& result)
+{
+    // Cleared or started over since: those lines belong to another log.
+    if (result.request.generation != m_Generation)
+        return;
     if (result.logChanged)
     {
         m_Reread = true;
@@ -298,7 +379,7 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
         if (!m_ReadFailureTold && m_Shown && m_Running)
         {
             m_ReadFailureTold = true;
-            DialogParent()->ShowMessage(Kel::String(kReadFailedAlert) + L"\n" + DescribeFailure(result.error));
+            ShowFailure(DialogParent(), DescribeFailure(kReadFailedAlert, result.error));
         }
         UpdateButtons();
         return;
@@ -319,8 +400,6 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
     EndProgress();
     ScheduleRows();
     UpdateButtons();
-    if (m_RefreshPending)
-        Refresh();
 }
 
 void QVLogPropertySheetPage::ScheduleRows()
@@ -374,14 +453,12 @@ void QVLogPropertySheetPage::AddRows()
 
 void QVLogPropertySheetPage::InsertMark()
 {
-    if (QuorvisManagerClient* client = GetClient())
-        AfterInsert(client->LogMark());
+    StartAction(QVLogLoader::Action::MARK);
 }
 
 void QVLogPropertySheetPage::InsertStatus()
 {
-    if (QuorvisManagerClient* client = GetClient())
-        AfterInsert(client->LogStatus());
+    StartAction(QVLogLoader::Action::STATUS);
 }
 
 void QVLogPropertySheetPage::InsertComment()
@@ -392,31 +469,15 @@ void QVLogPropertySheetPage::InsertComment()
     if (!dialog.DoModal())
         return;
     RememberedComment() = dialog.GetComment();
-    // The dialog may have taken long: the client is asked for again.
-    if (QuorvisManagerClient* client = GetClient())
-        AfterInsert(client->LogComment(ToUTF8(dialog.GetComment())));
-}
-
-void QVLogPropertySheetPage::AfterInsert(const Error& error)
-{
-    if (error.IsError())
-        DialogParent()->ShowMessage(DescribeFailure(error));
-    else
-        m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
+    StartAction(QVLogLoader::Action::COMMENT, ToUTF8(dialog.GetComment()));
 }
 
 void QVLogPropertySheetPage::Clear()
 {
-    if (QuorvisManagerClient* client = GetClient())
+    if (GetClient())
     {
-        // A Clear the server did not acknowledge keeps the rows: its log is as it was,
-        // or, cleared after all, the next refresh finds it new and reads it whole.
-        const Error error = client->ClearLog();
-        if (error.IsError())
-        {
-            DialogParent()->ShowMessage(DescribeFailure(error));
-            return;
-        }
+        StartAction(QVLogLoader::Action::CLEAR);
+        return;
     }
     StartOver();
     UpdateButtons();

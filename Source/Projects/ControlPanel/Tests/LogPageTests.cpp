@@ -20,6 +20,7 @@
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/EscapedText.h"
 #include "Utils/TextEncodings.h"
@@ -406,6 +407,7 @@ TEST_F(LogPage, ClearStartsAgainFromTheFirstLineAndDisablesSaveAs)
     RunWithPage([&](LogPageView& page) {
         EXPECT_TRUE(page.Button(Page::IDC_SAVE_LOG_AS_BUTTON)->isEnabled());
         page.Click(Page::IDC_CLEAR_LOG_BUTTON);
+        ASSERT_TRUE(page.WaitIdle());
         EXPECT_EQ(0, page.RowCount());
         EXPECT_FALSE(page.Button(Page::IDC_SAVE_LOG_AS_BUTTON)->isEnabled());
         EXPECT_TRUE(page.Button(Page::IDC_CLEAR_LOG_BUTTON)->isEnabled());
@@ -748,8 +750,11 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         const Error error = expected.get();
         ASSERT_TRUE(error.IsError());
         ASSERT_EQ(1u, m_Alerts.Seen().size());
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedAlert) + L"\n" + Page::DescribeFailure(error)),
-                  m_Alerts.Seen().back().texts.back());
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kReadFailedAlert, error)), m_Alerts.Seen().back().texts.back());
+        // It was the server that did not answer, and the alert says whom it waited for.
+        EXPECT_EQ(std::string::npos, m_Alerts.Seen().back().texts.back().find("client"));
+        EXPECT_NE(std::string::npos,
+                  m_Alerts.Seen().back().texts.back().find("127.0.0.1:" + std::to_string(port)));
         EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-read-failing");
         const std::vector<std::string> kept = page.Rows();
@@ -771,33 +776,87 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
     });
 }
 
-// A Mark (as Status and Comment, which share its way) and a Clear that the server never
-// acknowledges say why, and Clear keeps the rows.
-TEST_F(LogPage, AFailedMarkOrClearSaysWhyAndClearKeepsTheRows)
+// A Mark, Status, Comment or Clear that the server never acknowledges says which
+// failed and why (whom the panel waited for), in an alert and on standard error, and
+// Clear keeps the rows.
+TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
 {
     RunWithPage([&](LogPageView& page) {
         const uint16_t port = m_Server.Port();
         m_Server.Stop();
-        // What the same requests answer from the server that went away, found meanwhile.
-        auto markError = std::async(
-            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark(); });
-        auto clearError = std::async(
-            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).ClearLog(); });
+        // What a request to the server that went away answers, found meanwhile.
+        auto expected = std::async(std::launch::async, [port] {
+            return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark();
+        });
         const std::vector<std::string> rows = page.Rows();
         // Behind another tab the page does not refresh on its own: only the requests
         // under test go to the server while it is away.
         page.ShowTab(0);
-        m_Alerts.AnswerWith("OK");
-        page.Click(Page::IDC_MARK_BUTTON);
-        m_Alerts.AnswerWith("OK");
-        page.Click(Page::IDC_CLEAR_LOG_BUTTON);
-        const Error mark = markError.get();
-        const Error clear = clearError.get();
-        ASSERT_TRUE(mark.IsError() && clear.IsError());
-        ASSERT_EQ(2u, m_Alerts.Seen().size());
-        EXPECT_EQ(ToUTF8(Page::DescribeFailure(mark)), m_Alerts.Seen()[0].texts.back());
-        EXPECT_EQ(ToUTF8(Page::DescribeFailure(clear)), m_Alerts.Seen()[1].texts.back());
+        const struct
+        {
+            int button;
+            const wchar_t* sentence;
+        } cases[] = {
+            {Page::IDC_MARK_BUTTON, Page::kMarkFailedAlert},
+            {Page::IDC_STATUS_BUTTON, Page::kStatusFailedAlert},
+            {Page::IDC_COMMENT_BUTTON, Page::kCommentFailedAlert},
+            {Page::IDC_CLEAR_LOG_BUTTON, Page::kClearFailedAlert},
+        };
+        TestSupport::StandardErrorCapture standardError;
+        for (const auto& c : cases)
+        {
+            if (c.button == Page::IDC_COMMENT_BUTTON)
+                m_Dialogs.Answer()
+                    .SetText(Control::Id(InsertLogCommentDialog::IDC_LOG_COMMENT), "unheard")
+                    .Click(Control::Text("OK"));
+            m_Alerts.AnswerWith("OK");
+            page.Click(c.button);
+        }
+        // They run one after the other, off the GUI thread.
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return m_Alerts.Seen().size() == 4; }, kLoadMs));
+        ASSERT_TRUE(page.WaitIdle());
+        const Error error = expected.get();
+        ASSERT_TRUE(error.IsError());
+        const std::string said = standardError.Text();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            const std::string shown = m_Alerts.Seen()[i].texts.back();
+            EXPECT_EQ(0u, shown.find(ToUTF8(Kel::String(cases[i].sentence)) + " E" +
+                                     std::to_string(error.GetCode()) + "\n"))
+                << shown;
+            EXPECT_NE(std::string::npos, shown.find(ToUTF8(error.GetDetail()))) << shown;
+            EXPECT_NE(std::string::npos, said.find(shown + "\n")) << said;
+        }
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kMarkFailedAlert, error)), m_Alerts.Seen()[0].texts.back());
         EXPECT_EQ(rows, page.Rows());
+    });
+}
+
+// Mark, Status, Comment and Clear never hold the window: with the server paused, a
+// Mark leaves the event loop running at once, and shows when the server goes on.
+TEST_F(LogPage, InsertsRunBesideTheWindow)
+{
+    RunWithPage([&](LogPageView& page) {
+        const int before = page.RowCount();
+        OtherManager other(m_Server.Port());
+        ASSERT_FALSE(other.Client().LogComment("to mark").IsError());
+        page.Refresh();
+        ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+        // A Mark waiting on the GUI thread would run an alert there before this returns
+        // (the responder has no answer for one).
+        page.Click(Page::IDC_MARK_BUTTON);
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        Settle();
+        const bool waiting = page.LogPage()->IsLoading();
+        ASSERT_TRUE(m_Server.Signal(SIGCONT));
+        EXPECT_TRUE(turned);
+        EXPECT_TRUE(waiting);
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return page.HasRowEndingWith(std::string(52, '-')) &&
+                                                              page.RowCount() > before + 1; },
+                                                 kInsertShowsMs));
+        EXPECT_TRUE(m_Alerts.Seen().empty());
     });
 }
 
