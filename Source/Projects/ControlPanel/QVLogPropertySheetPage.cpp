@@ -121,6 +121,11 @@ const wchar_t QVLogPropertySheetPage::kShowingRowsText[] = L"Showing the log: %1
 const wchar_t QVLogPropertySheetPage::kReadFailedText[] =
     L"The server's log could not be read; the page tries again at each refresh.";
 const wchar_t QVLogPropertySheetPage::kRecoveredText[] = L"The server's log can be read again.";
+const wchar_t QVLogPropertySheetPage::kDroppedText[] =
+    L"Older lines were dropped: the rows start at row %1 (line %2 of the server's log).";
+const wchar_t QVLogPropertySheetPage::kSavedFromText[] =
+    L"The page keeps only the newest lines of the log: the file saved starts at line %2 of the server's log (row "
+    L"%1).";
 const wchar_t QVLogPropertySheetPage::kReadFailedAlert[] = L"The server's log could not be read.";
 const wchar_t QVLogPropertySheetPage::kMarkFailedAlert[] = L"The mark could not be written into the server's log.";
 const wchar_t QVLogPropertySheetPage::kStatusFailedAlert[] =
@@ -391,6 +396,16 @@ void QVLogPropertySheetPage::OnRead(QVLogLoader::Result& result)
     m_Reread = false;
     m_NextLine = result.request.firstLine + result.lines;
     m_Items.Append(std::move(result.bytes), std::move(result.rows), result.parseState);
+    if (m_Items.DropOldest() > 0)
+    {
+        // The kept rows join the table again in slices: removing many of its rows
+        // one by one would hold the window.
+        m_RowsShown = 0;
+        if (m_Table.Get())
+            m_Table.Get()->RemoveAllRows();
+        m_RestingText = Counted(kDroppedText, m_Items.GetDroppedRows() + 1, m_Items.GetFirstKeptLine());
+        SetStateText(m_RestingText, false);
+    }
     if (m_ReadFailing)
     {
         m_ReadFailing = false;
@@ -425,7 +440,7 @@ void QVLogPropertySheetPage::AddRows()
     clock.start();
     while (m_RowsShown < count)
     {
-        table->InsertRow(table->GetRowCount(), static_cast<int>(m_RowsShown), false);
+        table->InsertRow(table->GetRowCount(), m_Items.GetRowId(m_RowsShown), false);
         ++m_RowsShown;
         if (m_RowsShown % kRowsPerClockLook == 0 && clock.elapsed() >= kSliceMs)
             break;
@@ -491,6 +506,9 @@ void QVLogPropertySheetPage::StartOver()
     if (m_Table.Get())
         m_Table.Get()->RemoveAllRows();
     m_NextLine = 1;
+    m_RestingText = Kel::String();
+    if (!m_ShowingProgress && !m_ReadFailing)
+        SetStateText(m_RestingText, false);
     EndProgress();
 }
 
@@ -518,7 +536,9 @@ void QVLogPropertySheetPage::SaveAs()
         return;
     std::string reason;
     if (!m_Items.SaveText(ToUTF8(target.GetPath()), reason))
-        DialogParent()->ShowMessage(WithName(kSaveFailed, target) + L"\n" + FromUTF8(reason));
+        ShowFailure(DialogParent(), WithName(kSaveFailed, target) + L"\n" + FromUTF8(reason));
+    else if (m_Items.GetDroppedRows() > 0)
+        DialogParent()->ShowMessage(Counted(kSavedFromText, m_Items.GetDroppedRows() + 1, m_Items.GetFirstKeptLine()));
 }
 
 void QVLogPropertySheetPage::FollowServerUptime()
@@ -583,7 +603,7 @@ void QVLogPropertySheetPage::SetStateText(const Kel::String& text, bool progress
 void QVLogPropertySheetPage::EndProgress()
 {
     if (m_ShowingProgress && !IsLoading())
-        SetStateText(Kel::String(), false);
+        SetStateText(m_RestingText, false);
 }
 
 void QVLogPropertySheetPage::UpdateButtons()

@@ -19,6 +19,10 @@
 // front and the server runs), the state line says so meanwhile, and says when the log
 // can be read again.
 //
+// The page keeps a bounded window of the log (LogTableItemList): once older lines were
+// dropped the state line says so, and Save As saves what is kept and says where it
+// starts.
+//
 // A server whose uptime went down since the last refresh was restarted or reloaded with
 // a new log, and another managed server has a log of its own: the page starts over as
 // its Clear does, without asking the server. After a failed download the next refresh
@@ -87,6 +91,10 @@ public:
     static const wchar_t kShowingRowsText[];
     static const wchar_t kReadFailedText[];
     static const wchar_t kRecoveredText[];
+    // The state line once older lines were dropped, and the note after a Save As of
+    // what is kept.
+    static const wchar_t kDroppedText[];
+    static const wchar_t kSavedFromText[];
     // The alerts of a failed request, before its reason.
     static const wchar_t kReadFailedAlert[];
     static const wchar_t kMarkFailedAlert[];
@@ -116,8 +124,10 @@ public:
     // Whether a request runs or waits, or read rows still wait for their turn in the
     // table.
     bool IsLoading() const;
-    // The downloaded bytes since the last Clear.
+    // The downloaded bytes since the last Clear (those kept).
     const LogTableItemList& GetItems() const { return m_Items; }
+    // A smaller window than LogTableItemList keeps (for tests).
+    void SetKeptBounds(size_t rows, size_t bytes) { m_Items.SetKeptBounds(rows, bytes); }
 
     // The sentence naming what failed, the error's code after it, and on lines of
     // their own its reason: the server's message and the detail (the socket's words,
@@ -186,6 +196,8 @@ private:
     bool m_ReadFailureTold;
     // The state line says how far a load is.
     bool m_ShowingProgress;
+    // What the state line says when nothing else is to be said.
+    Kel::String m_RestingText;
     GuiTimer* m_Timer;
     TOwnedPtr<OneShotTimer> m_OneShotTimer;
     // Seconds since 1970 when the server started; 0 until known.

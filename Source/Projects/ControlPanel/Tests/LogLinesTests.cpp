@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -195,6 +196,71 @@ TEST_F(LogLines, ParsingGoesOnAcrossDownloadsAndRestartsAfterClear)
     Add(items, Lines({"(9)  : Clients Allowed: c"}));
     EXPECT_EQ("1|+9|(Server)|Clients Allowed: c\n", Render(items));
     EXPECT_EQ(0u, items.GetChunkCount() - 1);
+}
+
+// The list keeps a bounded window: past its rows or its bytes the oldest lines go with
+// their rows, whole lines from where a row's line begins, until a quarter is free; the
+// rows are numbered on, the kept bytes are what Save As writes, and the line they start
+// with is known.
+TEST_F(LogLines, ABoundedWindowDropsTheOldestWholeLines)
+{
+    const struct
+    {
+        const char* name;
+        size_t lines;
+        size_t lineBytes;
+        // Lines per download.
+        size_t perChunk;
+    } cases[] = {
+        {"past the rows", LogTableItemList::kMaxKeptRows + 1, 20, 100000},
+        // A window of 1 MiB: as the full one, in less time.
+        {"past the bytes, one download", 13, size_t(80) << 10, 13},
+        {"past the bytes, a download a line", 13, size_t(80) << 10, 1},
+    };
+    const size_t kSmallWindowBytes = size_t(1) << 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogTableItemList items;
+        const bool small = c.lines < LogTableItemList::kMaxKeptRows;
+        if (small)
+            items.SetKeptBounds(LogTableItemList::kMaxKeptRows, kSmallWindowBytes);
+        std::string whole;
+        // A header line that gives no row, then rows of their numbers.
+        std::string chunk = "Marovant Quorvis 7.1.0 build 54\n";
+        for (size_t i = 0; i < c.lines; ++i)
+        {
+            std::string line = "(1)  : " + std::to_string(i + 1) + " ";
+            line.resize(c.lineBytes - 1, 'x');
+            chunk += line + "\n";
+            if ((i + 1) % c.perChunk == 0 || i + 1 == c.lines)
+            {
+                Add(items, chunk);
+                whole += chunk;
+                chunk.clear();
+                items.DropOldest();
+            }
+        }
+        ASSERT_GT(items.GetDroppedRows(), 0u);
+        EXPECT_LE(items.GetCount(), LogTableItemList::kMaxKeptRows / 4 * 3);
+        EXPECT_LE(items.GetKeptBytes(), small ? kSmallWindowBytes : LogTableItemList::kMaxKeptBytes);
+        EXPECT_EQ(c.lines, items.GetDroppedRows() + items.GetCount());
+        const std::string kept = items.GetText();
+        EXPECT_EQ(kept.size(), items.GetKeptBytes());
+        // Whole lines of the log's end, from the line after those dropped.
+        ASSERT_LE(kept.size(), whole.size());
+        EXPECT_TRUE(whole.compare(whole.size() - kept.size(), kept.size(), kept) == 0);
+        EXPECT_EQ(items.GetFirstKeptLine(),
+                  1u + static_cast<uint64_t>(std::count(whole.begin(), whole.end() - static_cast<ptrdiff_t>(kept.size()),
+                                                        '\n')));
+        // The first row kept is numbered on and shows its own text.
+        const std::string first = std::to_string(items.GetDroppedRows() + 1);
+        EXPECT_EQ(first, Cell(items, items.GetRowId(0), LOG_COLUMN_LINE));
+        EXPECT_EQ(0u, Cell(items, items.GetRowId(0), LOG_COLUMN_MESSAGE).find(first + " x"));
+        EXPECT_EQ(0u, kept.find("(1)  : " + first + " x"));
+        EXPECT_EQ(std::to_string(c.lines), Cell(items, items.GetRowId(items.GetCount() - 1), LOG_COLUMN_LINE));
+        EXPECT_EQ(nullptr, items.FindByRowId(items.GetRowId(0) - 1));
+    }
 }
 
 TEST(LogChunk, SplitsAtEveryLineEnd)

@@ -860,6 +860,70 @@ TEST_F(LogPage, InsertsRunBesideTheWindow)
     });
 }
 
+// The page keeps a bounded window of the log: past it the oldest lines go, the state
+// line says from which row and line the rows start, and Save As saves what is kept
+// and says where it starts. (A window of 60 rows stands for the page's own.)
+TEST_F(LogPage, OlderLinesAreDroppedPastTheWindowAndSaveAsSaysWhereItStarts)
+{
+    const QDir home(QString::fromStdString(Platform::GetHomeFolder()));
+    RunWithPage([&](LogPageView& page) {
+        const size_t kRows = 60;
+        page.LogPage()->SetKeptBounds(kRows, LogTableItemList::kMaxKeptBytes);
+        OtherManager other(m_Server.Port());
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_FALSE(other.Client().LogComment(ManyLines("batch " + std::to_string(i), 30)).IsError());
+            page.Refresh();
+        }
+        const LogTableItemList& items = page.LogPage()->GetItems();
+        ASSERT_GT(items.GetDroppedRows(), 0u);
+        EXPECT_LE(static_cast<size_t>(page.RowCount()), kRows);
+        EXPECT_EQ(items.GetCount(), static_cast<size_t>(page.RowCount()));
+        EXPECT_TRUE(page.LastRowIs(std::to_string(items.GetDroppedRows() + items.GetCount()) +
+                                   "|(Comment)|batch 2 29"));
+        EXPECT_EQ(std::to_string(items.GetDroppedRows() + 1), page.Cell(0, LOG_COLUMN_LINE));
+        EXPECT_EQ(0, page.CountRowsContaining("batch 0 "));
+        const std::string state = page.State();
+        EXPECT_EQ("Older lines were dropped: the rows start at row " + std::to_string(items.GetDroppedRows() + 1) +
+                      " (line " + std::to_string(items.GetFirstKeptLine()) + " of the server's log).",
+                  state);
+        // What is kept is the log from that line on.
+        const std::string log = TestSupport::QuorvisServerRunner::LogText();
+        size_t at = 0;
+        for (uint64_t line = 1; line < items.GetFirstKeptLine(); ++line)
+            at = log.find('\n', at) + 1;
+        EXPECT_TRUE(log.substr(at) == items.GetText()) << "the kept text is not the log's end";
+        page.Table()->scrollToBottom();
+        Settle();
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-older-lines-dropped");
+
+        m_Dialogs.Answer().Run([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(home.filePath("kept.txt"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-log-saved-from-line"); })
+            .Click(Control::Text("OK"));
+        page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
+        EXPECT_TRUE(ReadFile(home.filePath("kept.txt").toStdString()) == items.GetText());
+        ASSERT_EQ(1u, m_Alerts.Seen().size());
+        EXPECT_EQ("The page keeps only the newest lines of the log: the file saved starts at line " +
+                      std::to_string(items.GetFirstKeptLine()) + " of the server's log (row " +
+                      std::to_string(items.GetDroppedRows() + 1) + ").",
+                  m_Alerts.Seen()[0].texts.back());
+
+        // Clear starts a whole log again.
+        page.Click(Page::IDC_CLEAR_LOG_BUTTON);
+        ASSERT_TRUE(page.WaitIdle());
+        page.Refresh();
+        EXPECT_EQ(0u, page.LogPage()->GetItems().GetDroppedRows());
+        EXPECT_EQ("", page.State());
+        ExpectNumberedFromOne(page);
+    });
+}
+
 // A large download: its rows join the table in slices while the window goes on, and
 // the line under the table says how far it is; then it says nothing more.
 TEST_F(LogPage, ALargeLogJoinsTheTableInSlicesAndSaysHowFar)
