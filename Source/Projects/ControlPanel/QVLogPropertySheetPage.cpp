@@ -21,6 +21,7 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ErrorTranslator.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 #include "Utils/StringReplace.h"
 #include "Utils/TextEncodings.h"
@@ -250,8 +251,12 @@ Kel::String QVLogPropertySheetPage::DescribeFailure(const wchar_t* sentence, con
             text += L"\n" + *reason;
             reasoned = true;
         }
+    // Without a reason of its own, what the code means here (the translator's sentence
+    // for it would blame "the client").
     if (!reasoned)
-        text += L"\n" + ErrorTranslator::GetTranslator().Translate(error);
+        text += error.GetCode() == PROTOCOL_NOT_SENT ? Kel::String(L"\nThe server did not answer, or the request could "
+                                                                L"not be sent.")
+                                                     : L"\n" + ErrorTranslator::GetTranslator().Translate(error);
     return text;
 }
 
