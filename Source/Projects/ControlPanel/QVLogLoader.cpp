@@ -41,17 +41,25 @@ public:
     Worker(QVLogLoader* loader, MessagePoster* poster, const Request& request) :
         m_Loader(loader),
         m_Poster(poster),
-        m_Request(request)
+        m_Request(request),
+        m_Client(request.server)
     {
     }
-    // Joins the thread before the members go.
-    ~Worker() override { Stop(); }
+    // Ends the request and joins the thread before the members go.
+    ~Worker() override
+    {
+        m_Client.Abort();
+        Stop();
+    }
+
+    // Any thread.
+    void Abort() { m_Client.Abort(); }
 
     void Run() override
     {
         Result result;
         result.request = m_Request;
-        Load(result);
+        Load(m_Client, result);
         m_Poster->Post(new ResultData(m_Loader, std::move(result)));
     }
 
@@ -59,6 +67,7 @@ private:
     QVLogLoader* m_Loader;
     MessagePoster* m_Poster;
     Request m_Request;
+    QuorvisManagerClient m_Client;
 };
 
 QVLogLoader::QVLogLoader(std::function<void(Result&)> finished) : m_Finished(std::move(finished))
@@ -92,9 +101,20 @@ bool QVLogLoader::Start(const Request& request)
     return m_Loading;
 }
 
+void QVLogLoader::Abort()
+{
+    if (m_Worker)
+        m_Worker->Abort();
+}
+
 void QVLogLoader::Load(Result& result)
 {
     QuorvisManagerClient client(result.request.server);
+    Load(client, result);
+}
+
+void QVLogLoader::Load(QuorvisManagerClient& client, Result& result)
+{
     switch (result.request.action)
     {
         case Action::READ: break;

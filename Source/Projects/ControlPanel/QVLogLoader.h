@@ -6,8 +6,9 @@
 // poster, where the callback given at construction gets it. One request at a time, so
 // they reach the server in the order they were started.
 //
-// Made, started and destroyed on the GUI thread; the destructor waits for a load under
-// way (at most the download's own time-outs) and drops its result.
+// Made, started and destroyed on the GUI thread; the destructor aborts a request under
+// way (the manager client's Abort ends its waits at once, whatever the server does),
+// joins its thread and drops its result.
 #pragma once
 
 #include "Gui/Windows/PostReceiver.h"
@@ -20,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class QuorvisManagerClient;
 
 class QVLogLoader : public PostReceiver
 {
@@ -87,8 +90,13 @@ public:
     // before Start returns.
     bool Start(const Request& request);
 
-    // The whole load: what the thread runs. Any thread.
+    // Ends the request under way (its result is the abort's error) and lets the next
+    // one start when it has come back. Nothing while none runs.
+    void Abort();
+
+    // The whole load: what the thread runs, with its own client. Any thread.
     static void Load(Result& result);
+    static void Load(QuorvisManagerClient& client, Result& result);
 
     int OnPostedData(MessagePosterData* data) override;
 

@@ -561,6 +561,13 @@ void QVLogPropertySheetPage::FollowServerUptime()
     // line numbers.
     if ((!m_LastServer.empty() && server != m_LastServer) || (m_LastUptime >= 0 && status.m_Uptime < m_LastUptime))
     {
+        // A request to the server before (one that never ends, too) must not hold
+        // up this one's log: its result is dropped anyway.
+        if (server != m_LastServer)
+        {
+            m_Loader->Abort();
+            m_Actions.clear();
+        }
         StartOver();
         m_Reread = false;
         UpdateButtons();

@@ -20,6 +20,8 @@
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/RawTcpLink.h"
+#include "TestSupport/FakeManagement.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/EscapedText.h"
@@ -42,7 +44,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -927,6 +931,62 @@ TEST_F(LogPage, OlderLinesAreDroppedPastTheWindowAndSaveAsSaysWhereItStarts)
         EXPECT_EQ("", page.State());
         ExpectNumberedFromOne(page);
     });
+}
+
+// A server that trickles its log (a frame header, then a byte every 4 s) holds no load
+// for good: once the panel manages another server, that one's log is asked for and
+// shown, and the panel quits at once (the stuck request is ended, not waited for).
+TEST_F(LogPage, ATricklingLogHoldsNeitherTheNextServersLogNorTheQuit)
+{
+    TestSupport::FakeQuorvisServer trickling;
+    TestSupport::FakeManagement management(trickling);
+    std::unique_ptr<TestSupport::RawTcpListener> listener;
+    std::unique_ptr<TestSupport::RawTcpStream> link;
+    std::atomic<bool> stop{false};
+    std::thread trickle;
+    trickling.Script(QVTag::OpenStreamLinkRequest,
+                     [&](TestSupport::FakeQuorvisServer& self, const TestSupport::Datagram& request) {
+                         if (link)
+                             return;
+                         listener = std::make_unique<TestSupport::RawTcpListener>(self.Endpoint().ip, self.Port());
+                         self.SendTo(request.from, {QVTag::Acknowledgement, "0"});
+                         link = listener->Accept(kReplySeconds * 1000);
+                         listener.reset();
+                     });
+    trickling.Script(QVTag::SendLogRequest, [&](TestSupport::FakeQuorvisServer&, const TestSupport::Datagram&) {
+        if (!link || trickle.joinable())
+            return;
+        // A frame of 64 MiB announced, then a byte every 4 s.
+        const std::string header = {'M', 'U', 'L', 'T', '\x04', '\0', '\0', '\0'};
+        link->SendAll(header);
+        trickle = std::thread([&] {
+            for (int tick = 1; !stop; ++tick)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (tick % 40 == 0)
+                    link->SendAll("x");
+            }
+        });
+    });
+    PanelTest::StoreServer(trickling.AddressText());
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        LogPageView page(panel);
+        ASSERT_TRUE(page.IsComplete());
+        ASSERT_TRUE(TestSupport::PumpEventsUntil(
+            [&] { return page.State() == ToUTF8(Kel::String(Page::kLoadingText)); }, kLoadMs));
+        panel.SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(m_Server.Port())));
+        panel.ConnectToServer();
+        page.Refresh();
+        EXPECT_TRUE(page.HasRowEndingWith("|(Status)|Port: " + std::to_string(m_Server.Port())));
+        EXPECT_TRUE(m_Alerts.Seen().empty());
+        // The next load is the real server's again, and stuck: the quit ends it.
+        panel.SetServerAddress(PreferenceText::FromUtf8(trickling.AddressText()));
+        panel.ConnectToServer();
+        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+    });
+    stop = true;
+    if (trickle.joinable())
+        trickle.join();
 }
 
 // A large download: its rows join the table in slices while the window goes on, and
