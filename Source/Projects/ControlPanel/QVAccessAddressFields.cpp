@@ -1,8 +1,19 @@
 #include "Projects/ControlPanel/QVAccessAddressFields.h"
 
+#include "Protocol/QuorvisSettings.h"
+#include "Protocol/ProtocolText.h"
+
 namespace {
 
 constexpr int kMaxOctet = 255;
+constexpr size_t kFieldCount = 4;
+
+const wchar_t kInvalidField[] = L"Each field holds a number from 0 to 255, a * or nothing.";
+const wchar_t kFirstFieldEmpty[] = L"The first field is empty: type a number from 0 to 255, or * for every address.";
+const wchar_t kEmptyAndStar[] =
+    L"Fields left empty stand for *: leave every field after the numbers empty, or type * in each.";
+const wchar_t kEmptyBeforeNumber[] =
+    L"A field is empty before a number: an empty field stands for *, and a number after a * is never compared.";
 
 // The value of an all-digit text, or -1 once it passes kMaxOctet (so that a long run
 // of digits cannot overflow into a small number); leading zeros count for nothing.
@@ -63,4 +74,24 @@ Kel::String MakeAddressPattern(const QVAddressField (&fields)[4])
             pattern += L'*';
     }
     return pattern;
+}
+
+Kel::String AddressFieldsProblem(const QVAddressField (&fields)[4])
+{
+    bool empty = false;
+    bool wildcard = false;
+    for (size_t i = 0; i < kFieldCount; ++i)
+    {
+        if (fields[i].kind == FIELD_INVALID)
+            return kInvalidField;
+        if (fields[i].kind == FIELD_NUMBER && empty)
+            return fields[0].kind == FIELD_EMPTY ? kFirstFieldEmpty : kEmptyBeforeNumber;
+        empty = empty || fields[i].kind == FIELD_EMPTY;
+        wildcard = wildcard || fields[i].kind == FIELD_WILDCARD;
+    }
+    if (fields[0].kind == FIELD_EMPTY)
+        return kFirstFieldEmpty;
+    if (empty && wildcard)
+        return kEmptyAndStar;
+    return FromUTF8(QuorvisSettings::AddressPatternProblem(ToUTF8(MakeAddressPattern(fields))));
 }

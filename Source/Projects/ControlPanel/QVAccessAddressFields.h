@@ -29,3 +29,9 @@ bool IsAddressValid(const QVAddressField (&fields)[4]);
 // The fields joined by ".": a number in decimal, an empty field or a star as "*", an
 // invalid field as nothing.
 Kel::String MakeAddressPattern(const QVAddressField (&fields)[4]);
+
+// Why the fields give no pattern the server takes, as one sentence for a person, in
+// the words of what was typed (an empty field is named as such, not as the "*" it
+// stands for); the server's own reason (QuorvisSettings::AddressPatternProblem) for
+// the pattern they form otherwise. Empty when they give one.
+Kel::String AddressFieldsProblem(const QVAddressField (&fields)[4]);

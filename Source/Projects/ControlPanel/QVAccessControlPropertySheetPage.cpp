@@ -182,7 +182,7 @@ bool QVAccessControlPropertySheetPage::IsAddressValid()
 {
     const QVAddressField fields[kOctetFieldCount] = {GetAddressField(0), GetAddressField(1), GetAddressField(2),
                                                      GetAddressField(3)};
-    return ::IsAddressValid(fields) && QuorvisSettings::IsSettableAddressPattern(ToUTF8(MakeAddressPattern(fields)));
+    return AddressFieldsProblem(fields).IsEmpty();
 }
 
 Kel::String QVAccessControlPropertySheetPage::GetPatternProblem()
@@ -190,9 +190,10 @@ Kel::String QVAccessControlPropertySheetPage::GetPatternProblem()
     bool typed = false;
     for (int i = 0; i < kOctetFieldCount; ++i)
         typed = typed || GetAddressField(i).kind != FIELD_EMPTY;
-    // The server's own words for a pattern it would refuse; nothing before anything is typed.
-    return typed && !IsAddressValid() ? FromUTF8(QuorvisSettings::AddressPatternProblem(ToUTF8(GetAddressPattern())))
-                                      : Kel::String();
+    // In the words of what was typed, else the server's own; nothing before anything is typed.
+    const QVAddressField fields[kOctetFieldCount] = {GetAddressField(0), GetAddressField(1), GetAddressField(2),
+                                                     GetAddressField(3)};
+    return typed ? AddressFieldsProblem(fields) : Kel::String();
 }
 
 Kel::String QVAccessControlPropertySheetPage::GetAddressPattern()

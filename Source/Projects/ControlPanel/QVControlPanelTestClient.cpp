@@ -519,21 +519,54 @@ bool QVControlPanelTestClient::OnRequestedFileReceived(const DiskFile& file, con
     return true;
 }
 
+Kel::String QVControlPanelTestClient::FailureReason(const Error& error)
+{
+    // The code, then the server's message and the detail, on one line as the log shows lines.
+    Kel::String reason = L"E" + Kel::String::FromInt(error.GetCode());
+    for (const Kel::String* part : {&error.GetMessage(), &error.GetDetail()})
+        if (!part->IsEmpty())
+            reason += L" " + *part;
+    return EscapeControlCharacters(reason);
+}
+
 bool QVControlPanelTestClient::OnFileRequested(int32_t requesterId, int32_t, QVFileRequestReply& reply)
 {
     BusyScope busy(m_BusyDepth);
     AddLogLine(L"Client with ID " + Decimal(requesterId) + L" has requested a file from you");
     if (!AskYesNo(L"Your teacher has requested a file from you. Would you like to send it now?"))
+    {
+        AddLogLine(L"The file request of client with ID " + Decimal(requesterId) + L" was declined");
         return false;
-    FileDialogTypeList types;
-    AddAllFilesType(types);
-    OpenFileDialog dialog(this, L"Choose file to send", DiskFile(), DiskFolder(), &types, Kel::String(), Kel::String(),
-                          0);
-    if (!dialog.DoModal())
-        return false;
-    reply.SetFile(dialog.GetFile());
-    reply.SetDeleteAfterSending(false);
+    }
+    // The yes goes out now; the file is picked after it (the server waits only
+    // seconds for the answer).
+    reply.SetChooser([this](QVFileRequestReply& chosen) {
+        FileDialogTypeList types;
+        AddAllFilesType(types);
+        OpenFileDialog dialog(this, L"Choose file to send", DiskFile(), DiskFolder(), &types, Kel::String(),
+                              Kel::String(), 0);
+        if (!dialog.DoModal())
+            return;
+        chosen.SetFile(dialog.GetFile());
+        chosen.SetDeleteAfterSending(false);
+    });
     return true;
+}
+
+void QVControlPanelTestClient::OnFileRequestAnswered(int32_t requesterId, const Error& result)
+{
+    BusyScope busy(m_BusyDepth);
+    if (!result.IsError())
+        AddLogLine(L"File sent to client with ID " + Decimal(requesterId));
+    else
+        AddLogLine(L"The file requested by client with ID " + Decimal(requesterId) +
+                   L" could not be sent: " + FailureReason(result));
+}
+
+void QVControlPanelTestClient::OnFileRequestRejected(int32_t holderId)
+{
+    BusyScope busy(m_BusyDepth);
+    AddLogLine(L"Client with ID " + Decimal(holderId) + L" did not send the file you requested");
 }
 
 void QVControlPanelTestClient::OfferToSave(const DiskFile& file, const Kel::String& name, const Kel::String& question)
@@ -635,8 +668,11 @@ int QVControlPanelTestClient::GetSelectedStudentId()
 void QVControlPanelTestClient::RequestFileFromSelected()
 {
     const int id = GetSelectedStudentId();
-    if (id >= 0)
-        RequestFilesFromClients({id}, 0);
+    if (id < 0)
+        return;
+    const Error error = RequestFilesFromClients({id}, 0);
+    if (error.IsError())
+        AddLogLine(L"The file request to client with ID " + Decimal(id) + L" failed: " + FailureReason(error));
 }
 
 void QVControlPanelTestClient::SendFileToSelected()

@@ -110,6 +110,8 @@ public:
     bool OnRequestedFileReceived(const DiskFile& file, const Kel::String& displayName, int32_t senderId,
                                  int32_t value) override;
     bool OnFileRequested(int32_t requesterId, int32_t value, QVFileRequestReply& reply) override;
+    void OnFileRequestAnswered(int32_t requesterId, const Error& result) override;
+    void OnFileRequestRejected(int32_t holderId) override;
 
     // EventWindow
     bool OnCommandId(int id) override;
@@ -138,6 +140,8 @@ private:
     void PlaceWindow();
     void SetMachineIdentity();
     void AddLogLine(const Kel::String& line);
+    // A failed request's code and reasons, for a log line.
+    static Kel::String FailureReason(const Error& error);
     // The labels' text in the colour that reads on the window's state colour.
     void UpdateLabelColours();
     // The id the server gave this client; 0 while it has none.

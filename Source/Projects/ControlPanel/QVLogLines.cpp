@@ -1,5 +1,7 @@
 #include "Projects/ControlPanel/QVLogLines.h"
 
+#include "Protocol/QVLogLineForms.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -17,8 +19,12 @@ const char kTimeHeader[] = "Time (s)   addr (port)";
 // The server's note of a download: "Sending log file data, length: N, lines: M".
 const char kSendingNote[] = "Sending log file data, length: ";
 const char kSendingNoteLines[] = ", lines: ";
-// What follows ")" in a line about a peer, and where its first colon stands.
-const char kPeerSeparator[] = " : ";
+// What follows ")" in a line about a peer, and in a line of the server's own.
+// (Lines are trimmed: a line of the server's own with an empty text ends at the colon.)
+const char kPeerSeparator[] = " :";
+const char kOwnSeparator[] = "  :";
+// What begins the text of each line of a manager's comment.
+const char* const kCommentLabel = QVLogForm::kCommentLabel;
 
 // A piece of a line: [begin, end) in the chunk.
 struct Span
@@ -108,67 +114,119 @@ uint32_t Offset(const char* chunkStart, const char* at)
     return static_cast<uint32_t>(at - chunkStart);
 }
 
-// The row a trimmed, non-empty line gives; false when it gives none.
-bool ParseLine(const char* chunkStart, Span line, TimeValue serverStart, bool markerAllowed, LogRow& row)
+bool IsMarkerText(Span text)
 {
-    row.time = LogRow::kNoTime;
-    const char* close = nullptr;
-    if (*line.begin == '(')
-    {
-        close = line.Find(')', line.begin + 1);
-        int seconds = 0;
-        if (ReadSeconds(Span{line.begin + 1, close}, seconds))
-            row.time = serverStart + seconds;
-        if (close == line.end)
-            close = nullptr;
-    }
-    // Field and text: between the first two colons and after the second; with one
-    // colon both are what follows it.
-    const char* c1 = line.Find(':', line.begin);
-    if (c1 == line.end)
-        return false;
-    const char* c2 = line.Find(':', c1 + 1);
-    const Span field = Trim(Span{c1 + 1, c2});
-    const Span text = c2 == line.end ? field : Trim(Span{c2 + 1, line.end});
-    if (field.IsEmpty())
-        return false;
+    return text.Size() >= kMarkerDashes &&
+           std::all_of(text.begin, text.begin + kMarkerDashes, [](char c) { return c == '-'; });
+}
 
-    const bool aboutPeer = close && Span{close + 1, line.end}.StartsWith(kPeerSeparator) && c1 == close + 2;
-    if (aboutPeer && IsLogAddressText(field.begin, field.Size()))
+// A row of the text alone, of that kind.
+void SetText(const char* chunkStart, Span text, LogRowKind kind, LogRow& row)
+{
+    row.kind = kind;
+    row.fieldStart = row.fieldLength = 0;
+    row.textStart = Offset(chunkStart, text.begin);
+    row.textLength = static_cast<uint32_t>(text.Size());
+}
+
+// A line of the server's own: its text after "(seconds)  : ".
+bool ParseOwnLine(const char* chunkStart, Span text, LogParseState& state, LogRow& row)
+{
+    if (text.IsEmpty())
+        return false;
+    // The label, its blank left out: the text is trimmed, so an empty line of a
+    // comment ends with the colon.
+    const size_t labelLength = Trim(Span{kCommentLabel, kCommentLabel + std::strlen(kCommentLabel)}).Size();
+    if (text.Size() >= labelLength && std::equal(text.begin, text.begin + labelLength, kCommentLabel) &&
+        (text.Size() == labelLength || IsBlank(text.begin[labelLength])))
     {
-        if (IsDownloadNote(text))
+        state.inStatusBlock = false;
+        const Span comment = Trim(Span{text.begin + labelLength, text.end});
+        if (comment.IsEmpty())
             return false;
-        row.kind = LogRowKind::MESSAGE;
-        row.fieldStart = Offset(chunkStart, field.begin);
-        // The host: what precedes the port (or the closing parenthesis without one).
-        const char* open = field.Find('(', field.begin);
-        row.fieldLength = Offset(field.begin, open < field.end ? open : field.end - 1);
+        SetText(chunkStart, comment, LogRowKind::COMMENT, row);
+        return true;
     }
-    else if (field.Size() >= kMarkerDashes &&
-             std::all_of(field.begin, field.begin + kMarkerDashes, [](char c) { return c == '-'; }))
+    if (IsMarkerText(text))
     {
-        if (!markerAllowed)
+        if (!state.markerAllowed)
             return false;
-        row.kind = LogRowKind::MARKER;
-        row.fieldStart = row.fieldLength = 0;
+        SetText(chunkStart, text, LogRowKind::MARKER, row);
+        row.textLength = 0;
+        return true;
     }
-    else if (IsStatusName(field))
+    if (text.Equals(kTimeHeader))
     {
+        state.inStatusBlock = false;
+        return false;
+    }
+    const char* colon = text.Find(':', text.begin);
+    const Span field = Trim(Span{text.begin, colon});
+    if (colon != text.end && (field.Equals(kStatusNames[0]) || (state.inStatusBlock && IsStatusName(field))))
+    {
+        state.inStatusBlock = true;
         row.kind = LogRowKind::STATUS;
         row.fieldStart = Offset(chunkStart, field.begin);
         row.fieldLength = static_cast<uint32_t>(field.Size());
+        const Span value = Trim(Span{colon + 1, text.end});
+        row.textStart = Offset(chunkStart, value.begin);
+        row.textLength = static_cast<uint32_t>(value.Size());
+        return true;
     }
-    else if (c2 == line.end && field.Equals(kTimeHeader))
+    state.inStatusBlock = false;
+    SetText(chunkStart, text, LogRowKind::NOTE, row);
+    return true;
+}
+
+// The row a trimmed, non-empty line gives; false when it gives none.
+bool ParseLine(const char* chunkStart, Span line, TimeValue serverStart, LogParseState& state, LogRow& row)
+{
+    row.time = LogRow::kNoTime;
+    if (*line.begin == '(')
     {
+        const char* close = line.Find(')', line.begin + 1);
+        int seconds = 0;
+        if (ReadSeconds(Span{line.begin + 1, close}, seconds))
+            row.time = serverStart + seconds;
+        if (close != line.end)
+        {
+            const Span rest{close + 1, line.end};
+            if (rest.StartsWith(kOwnSeparator))
+                return ParseOwnLine(chunkStart, Trim(Span{rest.begin + std::strlen(kOwnSeparator), rest.end}), state,
+                                    row);
+            if (rest.StartsWith(kPeerSeparator))
+            {
+                // "a.b.c.d(port) : text": the address ends at the next colon.
+                const Span after{rest.begin + std::strlen(kPeerSeparator), rest.end};
+                const char* colon = after.Find(':', after.begin);
+                const Span field = Trim(Span{after.begin, colon});
+                if (colon != after.end && IsLogAddressText(field.begin, field.Size()))
+                {
+                    state.inStatusBlock = false;
+                    const Span text = Trim(Span{colon + 1, after.end});
+                    if (IsDownloadNote(text))
+                        return false;
+                    row.kind = LogRowKind::MESSAGE;
+                    row.fieldStart = Offset(chunkStart, field.begin);
+                    // The host: what precedes the port (or the closing parenthesis without one).
+                    const char* open = field.Find('(', field.begin);
+                    row.fieldLength = Offset(field.begin, open < field.end ? open : field.end - 1);
+                    row.textStart = Offset(chunkStart, text.begin);
+                    row.textLength = static_cast<uint32_t>(text.Size());
+                    return true;
+                }
+            }
+        }
+    }
+    // No shape the server writes: what follows the first colon, whole, as a note.
+    state.inStatusBlock = false;
+    const char* colon = line.Find(':', line.begin);
+    if (colon == line.end)
         return false;
-    }
-    else
-    {
-        row.kind = LogRowKind::COMMENT;
-        row.fieldStart = row.fieldLength = 0;
-    }
-    row.textStart = Offset(chunkStart, text.begin);
-    row.textLength = static_cast<uint32_t>(text.Size());
+    const Span text = Trim(Span{colon + 1, line.end});
+    if (text.IsEmpty())
+        return false;
+    SetText(chunkStart, text, LogRowKind::NOTE, row);
     return true;
 }
 
@@ -187,7 +245,7 @@ int CountLogLines(const char* bytes, size_t size)
     return static_cast<int>(std::count(bytes, bytes + size, '\n'));
 }
 
-void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue serverStart, bool& markerAllowed,
+void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue serverStart, LogParseState& state,
                    std::vector<LogRow>& rows)
 {
     const char* const end = bytes + size;
@@ -197,10 +255,10 @@ void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue ser
         const Span line = Trim(Span{start, stop});
         start = stop < end ? stop + 1 : end;
         LogRow row;
-        if (line.IsEmpty() || !ParseLine(bytes, line, serverStart, markerAllowed, row))
+        if (line.IsEmpty() || !ParseLine(bytes, line, serverStart, state, row))
             continue;
         row.chunk = chunk;
-        markerAllowed = row.kind != LogRowKind::MARKER;
+        state.markerAllowed = row.kind != LogRowKind::MARKER;
         rows.push_back(row);
     }
 }

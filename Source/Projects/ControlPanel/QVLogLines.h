@@ -6,6 +6,10 @@
 // of a row is read from the shape first: text in a line of the server's own never
 // becomes a client's message, and only the server's note of a download, in a line
 // about the manager that asked and exactly as the server writes it, is left out.
+// Among the server's own lines, a comment's begin with the comment label (QVLogForm)
+// and show whole after it; the status block runs from its "Port:" line to the column
+// header; a separator is a marker; every other line is a note of the server's, shown
+// whole, colons and all.
 //
 // Parsing works on the downloaded bytes and keeps no text of its own: each row says
 // where its texts lie in its chunk. Pure functions, safe on any thread.
@@ -22,7 +26,18 @@ enum class LogRowKind : uint8_t
     MESSAGE, // a line about a client: its host and the text
     MARKER,  // a separator written by Mark, Comment or Status
     STATUS,  // a line of the server's status block: the field, ": " and the text
-    COMMENT, // anything else: the text
+    COMMENT, // a manager's comment: the text after the label
+    NOTE,    // any other line of the server's own (or of no known shape): the text
+};
+
+// Where reading stands between two lines, carried from one download to the next.
+struct LogParseState
+{
+    // A marker may come next: false for an empty table and after a marker, so the
+    // table never starts with one nor shows two in a row.
+    bool markerAllowed = false;
+    // Inside the server's status block: after its "Port:" line, before its header.
+    bool inStatusBlock = false;
 };
 
 // One row of the log table. Offsets are bytes from the start of the row's chunk; a
@@ -54,10 +69,9 @@ int CountLogLines(const char* bytes, size_t size);
 
 // Appends a row for each line of the chunk that gives one, in order, with the chunk
 // index given. A line's "(seconds)" prefix is shown as serverStart + seconds; a prefix
-// that is not all digits or too large for a number gives no time. markerAllowed says
-// whether a marker may come next (false for an empty table and after a marker: the
-// table never starts with one nor shows two in a row); it is updated as rows are added.
-void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue serverStart, bool& markerAllowed,
+// that is not all digits or too large for a number gives no time. The state is where
+// the lines before stopped; it is updated as lines are read.
+void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue serverStart, LogParseState& state,
                    std::vector<LogRow>& rows);
 
 // A client address field "a.b.c.d(port)": three dots, a closing ")" at the end and

@@ -41,17 +41,25 @@ public:
     Worker(QVLogLoader* loader, MessagePoster* poster, const Request& request) :
         m_Loader(loader),
         m_Poster(poster),
-        m_Request(request)
+        m_Request(request),
+        m_Client(request.server)
     {
     }
-    // Joins the thread before the members go.
-    ~Worker() override { Stop(); }
+    // Ends the request and joins the thread before the members go.
+    ~Worker() override
+    {
+        m_Client.Abort();
+        Stop();
+    }
+
+    // Any thread.
+    void Abort() { m_Client.Abort(); }
 
     void Run() override
     {
         Result result;
         result.request = m_Request;
-        Load(result);
+        Load(m_Client, result);
         m_Poster->Post(new ResultData(m_Loader, std::move(result)));
     }
 
@@ -59,6 +67,7 @@ private:
     QVLogLoader* m_Loader;
     MessagePoster* m_Poster;
     Request m_Request;
+    QuorvisManagerClient m_Client;
 };
 
 QVLogLoader::QVLogLoader(std::function<void(Result&)> finished) : m_Finished(std::move(finished))
@@ -92,9 +101,28 @@ bool QVLogLoader::Start(const Request& request)
     return m_Loading;
 }
 
+void QVLogLoader::Abort()
+{
+    if (m_Worker)
+        m_Worker->Abort();
+}
+
 void QVLogLoader::Load(Result& result)
 {
     QuorvisManagerClient client(result.request.server);
+    Load(client, result);
+}
+
+void QVLogLoader::Load(QuorvisManagerClient& client, Result& result)
+{
+    switch (result.request.action)
+    {
+        case Action::READ: break;
+        case Action::MARK: result.error = client.LogMark(); return;
+        case Action::STATUS: result.error = client.LogStatus(); return;
+        case Action::COMMENT: result.error = client.LogComment(result.request.comment); return;
+        case Action::CLEAR: result.error = client.ClearLog(); return;
+    }
     result.error = client.ReceiveLog(result.request.firstLine, result.bytes);
     if (result.error.IsError())
     {
@@ -105,8 +133,10 @@ void QVLogLoader::Load(Result& result)
     {
         const std::string& expected = result.request.expectedFirstLine;
         std::vector<unsigned char>& got = result.bytes;
+        // Byte for byte: a line is any bytes, UTF-8 or not.
         if (got.size() <= expected.size() || got[expected.size()] != '\n' ||
-            !std::equal(expected.begin(), expected.end(), got.begin()))
+            !std::equal(expected.begin(), expected.end(), got.begin(),
+                        [](char want, unsigned char have) { return static_cast<unsigned char>(want) == have; }))
         {
             result.logChanged = true;
             got.clear();
@@ -118,8 +148,8 @@ void QVLogLoader::Load(Result& result)
     const char* bytes = reinterpret_cast<const char*>(result.bytes.data());
     result.bytes.resize(CompleteLogLinesLength(bytes, result.bytes.size()));
     result.lines += CountLogLines(bytes, result.bytes.size());
-    bool markerAllowed = result.request.markerAllowed;
-    ParseLogChunk(bytes, result.bytes.size(), result.request.chunk, result.request.serverStart, markerAllowed,
+    result.parseState = result.request.parseState;
+    ParseLogChunk(bytes, result.bytes.size(), result.request.chunk, result.request.serverStart, result.parseState,
                   result.rows);
 }
 

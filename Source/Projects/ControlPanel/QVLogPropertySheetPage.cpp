@@ -13,6 +13,7 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
@@ -20,6 +21,7 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ErrorTranslator.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 #include "Utils/StringReplace.h"
 #include "Utils/TextEncodings.h"
@@ -120,7 +122,18 @@ const wchar_t QVLogPropertySheetPage::kShowingRowsText[] = L"Showing the log: %1
 const wchar_t QVLogPropertySheetPage::kReadFailedText[] =
     L"The server's log could not be read; the page tries again at each refresh.";
 const wchar_t QVLogPropertySheetPage::kRecoveredText[] = L"The server's log can be read again.";
+const wchar_t QVLogPropertySheetPage::kDroppedText[] =
+    L"Older lines were dropped: the rows start at row %1 (line %2 of the server's log).";
+const wchar_t QVLogPropertySheetPage::kSavedFromText[] =
+    L"The page keeps only the newest lines of the log: the file saved starts at line %2 of the server's log (row "
+    L"%1).";
 const wchar_t QVLogPropertySheetPage::kReadFailedAlert[] = L"The server's log could not be read.";
+const wchar_t QVLogPropertySheetPage::kMarkFailedAlert[] = L"The mark could not be written into the server's log.";
+const wchar_t QVLogPropertySheetPage::kStatusFailedAlert[] =
+    L"The server's status could not be written into its log.";
+const wchar_t QVLogPropertySheetPage::kCommentFailedAlert[] =
+    L"The comment could not be written into the server's log.";
+const wchar_t QVLogPropertySheetPage::kClearFailedAlert[] = L"The server's log could not be cleared.";
 
 QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, int formId,
                                                TabsPropertySheetWindow* sheet, const Kel::String& title) :
@@ -223,15 +236,27 @@ void QVLogPropertySheetPage::OnTimer(GuiTimer*)
 
 bool QVLogPropertySheetPage::IsLoading() const
 {
-    return m_Loader->IsLoading() || m_RowsShown < m_Items.GetCount();
+    return m_Loader->IsLoading() || !m_Actions.empty() || m_RowsShown < m_Items.GetCount();
 }
 
-Kel::String QVLogPropertySheetPage::DescribeFailure(const Error& error)
+Kel::String QVLogPropertySheetPage::DescribeFailure(const wchar_t* sentence, const Error& error)
 {
-    Kel::String text = ErrorTranslator::GetTranslator().Translate(error);
-    const Kel::String& detail = error.GetDetail();
-    if (!detail.IsEmpty() && text.Find(detail) < 0)
-        text += L"\n" + detail;
+    // The translator's sentence for a request that got no answer speaks of "the
+    // client": here the server is meant, and the sentence says what failed.
+    Kel::String text = Kel::String(sentence) + L" E" + Kel::String::FromInt(error.GetCode());
+    bool reasoned = false;
+    for (const Kel::String* reason : {&error.GetMessage(), &error.GetDetail()})
+        if (!reason->IsEmpty())
+        {
+            text += L"\n" + *reason;
+            reasoned = true;
+        }
+    // Without a reason of its own, what the code means here (the translator's sentence
+    // for it would blame "the client").
+    if (!reasoned)
+        text += error.GetCode() == PROTOCOL_NOT_SENT ? Kel::String(L"\nThe server did not answer, or the request could "
+                                                                L"not be sent.")
+                                                     : L"\n" + ErrorTranslator::GetTranslator().Translate(error);
     return text;
 }
 
@@ -253,7 +278,7 @@ void QVLogPropertySheetPage::Refresh()
     if (!m_Reread)
     {
         request.firstLine = m_NextLine;
-        request.markerAllowed = m_Items.IsMarkerAllowed();
+        request.parseState = m_Items.GetParseState();
         request.chunk = m_Items.GetChunkCount();
         // The last line held comes again first: a log that lost it (another manager's
         // Clear) is noticed and read afresh.
@@ -275,13 +300,79 @@ void QVLogPropertySheetPage::Refresh()
 
 void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
 {
-    // Cleared or started over since: those lines belong to another log.
-    if (result.request.generation != m_Generation)
+    if (result.request.action == QVLogLoader::Action::READ)
+        OnRead(result);
+    else
+        OnActionDone(result);
+    StartNext();
+}
+
+void QVLogPropertySheetPage::StartAction(QVLogLoader::Action action, const std::string& comment)
+{
+    if (!GetClient())
+        return;
+    QVLogLoader::Request request;
+    request.action = action;
+    request.server = m_Application->GetManager()->GetAddress();
+    request.comment = comment;
+    request.generation = m_Generation;
+    m_Actions.push_back(request);
+    StartNext();
+}
+
+void QVLogPropertySheetPage::StartNext()
+{
+    if (m_Loader->IsLoading())
+        return;
+    if (!m_Actions.empty())
     {
-        if (m_RefreshPending)
-            Refresh();
+        const QVLogLoader::Request request = m_Actions.front();
+        m_Actions.pop_front();
+        if (!m_Loader->Start(request))
+            m_Actions.push_front(request);
         return;
     }
+    if (m_RefreshPending)
+        Refresh();
+}
+
+void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
+{
+    struct ActionRow
+    {
+        QVLogLoader::Action action;
+        const wchar_t* failed;
+    };
+    static const ActionRow kActions[] = {
+        {QVLogLoader::Action::MARK, kMarkFailedAlert},
+        {QVLogLoader::Action::STATUS, kStatusFailedAlert},
+        {QVLogLoader::Action::COMMENT, kCommentFailedAlert},
+        {QVLogLoader::Action::CLEAR, kClearFailedAlert},
+    };
+    if (result.error.IsError())
+    {
+        // A Clear the server did not acknowledge keeps the rows: its log is as it was,
+        // or, cleared after all, the next refresh finds it new and reads it whole.
+        for (const ActionRow& row : kActions)
+            if (row.action == result.request.action)
+                ShowFailure(DialogParent(), DescribeFailure(row.failed, result.error));
+        return;
+    }
+    if (result.request.action != QVLogLoader::Action::CLEAR)
+    {
+        // Time for the server to write the lines before they are read.
+        m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
+        return;
+    }
+    StartOver();
+    UpdateButtons();
+}
+
+void QVLogPropertySheetPage::OnRead(QVLogLoader::Result& result)
+{
+    // Cleared or started over since: those lines belong to another log.
+    if (result.request.generation != m_Generation)
+        return;
     if (result.logChanged)
     {
         m_Reread = true;
@@ -298,7 +389,7 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
         if (!m_ReadFailureTold && m_Shown && m_Running)
         {
             m_ReadFailureTold = true;
-            DialogParent()->ShowMessage(Kel::String(kReadFailedAlert) + L"\n" + DescribeFailure(result.error));
+            ShowFailure(DialogParent(), DescribeFailure(kReadFailedAlert, result.error));
         }
         UpdateButtons();
         return;
@@ -309,7 +400,17 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
         StartOver();
     m_Reread = false;
     m_NextLine = result.request.firstLine + result.lines;
-    m_Items.Append(std::move(result.bytes), std::move(result.rows));
+    m_Items.Append(std::move(result.bytes), std::move(result.rows), result.parseState);
+    if (m_Items.DropOldest() > 0)
+    {
+        // The kept rows join the table again in slices: removing many of its rows
+        // one by one would hold the window.
+        m_RowsShown = 0;
+        if (m_Table.Get())
+            m_Table.Get()->RemoveAllRows();
+        m_RestingText = Counted(kDroppedText, m_Items.GetDroppedRows() + 1, m_Items.GetFirstKeptLine());
+        SetStateText(m_RestingText, false);
+    }
     if (m_ReadFailing)
     {
         m_ReadFailing = false;
@@ -319,8 +420,6 @@ void QVLogPropertySheetPage::OnLoaded(QVLogLoader::Result& result)
     EndProgress();
     ScheduleRows();
     UpdateButtons();
-    if (m_RefreshPending)
-        Refresh();
 }
 
 void QVLogPropertySheetPage::ScheduleRows()
@@ -346,7 +445,7 @@ void QVLogPropertySheetPage::AddRows()
     clock.start();
     while (m_RowsShown < count)
     {
-        table->InsertRow(table->GetRowCount(), static_cast<int>(m_RowsShown), false);
+        table->InsertRow(table->GetRowCount(), m_Items.GetRowId(m_RowsShown), false);
         ++m_RowsShown;
         if (m_RowsShown % kRowsPerClockLook == 0 && clock.elapsed() >= kSliceMs)
             break;
@@ -374,14 +473,12 @@ void QVLogPropertySheetPage::AddRows()
 
 void QVLogPropertySheetPage::InsertMark()
 {
-    if (QuorvisManagerClient* client = GetClient())
-        AfterInsert(client->LogMark());
+    StartAction(QVLogLoader::Action::MARK);
 }
 
 void QVLogPropertySheetPage::InsertStatus()
 {
-    if (QuorvisManagerClient* client = GetClient())
-        AfterInsert(client->LogStatus());
+    StartAction(QVLogLoader::Action::STATUS);
 }
 
 void QVLogPropertySheetPage::InsertComment()
@@ -392,31 +489,15 @@ void QVLogPropertySheetPage::InsertComment()
     if (!dialog.DoModal())
         return;
     RememberedComment() = dialog.GetComment();
-    // The dialog may have taken long: the client is asked for again.
-    if (QuorvisManagerClient* client = GetClient())
-        AfterInsert(client->LogComment(ToUTF8(dialog.GetComment())));
-}
-
-void QVLogPropertySheetPage::AfterInsert(const Error& error)
-{
-    if (error.IsError())
-        DialogParent()->ShowMessage(DescribeFailure(error));
-    else
-        m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
+    StartAction(QVLogLoader::Action::COMMENT, ToUTF8(dialog.GetComment()));
 }
 
 void QVLogPropertySheetPage::Clear()
 {
-    if (QuorvisManagerClient* client = GetClient())
+    if (GetClient())
     {
-        // A Clear the server did not acknowledge keeps the rows: its log is as it was,
-        // or, cleared after all, the next refresh finds it new and reads it whole.
-        const Error error = client->ClearLog();
-        if (error.IsError())
-        {
-            DialogParent()->ShowMessage(DescribeFailure(error));
-            return;
-        }
+        StartAction(QVLogLoader::Action::CLEAR);
+        return;
     }
     StartOver();
     UpdateButtons();
@@ -430,6 +511,9 @@ void QVLogPropertySheetPage::StartOver()
     if (m_Table.Get())
         m_Table.Get()->RemoveAllRows();
     m_NextLine = 1;
+    m_RestingText = Kel::String();
+    if (!m_ShowingProgress && !m_ReadFailing)
+        SetStateText(m_RestingText, false);
     EndProgress();
 }
 
@@ -457,7 +541,9 @@ void QVLogPropertySheetPage::SaveAs()
         return;
     std::string reason;
     if (!m_Items.SaveText(ToUTF8(target.GetPath()), reason))
-        DialogParent()->ShowMessage(WithName(kSaveFailed, target) + L"\n" + FromUTF8(reason));
+        ShowFailure(DialogParent(), WithName(kSaveFailed, target) + L"\n" + FromUTF8(reason));
+    else if (m_Items.GetDroppedRows() > 0)
+        DialogParent()->ShowMessage(Counted(kSavedFromText, m_Items.GetDroppedRows() + 1, m_Items.GetFirstKeptLine()));
 }
 
 void QVLogPropertySheetPage::FollowServerUptime()
@@ -475,6 +561,13 @@ void QVLogPropertySheetPage::FollowServerUptime()
     // line numbers.
     if ((!m_LastServer.empty() && server != m_LastServer) || (m_LastUptime >= 0 && status.m_Uptime < m_LastUptime))
     {
+        // A request to the server before (one that never ends, too) must not hold
+        // up this one's log: its result is dropped anyway.
+        if (server != m_LastServer)
+        {
+            m_Loader->Abort();
+            m_Actions.clear();
+        }
         StartOver();
         m_Reread = false;
         UpdateButtons();
@@ -502,7 +595,8 @@ void QVLogPropertySheetPage::SizeColumns()
     }
     const QStringList addresses = {QString::fromLatin1(kWidestAddress),
                                    ToQString(LoadResIdString(ResId(ControlPanelString::IDS_STATUS))),
-                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_COMMENT)))};
+                                   ToQString(LoadResIdString(ResId(ControlPanelString::IDS_COMMENT))),
+                                   QString::fromWCharArray(LogTableItemList::kServerNoteLabel)};
     for (const auto& column : {std::make_pair(LOG_COLUMN_TIME, times), std::make_pair(LOG_COLUMN_ADDRESS, addresses)})
     {
         const QString title = view->model()->headerData(column.first, Qt::Horizontal).toString();
@@ -521,7 +615,7 @@ void QVLogPropertySheetPage::SetStateText(const Kel::String& text, bool progress
 void QVLogPropertySheetPage::EndProgress()
 {
     if (m_ShowingProgress && !IsLoading())
-        SetStateText(Kel::String(), false);
+        SetStateText(m_RestingText, false);
 }
 
 void QVLogPropertySheetPage::UpdateButtons()

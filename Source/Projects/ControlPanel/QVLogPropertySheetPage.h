@@ -12,9 +12,16 @@
 // runs is done when it ends. New rows keep a view that showed the last row at the
 // bottom; a view scrolled elsewhere stays where it was.
 //
-// A failed download, Mark, Status or Comment is told in an alert with its reason; a
-// download that keeps failing is told once (while the page is in front and the server
-// runs), the state line says so meanwhile, and says when the log can be read again.
+// Mark, Status, Comment and Clear run off the GUI thread too, one after the other in
+// the order asked, and the window goes on meanwhile. A failed download, Mark, Status,
+// Comment or Clear is told in an alert that names the action, with its reason, and on
+// standard error; a download that keeps failing is told once (while the page is in
+// front and the server runs), the state line says so meanwhile, and says when the log
+// can be read again.
+//
+// The page keeps a bounded window of the log (LogTableItemList): once older lines were
+// dropped the state line says so, and Save As saves what is kept and says where it
+// starts.
 //
 // A server whose uptime went down since the last refresh was restarted or reloaded with
 // a new log, and another managed server has a log of its own: the page starts over as
@@ -34,6 +41,7 @@
 #include "Utils/TOwnedPtr.h"
 #include "Utils/TimeFormatter.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -83,8 +91,16 @@ public:
     static const wchar_t kShowingRowsText[];
     static const wchar_t kReadFailedText[];
     static const wchar_t kRecoveredText[];
-    // The alert of a failed download, before its reason.
+    // The state line once older lines were dropped, and the note after a Save As of
+    // what is kept.
+    static const wchar_t kDroppedText[];
+    static const wchar_t kSavedFromText[];
+    // The alerts of a failed request, before its reason.
     static const wchar_t kReadFailedAlert[];
+    static const wchar_t kMarkFailedAlert[];
+    static const wchar_t kStatusFailedAlert[];
+    static const wchar_t kCommentFailedAlert[];
+    static const wchar_t kClearFailedAlert[];
 
     // The application and the sheet are not owned and outlive the page.
     QVLogPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,
@@ -105,14 +121,19 @@ public:
     // another once it ends). Nothing unless the server runs and the manager has a client.
     void Refresh();
 
-    // Whether a load runs or read rows still wait for their turn in the table.
+    // Whether a request runs or waits, or read rows still wait for their turn in the
+    // table.
     bool IsLoading() const;
-    // The downloaded bytes since the last Clear.
+    // The downloaded bytes since the last Clear (those kept).
     const LogTableItemList& GetItems() const { return m_Items; }
+    // A smaller window than LogTableItemList keeps (for tests).
+    void SetKeptBounds(size_t rows, size_t bytes) { m_Items.SetKeptBounds(rows, bytes); }
 
-    // The sentence of a failed request and, on a new line, its reason, as the panel's
-    // error translator gives them.
-    static Kel::String DescribeFailure(const Error& error);
+    // The sentence naming what failed, the error's code after it, and on lines of
+    // their own its reason: the server's message and the detail (the socket's words,
+    // whom the panel waited for and how long); the translator's text when the error
+    // carries neither.
+    static Kel::String DescribeFailure(const wchar_t* sentence, const Error& error);
 
 private:
     void InsertMark();
@@ -120,9 +141,15 @@ private:
     void InsertComment();
     void Clear();
     void SaveAs();
-    // A Mark, Status or Comment request's outcome: the delayed refresh after success,
-    // the alert with the reason otherwise.
-    void AfterInsert(const Error& error);
+    // Queues a request that writes into the log; it runs once those before it have.
+    void StartAction(QVLogLoader::Action action, const std::string& comment = std::string());
+    // Starts the next queued request, else a refresh asked for meanwhile.
+    void StartNext();
+    // A Mark, Status, Comment or Clear's outcome: the delayed refresh (Clear: the rows
+    // start over) after success, the alert with the reason otherwise.
+    void OnActionDone(const QVLogLoader::Result& result);
+    // What a download's result changes.
+    void OnRead(QVLogLoader::Result& result);
     // The rows, the bytes and the counters as after Clear, without asking the server.
     void StartOver();
     // The server start from the manager's snapshot; another managed server or a lower
@@ -161,12 +188,16 @@ private:
     bool m_Reread;
     // A refresh was asked for while a load ran.
     bool m_RefreshPending;
+    // Requests that write into the log, waiting for the one that runs.
+    std::deque<QVLogLoader::Request> m_Actions;
     // A download failed and none has succeeded since; the state line says so.
     bool m_ReadFailing;
     // ... and its alert was shown.
     bool m_ReadFailureTold;
     // The state line says how far a load is.
     bool m_ShowingProgress;
+    // What the state line says when nothing else is to be said.
+    Kel::String m_RestingText;
     GuiTimer* m_Timer;
     TOwnedPtr<OneShotTimer> m_OneShotTimer;
     // Seconds since 1970 when the server started; 0 until known.

@@ -5,6 +5,8 @@
 #include "Utils/ResId.h"
 #include "Utils/TextEncodings.h"
 
+#include <algorithm>
+
 namespace {
 
 // Column widths of the address and message cells; a marker fills about two thirds of
@@ -42,15 +44,31 @@ int AddressLabelOf(LogRowKind kind)
     }
 }
 
+// The label of the server's own notes in the address column, for the kinds without
+// one of the string table.
+const wchar_t* OwnLabelOf(LogRowKind kind)
+{
+    switch (kind)
+    {
+        case LogRowKind::NOTE: return LogTableItemList::kServerNoteLabel;
+        default: return nullptr;
+    }
+}
+
 } // namespace
+
+const wchar_t LogTableItemList::kServerNoteLabel[] = L"(Server)";
 
 LogTableItemList::LogTableItemList() = default;
 LogTableItemList::~LogTableItemList() = default;
 
-void LogTableItemList::Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows)
+void LogTableItemList::Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows,
+                              const LogParseState& state)
 {
     if (bytes.empty())
         return;
+    m_ParseState = state;
+    m_KeptBytes += bytes.size();
     m_Chunks.push_back(std::move(bytes));
     if (m_Rows.empty())
         m_Rows = std::move(rows);
@@ -63,11 +81,72 @@ void LogTableItemList::Clear()
     // Given back, not kept for the next log.
     std::vector<std::vector<unsigned char>>().swap(m_Chunks);
     std::vector<LogRow>().swap(m_Rows);
+    m_ParseState = LogParseState();
+    m_KeptBytes = 0;
+    m_DroppedRows = 0;
+    m_DroppedLines = 0;
+}
+
+size_t LogTableItemList::DropOldest()
+{
+    if (m_Rows.size() < 2 || (m_Rows.size() <= m_MaxRows && m_KeptBytes <= m_MaxBytes))
+        return 0;
+    // Where each row's line begins, as bytes before it among those kept.
+    std::vector<size_t> chunkStarts(m_Chunks.size());
+    for (size_t i = 1; i < m_Chunks.size(); ++i)
+        chunkStarts[i] = chunkStarts[i - 1] + m_Chunks[i - 1].size();
+    auto lineStart = [&](const LogRow& row) {
+        const std::vector<unsigned char>& chunk = m_Chunks[row.chunk];
+        size_t at = row.kind == LogRowKind::MESSAGE || row.kind == LogRowKind::STATUS
+                        ? std::min(row.fieldStart, row.textStart)
+                        : row.textStart;
+        at = std::min(at, chunk.size());
+        while (at > 0 && chunk[at - 1] != '\n')
+            --at;
+        return at;
+    };
+    const size_t keepRows = m_MaxRows / 4 * kKeptQuartersAfterDrop;
+    const size_t keepBytes = m_MaxBytes / 4 * kKeptQuartersAfterDrop;
+    size_t first = m_Rows.size() > keepRows ? m_Rows.size() - keepRows : 0;
+    // The last row always stays.
+    while (first + 1 < m_Rows.size() &&
+           m_KeptBytes - (chunkStarts[m_Rows[first].chunk] + lineStart(m_Rows[first])) > keepBytes)
+        ++first;
+    if (first == 0)
+        return 0;
+
+    const uint32_t cutChunk = m_Rows[first].chunk;
+    const size_t cut = lineStart(m_Rows[first]);
+    for (uint32_t i = 0; i < cutChunk; ++i)
+        m_DroppedLines += static_cast<uint64_t>(CountLogLines(reinterpret_cast<const char*>(m_Chunks[i].data()),
+                                                               m_Chunks[i].size()));
+    m_DroppedLines += static_cast<uint64_t>(CountLogLines(reinterpret_cast<const char*>(m_Chunks[cutChunk].data()), cut));
+    m_KeptBytes -= chunkStarts[cutChunk] + cut;
+    if (cut > 0)
+        m_Chunks[cutChunk] = std::vector<unsigned char>(m_Chunks[cutChunk].begin() + static_cast<ptrdiff_t>(cut),
+                                                        m_Chunks[cutChunk].end());
+    m_Chunks.erase(m_Chunks.begin(), m_Chunks.begin() + cutChunk);
+    m_Rows.erase(m_Rows.begin(), m_Rows.begin() + static_cast<ptrdiff_t>(first));
+    for (LogRow& row : m_Rows)
+    {
+        if (row.chunk == cutChunk)
+        {
+            row.fieldStart = row.fieldStart >= cut ? static_cast<uint32_t>(row.fieldStart - cut) : 0;
+            row.textStart = static_cast<uint32_t>(row.textStart - cut);
+        }
+        row.chunk -= cutChunk;
+    }
+    m_DroppedRows += first;
+    return first;
 }
 
 const LogRow* LogTableItemList::FindByRowId(int rowId) const
 {
-    return rowId >= 0 && static_cast<size_t>(rowId) < m_Rows.size() ? &m_Rows[static_cast<size_t>(rowId)] : nullptr;
+    if (rowId < 0 || rowId >= kRowIdRange)
+        return nullptr;
+    const uint64_t range = kRowIdRange;
+    const size_t index = static_cast<size_t>((static_cast<uint64_t>(rowId) + range - m_DroppedRows % range) % range);
+    return index < m_Rows.size() ? &m_Rows[index] : nullptr;
 }
 
 Kel::String LogTableItemList::Decode(const LogRow& row, uint32_t start, uint32_t length) const
@@ -85,7 +164,9 @@ bool LogTableItemList::GetCellText(int rowId, int columnId, Kel::String& text) c
         return false;
     switch (columnId)
     {
-        case LOG_COLUMN_LINE: text = Kel::String::FromInt(rowId + 1); return true;
+        case LOG_COLUMN_LINE:
+            text = Kel::String::FromInt64(static_cast<int64_t>(m_DroppedRows + static_cast<uint64_t>(row - m_Rows.data()) + 1));
+            return true;
         case LOG_COLUMN_TIME:
             text = row->time == LogRow::kNoTime
                        ? Kel::String()
@@ -96,6 +177,8 @@ bool LogTableItemList::GetCellText(int rowId, int columnId, Kel::String& text) c
                 text = MakeDashes(kAddressColumnWidth);
             else if (const int label = AddressLabelOf(row->kind))
                 text = LoadResIdString(ResId(label));
+            else if (const wchar_t* own = OwnLabelOf(row->kind))
+                text = Kel::String(own);
             else
                 text = Decode(*row, row->fieldStart, row->fieldLength);
             return true;

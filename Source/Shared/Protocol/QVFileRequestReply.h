@@ -6,6 +6,7 @@
 #include "Gui/GuiServices/DiskFile.h"
 #include "Utils/KelString.h"
 
+#include <functional>
 #include <memory>
 
 class QVFileRequestReply
@@ -24,6 +25,15 @@ public:
     // has been handled.
     void SetDeleteAfterSending(bool on) { m_DeleteAfterSending = on; }
     bool GetDeleteAfterSending() const { return m_DeleteAfterSending; }
+    // Instead of a file set now: called once the acceptance has gone out (the
+    // requester waits only seconds for it), to set the file (a person picks it).
+    void SetChooser(std::function<void(QVFileRequestReply&)> chooser) { m_Chooser = std::move(chooser); }
+    bool HasChooser() const { return static_cast<bool>(m_Chooser); }
+    void Choose()
+    {
+        if (m_Chooser)
+            m_Chooser(*this);
+    }
     void SetName(const Kel::String& name) { m_Name = name; }
     // The name; when empty, the existing file's name without its extension.
     Kel::String GetName() const;
@@ -32,4 +42,5 @@ private:
     std::unique_ptr<DiskFile> m_File;
     bool m_DeleteAfterSending;
     Kel::String m_Name;
+    std::function<void(QVFileRequestReply&)> m_Chooser;
 };

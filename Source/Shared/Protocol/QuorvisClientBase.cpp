@@ -10,6 +10,7 @@
 #include "Utils/TimeServices.h"
 
 #include <cstring>
+#include <poll.h>
 
 namespace {
 // Bounds the datagrams read in one look, so a flood cannot hold a wait forever.
@@ -159,25 +160,23 @@ bool QuorvisClientBase::HasPendingMessage(int timeoutSeconds)
         return true;
     if (!Connect())
         return false;
-    try
-    {
-        return m_Socket.GetObject()->GetDatagramSocket().WaitForData(timeoutSeconds);
-    }
-    catch (const KNException&)
-    {
-        return false;
-    }
+    if (timeoutSeconds <= 0)
+        return !IsAborted() && HasDatagramWaiting();
+    const uint64_t deadline = GetMillisecondClock() + static_cast<uint64_t>(timeoutSeconds) * 1000;
+    const int descriptor = m_Socket.GetObject()->GetDatagramSocket().GetSocket().GetDescriptor();
+    return WaitReady(descriptor, POLLIN, deadline) == QVAbortSignal::WAIT_READY;
 }
 
 bool QuorvisClientBase::WaitForReply(const std::string& replyTag, unsigned seconds,
                                      std::vector<std::string>* replyArguments)
 {
-    const uint64_t attempts = (static_cast<uint64_t>(seconds) * 1000 + QVProtocol::kReplyAttemptMilliseconds - 1) /
-                              QVProtocol::kReplyAttemptMilliseconds;
-    for (uint64_t attempt = 0; attempt < attempts; ++attempt)
+    if (seconds == 0)
+        return false;
+    const uint64_t deadline = GetMillisecondClock() + static_cast<uint64_t>(seconds) * 1000;
+    for (;;)
     {
-        if (attempt > 0)
-            SleepMilliseconds(QVProtocol::kReplyAttemptMilliseconds);
+        if (IsAborted())
+            return false;
         // Every datagram waiting at this look is read; the others are queued.
         for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read)
         {
@@ -192,8 +191,11 @@ bool QuorvisClientBase::WaitForReply(const std::string& replyTag, unsigned secon
             }
             m_Queue.PushBack(message);
         }
+        QuorvisClientSocket* socket = m_Socket.GetObject();
+        if (!socket || WaitReady(socket->GetDatagramSocket().GetSocket().GetDescriptor(), POLLIN, deadline) !=
+                           QVAbortSignal::WAIT_READY)
+            return false;
     }
-    return false;
 }
 
 Error QuorvisClientBase::SendRequest(const std::string& tag, const std::vector<std::string>& arguments,
@@ -244,6 +246,16 @@ Error QuorvisClientBase::NoAnswer(int32_t code, int seconds) const
 {
     return ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) + " within " +
                                      std::to_string(seconds) + " s");
+}
+
+void QuorvisClientBase::Abort()
+{
+    m_Abort.Raise();
+}
+
+Error QuorvisClientBase::Cancelled()
+{
+    return ProtocolFailure(PROTOCOL_NOT_SENT, "The request was cancelled");
 }
 
 void QuorvisClientBase::EnsureStreamSocket()

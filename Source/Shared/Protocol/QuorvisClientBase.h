@@ -4,6 +4,7 @@
 // and the management client: its socket, sending, reading one message, waiting
 // for a reply and the request-with-reply exchange.
 
+#include "Protocol/QVAbortSignal.h"
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageQueue.h"
 #include "Protocol/QVServerAddress.h"
@@ -47,10 +48,11 @@ public:
     // The oldest queued message, else one read from the socket.
     bool GetNextMessage(QVMessage& message);
     // True at once when a message is queued; otherwise waits up to the time-out
-    // for a datagram (0 looks without waiting).
+    // for a datagram (0 looks without waiting). False once aborted.
     bool HasPendingMessage(int timeoutSeconds);
-    // Waits in counted attempts of 20 ms for a message with the reply tag; every
-    // other message read meanwhile is queued. 0 seconds makes no attempt.
+    // Waits up to the seconds for a message with the reply tag, reading each
+    // datagram as it comes; every other message read meanwhile is queued. 0
+    // seconds reads nothing. False without the reply, and at once when aborted.
     bool WaitForReply(const std::string& replyTag, unsigned seconds, std::vector<std::string>* replyArguments);
     // Sends and waits for the reply. Stale replies of that tag are dropped first.
     // Error(18, 302) when not connected, (18, 309) when not sent, (18, 326)
@@ -59,6 +61,24 @@ public:
                       std::vector<std::string>& replyArguments, int seconds);
     // Makes the (unconnected) stream socket of the existing client socket.
     void EnsureStreamSocket();
+
+    // Thread-safe, from any thread, at any time: every request running on this
+    // client ends as soon as its wait wakes (at once, well within 100 ms), and
+    // every one started later ends before it sends, each with Cancelled(). For
+    // good: an aborted client answers nothing again. Used to close a program
+    // that must not wait for a server.
+    void Abort();
+    bool IsAborted() const { return m_Abort.IsRaised(); }
+    // Error(18, 309) whose detail is "The request was cancelled".
+    static Error Cancelled();
+    // Waits until the descriptor is ready for the poll events, the millisecond
+    // clock (GetMillisecondClock) reaches deadlineMs, or Abort is called.
+    QVAbortSignal::Wait WaitReady(int descriptor, short events, uint64_t deadlineMs) const
+    {
+        return m_Abort.WaitReady(descriptor, events, deadlineMs);
+    }
+    // The same wait for the framed stream transfer.
+    StreamWaiter& GetStreamWaiter() { return m_Abort.GetStreamWaiter(); }
     // Error(18, 302) for a host no look-up found: "Host "name" not found".
     static Error HostNotFound(const std::string& host);
     // Error(18, code) for a request that got no answer: its detail names the server
@@ -81,4 +101,5 @@ private:
     int m_ServerPort;
     TDeleterHelper<QuorvisClientSocket> m_Socket;
     QVMessageQueue m_Queue;
+    QVAbortSignal m_Abort;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class DiskFile;
+class Error;
 class QVFileRequestReply;
 
 // The codes OnServerNotice receives.
@@ -62,6 +63,9 @@ public:
     {
         return false;
     }
+    // This copy accepted another's file request: how sending the file ended (an
+    // error when none was chosen or the stream failed).
+    virtual void OnFileRequestAnswered(int32_t /*requesterId*/, const Error& /*result*/) {}
     // A holder declined this copy's file request.
     virtual void OnFileRequestRejected(int32_t /*holderId*/) {}
     // A Notice arrived.

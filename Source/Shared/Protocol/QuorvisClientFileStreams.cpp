@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kTransferReplySeconds = 5;
+// Why an accepted file request sent nothing.
+const wchar_t kNoFileChosen[] = L"No file was chosen to send.";
 // Fresh names tried for one received file before giving up.
 constexpr int kMaxReceivedNameTries = 16;
 
@@ -278,14 +280,22 @@ void QuorvisClient::HandleFileRequest(int32_t requesterId, int32_t value)
     bool accept = false;
     for (QuorvisClientCallback* callback : m_Callbacks)
         accept = callback->OnFileRequested(requesterId, value, reply) || accept;
+    // The acceptance goes at once: the file may still be chosen, and the server waits
+    // only seconds for the answer but longer for the stream.
+    const bool sending = accept && (reply.GetFile() || reply.HasChooser());
+    SendMessage(QVTag::FileRequestAnswer, {QVProtocol::Flag(sending)});
+    if (!sending)
+        return;
+    if (!reply.GetFile())
+        reply.Choose();
     DiskFile* file = reply.GetFile();
     // A file made only for this answer goes once the request is handled, also
     // when the transfer fails.
     TemporaryDiskObjects madeForAnswer;
     if (file && reply.GetDeleteAfterSending())
         madeForAnswer.m_Files.push_back(*file);
-    const bool sending = accept && file;
-    SendMessage(QVTag::FileRequestAnswer, {QVProtocol::Flag(sending)});
-    if (sending)
-        SendRequestedFile(requesterId, *file, value, reply.GetName());
+    const Error result = file ? SendRequestedFile(requesterId, *file, value, reply.GetName())
+                              : Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(), kNoFileChosen);
+    for (QuorvisClientCallback* callback : m_Callbacks)
+        callback->OnFileRequestAnswered(requesterId, result);
 }

@@ -15,8 +15,14 @@ bool QuorvisManager::Connect(const QVServerAddress& address)
 {
     boost::mutex::scoped_lock clientLock(m_ClientMutex);
     m_Address = address;
-    m_Client.ResetObject(new QuorvisManagerClient(m_Address));
-    return m_Client.GetObject()->Connect();
+    QuorvisManagerClient* client = new QuorvisManagerClient(m_Address);
+    {
+        boost::mutex::scoped_lock abortLock(m_AbortMutex);
+        if (m_Aborted)
+            client->Abort();
+        m_Client.ResetObject(client);
+    }
+    return client->Connect();
 }
 
 bool QuorvisManager::Disconnect()
@@ -25,9 +31,18 @@ bool QuorvisManager::Disconnect()
     if (QuorvisManagerClient* client = m_Client.GetObject())
     {
         client->Disconnect();
+        boost::mutex::scoped_lock abortLock(m_AbortMutex);
         m_Client.DeleteObject();
     }
     return true;
+}
+
+void QuorvisManager::Abort()
+{
+    boost::mutex::scoped_lock abortLock(m_AbortMutex);
+    m_Aborted = true;
+    if (QuorvisManagerClient* client = m_Client.GetObject())
+        client->Abort();
 }
 
 void QuorvisManager::Refresh(int timeoutSeconds)

@@ -44,6 +44,10 @@ public:
     bool Disconnect();
     // Null before Connect. Requests go through it.
     QuorvisManagerClient* GetClient() const { return m_Client.GetObject(); }
+    // Thread-safe, from any thread: aborts the request the client is running and
+    // every later one (QuorvisClientBase::Abort), those of every client a later
+    // Connect makes included. For a program that is closing.
+    void Abort();
 
     // Reads the server's status and publishes it; a failed read publishes an
     // invalid snapshot (also without a client).
@@ -70,4 +74,8 @@ private:
     // Held by Connect, Disconnect and the exchange of Refresh, so the client is
     // never replaced under a refresh.
     boost::mutex m_ClientMutex;
+    // Held while the client is replaced or deleted and by Abort, which must not
+    // wait for a running exchange.
+    boost::mutex m_AbortMutex;
+    bool m_Aborted = false;
 };

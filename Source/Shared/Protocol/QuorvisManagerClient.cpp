@@ -16,6 +16,7 @@
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ScopedLock.h"
 #include "Utils/StdStringFunctions.h"
+#include "Utils/TimeServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +32,11 @@ namespace {
 Error ProtocolError(int32_t code)
 {
     return Error(kProtocolErrorCategory, code);
+}
+
+Error ProtocolFailure(int32_t code, const std::string& detail)
+{
+    return Error(kProtocolErrorCategory, code, Kel::String(), FromUTF8(detail));
 }
 
 // The result an acknowledgement stands for: its code (0 is success), then the
@@ -133,6 +139,8 @@ void QuorvisManagerClient::DrainStaleReplies(const std::vector<std::string>& tag
 Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& arguments)
 {
     ScopedLock lock(m_ClientMutex);
+    if (IsAborted())
+        return Cancelled();
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
     try
     {
@@ -144,6 +152,8 @@ Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& argu
         std::vector<std::string> reply;
         if (WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &reply) && !reply.empty())
             result = ResultOfReply(reply);
+        else if (IsAborted())
+            result = Cancelled();
     }
     catch (const KNException& e)
     {
@@ -155,6 +165,8 @@ Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& argu
 Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& arguments, std::string& value)
 {
     ScopedLock lock(m_ClientMutex);
+    if (IsAborted())
+        return Cancelled();
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
     try
     {
@@ -164,7 +176,7 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
             return notSent;
         std::vector<std::string> reply;
         if (!WaitForReply(QVTag::VariableValue, QVManagement::kReplySeconds, &reply))
-            return NoAnswer(PROTOCOL_NO_REPLY, QVManagement::kReplySeconds);
+            return IsAborted() ? Cancelled() : NoAnswer(PROTOCOL_NO_REPLY, QVManagement::kReplySeconds);
         result = ProtocolError(PROTOCOL_NO_REPLY);
         if (reply.size() >= 2 && ProtocolInt(reply[0]) == 1)
         {
@@ -182,6 +194,8 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
 Error QuorvisManagerClient::SendCommand(const char* tag)
 {
     ScopedLock lock(m_ClientMutex);
+    if (IsAborted())
+        return Cancelled();
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
     try
     {
@@ -220,6 +234,8 @@ Error QuorvisManagerClient::QuitServer()
 Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments)
 {
     ScopedLock lock(m_ClientMutex);
+    if (IsAborted())
+        return Cancelled();
     Error result = TryConnect();
     if (result.IsError())
         return result;
@@ -230,7 +246,7 @@ Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vect
         return notSent;
     result = NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
     if (!HasPendingMessage(QVManagement::kReplySeconds))
-        return result;
+        return IsAborted() ? Cancelled() : result;
     QVMessage message;
     while (GetNextMessage(message))
     {
@@ -241,7 +257,7 @@ Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vect
         // Records of the clients named and anything else are dropped.
         HasPendingMessage(QVManagement::kAfterAcknowledgementSeconds);
     }
-    return result;
+    return result.IsError() && IsAborted() ? Cancelled() : result;
 }
 
 Error QuorvisManagerClient::CloseClients(const std::vector<std::string>& selectors)
@@ -262,6 +278,8 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
                                                     int seconds, std::vector<std::string>* extra)
 {
     ScopedLock lock(m_ClientMutex);
+    if (IsAborted())
+        return Cancelled();
     Error result = ProtocolError(PROTOCOL_NOT_SENT);
     try
     {
@@ -271,7 +289,7 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
         if (SendMessage(tag, arguments, &notSent) <= 0)
             return notSent;
         if (!WaitForReply(QVTag::Acknowledgement, seconds > 0 ? static_cast<unsigned>(seconds) : 0, &reply))
-            return NoAnswer(PROTOCOL_NOT_SENT, seconds);
+            return IsAborted() ? Cancelled() : NoAnswer(PROTOCOL_NOT_SENT, seconds);
         if (reply.empty())
             return kNoError;
         result = ResultOfReply(reply);
@@ -300,9 +318,46 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
                                                                          : ProtocolError(PROTOCOL_FILE_NOT_WRITTEN);
 }
 
+Error QuorvisManagerClient::ConnectStream(SimpleTCPSocket& stream, const KNIPAddr& server)
+{
+    // Without blocking, so that Abort ends the wait for a server that never takes
+    // the connection.
+    KNTCPSocket& socket = stream.GetSocket();
+    if (!socket.SetNonBlocking())
+        return ProtocolFailure(PROTOCOL_NOT_SENT,
+                               "The stream link could not be opened: " + std::string(std::strerror(errno)));
+    int failure = 0;
+    if (::connect(socket.GetDescriptor(), server.GetSockAddr(), KNIPAddr::GetSockAddrSize()) != 0)
+    {
+        failure = errno;
+        if (failure == EINPROGRESS)
+        {
+            const uint64_t deadline = GetMillisecondClock() +
+                                      static_cast<uint64_t>(QVProtocol::kStreamConnectSeconds) * kMillisecondsPerSecond;
+            const QVAbortSignal::Wait wait = WaitReady(socket.GetDescriptor(), POLLOUT, deadline);
+            if (wait == QVAbortSignal::WAIT_ABORTED)
+                return Cancelled();
+            socklen_t size = sizeof(failure);
+            if (wait == QVAbortSignal::WAIT_TIMED_OUT)
+                failure = ETIMEDOUT;
+            else if (::getsockopt(socket.GetDescriptor(), SOL_SOCKET, SO_ERROR, &failure, &size) != 0)
+                failure = errno;
+        }
+    }
+    if (!socket.SetBlocking() && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        return ProtocolFailure(PROTOCOL_NOT_SENT, "The stream link to " + GetServerHost() + ":" +
+                                                      std::to_string(GetServerPort()) +
+                                                      " could not be opened: " + std::strerror(failure));
+    return kNoError;
+}
+
 Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>& payload)
 {
     ScopedLock lock(m_ClientMutex);
+    if (IsAborted())
+        return Cancelled();
     payload.clear();
     Error result = TryConnect();
     if (result.IsError())
@@ -317,7 +372,7 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
         if (SendMessage(QVTag::OpenStreamLinkRequest, {}, &notSent) <= 0)
             return notSent;
         if (!WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, nullptr))
-            return NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
+            return IsAborted() ? Cancelled() : NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
         KNIPAddr server(GetServerHost().c_str(), GetServerPort());
         EnsureStreamSocket();
         QuorvisClientSocket* socket = GetClientSocket();
@@ -326,10 +381,17 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
             return result;
         if (!stream->IsOpen())
             stream->Create();
-        stream->Connect(server, QVProtocol::kStreamConnectSeconds);
-        asked = SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)}) > 0;
-        if (stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameSeconds) >= 0)
-            result = kNoError;
+        result = ConnectStream(*stream, server);
+        if (!result.IsError())
+        {
+            result = ProtocolError(PROTOCOL_NOT_SENT);
+            asked =
+                SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)}) > 0;
+            if (stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameLimit, &GetStreamWaiter()) >= 0)
+                result = kNoError;
+            else if (IsAborted())
+                result = Cancelled();
+        }
     }
     catch (const KNException& e)
     {
@@ -339,7 +401,8 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
     }
     // A server that has no log to send says why before it closes the link.
     std::vector<std::string> refusal;
-    if (asked && result.IsError() && WaitForReply(QVTag::Acknowledgement, QVManagement::kRefusalSeconds, &refusal) &&
+    if (asked && result.IsError() && !IsAborted() &&
+        WaitForReply(QVTag::Acknowledgement, QVManagement::kRefusalSeconds, &refusal) &&
         ResultOfReply(refusal).IsError())
         result = ResultOfReply(refusal);
     if (stream)
@@ -365,6 +428,8 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
 Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds)
 {
     ScopedLock lock(m_ClientMutex);
+    if (IsAborted())
+        return Cancelled();
     Error result = kNoError;
     status.Clear();
     if (Connect())
@@ -383,6 +448,11 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
                   PreferenceText::FromUtf8(
                       std::to_string(status.m_Clients.size()) + " of " + std::to_string(status.m_ClientCount) +
                       " client records received (receive buffer " + std::to_string(ReceiveBufferBytes()) + " bytes)"));
+    }
+    if (IsAborted())
+    {
+        status.m_Valid = 0;
+        return Cancelled();
     }
     if (result.IsError())
         status.m_Valid = 0;
@@ -448,11 +518,12 @@ Error QuorvisManagerClient::ReadStatusReply(QVServerStatus& status, int timeoutS
         {
             // Each wait for the next datagram lasts up to the time-out; when it
             // runs out, the count check says what is missing.
-            pollfd entry = {descriptor, POLLIN, 0};
-            const int ready = ::poll(&entry, 1, timeoutSeconds * kMillisecondsPerSecond);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
+            const uint64_t quietEnd =
+                GetMillisecondClock() + static_cast<uint64_t>(std::max(timeoutSeconds, 0)) * kMillisecondsPerSecond;
+            const QVAbortSignal::Wait wait = WaitReady(descriptor, POLLIN, quietEnd);
+            if (wait == QVAbortSignal::WAIT_ABORTED)
+                failure = Cancelled();
+            if (wait != QVAbortSignal::WAIT_READY)
                 break;
             continue;
         }

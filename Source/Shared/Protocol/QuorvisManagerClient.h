@@ -11,17 +11,23 @@
 #include "Protocol/QuorvisClientBase.h"
 #include "Utils/Error.h"
 #include "Utils/KelString.h"
+#include "Utils/Network/FrameFormat.h"
 #include "Utils/TryMutex.h"
 
 #include <string>
 #include <vector>
 
 class QVServerStatus;
+class SimpleTCPSocket;
+class KNIPAddr;
 
 namespace QVManagement {
 // Waits of the management requests.
 inline constexpr int kReplySeconds = 5;
 inline constexpr int kLogFrameSeconds = 5;
+// The log's whole frame: its header within kLogFrameSeconds, then one more second for
+// every MiB it announces, so that a server that trickles bytes cannot stretch it.
+inline constexpr FrameTimeLimit kLogFrameLimit = {kLogFrameSeconds, 1024 * 1024};
 // A failed log download looks this long for the server's word on why.
 inline constexpr int kRefusalSeconds = 1;
 // After a close or warn acknowledgement, one more look of this length.
@@ -128,6 +134,8 @@ public:
 
 private:
     Error SendCommand(const char* tag);
+    // Connects the log's stream link within the stream's connect time; Abort ends the wait.
+    Error ConnectStream(SimpleTCPSocket& stream, const KNIPAddr& server);
     Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments);
     // Drops every reply of the tags already queued or waiting on the socket, so
     // a late reply to an earlier request is never taken for this one's.

@@ -343,15 +343,30 @@ bool QuorvisSettings::IsSettableAddressPattern(const std::string& pattern)
 std::string QuorvisSettings::AddressPatternProblem(const std::string& pattern)
 {
     if (!IsValidAddressPattern(pattern))
-        return "An address pattern is up to four numbers from 0 to 255 or *, separated by dots, optionally "
-               "followed by :port.";
-    // The address part only: the port that may follow is always a number.
-    const std::string address = pattern.substr(0, pattern.find_first_of(":("));
-    const size_t wildcard = address.find('*');
-    if (wildcard != std::string::npos && std::any_of(address.begin() + static_cast<std::ptrdiff_t>(wildcard),
-                                                     address.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return "An address pattern is up to four numbers from 0 to 255 or *, separated by dots.";
+    // The gate sees a sender's address only: a port in a pattern would never be looked at.
+    const size_t port = pattern.find_first_of(":(");
+    if (port != std::string::npos)
+        return "A port is never compared: the access lists match addresses only, so a pattern has no :port.";
+    const size_t wildcard = pattern.find('*');
+    if (wildcard != std::string::npos && std::any_of(pattern.begin() + static_cast<std::ptrdiff_t>(wildcard),
+                                                     pattern.end(), [](unsigned char c) { return std::isdigit(c); }))
         return "A number after a * is never compared: matching stops at the first *.";
     return std::string();
+}
+
+std::string QuorvisSettings::DescribeMatch(const std::string& pattern)
+{
+    long long numbers[kAddressParts] = {};
+    const int parts = ReadDottedNumbers(pattern, numbers);
+    if (parts == 0)
+        return "every address";
+    std::string text;
+    for (int i = 0; i < kAddressParts; ++i)
+        text += (i ? "." : "") + (i < parts ? std::to_string(numbers[i]) : std::string("*"));
+    if (pattern.find_first_of(":(") != std::string::npos)
+        text += " from any port";
+    return text;
 }
 
 bool QuorvisSettings::IsValidPasswordDigest(const std::string& digest)

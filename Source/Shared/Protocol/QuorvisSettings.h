@@ -86,15 +86,22 @@ public:
     // first difference, pattern minus address.
     static int CompareAddressPattern(const std::string& pattern, const std::string& address);
     // A dotted quad whose parts are numbers or "*" (one to four parts), optionally
-    // followed by ":port" or "(port)".
+    // followed by ":port" or "(port)": the shape of any pattern an older store holds.
     static bool IsValidAddressPattern(const std::string& pattern);
-    // A valid pattern that means what it says: no number after a "*" ("*.1.2.3",
+    // A pattern that means what it says, the one rule for every entry, set or stored:
+    // no port (the gate sees a sender's address only, so a port would be ignored and
+    // the pattern match every port), and no number after a "*" ("*.1.2.3",
     // "10.*.0.1"), which the comparison would ignore and so match far more than
-    // written. Stored lists are read as they are; new entries must be settable.
+    // written.
     static bool IsSettableAddressPattern(const std::string& pattern);
     // Why a pattern is not settable, as one sentence for a person (the server's
-    // refusal and the control panel's fields say the same); empty when it is.
+    // refusal, its note of a stored entry and the control panel's fields say the
+    // same); empty when it is.
     static std::string AddressPatternProblem(const std::string& pattern);
+    // What a valid pattern matched when it was read up to its first "*" or port,
+    // as older servers read every pattern: "every address", "10.*.*.*",
+    // "127.0.0.5 from any port".
+    static std::string DescribeMatch(const std::string& pattern);
     // 32 lower-case hex characters.
     static bool IsValidPasswordDigest(const std::string& digest);
     // The digest equals the stored one, compared in constant time. Always false
@@ -102,8 +109,13 @@ public:
     bool IsTeacherPassword(const std::string& digest) const;
 
     // Reads the settings from the store's tree (meant for a fresh object: the
-    // lists are appended to). Invalid stored patterns are skipped and logged.
+    // lists are appended to). Invalid stored patterns are skipped and logged; a
+    // valid one that the rule refuses (IsSettableAddressPattern) is skipped too,
+    // and GetLoadNotes says which it was, why and what it matched before.
     void Load(Preferences& store);
+    // One sentence per stored entry the last Load read differently from older
+    // servers (it skipped it), for the server to say at start.
+    const std::vector<std::string>& GetLoadNotes() const { return m_LoadNotes; }
     // Writes every key into the store's tree and saves the store.
     bool Save(Preferences& store) const;
 
@@ -131,6 +143,7 @@ private:
     AccessList m_ManagerAllow;
     AccessList m_ManagerBlock;
     std::string m_Password;
+    std::vector<std::string> m_LoadNotes;
     ParsedList m_ParsedClientAllow;
     ParsedList m_ParsedClientBlock;
     ParsedList m_ParsedManagerAllow;

@@ -33,13 +33,15 @@ struct ListKey
 {
     const wchar_t* key;
     int kind;
+    // The variable a manager sets the list by: the name an administrator knows.
+    QVServerVariable variable;
 };
 // The order in which the lists are written.
 const ListKey kListKeys[] = {
-    {kClientAccessKey, QuorvisSettings::ALLOW_CLIENT},
-    {kClientBlockKey, QuorvisSettings::BLOCK_CLIENT},
-    {kManagerAccessKey, QuorvisSettings::ALLOW_MANAGE},
-    {kManagerBlockKey, QuorvisSettings::BLOCK_MANAGE},
+    {kClientAccessKey, QuorvisSettings::ALLOW_CLIENT, VARIABLE_ALLOWED_CLIENTS},
+    {kClientBlockKey, QuorvisSettings::BLOCK_CLIENT, VARIABLE_BLOCKED_CLIENTS},
+    {kManagerAccessKey, QuorvisSettings::ALLOW_MANAGE, VARIABLE_ALLOWED_MANAGERS},
+    {kManagerBlockKey, QuorvisSettings::BLOCK_MANAGE, VARIABLE_BLOCKED_MANAGERS},
 };
 
 // Control characters of a stored text are not written to the error stream as they are.
@@ -56,18 +58,28 @@ bool HasChildren(const TreeNode* node)
     return node && node->GetChildCount() > 0;
 }
 
-// Appends the valid patterns stored under the key; true when the key held any entry.
-bool ReadList(const TreeNode* root, const wchar_t* key, std::vector<std::string>& list)
+// Appends the patterns stored under the list's key that the rule takes; a valid one
+// it refuses gets a note. True when the key held any entry.
+bool ReadList(const TreeNode* root, const ListKey& listKey, std::vector<std::string>& list,
+              std::vector<std::string>& notes)
 {
+    const wchar_t* key = listKey.key;
     const TreeNode* node = root ? root->FindChild(Kel::String(key)) : nullptr;
     if (!HasChildren(node))
         return false;
     for (size_t i = 0; i < node->GetChildCount(); ++i)
     {
         std::string pattern = ToUTF8(node->GetChildAt(i)->GetValue());
-        if (QuorvisSettings::IsValidAddressPattern(pattern))
+        if (QuorvisSettings::IsSettableAddressPattern(pattern))
         {
             list.push_back(pattern);
+        }
+        else if (QuorvisSettings::IsValidAddressPattern(pattern))
+        {
+            // Older servers read it up to its first "*" or port.
+            notes.push_back("The stored " + VariableName(listKey.variable) + " entry \"" + pattern +
+                            "\" is not read: " + QuorvisSettings::AddressPatternProblem(pattern) +
+                            " Before, it matched " + QuorvisSettings::DescribeMatch(pattern) + ".");
         }
         else
         {
@@ -111,10 +123,11 @@ void QuorvisSettings::Load(Preferences& store)
     // The store read its file when it was made: there is nothing to synchronise.
     const TreeNode* root = store.GetRootNode();
 
-    const bool clientAccessRead = ReadList(root, kClientAccessKey, m_ClientAllow);
-    ReadList(root, kClientBlockKey, m_ClientBlock);
-    const bool managerAccessRead = ReadList(root, kManagerAccessKey, m_ManagerAllow);
-    ReadList(root, kManagerBlockKey, m_ManagerBlock);
+    m_LoadNotes.clear();
+    const bool clientAccessRead = ReadList(root, kListKeys[0], m_ClientAllow, m_LoadNotes);
+    ReadList(root, kListKeys[1], m_ClientBlock, m_LoadNotes);
+    const bool managerAccessRead = ReadList(root, kListKeys[2], m_ManagerAllow, m_LoadNotes);
+    ReadList(root, kListKeys[3], m_ManagerBlock, m_LoadNotes);
 
     if (m_ClientAllow.empty() || !clientAccessRead)
     {

@@ -57,4 +57,37 @@ TEST(AccessFields, FourFieldsFormAPatternOrNone)
     }
 }
 
+// Fields the server would not take say why in the words of what was typed: an empty
+// field is named as empty, never as the "*" it stands for.
+TEST(AccessFields, TheReasonNamesWhatWasTyped)
+{
+    const std::string kAfterStar = "A number after a * is never compared: matching stops at the first *.";
+    struct Case
+    {
+        const wchar_t* fields[4];
+        std::string problem;
+    } cases[] = {
+        {{L"192", L"168", L"", L""}, ""},
+        {{L"*", L"*", L"*", L"*"}, ""},
+        {{L"10", L"0", L"0", L"1"}, ""},
+        {{L"", L"1", L"2", L"3"}, "The first field is empty: type a number from 0 to 255, or * for every address."},
+        {{L"", L"", L"", L""}, "The first field is empty: type a number from 0 to 255, or * for every address."},
+        {{L"10", L"", L"5", L""},
+         "A field is empty before a number: an empty field stands for *, and a number after a * is never compared."},
+        {{L"10", L"*", L"", L""},
+         "Fields left empty stand for *: leave every field after the numbers empty, or type * in each."},
+        {{L"10", L"256", L"0", L"1"}, "Each field holds a number from 0 to 255, a * or nothing."},
+        {{L"*", L"1", L"2", L"3"}, kAfterStar},
+        {{L"10", L"*", L"5", L"*"}, kAfterStar},
+    };
+    for (const Case& c : cases)
+    {
+        QVAddressField fields[4];
+        for (size_t i = 0; i < 4; ++i)
+            fields[i] = ReadAddressField(c.fields[i]);
+        SCOPED_TRACE(ToQString(MakeAddressPattern(fields)).toStdString());
+        EXPECT_EQ(c.problem, ToQString(AddressFieldsProblem(fields)).toStdString());
+    }
+}
+
 } // namespace

@@ -220,8 +220,10 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
     ASSERT_TRUE(server.Start());
     RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
         const std::string kAfterStar = "A number after a * is never compared: matching stops at the first *.";
-        const std::string kNoPattern = "An address pattern is up to four numbers from 0 to 255 or *, separated by "
-                                       "dots, optionally followed by :port.";
+        const std::string kNoPattern = "Each field holds a number from 0 to 255, a * or nothing.";
+        const std::string kFirstEmpty = "The first field is empty: type a number from 0 to 255, or * for every address.";
+        const std::string kEmptyAndStar =
+            "Fields left empty stand for *: leave every field after the numbers empty, or type * in each.";
         const struct
         {
             std::vector<const char*> fields;
@@ -229,8 +231,12 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
             std::string reason;  // beside the fields
         } cases[] = {
             {{"192", "168", "", ""}, "192.168.*.*", ""},
-            {{"192", "*", "", ""}, "", ""},
-            {{"", "1", "2", "3"}, "", kAfterStar},
+            {{"192", "*", "", ""}, "", kEmptyAndStar},
+            // An empty field is named as such, not as the "*" it stands for.
+            {{"", "1", "2", "3"}, "", kFirstEmpty},
+            {{"10", "", "5", ""}, "",
+             "A field is empty before a number: an empty field stands for *, and a number after a * is never "
+             "compared."},
             {{"*", "*", "*", "*"}, "*.*.*.*", ""},
             {{" 10 ", "0", "0", "1"}, "10.0.0.1", ""},
             {{"007", "*9", "*", "*"}, "7.*.*.*", ""},
@@ -262,6 +268,11 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
                 // The layout makes room for the reason as the event loop would.
                 QApplication::processEvents();
                 PanelTest::SaveScreenshot(page.Window(), "ControlPanel-access-control-refused-pattern");
+            }
+            if (c.fields[2] == std::string("5"))
+            {
+                QApplication::processEvents();
+                PanelTest::SaveScreenshot(page.Window(), "ControlPanel-access-control-empty-field");
             }
         }
     });
@@ -362,12 +373,13 @@ TEST_F(AccessPageTest, RowsAreTurnedOverAddedDeletedAppliedAndRestoredAsASecondM
 
 TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonAndStaysToBeApplied)
 {
-    // A list stored before patterns were checked may hold one the server no longer takes.
     TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
-    server.SetList("ClientBlock", {"10.*.0.1"});
     ASSERT_TRUE(server.Start());
     RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
         const std::string heading = "Marovant 7 Quorvis Control Panel|";
+        // A row the server does not take (the fields never form one; an older server's
+        // list could hold it).
+        page.Get().AddClientEntry(Kel::String(L"10.*.0.1"), false);
         page.Type({"192", "168", "", ""});
         page.Click(Page::IDC_ALLOW_CLIENT_BUTTON);
         m_Alerts.Answer()
@@ -382,7 +394,7 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
         EXPECT_TRUE(page.Get().IsModified());
         EXPECT_TRUE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
         // The lists before the refused one were taken; the refused one is as it was.
-        EXPECT_EQ("[127.0.0.1,*.*.*.*,192.168.*.*][10.*.0.1][127.0.0.1][]", ServerLists(server.Port()));
+        EXPECT_EQ("[127.0.0.1,*.*.*.*,192.168.*.*][][127.0.0.1][]", ServerLists(server.Port()));
 
         // Far more patterns than one datagram holds: not sent, and the limit said.
         const int kTooManyPatterns = 500;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -51,9 +52,9 @@ std::string Render(const LogTableItemList& items)
 void Add(LogTableItemList& items, const std::string& bytes)
 {
     std::vector<LogRow> rows;
-    bool markerAllowed = items.IsMarkerAllowed();
-    ParseLogChunk(bytes.data(), bytes.size(), items.GetChunkCount(), kServerStart, markerAllowed, rows);
-    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows));
+    LogParseState state = items.GetParseState();
+    ParseLogChunk(bytes.data(), bytes.size(), items.GetChunkCount(), kServerStart, state, rows);
+    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows), state);
 }
 
 std::string Lines(const std::vector<std::string>& lines)
@@ -83,25 +84,41 @@ TEST_F(LogLines, EachLineGivesItsRow)
     } cases[] = {
         {"client message", {"(35) : 10.0.1.7(7312) : Client polled"}, "1|+35|10.0.1.7|Client polled\n"},
         {"status line, blanks collapsed", {"(40)  : Port:             7312"}, "1|+40|(Status)|Port: 7312\n"},
-        {"status names",
-         {"(1)  : Clients Allowed:  *.*.*.*", "(1)  : Managers Blocked:   "},
-         "1|+1|(Status)|Clients Allowed: *.*.*.*\n2|+1|(Status)|Managers Blocked:\n"},
-        {"two colons: the field is the part between", {"(41)  : note: disk full"}, "1|+41|(Comment)|disk full\n"},
-        {"one colon: field and text alike", {"(41)  : Server started"}, "1|+41|(Comment)|Server started\n"},
+        {"the status block, from its Port line to its header",
+         {"(1)  : Port:   7312", "(1)  : Clients Allowed:  *.*.*.*", "(1)  : Managers Blocked:   ", "(1)  :",
+          "(1)  : ------------------------------------------", "(1)  : Time (s)   addr (port)", "(1)  : "},
+         "1|+1|(Status)|Port: 7312\n2|+1|(Status)|Clients Allowed: *.*.*.*\n3|+1|(Status)|Managers Blocked:\n4|+1|" +
+             std::string(15, '-') + "|" + std::string(52, '-') + "\n"},
+        {"status names outside the block are the server's notes",
+         {"(1)  : Clients Allowed: 10.*", "(2)  : Port: 7312", "(2)  : Timeout set to 201",
+          "(3)  : Managers Blocked: 10.*"},
+         "1|+1|(Server)|Clients Allowed: 10.*\n2|+2|(Status)|Port: 7312\n3|+2|(Server)|Timeout set to 201\n"
+         "4|+3|(Server)|Managers Blocked: 10.*\n"},
+        {"the server's notes show whole, colons and all",
+         {"(41)  : note: disk full: again", "(41)  : Server started"},
+         "1|+41|(Server)|note: disk full: again\n2|+41|(Server)|Server started\n"},
+        {"a comment shows whole after its label",
+         {"(41)  : Comment: a: b: c", "(41)  : Comment: Port: 1234", "(41)  : Comment: ------------",
+          "(41)  : Comment:", "(41)  : Comment:  Time (s)   addr (port)", "(41)  : Commentary: d"},
+         "1|+41|(Comment)|a: b: c\n2|+41|(Comment)|Port: 1234\n3|+41|(Comment)|------------\n"
+         "4|+41|(Comment)|Time (s)   addr (port)\n5|+41|(Server)|Commentary: d\n"},
+        {"a comment inside a status block ends it",
+         {"(1)  : Port: 1", "(1)  : Comment: x", "(1)  : Clients Allowed: y"},
+         "1|+1|(Status)|Port: 1\n2|+1|(Comment)|x\n3|+1|(Server)|Clients Allowed: y\n"},
         {"marker first adds nothing", {"(42)  : ---------------------------"}, ""},
         {"two markers give one",
          {"(1)  : hello", "(42)  : --------------------", "(43)  : --------------------"},
-         "1|+1|(Comment)|hello\n2|+42|" + kShortDashes + "|" + kLongDashes + "\n"},
+         "1|+1|(Server)|hello\n2|+42|" + kShortDashes + "|" + kLongDashes + "\n"},
         {"the column header and the server's own download note are skipped",
          {"(43)  : Time (s)   addr (port)", "(44) : 127.0.0.1(40000) : Sending log file data, length: 120, lines: 7"},
          ""},
         {"no colon or nothing after it", {"(5) no colon here", "(6)  :   ", "   "}, ""},
         {"time prefixes",
          {"(12a)  : a", "()  : b", "(7  : c", "(99999999999)  : d", "no time: e"},
-         "1|-|(Comment)|a\n2|+0|(Comment)|b\n3|-|(Comment)|c\n4|-|(Comment)|d\n5|-|(Comment)|e\n"},
-        {"address look-alikes are comments",
+         "1|-|(Server)|a\n2|+0|(Server)|b\n3|-|(Server)|c\n4|-|(Server)|d\n5|-|(Server)|e\n"},
+        {"address look-alikes are no client's lines",
          {"(1) : 10.0.1(7) : a", "(1) : 10.0.1.7 : b", "(1) : 1.2.3.x(5) : c"},
-         "1|+1|(Comment)|a\n2|+1|(Comment)|b\n3|+1|(Comment)|c\n"},
+         "1|+1|(Server)|10.0.1(7) : a\n2|+1|(Server)|10.0.1.7 : b\n3|+1|(Server)|1.2.3.x(5) : c\n"},
         {"markup stays text", {"(2) : 10.0.0.2(9) : <b>bold</b>"}, "1|+2|10.0.0.2|<b>bold</b>\n"},
         {"broken bytes show as replacement characters", {"(2) : 10.0.0.2(9) : a\xFF"}, "1|+2|10.0.0.2|a\xEF\xBF\xBD\n"},
     };
@@ -132,11 +149,13 @@ TEST_F(LogLines, PeerTextNeitherHidesALineNorPosesAsAnotherKindOfRow)
          "1|+5|127.0.0.1|New client uid: " + decoy + " at this address\n"},
         {"the note with more after it", "(6) : 127.0.0.1(40001) : " + decoy + " more",
          "1|+6|127.0.0.1|" + decoy + " more\n"},
-        {"a comment written as the note", "(7)  : 127.0.0.1(40001) : " + decoy, "1|+7|(Comment)|" + decoy + "\n"},
-        {"a comment written as a client's line", "(8)  : 10.0.0.1(5) : Client polled",
-         "1|+8|(Comment)|Client polled\n"},
-        {"a comment starting with a status name", "(9)  : Portland: rain", "1|+9|(Comment)|rain\n"},
-        {"a comment starting as the column header", "(9)  : Time (s) of lunch", "1|+9|(Comment)|Time (s) of lunch\n"},
+        {"a comment written as the note", "(7)  : Comment: 127.0.0.1(40001) : " + decoy,
+         "1|+7|(Comment)|127.0.0.1(40001) : " + decoy + "\n"},
+        {"a comment written as a client's line", "(8)  : Comment: (8) : 10.0.0.1(5) : Client polled",
+         "1|+8|(Comment)|(8) : 10.0.0.1(5) : Client polled\n"},
+        {"a comment starting with a status name", "(9)  : Comment: Port: 1234", "1|+9|(Comment)|Port: 1234\n"},
+        {"a comment starting as the column header", "(9)  : Comment: Time (s)   addr (port)",
+         "1|+9|(Comment)|Time (s)   addr (port)\n"},
         {"control characters as the server escaped them", "(3) : 10.0.0.2(9) : New client uid: a\\x0A(1) : b\\u202E",
          "1|+3|10.0.0.2|New client uid: a\\x0A(1) : b\\u202E\n"},
     };
@@ -144,7 +163,7 @@ TEST_F(LogLines, PeerTextNeitherHidesALineNorPosesAsAnotherKindOfRow)
     {
         SCOPED_TRACE(c.name);
         LogTableItemList items;
-        Add(items, "(1)  : before\n" + c.line + "\n");
+        Add(items, "(1)  : Comment: before\n" + c.line + "\n");
         const std::string rows = Render(items);
         // The first row is the line before, numbered 1; the case's row is the second.
         ASSERT_EQ(0u, rows.find("1|+1|(Comment)|before\n")) << rows;
@@ -155,22 +174,93 @@ TEST_F(LogLines, PeerTextNeitherHidesALineNorPosesAsAnotherKindOfRow)
 TEST_F(LogLines, ParsingGoesOnAcrossDownloadsAndRestartsAfterClear)
 {
     LogTableItemList items;
-    Add(items, Lines({"(1)  : a", "(2)  : ------------"}));
-    // The next download's marker follows a marker: dropped; numbering goes on.
-    Add(items, Lines({"(3)  : ------------", "(4)  : b"}));
-    EXPECT_EQ("1|+1|(Comment)|a\n2|+2|" + kShortDashes + "|" + kLongDashes + "\n3|+4|(Comment)|b\n", Render(items));
-    EXPECT_EQ(nullptr, items.FindByRowId(3));
+    Add(items, Lines({"(1)  : a", "(2)  : ------------", "(2)  : Port: 7312"}));
+    // The next download's marker follows a marker: dropped; the status block goes on;
+    // numbering goes on.
+    Add(items, Lines({"(2)  : Clients Allowed: 10.*", "(3)  : ------------", "(3)  : ------------", "(4)  : b"}));
+    EXPECT_EQ("1|+1|(Server)|a\n2|+2|" + kShortDashes + "|" + kLongDashes +
+                  "\n3|+2|(Status)|Port: 7312\n4|+2|(Status)|Clients Allowed: 10.*\n5|+3|" + kShortDashes + "|" +
+                  kLongDashes + "\n6|+4|(Server)|b\n",
+              Render(items));
+    EXPECT_EQ(nullptr, items.FindByRowId(6));
     EXPECT_EQ(nullptr, items.FindByRowId(-1));
     Kel::String text;
     EXPECT_FALSE(items.GetCellText(0, 4, text));
-    EXPECT_EQ("(1)  : a\n(2)  : ------------\n(3)  : ------------\n(4)  : b\n", items.GetText());
+    EXPECT_EQ("(1)  : a\n(2)  : ------------\n(2)  : Port: 7312\n(2)  : Clients Allowed: 10.*\n(3)  : "
+              "------------\n(3)  : ------------\n(4)  : b\n",
+              items.GetText());
 
     items.Clear();
     EXPECT_TRUE(items.IsTextEmpty());
-    EXPECT_FALSE(items.IsMarkerAllowed());
-    Add(items, Lines({"(9)  : c"}));
-    EXPECT_EQ("1|+9|(Comment)|c\n", Render(items));
+    EXPECT_FALSE(items.GetParseState().markerAllowed);
+    Add(items, Lines({"(9)  : Clients Allowed: c"}));
+    EXPECT_EQ("1|+9|(Server)|Clients Allowed: c\n", Render(items));
     EXPECT_EQ(0u, items.GetChunkCount() - 1);
+}
+
+// The list keeps a bounded window: past its rows or its bytes the oldest lines go with
+// their rows, whole lines from where a row's line begins, until a quarter is free; the
+// rows are numbered on, the kept bytes are what Save As writes, and the line they start
+// with is known.
+TEST_F(LogLines, ABoundedWindowDropsTheOldestWholeLines)
+{
+    const struct
+    {
+        const char* name;
+        size_t lines;
+        size_t lineBytes;
+        // Lines per download.
+        size_t perChunk;
+    } cases[] = {
+        {"past the rows", LogTableItemList::kMaxKeptRows + 1, 20, 100000},
+        // A window of 1 MiB: as the full one, in less time.
+        {"past the bytes, one download", 13, size_t(80) << 10, 13},
+        {"past the bytes, a download a line", 13, size_t(80) << 10, 1},
+    };
+    const size_t kSmallWindowBytes = size_t(1) << 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogTableItemList items;
+        const bool small = c.lines < LogTableItemList::kMaxKeptRows;
+        if (small)
+            items.SetKeptBounds(LogTableItemList::kMaxKeptRows, kSmallWindowBytes);
+        std::string whole;
+        // A header line that gives no row, then rows of their numbers.
+        std::string chunk = "Marovant Quorvis 7.1.0 build 54\n";
+        for (size_t i = 0; i < c.lines; ++i)
+        {
+            std::string line = "(1)  : " + std::to_string(i + 1) + " ";
+            line.resize(c.lineBytes - 1, 'x');
+            chunk += line + "\n";
+            if ((i + 1) % c.perChunk == 0 || i + 1 == c.lines)
+            {
+                Add(items, chunk);
+                whole += chunk;
+                chunk.clear();
+                items.DropOldest();
+            }
+        }
+        ASSERT_GT(items.GetDroppedRows(), 0u);
+        EXPECT_LE(items.GetCount(), LogTableItemList::kMaxKeptRows / 4 * 3);
+        EXPECT_LE(items.GetKeptBytes(), small ? kSmallWindowBytes : LogTableItemList::kMaxKeptBytes);
+        EXPECT_EQ(c.lines, items.GetDroppedRows() + items.GetCount());
+        const std::string kept = items.GetText();
+        EXPECT_EQ(kept.size(), items.GetKeptBytes());
+        // Whole lines of the log's end, from the line after those dropped.
+        ASSERT_LE(kept.size(), whole.size());
+        EXPECT_TRUE(whole.compare(whole.size() - kept.size(), kept.size(), kept) == 0);
+        EXPECT_EQ(items.GetFirstKeptLine(),
+                  1u + static_cast<uint64_t>(std::count(whole.begin(), whole.end() - static_cast<ptrdiff_t>(kept.size()),
+                                                        '\n')));
+        // The first row kept is numbered on and shows its own text.
+        const std::string first = std::to_string(items.GetDroppedRows() + 1);
+        EXPECT_EQ(first, Cell(items, items.GetRowId(0), LOG_COLUMN_LINE));
+        EXPECT_EQ(0u, Cell(items, items.GetRowId(0), LOG_COLUMN_MESSAGE).find(first + " x"));
+        EXPECT_EQ(0u, kept.find("(1)  : " + first + " x"));
+        EXPECT_EQ(std::to_string(c.lines), Cell(items, items.GetRowId(items.GetCount() - 1), LOG_COLUMN_LINE));
+        EXPECT_EQ(nullptr, items.FindByRowId(items.GetRowId(0) - 1));
+    }
 }
 
 TEST(LogChunk, SplitsAtEveryLineEnd)
@@ -190,8 +280,8 @@ TEST(LogChunk, SplitsAtEveryLineEnd)
     {
         SCOPED_TRACE(c.bytes);
         std::vector<LogRow> rows;
-        bool markerAllowed = false;
-        ParseLogChunk(c.bytes.data(), c.bytes.size(), 0, kServerStart, markerAllowed, rows);
+        LogParseState state;
+        ParseLogChunk(c.bytes.data(), c.bytes.size(), 0, kServerStart, state, rows);
         std::string messages;
         for (const LogRow& row : rows)
             messages += c.bytes.substr(row.textStart, row.textLength) + ",";

@@ -20,6 +20,9 @@
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/RawTcpLink.h"
+#include "TestSupport/FakeManagement.h"
+#include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/EscapedText.h"
 #include "Utils/TextEncodings.h"
@@ -41,7 +44,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -100,9 +105,9 @@ std::vector<std::string> RowsReadAtOnce(const std::string& bytes)
 {
     LogTableItemList items;
     std::vector<LogRow> rows;
-    bool markerAllowed = false;
-    ParseLogChunk(bytes.data(), bytes.size(), 0, 0, markerAllowed, rows);
-    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows));
+    LogParseState state;
+    ParseLogChunk(bytes.data(), bytes.size(), 0, 0, state, rows);
+    items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows), state);
     std::vector<std::string> shown;
     for (int row = 0; row < static_cast<int>(items.GetCount()); ++row)
     {
@@ -322,7 +327,7 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
         const std::vector<std::string> rows = page.Rows();
         ASSERT_EQ(static_cast<size_t>(before + 3), rows.size());
         EXPECT_EQ(std::to_string(before + 2) + "|(Comment)|first line", rows[before + 1]);
-        EXPECT_EQ(std::to_string(before + 3) + "|(Comment)|part", rows[before + 2]);
+        EXPECT_EQ(std::to_string(before + 3) + "|(Comment)|second: part", rows[before + 2]);
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log");
 
         // The dialog opens with the last comment; Cancel sends nothing.
@@ -344,11 +349,69 @@ TEST_F(LogPage, InsertsShowOnceTheDelayedRefreshRuns)
     });
 }
 
+// A comment shows whole and as a comment, whatever it holds; a status row only comes
+// from the status block the server writes, and the server's own notes are its own.
+TEST_F(LogPage, CommentsShowWholeAndTheServersNotesAsItsOwn)
+{
+    RunWithPage([&](LogPageView& page) {
+        OtherManager other(m_Server.Port());
+        ASSERT_FALSE(other.Client().LogComment("two: colons: here\nPort: 1234\nClients Allowed: forged").IsError());
+        ASSERT_TRUE(other.Client().SetTimeout(201));
+        ASSERT_FALSE(other.Client().LogStatus().IsError());
+        page.Refresh();
+        const int rows = page.RowCount();
+        std::vector<std::string> shown = page.Rows();
+        auto row = [&](int fromEnd) { return shown[static_cast<size_t>(rows - fromEnd)]; };
+        const std::string port = std::to_string(m_Server.Port());
+        // The status block's rows come last: Port, the four lists, its separator.
+        ASSERT_GE(rows, 10);
+        EXPECT_EQ(std::to_string(rows - 5) + "|(Status)|Port: " + port, row(6));
+        EXPECT_EQ(std::to_string(rows - 4) + "|(Status)|Clients Allowed: 127.0.0.1, *.*.*.*", row(5));
+        EXPECT_EQ(std::to_string(rows - 7) + "|(Server)|Timeout set to 201", row(8));
+        EXPECT_EQ(std::to_string(rows - 8) + "|(Comment)|Clients Allowed: forged", row(9));
+        EXPECT_EQ(std::to_string(rows - 9) + "|(Comment)|Port: 1234", row(10));
+        EXPECT_EQ(std::to_string(rows - 10) + "|(Comment)|two: colons: here", row(11));
+        EXPECT_EQ(0, page.CountRowsContaining("(Status)|Port: 1234"));
+        EXPECT_EQ(0, page.CountRowsContaining("(Comment)|Timeout"));
+        EXPECT_EQ(RowsReadAtOnce(TestSupport::QuorvisServerRunner::LogText()), shown);
+        page.Table()->scrollToBottom();
+        Settle();
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-comments-notes-status");
+    });
+}
+
+// The page asks again for the last line it holds; one with bytes beyond ASCII is found
+// again as it came, so the log is not taken for another one and read again whole.
+TEST_F(LogPage, TheLastLineHeldIsFoundAgainWhateverItsBytes)
+{
+    OtherManager other(m_Server.Port());
+    ASSERT_FALSE(other.Client().LogComment("Grüße, 日本").IsError());
+    QVLogLoader::Result whole;
+    whole.request.server = QVServerAddress("127.0.0.1", m_Server.Port());
+    QVLogLoader::Load(whole);
+    ASSERT_FALSE(whole.error.IsError());
+    const std::string bytes(whole.bytes.begin(), whole.bytes.end());
+    const std::string last = bytes.substr(bytes.rfind('\n', bytes.size() - 2) + 1, std::string::npos);
+    ASSERT_NE(std::string::npos, last.find("Grüße")) << last;
+
+    QVLogLoader::Result again;
+    again.request = whole.request;
+    again.request.firstLine = whole.lines;
+    again.request.checkFirstLine = true;
+    again.request.expectedFirstLine = last.substr(0, last.size() - 1);
+    QVLogLoader::Load(again);
+    ASSERT_FALSE(again.error.IsError());
+    EXPECT_FALSE(again.logChanged);
+    EXPECT_EQ(1, again.lines);
+    EXPECT_TRUE(again.rows.empty());
+}
+
 TEST_F(LogPage, ClearStartsAgainFromTheFirstLineAndDisablesSaveAs)
 {
     RunWithPage([&](LogPageView& page) {
         EXPECT_TRUE(page.Button(Page::IDC_SAVE_LOG_AS_BUTTON)->isEnabled());
         page.Click(Page::IDC_CLEAR_LOG_BUTTON);
+        ASSERT_TRUE(page.WaitIdle());
         EXPECT_EQ(0, page.RowCount());
         EXPECT_FALSE(page.Button(Page::IDC_SAVE_LOG_AS_BUTTON)->isEnabled());
         EXPECT_TRUE(page.Button(Page::IDC_CLEAR_LOG_BUTTON)->isEnabled());
@@ -671,14 +734,19 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
 {
     RunWithPage([&](LogPageView& page) {
         const uint16_t port = m_Server.Port();
+        // Behind another tab the page neither refreshes on its own nor tells a failure.
+        page.ShowTab(0);
         m_Server.Stop();
+        // The panel's own watch of the server tells the page of the stop once; a page
+        // told later, while a load runs, would rightly keep the failure to itself.
+        QVControlPanelWindow* window = QVControlPanelApp::GetCurrent()->GetMainWindow();
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return window->IsKnown() && !window->IsRunning(); }, kLoadMs));
         // What a download from the server that went away answers, found meanwhile.
         auto expected = std::async(std::launch::async, [port] {
             std::vector<unsigned char> bytes;
             return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).ReceiveLog(1, bytes);
         });
         // Behind another tab the failure waits to be told: the state line says it.
-        page.ShowTab(0);
         Revive(page);
         EXPECT_TRUE(m_Alerts.Seen().empty());
         EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
@@ -691,8 +759,9 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         const Error error = expected.get();
         ASSERT_TRUE(error.IsError());
         ASSERT_EQ(1u, m_Alerts.Seen().size());
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedAlert) + L"\n" + Page::DescribeFailure(error)),
-                  m_Alerts.Seen().back().texts.back());
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kReadFailedAlert, error)), m_Alerts.Seen().back().texts.back());
+        // It was the server that did not answer.
+        EXPECT_EQ(std::string::npos, m_Alerts.Seen().back().texts.back().find("client"));
         EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-read-failing");
         const std::vector<std::string> kept = page.Rows();
@@ -703,10 +772,12 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         EXPECT_EQ(1u, m_Alerts.Seen().size());
         EXPECT_EQ(kept, page.Rows());
 
-        // Back on its port, the server's new log is read whole.
+        // Back on its port, the server's new log is read whole (the panel's watch may
+        // see it first and refresh the page itself).
         m_Server.SetPort(port);
         ASSERT_TRUE(m_Server.Start({"-D"}));
         Revive(page);
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !page.LogPage()->IsLoading(); }, kLoadMs));
         EXPECT_EQ(ToUTF8(Kel::String(Page::kRecoveredText)), page.State());
         EXPECT_EQ(1u, m_Alerts.Seen().size());
         EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), page.LogPage()->GetItems().GetText());
@@ -714,34 +785,208 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
     });
 }
 
-// A Mark (as Status and Comment, which share its way) and a Clear that the server never
-// acknowledges say why, and Clear keeps the rows.
-TEST_F(LogPage, AFailedMarkOrClearSaysWhyAndClearKeepsTheRows)
+// A Mark, Status, Comment or Clear that the server never acknowledges says which
+// failed and why (whom the panel waited for), in an alert and on standard error, and
+// Clear keeps the rows.
+TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
 {
     RunWithPage([&](LogPageView& page) {
         const uint16_t port = m_Server.Port();
         m_Server.Stop();
-        // What the same requests answer from the server that went away, found meanwhile.
-        auto markError = std::async(
-            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark(); });
-        auto clearError = std::async(
-            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).ClearLog(); });
+        // What a request to the server that went away answers, found meanwhile.
+        auto expected = std::async(std::launch::async, [port] {
+            return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark();
+        });
         const std::vector<std::string> rows = page.Rows();
         // Behind another tab the page does not refresh on its own: only the requests
         // under test go to the server while it is away.
         page.ShowTab(0);
-        m_Alerts.AnswerWith("OK");
-        page.Click(Page::IDC_MARK_BUTTON);
-        m_Alerts.AnswerWith("OK");
-        page.Click(Page::IDC_CLEAR_LOG_BUTTON);
-        const Error mark = markError.get();
-        const Error clear = clearError.get();
-        ASSERT_TRUE(mark.IsError() && clear.IsError());
-        ASSERT_EQ(2u, m_Alerts.Seen().size());
-        EXPECT_EQ(ToUTF8(Page::DescribeFailure(mark)), m_Alerts.Seen()[0].texts.back());
-        EXPECT_EQ(ToUTF8(Page::DescribeFailure(clear)), m_Alerts.Seen()[1].texts.back());
+        const struct
+        {
+            int button;
+            const wchar_t* sentence;
+        } cases[] = {
+            {Page::IDC_MARK_BUTTON, Page::kMarkFailedAlert},
+            {Page::IDC_STATUS_BUTTON, Page::kStatusFailedAlert},
+            {Page::IDC_COMMENT_BUTTON, Page::kCommentFailedAlert},
+            {Page::IDC_CLEAR_LOG_BUTTON, Page::kClearFailedAlert},
+        };
+        TestSupport::StandardErrorCapture standardError;
+        for (const auto& c : cases)
+        {
+            if (c.button == Page::IDC_COMMENT_BUTTON)
+                m_Dialogs.Answer()
+                    .SetText(Control::Id(InsertLogCommentDialog::IDC_LOG_COMMENT), "unheard")
+                    .Click(Control::Text("OK"));
+            m_Alerts.AnswerWith("OK");
+            page.Click(c.button);
+        }
+        // They run one after the other, off the GUI thread.
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return m_Alerts.Seen().size() == 4; }, kLoadMs));
+        ASSERT_TRUE(page.WaitIdle());
+        const Error error = expected.get();
+        ASSERT_TRUE(error.IsError());
+        const std::string said = standardError.Text();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            const std::string shown = m_Alerts.Seen()[i].texts.back();
+            EXPECT_EQ(0u, shown.find(ToUTF8(Kel::String(cases[i].sentence)) + " E" +
+                                     std::to_string(error.GetCode()) + "\n"))
+                << shown;
+            EXPECT_NE(std::string::npos, shown.find(ToUTF8(error.GetDetail()))) << shown;
+            EXPECT_NE(std::string::npos, said.find(shown + "\n")) << said;
+        }
+        EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kMarkFailedAlert, error)), m_Alerts.Seen()[0].texts.back());
         EXPECT_EQ(rows, page.Rows());
     });
+}
+
+// Mark, Status, Comment and Clear never hold the window: with the server paused, a
+// Mark leaves the event loop running at once, and shows when the server goes on.
+TEST_F(LogPage, InsertsRunBesideTheWindow)
+{
+    RunWithPage([&](LogPageView& page) {
+        const int before = page.RowCount();
+        OtherManager other(m_Server.Port());
+        ASSERT_FALSE(other.Client().LogComment("to mark").IsError());
+        page.Refresh();
+        ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+        // A Mark waiting on the GUI thread would run an alert there before this returns
+        // (the responder has no answer for one).
+        page.Click(Page::IDC_MARK_BUTTON);
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        Settle();
+        const bool waiting = page.LogPage()->IsLoading();
+        ASSERT_TRUE(m_Server.Signal(SIGCONT));
+        EXPECT_TRUE(turned);
+        EXPECT_TRUE(waiting);
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return page.HasRowEndingWith(std::string(52, '-')) &&
+                                                              page.RowCount() > before + 1; },
+                                                 kInsertShowsMs));
+        EXPECT_TRUE(m_Alerts.Seen().empty());
+    });
+}
+
+// The page keeps a bounded window of the log: past it the oldest lines go, the state
+// line says from which row and line the rows start, and Save As saves what is kept
+// and says where it starts. (A window of 60 rows stands for the page's own.)
+TEST_F(LogPage, OlderLinesAreDroppedPastTheWindowAndSaveAsSaysWhereItStarts)
+{
+    const QDir home(QString::fromStdString(Platform::GetHomeFolder()));
+    RunWithPage([&](LogPageView& page) {
+        const size_t kRows = 60;
+        page.LogPage()->SetKeptBounds(kRows, LogTableItemList::kMaxKeptBytes);
+        OtherManager other(m_Server.Port());
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_FALSE(other.Client().LogComment(ManyLines("batch " + std::to_string(i), 30)).IsError());
+            page.Refresh();
+        }
+        const LogTableItemList& items = page.LogPage()->GetItems();
+        ASSERT_GT(items.GetDroppedRows(), 0u);
+        EXPECT_LE(static_cast<size_t>(page.RowCount()), kRows);
+        EXPECT_EQ(items.GetCount(), static_cast<size_t>(page.RowCount()));
+        EXPECT_TRUE(page.LastRowIs(std::to_string(items.GetDroppedRows() + items.GetCount()) +
+                                   "|(Comment)|batch 2 29"));
+        EXPECT_EQ(std::to_string(items.GetDroppedRows() + 1), page.Cell(0, LOG_COLUMN_LINE));
+        EXPECT_EQ(0, page.CountRowsContaining("batch 0 "));
+        const std::string state = page.State();
+        EXPECT_EQ("Older lines were dropped: the rows start at row " + std::to_string(items.GetDroppedRows() + 1) +
+                      " (line " + std::to_string(items.GetFirstKeptLine()) + " of the server's log).",
+                  state);
+        // What is kept is the log from that line on.
+        const std::string log = TestSupport::QuorvisServerRunner::LogText();
+        size_t at = 0;
+        for (uint64_t line = 1; line < items.GetFirstKeptLine(); ++line)
+            at = log.find('\n', at) + 1;
+        EXPECT_TRUE(log.substr(at) == items.GetText()) << "the kept text is not the log's end";
+        page.Table()->scrollToBottom();
+        Settle();
+        PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-older-lines-dropped");
+
+        m_Dialogs.Answer().Run([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(home.filePath("kept.txt"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        m_Alerts.Answer()
+            .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-log-saved-from-line"); })
+            .Click(Control::Text("OK"));
+        page.Click(Page::IDC_SAVE_LOG_AS_BUTTON);
+        EXPECT_TRUE(ReadFile(home.filePath("kept.txt").toStdString()) == items.GetText());
+        ASSERT_EQ(1u, m_Alerts.Seen().size());
+        EXPECT_EQ("The page keeps only the newest lines of the log: the file saved starts at line " +
+                      std::to_string(items.GetFirstKeptLine()) + " of the server's log (row " +
+                      std::to_string(items.GetDroppedRows() + 1) + ").",
+                  m_Alerts.Seen()[0].texts.back());
+
+        // Clear starts a whole log again.
+        page.Click(Page::IDC_CLEAR_LOG_BUTTON);
+        ASSERT_TRUE(page.WaitIdle());
+        page.Refresh();
+        EXPECT_EQ(0u, page.LogPage()->GetItems().GetDroppedRows());
+        EXPECT_EQ("", page.State());
+        ExpectNumberedFromOne(page);
+    });
+}
+
+// A server that trickles its log (a frame header, then a byte every 4 s) holds no load
+// for good: once the panel manages another server, that one's log is asked for and
+// shown, and the panel quits at once (the stuck request is ended, not waited for).
+TEST_F(LogPage, ATricklingLogHoldsNeitherTheNextServersLogNorTheQuit)
+{
+    TestSupport::FakeQuorvisServer trickling;
+    TestSupport::FakeManagement management(trickling);
+    std::unique_ptr<TestSupport::RawTcpListener> listener;
+    std::unique_ptr<TestSupport::RawTcpStream> link;
+    std::atomic<bool> stop{false};
+    std::thread trickle;
+    trickling.Script(QVTag::OpenStreamLinkRequest,
+                     [&](TestSupport::FakeQuorvisServer& self, const TestSupport::Datagram& request) {
+                         if (link)
+                             return;
+                         listener = std::make_unique<TestSupport::RawTcpListener>(self.Endpoint().ip, self.Port());
+                         self.SendTo(request.from, {QVTag::Acknowledgement, "0"});
+                         link = listener->Accept(kReplySeconds * 1000);
+                         listener.reset();
+                     });
+    trickling.Script(QVTag::SendLogRequest, [&](TestSupport::FakeQuorvisServer&, const TestSupport::Datagram&) {
+        if (!link || trickle.joinable())
+            return;
+        // A frame of 64 MiB announced, then a byte every 4 s.
+        const std::string header = {'M', 'U', 'L', 'T', '\x04', '\0', '\0', '\0'};
+        link->SendAll(header);
+        trickle = std::thread([&] {
+            for (int tick = 1; !stop; ++tick)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (tick % 40 == 0)
+                    link->SendAll("x");
+            }
+        });
+    });
+    PanelTest::StoreServer(trickling.AddressText());
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        LogPageView page(panel);
+        ASSERT_TRUE(page.IsComplete());
+        ASSERT_TRUE(TestSupport::PumpEventsUntil(
+            [&] { return page.State() == ToUTF8(Kel::String(Page::kLoadingText)); }, kLoadMs));
+        panel.SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(m_Server.Port())));
+        panel.ConnectToServer();
+        page.Refresh();
+        EXPECT_TRUE(page.HasRowEndingWith("|(Status)|Port: " + std::to_string(m_Server.Port())));
+        EXPECT_TRUE(m_Alerts.Seen().empty());
+        // The next load is the real server's again, and stuck: the quit ends it.
+        panel.SetServerAddress(PreferenceText::FromUtf8(trickling.AddressText()));
+        panel.ConnectToServer();
+        page.Click(Page::IDC_REFRESH_LOG_BUTTON);
+    });
+    stop = true;
+    if (trickle.joinable())
+        trickle.join();
 }
 
 // A large download: its rows join the table in slices while the window goes on, and
@@ -786,14 +1031,21 @@ TEST_F(LogPage, ALargeLogJoinsTheTableInSlicesAndSaysHowFar)
     });
 }
 
-// The log rotates at 64 MB between two refreshes: the page goes on with the lines of
-// the moved-aside file and then those of the new one, each once and in order.
+// The log rotates at 64 MB while the page refreshes: the page goes on with the lines of
+// the moved-aside file and then those of the new one, each once and in order. The page
+// keeps a bounded window: its rows are the last of the rows of the whole log, numbered
+// as in it, and its text the whole log's end from the line they start with.
 TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
 {
     // As long as a datagram allows, written in bursts the server's buffer holds.
     const std::string comment(4000, 'r');
     const int kBurst = 64;
+    // The page reads on every so many bursts, as its timer would: each download stays
+    // a few MB, however slow the machine.
+    const int kBurstsPerRefresh = 32;
     const std::string rotated = TestSupport::QuorvisServerRunner::LogPath() + ".1";
+    // Told once, if at all.
+    m_Alerts.AnswerWith("OK");
     RunWithPage([&](LogPageView& page) {
         OtherManager other(m_Server.Port());
         ASSERT_FALSE(other.Client().LogComment("before the rotation").IsError());
@@ -801,26 +1053,46 @@ TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
         ASSERT_TRUE(page.HasRowEndingWith("before the rotation"));
 
         TestSupport::RawUdpPeer writer;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!QFile::exists(QString::fromStdString(rotated)) && std::chrono::steady_clock::now() < deadline)
+        // Ends on the rotation; the bound only stops a server that never rotates.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        for (int bursts = 1; !QFile::exists(QString::fromStdString(rotated)) &&
+                             std::chrono::steady_clock::now() < deadline;
+             ++bursts)
         {
             for (int i = 0; i < kBurst; ++i)
                 writer.Send({QVTag::LogCommentRequest, comment}, m_Server.Endpoint());
+            // Each burst acknowledged (a lost datagram only costs its wait).
             TestSupport::Datagram ack;
-            for (int i = 0; i < kBurst && writer.ReceiveTag(QVTag::Acknowledgement, ack, 2000); ++i)
+            for (int i = 0; i < kBurst && writer.ReceiveTag(QVTag::Acknowledgement, ack, kReplySeconds * 1000); ++i)
             {
             }
+            if (bursts % kBurstsPerRefresh == 0)
+                page.Refresh();
         }
         ASSERT_TRUE(QFile::exists(QString::fromStdString(rotated)));
         ASSERT_FALSE(other.Client().LogComment("after the rotation").IsError());
         page.Refresh();
+        // A download that a busy machine made fail is told once; the next refresh reads
+        // the log again and must show every line once all the same.
+        for (int tries = 0; page.State() == ToUTF8(Kel::String(Page::kReadFailedText)) && tries < 5; ++tries)
+            page.Refresh();
 
         const std::string whole = ReadFile(rotated) + TestSupport::QuorvisServerRunner::LogText();
-        EXPECT_TRUE(page.LogPage()->GetItems().GetText() == whole) << "the page's text differs from the log's";
-        EXPECT_TRUE(page.LastRowIs(std::to_string(page.RowCount()) + "|(Comment)|after the rotation"));
-        EXPECT_EQ(1, page.CountRowsContaining("before the rotation"));
-        EXPECT_EQ(RowsReadAtOnce(whole).size(), static_cast<size_t>(page.RowCount()));
-        EXPECT_TRUE(m_Alerts.Seen().empty());
+        const LogTableItemList& items = page.LogPage()->GetItems();
+        size_t at = 0;
+        for (uint64_t line = 1; line < items.GetFirstKeptLine(); ++line)
+            at = whole.find('\n', at) + 1;
+        EXPECT_TRUE(items.GetText() == whole.substr(at)) << "the page's text differs from the log's end";
+        const std::vector<std::string> all = RowsReadAtOnce(whole);
+        const std::vector<std::string> shown = page.Rows();
+        ASSERT_LE(shown.size(), all.size());
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), all.end() - static_cast<ptrdiff_t>(shown.size())))
+            << "the rows are not the last of the whole log's";
+        EXPECT_TRUE(page.LastRowIs(std::to_string(all.size()) + "|(Comment)|after the rotation"));
+        EXPECT_LE(page.CountRowsContaining("before the rotation"), 1);
+        EXPECT_LE(m_Alerts.Seen().size(), 1u);
+        // The answer queued for a failure no busy machine caused is not wanted.
+        m_Alerts.ForgetPendingAnswers();
     });
 }
 

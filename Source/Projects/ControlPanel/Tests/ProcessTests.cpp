@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,27 +98,48 @@ protected:
 
 } // namespace
 
+// No display named, or one named that cannot be opened (a stale DISPLAY, as over ssh):
+// the one sentence (with Qt's words about the display) and exit 1, never Qt's abort.
 TEST_F(PanelProcess, WithoutADisplayItSaysWhatItNeedsAndExits1)
 {
+    const std::string sentence = "The control panel needs a display: set DISPLAY or WAYLAND_DISPLAY, or name a Qt "
+                                 "platform in QT_QPA_PLATFORM (for example QT_QPA_PLATFORM=offscreen).\n";
+    // A display number no X server of this machine serves.
+    const char kStaleDisplay[] = ":987";
+    ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X987")));
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> variables;
+        std::string reason;
+    } cases[] = {
+        // An empty value names no display either.
+        {"no display", {{"DISPLAY", ""}}, ""},
+        {"a stale display", {{"DISPLAY", kStaleDisplay}}, "could not connect to display :987\n"},
+        {"a stale display, platform named", {{"DISPLAY", kStaleDisplay}, {"QT_QPA_PLATFORM", "xcb"}},
+         "could not connect to display :987\n"},
+    };
     PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    // An empty value names no display either.
-    environment.insert(QStringLiteral("DISPLAY"), QString());
-    QProcess panel;
-    panel.setProcessEnvironment(environment);
-    panel.start(QStringLiteral(CONTROL_PANEL_BINARY), QStringList());
-    ASSERT_TRUE(panel.waitForFinished(kWaitMs));
-    EXPECT_EQ(QProcess::NormalExit, panel.exitStatus());
-    EXPECT_EQ(1, panel.exitCode());
-    EXPECT_EQ("The control panel needs a display: set DISPLAY or WAYLAND_DISPLAY, or name a Qt platform in "
-              "QT_QPA_PLATFORM (for example QT_QPA_PLATFORM=offscreen).\n",
-              panel.readAllStandardError().toStdString());
-    EXPECT_TRUE(panel.readAllStandardOutput().isEmpty());
-    // It never got as far as the server (what it sent would be there: it has ended).
-    TestSupport::Datagram request;
-    EXPECT_FALSE(m_Server.Receive(request, 0));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        for (const auto& variable : c.variables)
+            environment.insert(QString::fromLatin1(variable.first), QString::fromLatin1(variable.second));
+        QProcess panel;
+        panel.setProcessEnvironment(environment);
+        panel.start(QStringLiteral(CONTROL_PANEL_BINARY), QStringList());
+        ASSERT_TRUE(panel.waitForFinished(kWaitMs));
+        EXPECT_EQ(QProcess::NormalExit, panel.exitStatus());
+        EXPECT_EQ(1, panel.exitCode());
+        EXPECT_EQ(sentence + c.reason, panel.readAllStandardError().toStdString());
+        EXPECT_TRUE(panel.readAllStandardOutput().isEmpty());
+        // It never got as far as the server (what it sent would be there: it has ended).
+        TestSupport::Datagram request;
+        EXPECT_FALSE(m_Server.Receive(request, 0));
+    }
 }
 
 TEST_F(PanelProcess, ASecondStartHandsOverAndEndsButNotWithAnotherPreferenceFolder)

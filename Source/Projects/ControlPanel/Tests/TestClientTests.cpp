@@ -22,6 +22,7 @@
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/WaitUntil.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/EscapedText.h"
 #include "Utils/MD5.h"
@@ -58,6 +59,8 @@ namespace {
 const char kPassword[] = "staffroom";
 // Long enough for a loaded machine; every wait ends as soon as its condition holds.
 const int kEventWaitMs = 10000;
+// Past the server's wait for the answer to a file request (5 s).
+const int kServerWaitMs = 10000;
 const int kStartWaitSeconds = 4;
 const int kProtocol = QVProtocol::kProtocolVersion;
 // Left of every control, inside the client area.
@@ -531,6 +534,74 @@ TEST_F(TestClientTest, FilesGoThroughTheFileDialogsBothWays)
     EXPECT_TRUE(
         LogHas(*teacher, "File (saved) returned from client with ID " + std::to_string(student->GetClientId()) + "\n"))
         << Log(*teacher);
+}
+
+// The yes to a file request goes out at once, and the file is picked after it: a person
+// may take longer to pick than the server waits for the answer. A request declined or
+// sent nothing is said in both windows.
+TEST_F(TestClientTest, AFileRequestIsAnsweredAtOnceAndThePickComesAfter)
+{
+    std::unique_ptr<QVControlPanelTestClient> teacher;
+    std::unique_ptr<QVControlPanelTestClient> student;
+    OpenClassroom(teacher, student);
+    ASSERT_FALSE(HasFatalFailure());
+    QTemporaryDir folder;
+    const std::string picked = folder.filePath("picked.txt").toStdString();
+    const std::string returned = folder.filePath("returned.txt").toStdString();
+    std::ofstream(picked) << "sixteen bars";
+    const std::string teacherId = std::to_string(teacher->GetClientId());
+    const std::string studentId = std::to_string(student->GetClientId());
+    const std::string accepted = "Client ID " + studentId + " has accepted request to send a file to client ID " +
+                                 teacherId;
+    auto serverLogHas = [](const std::string& text) {
+        return TestSupport::QuorvisServerRunner::LogText().find(text) != std::string::npos;
+    };
+
+    // The person picks the file only once the server has the yes: far past its wait for
+    // an answer when the yes came only with the file.
+    m_Alerts.AnswerWith("Yes");
+    m_Dialogs.Answer().Run([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Choose file to send");
+        // Waits without running the event loop, as the open dialog does.
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return serverLogHas(accepted); }, kServerWaitMs));
+        dialog->selectFile(QString::fromStdString(picked));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    m_Alerts.AnswerWith("Yes");
+    m_Dialogs.Answer().Run([&](QWidget* modal) {
+        qobject_cast<QFileDialog*>(modal)->selectFile(QString::fromStdString(returned));
+        static_cast<QDialog*>(modal)->accept();
+    });
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_GET_FILE);
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(PumpEventsUntil([&] { return contents(returned) == "sixteen bars"; })) << Log(*teacher);
+    EXPECT_TRUE(PumpEventsUntil([&] { return LogHas(*student, "File sent to client with ID " + teacherId + "\n"); }))
+        << Log(*student);
+
+    // Declined: said in both windows.
+    m_Alerts.AnswerWith("No");
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_GET_FILE);
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] { return LogHas(*teacher, "Client with ID " + studentId + " did not send the file you requested\n"); }))
+        << Log(*teacher);
+    EXPECT_TRUE(LogHas(*student, "The file request of client with ID " + teacherId + " was declined\n"))
+        << Log(*student);
+
+    // Yes, but no file picked: the student's window says why nothing went.
+    m_Alerts.AnswerWith("Yes");
+    m_Dialogs.Answer().Run([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    teacher->OnCommandId(QVControlPanelTestClient::IDC_GET_FILE);
+    EXPECT_TRUE(PumpEventsUntil([&] {
+        return LogHas(*student, "The file requested by client with ID " + teacherId +
+                                    " could not be sent: E309 No file was chosen to send.\n");
+    })) << Log(*student);
+    Save(*student, "file-request-outcomes.png");
+    Save(*teacher, "file-request-declined.png");
 }
 
 TEST_F(TestClientTest, NoticesAreLoggedByCodeAndAnUnknownOneEndsAfterTheId)

@@ -2,6 +2,7 @@
 
 #include "Gui/GuiServices/GuiApplication.h"
 #include "Gui/GuiServices/Settings.h"
+#include "Platform/StandardError.h"
 #include "Projects/Quorvis/Server/QuorvisTexts.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
@@ -45,6 +46,13 @@ Quorvis::Quorvis(QuorvisOwner* owner, int echo, int port) :
     if (Preferences* store = GetSettingsStore())
         m_Settings.Load(*store);
     m_StartTime = std::time(nullptr);
+    // Stored access entries the one rule for patterns does not take: in the log at
+    // every verbosity and on standard error, so that an administrator learns it.
+    for (const std::string& note : m_Settings.GetLoadNotes())
+    {
+        LogText(note, kLogAlways);
+        Platform::WriteStandardError(note + "\n");
+    }
 
     if (static_cast<int16_t>(port) == kPortFromSettings)
     {

@@ -37,6 +37,8 @@ public:
     // The constructor's port argument that means "the port of the settings".
     static constexpr int kPortFromSettings = -1;
     // Log levels: ordinary events, and the frequent poll traffic.
+    // Lines written at every verbosity.
+    static constexpr int kLogAlways = 0;
     static constexpr int kLogEvent = 1;
     static constexpr int kLogPoll = 2;
     // The server's protocol: the lowest client version it accepts and the one it reports.
@@ -98,9 +100,10 @@ public:
     // The log: a line about a peer, or a text (several lines) without one.
     void LogLine(const std::string& text, const KNIPAddr& peer, int level);
     void LogText(const std::string& text, int level);
-    // A text a peer wrote (a manager's comment): logged as LogText does, and on
-    // the console too with the prefix before each of its lines, so that none of
-    // them can pass for a line of the server's own.
+    // A manager's comment: logged as LogText does, each line's text after the
+    // comment label (QVLogForm), and on the console too with the prefix and the label
+    // before each of its lines, so that none of them can pass for a line of the
+    // server's own.
     void LogPeerText(const std::string& text, int level);
     // Lines that outside senders can repeat at will (QuorvisLogLimiter): true when
     // this one is to be written now; otherwise it is only counted. Never asked for
@@ -280,7 +283,9 @@ private:
     static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);
     // "(time)  : ", the start of each line of a text without a peer.
     std::string TextPrefix() const;
-    void WriteText(const std::string& text, int level, bool prefixOnConsole);
+    // label goes before each line's text; with prefixOnConsole the console gets the
+    // lines as the file does.
+    void WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole);
 
     TOwnedPtr<Preferences> m_OwnSettingsStore;
     // Spreads the clients' polls over the seconds; seeded once.

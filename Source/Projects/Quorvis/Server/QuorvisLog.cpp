@@ -1,6 +1,7 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
 #include "Projects/Quorvis/Server/QuorvisPeerText.h"
+#include "Protocol/QVLogLineForms.h"
 #include "Utils/StdStringFunctions.h"
 
 #include <cstdio>
@@ -47,19 +48,19 @@ void Quorvis::LogLine(const std::string& text, const KNIPAddr& peer, int level)
 
 void Quorvis::LogText(const std::string& text, int level)
 {
-    WriteText(text, level, false);
+    WriteText(text, level, "", false);
 }
 
 void Quorvis::LogPeerText(const std::string& text, int level)
 {
-    WriteText(text, level, true);
+    WriteText(text, level, QVLogForm::kCommentLabel, true);
 }
 
-void Quorvis::WriteText(const std::string& text, int level, bool prefixOnConsole)
+void Quorvis::WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole)
 {
     if (m_Settings.GetVerbosity() < level)
         return;
-    const std::string prefix = TextPrefix();
+    const std::string prefix = TextPrefix() + label;
     const std::string safe = EscapeControlCharacters(text, true);
     // Empty pieces stay: between two line ends and after a final one.
     std::vector<std::string> pieces;

@@ -10,8 +10,6 @@ namespace {
 using Arguments = std::vector<std::string>;
 // A log request's separator line.
 const std::string kLogSeparator(69, '-');
-// The log's own levels: level 0 lines are written at every verbosity.
-const int kLogAlways = 0;
 // The send-log request's arguments, and its first line when none is given.
 const size_t kSendLogFirstLineArgument = 1;
 const int kDefaultFirstLine = 1;

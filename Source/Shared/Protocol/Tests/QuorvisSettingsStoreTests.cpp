@@ -39,7 +39,7 @@ TEST(QuorvisSettingsStore, SaveAndLoadRoundTrip)
     {
         auto store = OpenStore();
         QuorvisSettings s;
-        ASSERT_TRUE(s.SetAccessList({"10.0.*.*", "10.1.2.3:7000"}, Kind::ALLOW_CLIENT));
+        ASSERT_TRUE(s.SetAccessList({"10.0.*.*", "10.1.2.3"}, Kind::ALLOW_CLIENT));
         ASSERT_TRUE(s.SetAccessList({"10.0.0.9"}, Kind::BLOCK_CLIENT));
         ASSERT_TRUE(s.SetAccessList({"192.168.1.*"}, Kind::ALLOW_MANAGE));
         ASSERT_TRUE(s.SetAccessList({}, Kind::BLOCK_MANAGE));
@@ -57,7 +57,7 @@ TEST(QuorvisSettingsStore, SaveAndLoadRoundTrip)
     ASSERT_TRUE(store->IsLoaded());
     QuorvisSettings r;
     r.Load(*store);
-    EXPECT_EQ(*r.GetAccessList(Kind::ALLOW_CLIENT), (Strings{"127.0.0.1", "10.0.*.*", "10.1.2.3:7000"}));
+    EXPECT_EQ(*r.GetAccessList(Kind::ALLOW_CLIENT), (Strings{"127.0.0.1", "10.0.*.*", "10.1.2.3"}));
     EXPECT_EQ(*r.GetAccessList(Kind::BLOCK_CLIENT), (Strings{"10.0.0.8"}));
     EXPECT_EQ(*r.GetAccessList(Kind::ALLOW_MANAGE), (Strings{"127.0.0.1", "192.168.1.*"}));
     EXPECT_TRUE(r.GetAccessList(Kind::BLOCK_MANAGE)->empty());
@@ -119,33 +119,53 @@ TEST(QuorvisSettingsStore, BadStoredValuesReadSafely)
     }
 }
 
-TEST(QuorvisSettingsStore, InvalidStoredPatternsAreSkipped)
+// A stored entry is read by the rule a set one follows: one the rule refuses is not
+// read, and a note says which, why, and what older servers matched with it (a block
+// "*.1.2.3" shut every client out, an allow "*.0.0.9" let every client in).
+TEST(QuorvisSettingsStore, StoredPatternsAreReadByTheRuleOfSetOnes)
 {
     auto store = OpenStore();
     TreeNode* root = store->GetRootNode();
-    PutList(root, L"ClientAccess", {L"10.1.1.1", L"evil.example.com", L"10.2.*.*"});
+    PutList(root, L"ClientAccess", {L"10.1.1.1", L"evil.example.com", L"10.2.*.*", L"*.0.0.9"});
     PutList(root, L"ManagerAccess", {L"127.0.0.1; rm -rf"});
-    PutList(root, L"ClientBlock", {L"", L"10.1.1.1(80)"});
+    PutList(root, L"ClientBlock", {L"", L"10.1.1.1(80)", L"*.1.2.3", L"10.2.0.7"});
     QuorvisSettings s;
     s.Load(*store);
     EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_CLIENT), (Strings{"10.1.1.1", "10.2.*.*"}));
     // Nothing valid left for managers: the local host only.
     EXPECT_EQ(*s.GetAccessList(Kind::ALLOW_MANAGE), (Strings{"127.0.0.1"}));
-    EXPECT_EQ(*s.GetAccessList(Kind::BLOCK_CLIENT), (Strings{"10.1.1.1(80)"}));
-    EXPECT_FALSE(s.CanAccess("10.1.1.1(80)", Kind::ALLOW_CLIENT));
-    EXPECT_TRUE(s.CanAccess("10.2.3.4(80)", Kind::ALLOW_CLIENT));
+    EXPECT_EQ(*s.GetAccessList(Kind::BLOCK_CLIENT), (Strings{"10.2.0.7"}));
+    const struct
+    {
+        uint32_t address;
+        bool client;
+    } gate[] = {{0x0A010101, true}, {0x0A020304, true}, {0x0A020007, false}, {0x7F000005, false}, {0x7F000009, false},
+                {0x01010203, false}};
+    for (const auto& g : gate)
+    {
+        SCOPED_TRACE(g.address);
+        EXPECT_EQ(g.client, s.CanAccess(g.address, Kind::ALLOW_CLIENT));
+    }
+    EXPECT_EQ((Strings{"The stored ALLOWED_CLIENTS entry \"*.0.0.9\" is not read: A number after a * is never "
+                       "compared: matching stops at the first *. Before, it matched every address.",
+                       "The stored BLOCKED_CLIENTS entry \"10.1.1.1(80)\" is not read: A port is never compared: the "
+                       "access lists match addresses only, so a pattern has no :port. Before, it matched 10.1.1.1 "
+                       "from any port.",
+                       "The stored BLOCKED_CLIENTS entry \"*.1.2.3\" is not read: A number after a * is never "
+                       "compared: matching stops at the first *. Before, it matched every address."}),
+              s.GetLoadNotes());
 }
 
 // The server's gate reads addresses as numbers: it must agree with the text
-// comparison for stored patterns that are valid but not settable too.
+// comparison for every stored pattern.
 TEST(QuorvisSettingsStore, TheNumericGateAgreesWithTheTextComparison)
 {
     auto store = OpenStore();
     TreeNode* root = store->GetRootNode();
-    PutList(root, L"ClientAccess", {L"10.*.0.1", L"192.168.1", L"172.16.5.9:80"});
+    PutList(root, L"ClientAccess", {L"10.*.0.1", L"10.9", L"192.168.1", L"172.16.5.9"});
     PutList(root, L"ClientBlock", {L"10.9.*.*", L"*.1.2.3"});
     PutList(root, L"ManagerAccess", {L"10.*.*.*", L"127.0.0.1"});
-    PutList(root, L"ManagerBlock", {L"127.0.*.*", L"10.0.0.7(99)"});
+    PutList(root, L"ManagerBlock", {L"127.0.*.*", L"10.0.0.7"});
     QuorvisSettings s;
     s.Load(*store);
     const uint32_t addresses[] = {0x0A000001, 0x0A010203, 0x0A090001, 0x0A000007, 0xC0A80105, 0xC0A80205,

@@ -78,35 +78,63 @@ TEST(QuorvisSettings, SetAccessListAddsTheLocalHostOnceAndRefusesBadPatterns)
     EXPECT_FALSE(s.AddToAccessList("1.2.3.4; rm", Kind::ALLOW_CLIENT));
 }
 
+// One rule for a pattern, wherever it is set or read: an address pattern means what it
+// says, so neither a port (the gate sees addresses only) nor a number after a "*"
+// (matching stops there) is taken; the reason says which.
 TEST(QuorvisSettings, AddressPatternValidation)
 {
-    for (const char* good : {"*", "*.*.*.*", "172.16.1.*", "10.0.0.1", "10.0.0.1:7312", "10.0.0.1(80)", "10"})
+    const std::string kNotAPattern = "An address pattern is up to four numbers from 0 to 255 or *, separated by dots.";
+    const std::string kPort = "A port is never compared: the access lists match addresses only, so a pattern has no "
+                              ":port.";
+    const std::string kAfterStar = "A number after a * is never compared: matching stops at the first *.";
+    const struct
     {
-        EXPECT_TRUE(QuorvisSettings::IsValidAddressPattern(good)) << good;
-        EXPECT_TRUE(QuorvisSettings::IsSettableAddressPattern(good)) << good;
-        EXPECT_EQ(QuorvisSettings::AddressPatternProblem(good), "") << good;
-    }
-    const std::string kNotAPattern = "An address pattern is up to four numbers from 0 to 255 or *, separated by "
-                                     "dots, optionally followed by :port.";
-    for (const char* bad : {"", "host", "10.0.0.1.5", "10..0.1", "256.1.1.1", "10.0.0.1:", "10.0.0.1:99999",
-                            "10.0.0.1(80", "1.2.3.4 ", "-1.2.3.4", "10.0.0.1:0", "a*"})
+        const char* pattern;
+        // The shape older stores may hold; then the reason the rule refuses it, if any,
+        // and what it matched read up to its first "*" or port.
+        bool valid;
+        std::string problem;
+        const char* matched;
+    } cases[] = {
+        {"*", true, "", "every address"},
+        {"*.*.*.*", true, "", "every address"},
+        {"172.16.1.*", true, "", "172.16.1.*"},
+        {"10.0.0.1", true, "", "10.0.0.1"},
+        {"10", true, "", "10.*.*.*"},
+        {"10.0.0.1:7312", true, kPort, "10.0.0.1 from any port"},
+        {"10.0.0.1(80)", true, kPort, "10.0.0.1 from any port"},
+        {"*.1.2.3", true, kAfterStar, "every address"},
+        {"10.*.0.1", true, kAfterStar, "10.*.*.*"},
+        {"1.*.*.5:80", true, kPort, "1.*.*.* from any port"},
+        {"", false, kNotAPattern, ""},
+        {"host", false, kNotAPattern, ""},
+        {"10.0.0.1.5", false, kNotAPattern, ""},
+        {"10..0.1", false, kNotAPattern, ""},
+        {"256.1.1.1", false, kNotAPattern, ""},
+        {"10.0.0.1:", false, kNotAPattern, ""},
+        {"10.0.0.1:99999", false, kNotAPattern, ""},
+        {"10.0.0.1(80", false, kNotAPattern, ""},
+        {"1.2.3.4 ", false, kNotAPattern, ""},
+        {"-1.2.3.4", false, kNotAPattern, ""},
+        {"10.0.0.1:0", false, kNotAPattern, ""},
+        {"a*", false, kNotAPattern, ""},
+    };
+    for (const auto& c : cases)
     {
-        EXPECT_FALSE(QuorvisSettings::IsValidAddressPattern(bad)) << bad;
-        EXPECT_EQ(QuorvisSettings::AddressPatternProblem(bad), kNotAPattern) << bad;
-    }
-    // A number after a "*" is ignored by the comparison: stored lists keep such
-    // patterns as they are, new ones are refused.
-    for (const char* widening : {"*.1.2.3", "10.*.0.1", "1.*.*.5:80", "*.*.*.4(80)"})
-    {
-        EXPECT_TRUE(QuorvisSettings::IsValidAddressPattern(widening)) << widening;
-        EXPECT_FALSE(QuorvisSettings::IsSettableAddressPattern(widening)) << widening;
-        EXPECT_EQ(QuorvisSettings::AddressPatternProblem(widening),
-                  "A number after a * is never compared: matching stops at the first *.")
-            << widening;
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(c.valid, QuorvisSettings::IsValidAddressPattern(c.pattern));
+        EXPECT_EQ(c.problem, QuorvisSettings::AddressPatternProblem(c.pattern));
+        EXPECT_EQ(c.problem.empty(), QuorvisSettings::IsSettableAddressPattern(c.pattern));
+        if (c.valid)
+        {
+            EXPECT_EQ(c.matched, QuorvisSettings::DescribeMatch(c.pattern));
+        }
     }
     QuorvisSettings s;
     EXPECT_FALSE(s.SetAccessList({"10.0.0.1", "10.*.0.1"}, Kind::ALLOW_CLIENT));
+    EXPECT_FALSE(s.SetAccessList({"127.0.0.5:9"}, Kind::ALLOW_CLIENT));
     EXPECT_FALSE(s.AddToAccessList("*.1.2.3", Kind::BLOCK_MANAGE));
+    EXPECT_FALSE(s.AddToAccessList("10.0.0.5(9)", Kind::BLOCK_CLIENT));
     EXPECT_TRUE(s.GetAccessList(Kind::ALLOW_CLIENT)->empty());
 }
 

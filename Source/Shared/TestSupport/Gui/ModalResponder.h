@@ -107,6 +107,9 @@ public:
     // A new answer at the end of the queue, for the steps to be added to it.
     ModalAnswer& Answer();
     int PendingAnswers() const { return static_cast<int>(m_Answers.size()); }
+    // Forgets the answers no window took: for a window that may or may not come (a
+    // failure a busy machine can cause).
+    void ForgetPendingAnswers() { m_Answers.clear(); }
     // Every window answered so far, in order.
     const std::vector<SeenModal>& Seen() const { return m_Seen; }
 

@@ -111,8 +111,62 @@ TEST_F(HostilePeerTest, NoListLocksTheLocalMachineOutOfManagingAndListsMeanWhatT
         SCOPED_TRACE(widening);
         EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", widening), (Strings{"301", kRefused, named + kWhy}));
     }
+    // A port would never be compared either: the gate sees a sender's address only.
+    const std::string kPortWhy = ": A port is never compared: the access lists match addresses only, so a pattern "
+                                 "has no :port.";
+    for (const auto& [withPort, named] : {std::pair<std::string, std::string>{"127.0.0.5:9", "127.0.0.5:9"},
+                                          {"10.*,10.1.*.*:7312", "10.1.*.*:7312"},
+                                          {"10.0.0.1(80)", "10.0.0.1(80)"}})
+    {
+        SCOPED_TRACE(withPort);
+        EXPECT_EQ(SetVariable(manager, "BLOCKED_CLIENTS", withPort), (Strings{"301", kRefused, named + kPortWhy}));
+    }
     EXPECT_EQ(GetVariable(manager, "ALLOWED_CLIENTS"), "127.0.0.1,*.*.*.*");
-    EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", "10.*,10.1.*.*:7312"), (Strings{"0", "", ""}));
+    EXPECT_EQ(GetVariable(manager, "BLOCKED_CLIENTS"), "");
+    EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", "10.*,10.1.*.*"), (Strings{"0", "", ""}));
+}
+
+// Stored lists are read by the rule the setters follow: an entry it refuses is not read
+// (older servers read it up to its first "*" or port, so a block "*.1.2.3" shut every
+// client out and an allow "*.0.0.9" let every one in), and the server says at start
+// which entries those are, why, and what each matched before, in its log and on
+// standard error.
+TEST_F(HostilePeerTest, StoredPatternsAreReadByTheRuleOfSetOnesAndTheServerSaysWhich)
+{
+    const struct
+    {
+        const char* name;
+        Strings allowed;
+        Strings blocked;
+        bool admitted;
+        std::string note;
+    } cases[] = {
+        {"a stored block with a number after a *", {"127.0.0.1", "127.0.0.5"}, {"*.1.2.3"}, true,
+         "The stored BLOCKED_CLIENTS entry \"*.1.2.3\" is not read: A number after a * is never compared: matching "
+         "stops at the first *. Before, it matched every address."},
+        {"a stored allow with a number after a *", {"127.0.0.1", "*.0.0.9"}, {}, false,
+         "The stored ALLOWED_CLIENTS entry \"*.0.0.9\" is not read: A number after a * is never compared: matching "
+         "stops at the first *. Before, it matched every address."},
+        {"a stored allow with a port", {"127.0.0.1", "127.0.0.5:9"}, {}, false,
+         "The stored ALLOWED_CLIENTS entry \"127.0.0.5:9\" is not read: A port is never compared: the access lists "
+         "match addresses only, so a pattern has no :port. Before, it matched 127.0.0.5 from any port."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Server.SetList("ClientAccess", c.allowed);
+        m_Server.SetList("ClientBlock", c.blocked);
+        StartServer();
+        RawUdpPeer client("127.0.0.5"), manager;
+        ASSERT_TRUE(client.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
+        // Handled in the order sent: once the ping is answered, a reply to the client was sent.
+        ASSERT_EQ(Ask(manager, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+        Datagram reply;
+        EXPECT_EQ(c.admitted, client.ReceiveTag(QVTag::SessionReply, reply, 0));
+        EXPECT_NE(m_Server.Stderr().find(c.note + "\n"), std::string::npos) << m_Server.Stderr();
+        EXPECT_NE(QuorvisServerRunner::LogText().find("  : " + c.note + "\n"), std::string::npos);
+        EXPECT_EQ(m_Server.Stop(SIGTERM), 0);
+    }
 }
 
 TEST_F(HostilePeerTest, OneSenderHoldsOneEntryAndNoticesGoOncePerRequest)
@@ -207,8 +261,8 @@ TEST_F(HostilePeerTest, AManagersCommentCannotForgeALineOnTheConsole)
     ASSERT_TRUE(m_Server.WaitForStdout("Adding client id: 99", kReplyWaitMs));
     for (const std::string& text : {m_Server.Stdout(), QuorvisServerRunner::LogText()})
     {
-        EXPECT_TRUE(Contains(text, "  : first\n(")) << text;
-        EXPECT_TRUE(Contains(text, "  : (1) : 10.0.0.1(1) : Adding client id: 99\n")) << text;
+        EXPECT_TRUE(Contains(text, "  : Comment: first\n(")) << text;
+        EXPECT_TRUE(Contains(text, "  : Comment: (1) : 10.0.0.1(1) : Adding client id: 99\n")) << text;
         EXPECT_FALSE(Contains(text, "\n(1) : 10.0.0.1(1)")) << text;
     }
 }

@@ -209,7 +209,9 @@ TEST_F(ManagementFixture, VariablesTakeGoodValuesRefuseBadOnesAndSurviveAReload)
         {"ALLOWED_CLIENTS", "10.0.0.*,bad host", "301", "127.0.0.1,10.0.0.*,10.0.1.5", ""},
         {"BLOCKED_CLIENTS", "10.0.0.7", "0", "10.0.0.7", ""},
         {"ALLOWED_MANAGERS", "127.0.0.1,192.168.1.*", "0", "127.0.0.1,192.168.1.*", ""},
-        {"ALLOWED_MANAGERS", "192.168.2.1:7312", "0", "127.0.0.1,192.168.2.1:7312", ""},
+        // A port is never compared: refused, the list as it was.
+        {"ALLOWED_MANAGERS", "192.168.2.1:7312", "301", "127.0.0.1,192.168.1.*",
+         "Invalid address pattern - access list not changed"},
         {"BLOCKED_MANAGERS", "1.2.3.4;rm", "301", "", ""},
         {"BLOCKED_MANAGERS", "123.2.1.6", "0", "123.2.1.6", ""},
         {"PORT", "0", "301", "", "Invalid port - ignoring request"},
@@ -472,8 +474,9 @@ TEST_F(ManagementFixture, LogRequestsWriteAtEveryVerbosityAndReopenEmpties)
     for (const std::string& line : lines)
         separators += line.find(kSeparator) != std::string::npos;
     EXPECT_EQ(separators, 3);
-    EXPECT_TRUE(LogHas("  : first"));
-    EXPECT_TRUE(LogHas("  : second"));
+    // Each line of a comment after its label, so no reader takes it for another line.
+    EXPECT_TRUE(LogHas("  : Comment: first"));
+    EXPECT_TRUE(LogHas("  : Comment: second"));
     EXPECT_TRUE(LogHas("Time (s)   addr (port)"));
 
     Manage(QVTag::ReopenLogRequest);

@@ -188,7 +188,7 @@ TEST_F(OutsiderTest, AFullDiskLosesWholeLinesAndTheLogGoesOnWhenThereIsRoom)
     const int kept = CountWith(lines, "lost ") + CountWith(lines, std::string(69, '-')) - 2;
     const int lostLines = 2 * kLost - kept;
     EXPECT_EQ(CountWith(lines, "  : " + std::to_string(lostLines) + " log lines lost: disk full"), 1) << text;
-    EXPECT_TRUE(Contains(lines.back(), "  : after"));
+    EXPECT_TRUE(Contains(lines.back(), "  : Comment: after"));
     const std::string said = m_Server.Stderr();
     EXPECT_EQ(CountWith(said, "Writing the log file failed"), 1) << said;
     EXPECT_EQ(CountWith(said, "The log file is written again: " + std::to_string(lostLines) + " log lines were lost"),

@@ -87,7 +87,7 @@ TEST_F(OutsiderSlowTest, EveryLineArrivesOnceAcrossAMoveOfTheLog)
     EXPECT_TRUE(Contains(second.front(), std::string(69, '-'))) << second.front().substr(0, 80);
 
     std::vector<int> numbers;
-    const std::string mark = "  : comment ";
+    const std::string mark = "  : Comment: comment ";
     for (const std::vector<std::string>* piece : {&first, &second})
         for (const std::string& line : *piece)
         {
