@@ -497,15 +497,17 @@ TEST_F(ClassroomRelayTest, ATeacherWhoseFilesDidNotArriveIsToldSo)
     std::string damaged = TestSupport::PackFrame("score bytes");
     damaged.back() ^= 1;
 
-    // Its own send: the stream failed its digest, nothing was relayed, and the
-    // request's answer is taken back.
+    // Its own send: the stream failed its digest and nothing was relayed. The
+    // request was answered long ago: the teacher is warned.
     EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", holderId, "0", "1", "score", "0"}, QVTag::TransferReply),
               (Strings{QVTag::TransferReply, "1"}));
     std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
     ASSERT_TRUE(link && link->SendAll(damaged));
     Datagram answer;
-    ASSERT_TRUE(teacher.ReceiveTag(QVTag::TransferReply, answer, kReplyWaitMs)) << QuorvisServerRunner::LogText();
-    EXPECT_EQ(answer.Strings(), (Strings{QVTag::TransferReply, "0"}));
+    ASSERT_TRUE(teacher.ReceiveTag(QVTag::Warning, answer, kReplyWaitMs)) << QuorvisServerRunner::LogText();
+    EXPECT_EQ(answer.Strings(),
+              (Strings{QVTag::Warning, "Your files did not reach the client(s) with ID " + holderId +
+                                           " (the server did not receive them)."}));
 
     // A file it asked for: the holder's stream failed, and the request is declined.
     EXPECT_EQ(Ask(teacher, {QVTag::RequestFiles, "1", holderId, "4"}, QVTag::TransferReply),
@@ -521,27 +523,42 @@ TEST_F(ClassroomRelayTest, ATeacherWhoseFilesDidNotArriveIsToldSo)
     EXPECT_TRUE(Silent(holder, QVTag::TransferReply));
 }
 
-TEST_F(ClassroomRelayTest, PastTheCapOfOpenTransfersRequestsAreRefusedUntilOneEnds)
+// 32 transfers are open at once: a send beyond them waits for one to end no longer
+// than its teacher waits for the answer, then is refused. A manager's log link is
+// not one of them.
+TEST_F(ClassroomRelayTest, PastTheCapASendIsRefusedUntilOneEndsAndTheLogStillComes)
 {
     StartServer();
-    RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3"), manager;
-    JoinTeacher(teacher, "T");
+    RawUdpPeer student("127.0.0.3"), late("127.0.0.4"), manager;
     const std::string studentId = Join(student, "S");
-    // Requests with nothing to send: each awaits the teacher's connection.
+    // Sends with nothing to send, each awaiting its teacher's connection: a teacher
+    // an address, since one address awaits one connection at a time.
     const Strings request = {QVTag::SendFiles, "1", studentId, "0", "0", "0"};
+    std::vector<std::unique_ptr<RawUdpPeer>> teachers;
     for (int i = 0; i < kMaxOpenTransfers; ++i)
-        ASSERT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"})) << i;
-    EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "0"}));
+    {
+        teachers.emplace_back(new RawUdpPeer("127.0.1." + std::to_string(i + 1)));
+        JoinTeacher(*teachers.back(), "T" + std::to_string(i));
+        ASSERT_EQ(Ask(*teachers.back(), request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"})) << i;
+    }
+    JoinTeacher(late, "L");
+    EXPECT_EQ(Ask(late, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "0"}));
     EXPECT_TRUE(
         QuorvisServerRunner::WaitForLogLine("Refused the send-files request: 32 transfers are open", kReplyWaitMs));
-    ASSERT_TRUE(manager.Send({QVTag::OpenStreamLinkRequest}, m_Server.Endpoint()));
-    EXPECT_TRUE(Silent(manager, QVTag::Acknowledgement));
 
-    // One of them ends: a request is taken again.
-    std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
+    ASSERT_EQ(Ask(manager, {QVTag::OpenStreamLinkRequest}, QVTag::Acknowledgement), Strings{QVTag::Acknowledgement});
+    std::unique_ptr<RawTcpStream> logLink = ConnectFrom(manager);
+    ASSERT_TRUE(logLink);
+    ASSERT_TRUE(manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()));
+    std::string log;
+    ASSERT_TRUE(logLink->ReceiveFrame(log, kFrameWaitMs));
+    EXPECT_EQ(log.rfind("Marovant Quorvis", 0), 0u);
+
+    // One of them ends: a send is taken again.
+    std::unique_ptr<RawTcpStream> link = ConnectFrom(*teachers.front());
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->WaitForClose(kReplyWaitMs));
-    EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"}));
+    EXPECT_EQ(Ask(late, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"}));
 }
 
 // Each way the server stops or moves, with an upload halfway through its frame and

@@ -63,8 +63,8 @@ TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequ
 }
 
 // The teacher's send got its "1" before the student was asked: when the student
-// never answers, the teacher is told the relay failed.
-TEST_F(ClassroomSlowTest, ATeacherIsToldWhenTheStudentNeverAnswersTheOffer)
+// never answers, the teacher is warned that the relay failed.
+TEST_F(ClassroomSlowTest, ATeacherIsWarnedWhenTheStudentNeverAnswersTheOffer)
 {
     RawUdpPeer teacher, student;
     Join(teacher, "T");
@@ -75,12 +75,15 @@ TEST_F(ClassroomSlowTest, ATeacherIsToldWhenTheStudentNeverAnswersTheOffer)
     std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
     ASSERT_TRUE(link && link->SendFrame("data"));
 
-    Datagram answer;
-    ASSERT_TRUE(teacher.ReceiveTag(QVTag::TransferReply, answer, 2 * kRetryWaitMs));
-    EXPECT_EQ(answer.Strings(), (Strings{QVTag::TransferReply, "0"}));
+    Datagram warning;
+    ASSERT_TRUE(teacher.ReceiveTag(QVTag::Warning, warning, 2 * kRetryWaitMs));
+    EXPECT_EQ(warning.Strings(), (Strings{QVTag::Warning, "Your files did not reach the client(s) with ID " +
+                                                              studentId + "."}));
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
         "Client has failed to accept request to receive file stream(s). Trying again...", kReplyWaitMs));
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("did not reach every client", kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("has been warned that its file stream(s) did not reach client ID(s) " +
+                                                        studentId,
+                                                    kReplyWaitMs));
 }
 
 } // namespace

@@ -532,10 +532,16 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeer)
     address.sin_port = htons(m_Server->GetPort());
     ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(::listen(squatter, 1), 0);
+    // The manager is told why, with the system's words.
     Manage(QVTag::OpenStreamLinkRequest);
     EXPECT_FALSE(m_Server->GetRelay().HasManagerLink());
-    EXPECT_TRUE(NothingComes(m_Manager));
-    EXPECT_TRUE(LogHas("Error opening stream link"));
+    const Strings refused = Reply(m_Manager);
+    ASSERT_EQ(refused.size(), 4u);
+    EXPECT_EQ(refused[0], QVTag::Acknowledgement);
+    EXPECT_EQ(refused[1], "301");
+    EXPECT_EQ(refused[2], "The stream link could not be opened");
+    EXPECT_FALSE(refused[3].empty());
+    EXPECT_TRUE(LogHas("Error opening stream link: " + refused[3]));
     ::close(squatter);
 
     // The shutdown closes a link that is still open, and says so.
