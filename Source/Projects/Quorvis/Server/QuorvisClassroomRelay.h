@@ -71,6 +71,9 @@ public:
     // a manager wait 5 s for it, which their ticks of 1/60 s make about 4.2 s, so
     // the answer (a refusal at the latest) reaches them while they still wait.
     static constexpr uint64_t kAnswerHoldMs = 3000;
+    // Managers' open-stream-link requests waiting for their turn at once: each
+    // waits at most kAnswerHoldMs, and a manager's link goes one at a time.
+    static constexpr size_t kMaxWaitingLinkRequests = 32;
     // Connections from one address kept aside for a target whose answer to its
     // offer has not been read: its own connection and one more, so that one
     // client cannot use up the room kept for all.
@@ -108,8 +111,10 @@ public:
     // Ignored while the same manager's link or request is open.
     void OpenManagerLink(const KNIPAddr& manager, const std::string& refusal = std::string(),
                          const std::string& reason = std::string());
-    // Whether a manager's link is open (awaiting its connection or connected).
+    // Whether a manager's link is open (awaiting its connection or connected); the
+    // second form: the link the manager asked for from that address and port.
     bool HasManagerLink() const;
+    bool HasManagerLink(const KNIPAddr& manager) const;
     // Sends the bytes over the manager's link as one frame, after which it closes.
     void SendToManager(std::vector<unsigned char> bytes);
     // The manager's close request: its link closes (the classroom's go on).

@@ -151,7 +151,7 @@ void QuorvisClassroomRelay::OpenManagerLink(const KNIPAddr& manager, const std::
             return;
         held += transfer->GetState() == QuorvisRelayTransfer::WAITING_TURN;
     }
-    if (held >= kMaxOpenTransfers)
+    if (held >= kMaxWaitingLinkRequests)
     {
         m_Server.LogLine("Refused the open-stream-link request: " + std::to_string(held) + " requests wait", manager,
                          Quorvis::kLogEvent);
@@ -198,6 +198,11 @@ void QuorvisClassroomRelay::RefuseManagerLink(QuorvisManagerLink& link, const st
 bool QuorvisClassroomRelay::HasManagerLink() const
 {
     return m_ManagerLink && !m_ManagerLink->IsFinished();
+}
+
+bool QuorvisClassroomRelay::HasManagerLink(const KNIPAddr& manager) const
+{
+    return HasManagerLink() && m_ManagerLink->GetPeer() == manager;
 }
 
 void QuorvisClassroomRelay::SendToManager(std::vector<unsigned char> bytes)

@@ -196,7 +196,8 @@ void Quorvis::WarnSelectedClients(const KNIPAddr& sender, const std::string& mes
 void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
 {
     QuorvisLogger* logger = m_Logger.Get();
-    if (!m_Relay->HasManagerLink() || !logger)
+    // The log goes over the link its manager asked for, from the line it asks for.
+    if (!m_Relay->HasManagerLink(sender) || !logger)
         return;
 
     std::string payload;

@@ -216,6 +216,15 @@ TEST_F(StrictRelayTest, ALinkRequestThatCannotBeServedInTimeIsAnsweredWithTheRea
     EXPECT_TRUE(Contains(dump.err, "The stream link is busy")) << dump.err;
     EXPECT_TRUE(Contains(dump.err, "another manager's link is open")) << dump.err;
 
+    // A manager that asks for the log whatever it was told gets nothing, and the
+    // first link carries only what its own manager asks for.
+    std::string none;
+    EXPECT_EQ(second.DownloadLog(2, none), PROTOCOL_NOT_SENT);
+    ASSERT_TRUE(first.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()));
+    std::string firstLog;
+    ASSERT_TRUE(held->ReceiveFrame(firstLog, kFrameWaitMs));
+    EXPECT_EQ(firstLog.rfind("Marovant Quorvis", 0), 0u);
+
     // Once the first link is closed, the next download goes through.
     ASSERT_TRUE(first.Send({QVTag::CloseStreamLinkRequest}, m_Server.Endpoint()));
     ASSERT_EQ(Ask(first, {QVTag::Ping}, QVTag::Ping).size(), 3u);
