@@ -442,12 +442,7 @@ TEST_F(ClassroomRelayTest, PastTheCapASendIsRefusedUntilOneEndsAndTheLogStillCom
         QuorvisServerRunner::WaitForLogLine("Refused the send-files request: 32 transfers are open", kReplyWaitMs));
 
     ASSERT_EQ(Ask(manager, {QVTag::OpenStreamLinkRequest}, QVTag::Acknowledgement), Strings{QVTag::Acknowledgement});
-    std::unique_ptr<RawTcpStream> logLink = ConnectFrom(manager);
-    ASSERT_TRUE(logLink);
-    ASSERT_TRUE(manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()));
-    std::string log;
-    ASSERT_TRUE(logLink->ReceiveFrame(log, kFrameWaitMs));
-    EXPECT_EQ(log.rfind("Marovant Quorvis", 0), 0u);
+    EXPECT_EQ(DownloadLogOverLink(manager).rfind("Marovant Quorvis", 0), 0u);
 
     // One of them ends: a send is taken again.
     std::unique_ptr<RawTcpStream> link = ConnectFrom(*teachers.front());

@@ -102,9 +102,7 @@ TEST_F(ClassroomSlowTest, AnAnnouncedLengthEarnsItsTimeOnlyAsItsBytesCome)
 {
     RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3");
     JoinTeacher(teacher, "T");
-    const std::string studentId = Join(student, "S");
-    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "big", "0"}, QVTag::TransferReply),
-              (Strings{QVTag::TransferReply, "1"}));
+    AskToSend(teacher, Join(student, "S"), "big");
     std::unique_ptr<RawTcpStream> upload = ConnectFrom(teacher);
     // "MULT" and a length of 256 MiB, the most a frame may have.
     const std::string header("MULT\x10\0\0\0", 8);
@@ -122,9 +120,7 @@ TEST_F(ClassroomSlowTest, TheTeachersOwnConnectionTakesOverFromASilentOne)
     RawUdpPeer teacher("127.0.0.2");
     JoinTeacher(teacher, "T");
     std::unique_ptr<TestSupport::StrictCopy> student = Copy("127.0.0.3", "S", false);
-    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", std::to_string(student->ClientId()), "0", "1", "score", "0"},
-                  QVTag::TransferReply),
-              (Strings{QVTag::TransferReply, "1"}));
+    AskToSend(teacher, std::to_string(student->ClientId()), "score");
     std::unique_ptr<RawTcpStream> squatter = ConnectFrom(teacher);
     ASSERT_EQ(Ask(teacher, {QVTag::Ping}, QVTag::Ping).size(), 3u);
     std::unique_ptr<RawTcpStream> own = ConnectFrom(teacher);

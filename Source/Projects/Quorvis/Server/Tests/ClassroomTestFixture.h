@@ -94,6 +94,26 @@ protected:
         return link;
     }
 
+    // The teacher's send-files request of one stream, by its name, to the target: accepted.
+    void AskToSend(RawUdpPeer& teacher, const std::string& targetId, const std::string& name)
+    {
+        EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", targetId, "0", "1", name, "0"}, QVTag::TransferReply),
+                  (Strings{QVTag::TransferReply, "1"}));
+    }
+
+    // Over the manager's link, acknowledged already: its connection from the
+    // manager's address, the log from line 1 asked for, and the frame read (empty
+    // when none came).
+    std::string DownloadLogOverLink(RawUdpPeer& manager)
+    {
+        std::unique_ptr<RawTcpStream> link = ConnectFrom(manager);
+        std::string log;
+        if (!link || !manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()) ||
+            !link->ReceiveFrame(log, kFrameWaitMs))
+            return std::string();
+        return log;
+    }
+
     // A connection to the stream link from the address (of the peer).
     std::unique_ptr<RawTcpStream> ConnectFrom(const std::string& ip)
     {

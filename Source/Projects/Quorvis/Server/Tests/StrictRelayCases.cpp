@@ -127,12 +127,7 @@ TEST_F(StrictRelayTest, AManagersLinkAndATeachersUploadOnOneAddressTakeTurns)
     // The request was read before this answer.
     ASSERT_EQ(Ask(teacher, {QVTag::Ping}, QVTag::Ping).size(), 3u);
 
-    std::unique_ptr<RawTcpStream> logLink = ConnectFrom(manager);
-    ASSERT_TRUE(logLink);
-    ASSERT_TRUE(manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()));
-    std::string log;
-    ASSERT_TRUE(logLink->ReceiveFrame(log, kFrameWaitMs));
-    EXPECT_EQ(log.rfind("Marovant Quorvis", 0), 0u);
+    EXPECT_EQ(DownloadLogOverLink(manager).rfind("Marovant Quorvis", 0), 0u);
 
     Datagram answer;
     ASSERT_TRUE(teacher.ReceiveTag(QVTag::TransferReply, answer, kReplyWaitMs));
@@ -310,9 +305,7 @@ TEST_F(StrictRelayTest, TheTeachersConnectionAfterAnotherFromItsAddressIsRefused
     StartServer();
     RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3");
     JoinTeacher(teacher, "T");
-    const std::string studentId = Join(student, "S");
-    ASSERT_EQ(Ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "score", "0"}, QVTag::TransferReply),
-              (Strings{QVTag::TransferReply, "1"}));
+    AskToSend(teacher, Join(student, "S"), "score");
     std::unique_ptr<RawTcpStream> first = ConnectFrom(teacher);
     const std::string frame = TestSupport::PackFrame(Payload(100000, 5));
     ASSERT_TRUE(first && first->SendAll(frame.substr(0, frame.size() / 2)));
