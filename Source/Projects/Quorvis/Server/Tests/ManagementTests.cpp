@@ -575,6 +575,23 @@ TEST_F(ManagementFixture, OpenRequestAcknowledgesOnceAndAcceptsTheManager)
     EXPECT_TRUE(NothingComes(m_Manager));
 }
 
+// A connection still queued when the link stops listening is taken and refused
+// with a log line, not turned away unseen by the system.
+TEST_F(ManagementFixture, AConnectionQueuedWhenTheLinkStopsListeningIsLogged)
+{
+    MakeServer();
+    Manage(QVTag::OpenStreamLinkRequest);
+    ASSERT_EQ(Reply(m_Manager), Strings{QVTag::Acknowledgement});
+    const int stranger = ConnectFrom("127.0.0.2", m_Server->GetPort());
+    ASSERT_GE(stranger, 0);
+    // A step reads no connection: the close stops the listening with it queued.
+    Manage(QVTag::CloseStreamLinkRequest);
+    m_Server->Step();
+    EXPECT_FALSE(m_Server->GetRelay().IsListening());
+    EXPECT_TRUE(LogHas("Refused stream link connection from an unexpected address"));
+    ::close(stranger);
+}
+
 TEST_F(ManagementFixture, UnknownTagsLeaveNoTrace)
 {
     MakeServer();
