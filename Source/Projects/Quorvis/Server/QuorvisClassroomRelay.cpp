@@ -481,17 +481,16 @@ template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::str
     m_Server.SendGatheredNow();
     m_Outcomes.clear();
     m_Kept.clear();
+    if (m_ManagerLink && m_ManagerLink->IsFinished())
+        m_ManagerLink = nullptr;
     m_Transfers.erase(std::remove_if(m_Transfers.begin(), m_Transfers.end(),
                                      [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return t->IsFinished(); }),
                       m_Transfers.end());
-    if (m_ManagerLink && m_ManagerLink->IsFinished())
-        m_ManagerLink = nullptr;
 }
 
 void QuorvisClassroomRelay::EndAll(const std::string& reason)
 {
     EndTransfers(reason, [](const QuorvisRelayTransfer&) { return true; });
-    m_ManagerLink = nullptr;
     CloseListener(GetMillisecondClock());
 }
 

@@ -17,6 +17,7 @@
 // target is told by a Warning, a requester by FileRequestRejected, both of which
 // a copy takes whenever they come.
 
+#include "Projects/Quorvis/Server/QuorvisRelayOccupancy.h"
 #include "Protocol/GetFileRequestList.h"
 #include "Protocol/QVMessageTags.h"
 #include "Utils/Network/FrameFormat.h"
@@ -143,8 +144,6 @@ public:
     bool IsListening() const;
 
 private:
-    class Occupancy;
-
     // Listening on the stream link: opened for the first transfer that needs it,
     // closed when none does. False (logged) when the socket cannot be made, with
     // the system's words in reason.
@@ -207,6 +206,8 @@ private:
     // transfers: the last transfer of a relay hands its folder here as it goes).
     std::vector<std::unique_ptr<QuorvisRelayFolder>> m_Freeing;
     std::vector<std::unique_ptr<QuorvisRelayTransfer>> m_Transfers;
+    // What the started transfers take, gathered again each time turns are given.
+    QuorvisRelayOccupancy m_Occupancy{kMaxOpenTransfers, kSenderShare};
     // The transfers behind the entries of the last AddPollEntries.
     std::vector<QuorvisRelayTransfer*> m_Polled;
     bool m_ListenerPolled = false;

@@ -12,8 +12,6 @@
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -25,65 +23,6 @@ const short kAcceptable = POLLIN | POLLERR;
 const char kLinkBusy[] = "The stream link is busy";
 const char kLinkNotOpened[] = "The stream link could not be opened";
 } // namespace
-
-// What the started transfers take, gathered once a turn: the addresses a
-// connection is awaited from, the transfers open, each sender's share of them,
-// the targets that take a delivery, and whether a manager's link is open.
-class QuorvisClassroomRelay::Occupancy
-{
-public:
-    explicit Occupancy(const std::vector<std::unique_ptr<QuorvisRelayTransfer>>& transfers)
-    {
-        for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : transfers)
-            if (transfer->IsStarted())
-                Take(*transfer);
-    }
-
-    void Take(const QuorvisRelayTransfer& transfer)
-    {
-        if (transfer.AwaitsConnection())
-            m_Awaited.insert(transfer.GetPeer().GetAddress());
-        if (dynamic_cast<const QuorvisManagerLink*>(&transfer))
-        {
-            m_ManagerLink = true;
-            return;
-        }
-        ++m_Open;
-        ++m_SenderOpen[transfer.GetSenderId()];
-        if (const QuorvisRelayDelivery* delivery = dynamic_cast<const QuorvisRelayDelivery*>(&transfer))
-            m_BusyTargets.insert(delivery->GetTargetId());
-    }
-
-    bool IsAwaitedFrom(uint32_t address) const { return m_Awaited.count(address) > 0; }
-    bool IsFull() const { return m_Open >= kMaxOpenTransfers; }
-
-    // Why the transfer cannot start now; empty when it can.
-    std::string WhyWaiting(const QuorvisRelayTransfer& transfer) const
-    {
-        if (IsAwaitedFrom(transfer.GetPeer().GetAddress()))
-            return "another transfer awaits a connection from this address";
-        if (const QuorvisManagerLink* link = dynamic_cast<const QuorvisManagerLink*>(&transfer))
-            return m_ManagerLink && link->GetRefusal().message.empty() ? "another manager's link is open"
-                                                                       : std::string();
-        if (IsFull())
-            return std::to_string(kMaxOpenTransfers) + " transfers are open";
-        const auto share = m_SenderOpen.find(transfer.GetSenderId());
-        if (share != m_SenderOpen.end() && share->second >= kSenderShare)
-            return "the sender holds " + std::to_string(kSenderShare) + " transfers";
-        const QuorvisRelayDelivery* delivery = dynamic_cast<const QuorvisRelayDelivery*>(&transfer);
-        if (delivery && m_BusyTargets.count(delivery->GetTargetId()) > 0)
-            return "the client takes another delivery";
-        return std::string();
-    }
-
-private:
-    std::unordered_set<uint32_t> m_Awaited;
-    std::unordered_map<int, size_t> m_SenderOpen;
-    std::unordered_set<int> m_BusyTargets;
-    size_t m_Open = 0;
-    bool m_ManagerLink = false;
-};
-
 
 bool QuorvisClassroomRelay::Listen(std::string& reason)
 {
@@ -394,7 +333,13 @@ void QuorvisClassroomRelay::PutAwayFinished()
 
 void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
 {
-    Occupancy occupancy(m_Transfers);
+    // Most turns nothing waits.
+    if (std::none_of(m_Transfers.begin(), m_Transfers.end(), [](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+            return t->GetState() == QuorvisRelayTransfer::WAITING_TURN;
+        }))
+        return;
+    QuorvisRelayOccupancy& occupancy = m_Occupancy;
+    occupancy.Gather(m_Transfers);
     // The held requests first, in the order they came: their senders wait for the answer.
     for (size_t i = 0; i < m_Transfers.size(); ++i)
     {
