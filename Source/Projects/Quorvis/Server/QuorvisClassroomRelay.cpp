@@ -138,6 +138,8 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
                                  sender, Quorvis::kLogEvent);
         }
         m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(false)});
+        if (answeringHolder)
+            TellRequesterFailed(senderId, requesterId);
     }
 
     // The pending requests go on after a holder's answer; a forged flag moves nothing.
@@ -172,6 +174,11 @@ void QuorvisClassroomRelay::RefuseUpload(QuorvisRelayUpload& upload, const std::
         m_Server.LogLine("Refused the send-files request: " + reason, sender, Quorvis::kLogEvent);
     }
     m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(false)});
+    // A holder's answer to a file request: its requester hears that no file comes.
+    const QuorvisRelayUpload::Request& request = upload.GetRequest();
+    if (request.answerToRequest)
+        for (const int target : request.targets)
+            TellRequesterFailed(request.senderId, target);
     upload.Refuse();
 }
 

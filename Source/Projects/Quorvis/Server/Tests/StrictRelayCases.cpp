@@ -191,6 +191,31 @@ TEST_F(StrictRelayTest, ARefusedLogDownloadIsRefusedWhereTheManagerWaits)
     EXPECT_EQ(manager.Acknowledged(QVTag::LogMarkRequest, {}), 0);
 }
 
+// A holder's answer to a file request waits its turn too; when it is refused, the
+// teacher that asked for the file hears that none comes.
+TEST_F(StrictRelayTest, AHoldersAnswerRefusedForItsAddressDeclinesTheRequest)
+{
+    StartServer();
+    std::unique_ptr<StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    // A student that never answers its offer keeps the address awaited.
+    RawUdpPeer silent("127.0.0.3"), holder("127.0.0.3");
+    const std::string silentId = Join(silent, "Q"), holderId = Join(holder, "H");
+    ASSERT_EQ(teacher->SendFiles({std::stoi(silentId)}, {{"score", "bytes"}}), 0);
+    Datagram message;
+    ASSERT_TRUE(silent.ReceiveTag(QVTag::StreamsComing, message, kReplyWaitMs));
+
+    ASSERT_EQ(teacher->RequestFiles({std::stoi(holderId)}), 0);
+    ASSERT_TRUE(holder.ReceiveTag(QVTag::FileRequest, message, kReplyWaitMs));
+    ASSERT_TRUE(holder.Send({QVTag::FileRequestAnswer, "1"}, m_Server.Endpoint()));
+    EXPECT_EQ(Ask(holder, {QVTag::SendFiles, "1", Text(teacher->ClientId()), "0", "1", "pulled", "1"},
+                  QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "0"}));
+    ASSERT_TRUE(teacher->HandleUntil([&] { return !teacher->Rejections().empty(); }, kReplyWaitMs));
+    EXPECT_EQ(teacher->Rejections(), std::vector<int>{std::stoi(holderId)});
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
+        "Refused the send-files request: another transfer awaits a connection from this address", kReplyWaitMs));
+}
+
 // A link request whose turn does not come while its manager waits is answered
 // with the reason, which the command line prints.
 TEST_F(StrictRelayTest, ALinkRequestThatCannotBeServedInTimeIsAnsweredWithTheReason)
