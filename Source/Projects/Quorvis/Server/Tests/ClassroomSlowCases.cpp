@@ -1,6 +1,5 @@
 // Classroom cases that wait out the server's real answer time-outs.
 #include "Projects/Quorvis/Server/Tests/ClassroomTestFixture.h"
-#include "TestSupport/StrictCopy.h"
 #include "TestSupport/TempEnv.h"
 #include "TestSupport/WaitUntil.h"
 
@@ -24,17 +23,6 @@ class ClassroomSlowTest : public ClassroomRelayTest
 {
 protected:
     void SetUp() override { StartServer(); }
-
-    std::unique_ptr<TestSupport::StrictCopy> Copy(const std::string& ip, const std::string& uid, bool teacher)
-    {
-        std::unique_ptr<TestSupport::StrictCopy> copy(new TestSupport::StrictCopy(m_Server.Endpoint(), ip, uid));
-        EXPECT_GT(copy->Join(), 0) << uid;
-        if (teacher)
-        {
-            EXPECT_TRUE(copy->BecomeTeacher(kDigest)) << uid;
-        }
-        return copy;
-    }
 };
 
 TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequestIsDeclined)

@@ -6,6 +6,7 @@
 // where the stream link must tell peers apart: it knows them by IPv4 address.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "Protocol/QVServerAddress.h"
+#include "TestSupport/StrictCopy.h"
 
 #include <memory>
 #include <string>
@@ -92,6 +93,19 @@ protected:
         for (const std::string& payload : payloads)
             EXPECT_TRUE(link && link->SendFrame(payload));
         return link;
+    }
+
+    // A strict copy (a peer that reads as the protocol's copies do) on the address,
+    // joined, and made teacher when asked.
+    std::unique_ptr<TestSupport::StrictCopy> Copy(const std::string& ip, const std::string& uid, bool teacher = false)
+    {
+        std::unique_ptr<TestSupport::StrictCopy> copy(new TestSupport::StrictCopy(m_Server.Endpoint(), ip, uid));
+        EXPECT_GT(copy->Join(), 0) << uid;
+        if (teacher)
+        {
+            EXPECT_TRUE(copy->BecomeTeacher(kDigest)) << uid;
+        }
+        return copy;
     }
 
     // The teacher's send-files request of one stream, by its name, to the target: accepted.

@@ -48,18 +48,6 @@ std::string LocalEnd(const RawTcpStream& stream)
 class StrictRelayTest : public ClassroomRelayTest
 {
 protected:
-    // A strict copy on the address, joined, and made teacher when asked.
-    std::unique_ptr<StrictCopy> Copy(const std::string& ip, const std::string& uid, bool teacher = false)
-    {
-        std::unique_ptr<StrictCopy> copy(new StrictCopy(m_Server.Endpoint(), ip, uid));
-        EXPECT_GT(copy->Join(), 0) << uid;
-        if (teacher)
-        {
-            EXPECT_TRUE(copy->BecomeTeacher(kDigest)) << uid;
-        }
-        return copy;
-    }
-
     // The offers the copy was sent before the answer to a PING it asks for now:
     // the server answers in order.
     static size_t OffersBeforeAPing(StrictCopy& copy)
