@@ -217,8 +217,8 @@ void RunTeacher(const sockaddr_in& server, uint32_t ip, uint32_t studentIp, size
     const Clock::time_point start = Clock::now();
     for (TestSupport::Datagram datagram;
          stop == kFailureWordStop && Since(start) * 1000 < kToldFailedWaitMs && figures.toldFailed == 0;)
-        if (peer.Receive(datagram, kLookMs) && datagram.Tag() == QVTag::TransferReply && datagram.Strings().size() == 2)
-            figures.toldFailed += datagram.Strings()[1] == "0";
+        if (peer.Receive(datagram, kLookMs) && datagram.Tag() == QVTag::Warning)
+            ++figures.toldFailed;
     WriteValue(channel, figures);
 }
 } // namespace

@@ -371,8 +371,12 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
         Error notSent;
         if (SendMessage(QVTag::OpenStreamLinkRequest, {}, &notSent) <= 0)
             return notSent;
-        if (!WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, nullptr))
+        std::vector<std::string> opened;
+        if (!WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &opened))
             return IsAborted() ? Cancelled() : NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
+        // A server that cannot send its log says why here, and opens no link.
+        if (ResultOfReply(opened).IsError())
+            return ResultOfReply(opened);
         KNIPAddr server(GetServerHost().c_str(), GetServerPort());
         EnsureStreamSocket();
         QuorvisClientSocket* socket = GetClientSocket();

@@ -239,9 +239,10 @@ Error Quorvis::Shutdown()
 {
     DropStatusReplies();
     WriteLogRepeats(true);
+    // The transfers first: a teacher hears of its files before its closing notice.
+    m_Relay->EndAll("the server is stopping");
     KickAllClients();
     FlushBatch();
-    m_Relay->EndAll("the server is stopping");
     m_UDPSocket.Reset(nullptr);
     return kNoError;
 }

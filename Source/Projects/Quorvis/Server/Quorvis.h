@@ -90,6 +90,9 @@ public:
     // message does not fit one datagram. Within a step the message is only packed
     // (its bytes counted as sent) and goes out with the step's others in one call.
     int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
+    // Sends what the step has gathered so far, from the socket in use now (before
+    // it is replaced, the peers' last words go from the port they know).
+    void SendGatheredNow() { FlushBatch(); }
 
     // States and closing clients.
     void SetState(QVServerRunState from, QVServerRunState to);
@@ -149,9 +152,13 @@ public:
     void KickSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors);
     void WarnSelectedClients(const KNIPAddr& sender, const std::string& message,
                              const std::vector<std::string>& selectors);
+    // A manager's open-stream-link request: the link carries only the log, so
+    // without a log file the request is refused there, where the manager awaits
+    // its acknowledgement (code 301, why, and the system's reason).
+    void OpenLogLink(const KNIPAddr& sender);
     // The log from firstLine on (numbered on through a rotation) over the stream
-    // link. Without a log file, or for a first line past the end, the manager gets
-    // at once an acknowledgement with code 301 that says why, and the link closes.
+    // link; a first line past the end gives an empty frame. A log that cannot be
+    // read by now closes the link without a frame (logged).
     void SendLogData(const KNIPAddr& sender, int firstLine);
     void GetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     void SetVariable(const KNIPAddr& sender, const std::vector<std::string>& arguments);
@@ -276,8 +283,8 @@ private:
 
     // The closing notice to a client that is closed, and its log line.
     void SendKickNotice(const QVClientInfo& record);
-    // Tells the manager why it gets no lines (code 301, the message and the reason
-    // as its detail), then closes the stream link.
+    // Logs why the manager gets no lines and closes the stream link, which ends
+    // its wait: nothing more is sent, since the manager awaits no reply by now.
     void RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason);
     // "a.b.c.d (count), ...": addresses named in the log with their counts.
     static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);

@@ -14,17 +14,24 @@
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_set>
 
-// The deliveries of one request still under way, and whether any failed.
+// The deliveries of one request still under way, and the targets they failed.
 struct QuorvisClassroomRelay::RequestOutcome
 {
     const QuorvisRelayDelivery::Streams* streams;
     size_t pending;
-    bool failed;
+    std::vector<int> failedTargets;
 };
 
 namespace {
 using QVProtocol::Flag;
+
+// Ids a warning names; the rest are counted.
+const size_t kMostIdsNamed = 20;
+// What a manager whose request was still held is told when every transfer ends.
+const char kLinkClosed[] = "The stream link was closed";
 
 std::string JoinIds(const std::vector<int>& ids)
 {
@@ -38,6 +45,24 @@ std::string Outcome(bool accepted)
 {
     return accepted ? "The server has accepted this request" : "The server has rejected this request";
 }
+
+// The ids once each, in the order first named.
+std::vector<int> Distinct(const std::vector<int>& ids)
+{
+    std::vector<int> distinct;
+    std::unordered_set<int> seen;
+    for (const int id : ids)
+        if (seen.insert(id).second)
+            distinct.push_back(id);
+    return distinct;
+}
+
+std::string SendFilesLine(int senderId, const std::vector<int>& targets, bool accepted)
+{
+    return "Client with ID " + std::to_string(senderId) +
+           " has informed the server that it wants to send a file stream to the following client ID(s): " +
+           JoinIds(targets) + ". " + Outcome(accepted);
+}
 } // namespace
 
 QuorvisClassroomRelay::QuorvisClassroomRelay(Quorvis& server, QVClientList& clients) :
@@ -49,15 +74,15 @@ QuorvisClassroomRelay::QuorvisClassroomRelay(Quorvis& server, QVClientList& clie
 
 QuorvisClassroomRelay::~QuorvisClassroomRelay() = default;
 
-bool QuorvisClassroomRelay::MayOpen(const KNIPAddr& requester, const char* request)
+size_t QuorvisClassroomRelay::SendsUnderWay(int senderId) const
 {
-    if (GetOpenTransfers() < kMaxOpenTransfers)
-        return true;
-    m_Server.LogLineLimited(QuorvisLogLimiter::TRANSFER_REFUSED,
-                            std::string("Refused the ") + request + ": " + std::to_string(kMaxOpenTransfers) +
-                                " transfers are open",
-                            requester, Quorvis::kLogEvent);
-    return false;
+    size_t count = 0;
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+        count += !transfer->IsFinished() && dynamic_cast<const QuorvisRelayUpload*>(transfer.get()) &&
+                 transfer->GetSenderId() == senderId;
+    for (const std::shared_ptr<RequestOutcome>& outcome : m_Outcomes)
+        count += outcome->streams->senderId == senderId;
+    return count;
 }
 
 void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments)
@@ -69,7 +94,8 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
     const bool isTeacher = entry->m_IsTeacher;
 
     const SendFilesRequest parsed = ParseSendFiles(arguments);
-    std::vector<int> targets = parsed.targets;
+    // A target named twice is one delivery.
+    std::vector<int> targets = Distinct(parsed.targets);
     const bool answerToRequest = parsed.answerToRequest;
 
     // The flag counts only from the holder whose file request was just accepted;
@@ -81,39 +107,79 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
     if (answeringHolder)
         targets.assign(1, requesterId);
 
-    bool accepted = parsed.wellFormed && (isTeacher || answeringHolder);
-    if (accepted)
-        accepted = MayOpen(sender, "send-files request") && Listen();
-
-    const std::string request =
-        "Client with ID " + std::to_string(senderId) +
-        " has informed the server that it wants to send a file stream to the following client ID(s): " +
-        JoinIds(targets) + ". " + Outcome(accepted);
-    // A refused request is logged as a repeatable one: a client cannot fill the log with them.
-    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
+    const bool permitted = parsed.wellFormed && (isTeacher || answeringHolder);
+    const bool withinShare = SendsUnderWay(senderId) < kSenderShare;
+    if (permitted && withinShare)
     {
-        m_Server.LogLine("Processing Send File To Clients message from teacher client", sender, Quorvis::kLogEvent);
-        m_Server.LogLine(request, sender, Quorvis::kLogEvent);
-    }
-    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
-
-    // The streams come in beside everything else; the targets are offered them
-    // once they are in.
-    if (accepted)
-    {
+        // Answered once its turn comes: at once, unless another transfer awaits a
+        // connection from the sender's address or the transfers are taken.
         QuorvisRelayUpload::Request upload;
         upload.senderId = senderId;
         upload.targets = targets;
         upload.value = parsed.value;
         upload.names = parsed.names;
         upload.answerToRequest = answerToRequest;
+        const uint64_t now = GetMillisecondClock();
         m_Transfers.emplace_back(
-            new QuorvisRelayUpload(m_Server, sender, std::move(upload), MakeFolder(), GetMillisecondClock()));
+            new QuorvisRelayUpload(m_Server, sender, std::move(upload), MakeFolder(), now + kAnswerHoldMs));
+        StartWaiting(now);
+    }
+    else
+    {
+        // A refused request is logged as a repeatable one: a client cannot fill the log with them.
+        if (m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
+        {
+            m_Server.LogLine("Processing Send File To Clients message from teacher client", sender,
+                             Quorvis::kLogEvent);
+            m_Server.LogLine(SendFilesLine(senderId, targets, false), sender, Quorvis::kLogEvent);
+            if (permitted)
+                m_Server.LogLine("Refused the send-files request: the sender has " + std::to_string(kSenderShare) +
+                                     " sends under way",
+                                 sender, Quorvis::kLogEvent);
+        }
+        m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(false)});
+        if (answeringHolder)
+            TellRequesterFailed(senderId, requesterId);
     }
 
     // The pending requests go on after a holder's answer; a forged flag moves nothing.
     if (answerToRequest && (answeringHolder || isTeacher))
         RequestFilesFromHolders();
+}
+
+void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t nowMs)
+{
+    std::string reason;
+    if (!Listen(reason))
+    {
+        RefuseUpload(upload, "the stream link cannot be opened: " + reason);
+        return;
+    }
+    const QuorvisRelayUpload::Request& request = upload.GetRequest();
+    m_Server.LogLine("Processing Send File To Clients message from teacher client", upload.GetPeer(),
+                     Quorvis::kLogEvent);
+    m_Server.LogLine(SendFilesLine(request.senderId, request.targets, true), upload.GetPeer(), Quorvis::kLogEvent);
+    m_Server.SendMessage(upload.GetPeer(), QVTag::TransferReply, {Flag(true)});
+    upload.Start(nowMs);
+}
+
+void QuorvisClassroomRelay::RefuseUpload(QuorvisRelayUpload& upload, const std::string& reason)
+{
+    const KNIPAddr& sender = upload.GetPeer();
+    if (m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
+    {
+        const QuorvisRelayUpload::Request& request = upload.GetRequest();
+        m_Server.LogLine("Processing Send File To Clients message from teacher client", sender, Quorvis::kLogEvent);
+        m_Server.LogLine(SendFilesLine(request.senderId, request.targets, false), sender, Quorvis::kLogEvent);
+        m_Server.LogLine("Refused the send-files request: " + reason, sender, Quorvis::kLogEvent);
+    }
+    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(false)});
+    // A holder's answer to a file request: its requester hears that no file comes.
+    const QuorvisRelayUpload::Request& request = upload.GetRequest();
+    if (request.answerToRequest)
+        for (const int target : request.targets)
+            TellRequesterFailed(request.senderId, target);
+    upload.Refuse();
 }
 
 std::shared_ptr<QuorvisRelayFolder> QuorvisClassroomRelay::MakeFolder()
@@ -131,6 +197,8 @@ void QuorvisClassroomRelay::FreeFolders()
 
 void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
 {
+    if (upload.WasRefused())
+        return;
     const QuorvisRelayUpload::Request& request = upload.GetRequest();
     // An upload that brought nothing has nothing to offer.
     if (upload.GetFiles().empty())
@@ -142,9 +210,9 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
             return;
         if (request.answerToRequest)
             for (const int targetId : request.targets)
-                TellFailed(request.senderId, targetId, true);
+                TellRequesterFailed(request.senderId, targetId);
         else
-            TellFailed(request.senderId, 0, false);
+            WarnSender(request.senderId, request.targets, "the server did not receive them");
         return;
     }
     std::shared_ptr<QuorvisRelayDelivery::Streams> streams = std::make_shared<QuorvisRelayDelivery::Streams>();
@@ -155,7 +223,8 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
     streams->files = upload.GetFiles();
     streams->names = upload.GetFileNames();
     streams->digests = upload.GetDigests();
-    std::shared_ptr<RequestOutcome> outcome = std::make_shared<RequestOutcome>(RequestOutcome{streams.get(), 0, false});
+    std::shared_ptr<RequestOutcome> outcome =
+        std::make_shared<RequestOutcome>(RequestOutcome{streams.get(), 0, std::vector<int>()});
     // Ids without a client are skipped; each target gets its own delivery, and
     // they run side by side.
     for (const int targetId : request.targets)
@@ -179,36 +248,45 @@ void QuorvisClassroomRelay::DeliveryOver(const QuorvisRelayDelivery& delivery)
         return;
     RequestOutcome& outcome = **found;
     // A pulled file that did not reach its requester is declined to it at once; a
-    // teacher's send is answered once all its targets are through.
+    // teacher's send is warned about once all its targets are through.
     if (delivery.HasFailed() && streams.answerToRequest)
-        TellFailed(streams.senderId, delivery.GetTargetId(), true);
-    outcome.failed = outcome.failed || delivery.HasFailed();
+        TellRequesterFailed(streams.senderId, delivery.GetTargetId());
+    else if (delivery.HasFailed())
+        outcome.failedTargets.push_back(delivery.GetTargetId());
     if (--outcome.pending > 0)
         return;
-    if (outcome.failed && !streams.answerToRequest)
-        TellFailed(streams.senderId, 0, false);
+    if (!outcome.failedTargets.empty())
+        WarnSender(streams.senderId, outcome.failedTargets, std::string());
     m_Outcomes.erase(found);
 }
 
-void QuorvisClassroomRelay::TellFailed(int senderId, int targetId, bool answerToRequest)
+void QuorvisClassroomRelay::TellRequesterFailed(int holderId, int requesterId)
 {
-    if (answerToRequest)
-    {
-        const QVClientInfo* const requester = m_Clients.FindById(targetId);
-        if (!requester)
-            return;
-        m_Server.SendMessage(requester->m_Address, QVTag::FileRequestRejected, {std::to_string(senderId)});
-        m_Server.LogLine("Client with ID " + std::to_string(targetId) + " has been told that the file stream(s) of " +
-                             "client with ID " + std::to_string(senderId) + " did not reach it",
-                         requester->m_Address, Quorvis::kLogEvent);
+    const QVClientInfo* const requester = m_Clients.FindById(requesterId);
+    if (!requester)
         return;
-    }
+    m_Server.SendMessage(requester->m_Address, QVTag::FileRequestRejected, {std::to_string(holderId)});
+    m_Server.LogLine("Client with ID " + std::to_string(requesterId) + " has been told that the file stream(s) of " +
+                         "client with ID " + std::to_string(holderId) + " did not reach it",
+                     requester->m_Address, Quorvis::kLogEvent);
+}
+
+void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason)
+{
+    // A warning, which a copy takes whenever it comes: the answer to its request
+    // went long ago, and another would be taken for the answer to its next one.
     const QVClientInfo* const sender = m_Clients.FindById(senderId);
     if (!sender)
         return;
-    m_Server.SendMessage(sender->m_Address, QVTag::TransferReply, {Flag(false)});
+    std::vector<int> named = Distinct(targets);
+    const size_t unnamed = named.size() > kMostIdsNamed ? named.size() - kMostIdsNamed : 0;
+    named.resize(named.size() - unnamed);
+    const std::string ids = JoinIds(named) + (unnamed > 0 ? " and " + std::to_string(unnamed) + " more" : "");
+    m_Server.SendMessage(sender->m_Address, QVTag::Warning,
+                         {"Your files did not reach the client(s) with ID " + ids +
+                          (reason.empty() ? std::string() : " (" + reason + ")") + "."});
     m_Server.LogLine("Client with ID " + std::to_string(senderId) +
-                         " has been told that its file stream(s) did not reach every client",
+                         " has been warned that its file stream(s) did not reach client ID(s) " + ids,
                      sender->m_Address, Quorvis::kLogEvent);
 }
 
@@ -356,4 +434,74 @@ void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
     else
         m_Server.LogLine("Client has asked server to stop sending it requested files", sender, Quorvis::kLogEvent);
     m_Server.SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
+}
+
+template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::string& reason, Pick pick)
+{
+    // Each sender is warned once, for every target its files did not reach: the
+    // deliveries that failed before and those ended now.
+    std::map<int, std::vector<int>> missed;
+    for (const std::shared_ptr<RequestOutcome>& outcome : m_Outcomes)
+        for (const int target : outcome->failedTargets)
+            missed[outcome->streams->senderId].push_back(target);
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+    {
+        if (transfer->IsFinished() || !pick(*transfer))
+            continue;
+        const bool waiting = transfer->GetState() == QuorvisRelayTransfer::WAITING_TURN;
+        if (QuorvisRelayUpload* upload = dynamic_cast<QuorvisRelayUpload*>(transfer.get()))
+        {
+            // A held request is still awaited: it is answered.
+            if (waiting)
+            {
+                RefuseUpload(*upload, reason);
+                continue;
+            }
+            const QuorvisRelayUpload::Request& request = upload->GetRequest();
+            for (const int target : request.targets)
+                if (request.answerToRequest)
+                    TellRequesterFailed(request.senderId, target);
+                else
+                    missed[request.senderId].push_back(target);
+        }
+        else if (QuorvisRelayDelivery* delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get()))
+        {
+            const QuorvisRelayDelivery::Streams& streams = delivery->GetStreams();
+            if (streams.answerToRequest)
+                TellRequesterFailed(streams.senderId, delivery->GetTargetId());
+            else
+                missed[streams.senderId].push_back(delivery->GetTargetId());
+        }
+        else if (QuorvisManagerLink* link = dynamic_cast<QuorvisManagerLink*>(transfer.get()))
+        {
+            if (waiting)
+            {
+                RefuseManagerLink(*link, kLinkClosed, reason, true);
+                continue;
+            }
+        }
+        transfer->End(reason);
+    }
+    for (const auto& sender : missed)
+        WarnSender(sender.first, sender.second, reason);
+    // From the socket in use now: a port change says it from the port the clients know.
+    m_Server.SendGatheredNow();
+    m_Outcomes.clear();
+    m_Kept.clear();
+    if (m_ManagerLink && m_ManagerLink->IsFinished())
+        m_ManagerLink = nullptr;
+    m_Transfers.erase(std::remove_if(m_Transfers.begin(), m_Transfers.end(),
+                                     [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return t->IsFinished(); }),
+                      m_Transfers.end());
+}
+
+void QuorvisClassroomRelay::EndAll(const std::string& reason)
+{
+    EndTransfers(reason, [](const QuorvisRelayTransfer&) { return true; });
+    CloseListener(GetMillisecondClock());
+}
+
+void QuorvisClassroomRelay::EndClassroom(const std::string& reason)
+{
+    EndTransfers(reason, [](const QuorvisRelayTransfer& t) { return !dynamic_cast<const QuorvisManagerLink*>(&t); });
 }

@@ -8,8 +8,16 @@
 // answers it awaits reach it through the server's ordinary intake (by tag and
 // sender), and its waits are deadlines. Several transfers run at once; the one
 // listening socket hands each connection to the transfer that awaits one from
-// the connection's IPv4 address.
+// the connection's IPv4 address. At most one transfer awaits a connection from an
+// address at a time (nothing on the wire tells two apart): a later one waits its
+// turn, a delivery with its offer, a request with its answer (held no longer than
+// its sender waits for it, then refused).
+//
+// Only an awaited reply goes to a peer: a sender whose files did not reach every
+// target is told by a Warning, a requester by FileRequestRejected, both of which
+// a copy takes whenever they come.
 
+#include "Projects/Quorvis/Server/QuorvisRelayOccupancy.h"
 #include "Protocol/GetFileRequestList.h"
 #include "Protocol/QVMessageTags.h"
 #include "Utils/Network/FrameFormat.h"
@@ -51,11 +59,26 @@ public:
     // Bytes one transfer moves in one turn of the run loop, so that a fast link
     // cannot keep the loop from its datagrams.
     static constexpr size_t kBytesPerTurn = 64 * 1024;
-    // Transfers open at once (the uploads, the deliveries to their targets and the
-    // managers' links): each holds a connection and, while it sends, a file. A
-    // send-files or open-stream-link request beyond it is refused; deliveries
-    // beyond it wait for their turn. It is also the listening socket's backlog.
+    // Transfers open at once (the uploads and the deliveries to their targets;
+    // a manager's log link is not one of them): each holds a connection and, while
+    // it sends, a file. Beyond it a delivery waits for its turn and a send-files
+    // request is held (then refused). It is also the listening socket's backlog.
     static constexpr size_t kMaxOpenTransfers = 32;
+    // One sender's share of them (its uploads and the deliveries of its files),
+    // so that the others are left three quarters; and the sends of one sender
+    // whose relay is not over (each keeps its files until its last delivery).
+    static constexpr size_t kSenderShare = 8;
+    // How long a request's answer is held while its turn has not come: a copy and
+    // a manager wait 5 s for it, which their ticks of 1/60 s make about 4.2 s, so
+    // the answer (a refusal at the latest) reaches them while they still wait.
+    static constexpr uint64_t kAnswerHoldMs = 3000;
+    // Managers' open-stream-link requests waiting for their turn at once: each
+    // waits at most kAnswerHoldMs, and a manager's link goes one at a time.
+    static constexpr size_t kMaxWaitingLinkRequests = 32;
+    // Connections from one address kept aside for a target whose answer to its
+    // offer has not been read: its own connection and one more, so that one
+    // client cannot use up the room kept for all.
+    static constexpr size_t kKeptPerAddress = 2;
 
     // Neither the server nor its client list is owned; both outlive the relay.
     QuorvisClassroomRelay(Quorvis& server, QVClientList& clients);
@@ -79,12 +102,20 @@ public:
     // its one under way). A sender with none gets 0 and a limited log line.
     void HandleStopRequestedFiles(const KNIPAddr& sender);
 
-    // A manager's open-stream-link request: the link awaits its connection, and the
-    // acknowledgement goes out. Ignored while a manager's link is open, and (logged)
-    // when no more transfers may open or the link cannot listen.
-    void OpenManagerLink(const KNIPAddr& manager);
-    // Whether a manager's link is open (awaiting its connection or connected).
+    // A manager's open-stream-link request: once its turn comes, the link awaits
+    // its connection and the acknowledgement goes out; or, with a refusal, the
+    // acknowledgement carries code 301, the refusal's message and reason. One
+    // manager's link is open at a time; another manager's request waits for it. A
+    // request that cannot be answered in time is refused: with an acknowledgement
+    // that says why, unless a transfer awaits a connection from the manager's
+    // address (a manager may connect whatever it is told), then only in the log.
+    // Ignored while the same manager's link or request is open.
+    void OpenManagerLink(const KNIPAddr& manager, const std::string& refusal = std::string(),
+                         const std::string& reason = std::string());
+    // Whether a manager's link is open (awaiting its connection or connected); the
+    // second form: the link the manager asked for from that address and port.
     bool HasManagerLink() const;
+    bool HasManagerLink(const KNIPAddr& manager) const;
     // Sends the bytes over the manager's link as one frame, after which it closes.
     void SendToManager(std::vector<unsigned char> bytes);
     // The manager's close request: its link closes (the classroom's go on).
@@ -100,19 +131,27 @@ public:
     void Advance();
     // wantedMs, or less when a deadline comes sooner.
     int LimitWait(int wantedMs) const;
-    // Ends every transfer at once (links closed, each logged with the reason) and
-    // the pending file requests.
+    // Ends every transfer at once (links closed, each logged with the reason). A
+    // request still held is refused; a sender whose files did not reach every
+    // target is told (the Warning goes out at once, from the socket in use now).
     void EndAll(const std::string& reason);
+    // The same for the classroom's transfers only (a stop: managers' links go on).
+    void EndClassroom(const std::string& reason);
 
-    // Transfers open now (started or waiting for their turn).
+    // Transfers open now (started, a manager's link not counted).
     size_t GetOpenTransfers() const;
     // Whether the relay listens on the stream link.
     bool IsListening() const;
 
 private:
     // Listening on the stream link: opened for the first transfer that needs it,
-    // closed when none does. False (logged) when the socket cannot be made.
+    // closed when none does. False (logged) when the socket cannot be made, with
+    // the system's words in reason.
+    bool Listen(std::string& reason);
     bool Listen();
+    // Closes the listening socket; the connections still queued on it are taken
+    // first and refused with a log line each (the system would refuse them unseen).
+    void CloseListener(uint64_t nowMs);
     void AcceptConnections(uint64_t nowMs);
     // Hands the connection to the transfer that awaits it, keeps it aside for one
     // whose answer is still to come, or refuses it.
@@ -123,13 +162,28 @@ private:
     // refuses those that no transfer may take any more.
     void PlaceKeptConnections(uint64_t nowMs);
     void Refuse(const KNIPAddr& from);
-    void StartWaitingDeliveries(uint64_t nowMs);
+    // Starts the transfers whose turn came (held requests first, then deliveries,
+    // each in the order they came), and refuses the held requests whose time is up.
+    void StartWaiting(uint64_t nowMs);
+    void StartUpload(QuorvisRelayUpload& upload, uint64_t nowMs);
+    void RefuseUpload(QuorvisRelayUpload& upload, const std::string& reason);
+    void StartManagerLink(QuorvisManagerLink& link, uint64_t nowMs);
+    // A held manager's request refused: answered when answerable, logged either way.
+    void RefuseManagerLink(QuorvisManagerLink& link, const std::string& message, const std::string& reason,
+                           bool answerable);
+    void StartDelivery(QuorvisRelayDelivery& delivery, uint64_t nowMs);
+    // The sends of the sender whose relay is not over.
+    size_t SendsUnderWay(int senderId) const;
     void PutAwayFinished();
     void Relay(const QuorvisRelayUpload& upload);
     void DeliveryOver(const QuorvisRelayDelivery& delivery);
-    // Tells the client that asked for a relay that it failed.
-    void TellFailed(int senderId, int targetId, bool answerToRequest);
-    bool MayOpen(const KNIPAddr& requester, const char* request);
+    // Ends the transfers that the filter picks, as EndAll says.
+    template <typename Pick> void EndTransfers(const std::string& reason, Pick pick);
+    // Tells the requester of a pulled file that it did not arrive.
+    void TellRequesterFailed(int holderId, int requesterId);
+    // Warns the sender (while it is a client) that its files did not reach the
+    // targets, with the reason when there is one.
+    void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason);
 
     void AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
     // Puts the next pending request to its holder unless one is under way.
@@ -152,6 +206,8 @@ private:
     // transfers: the last transfer of a relay hands its folder here as it goes).
     std::vector<std::unique_ptr<QuorvisRelayFolder>> m_Freeing;
     std::vector<std::unique_ptr<QuorvisRelayTransfer>> m_Transfers;
+    // What the started transfers take, gathered again each time turns are given.
+    QuorvisRelayOccupancy m_Occupancy{kMaxOpenTransfers, kSenderShare};
     // The transfers behind the entries of the last AddPollEntries.
     std::vector<QuorvisRelayTransfer*> m_Polled;
     bool m_ListenerPolled = false;
@@ -167,7 +223,7 @@ private:
     };
     std::vector<KeptConnection> m_Kept;
     // Deliveries still to end, by request: when the last of a request ends, its
-    // sender is told when any failed.
+    // sender is warned when any failed.
     struct RequestOutcome;
     std::vector<std::shared_ptr<RequestOutcome>> m_Outcomes;
 

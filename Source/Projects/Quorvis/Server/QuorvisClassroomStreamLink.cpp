@@ -8,6 +8,7 @@
 #include "Protocol/QVMessageTags.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
@@ -19,9 +20,11 @@
 
 namespace {
 const short kAcceptable = POLLIN | POLLERR;
+const char kLinkBusy[] = "The stream link is busy";
+const char kLinkNotOpened[] = "The stream link could not be opened";
 } // namespace
 
-bool QuorvisClassroomRelay::Listen()
+bool QuorvisClassroomRelay::Listen(std::string& reason)
 {
     if (m_Listener.Get())
         return true;
@@ -40,9 +43,16 @@ bool QuorvisClassroomRelay::Listen()
     }
     catch (const KNException& e)
     {
-        m_Server.LogText(std::string("Error opening stream link: ") + e.GetText(), Quorvis::kLogEvent);
+        reason = e.GetText();
+        m_Server.LogText("Error opening stream link: " + reason, Quorvis::kLogEvent);
         return false;
     }
+}
+
+bool QuorvisClassroomRelay::Listen()
+{
+    std::string reason;
+    return Listen(reason);
 }
 
 bool QuorvisClassroomRelay::IsListening() const
@@ -50,29 +60,88 @@ bool QuorvisClassroomRelay::IsListening() const
     return m_Listener.Get() != nullptr;
 }
 
+void QuorvisClassroomRelay::CloseListener(uint64_t nowMs)
+{
+    if (!m_Listener.Get())
+        return;
+    AcceptConnections(nowMs);
+    m_Listener.Reset(nullptr);
+}
+
 size_t QuorvisClassroomRelay::GetOpenTransfers() const
 {
     return static_cast<size_t>(
-        std::count_if(m_Transfers.begin(), m_Transfers.end(),
-                      [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return !t->IsFinished(); }));
+        std::count_if(m_Transfers.begin(), m_Transfers.end(), [](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+            return t->IsStarted() && !dynamic_cast<const QuorvisManagerLink*>(t.get());
+        }));
 }
 
-void QuorvisClassroomRelay::OpenManagerLink(const KNIPAddr& manager)
+void QuorvisClassroomRelay::OpenManagerLink(const KNIPAddr& manager, const std::string& refusal,
+                                            const std::string& reason)
 {
-    // A link under way is left alone; the manager's wait for the acknowledgement
-    // runs out.
-    if (HasManagerLink() || !MayOpen(manager, "open-stream-link request") || !Listen())
+    // A link or request of the same manager under way is left alone; the manager's
+    // wait for the acknowledgement runs out.
+    size_t held = 0;
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+    {
+        if (transfer->IsFinished() || !dynamic_cast<const QuorvisManagerLink*>(transfer.get()))
+            continue;
+        if (transfer->GetPeer() == manager)
+            return;
+        held += transfer->GetState() == QuorvisRelayTransfer::WAITING_TURN;
+    }
+    if (held >= kMaxWaitingLinkRequests)
+    {
+        m_Server.LogLine("Refused the open-stream-link request: " + std::to_string(held) + " requests wait", manager,
+                         Quorvis::kLogEvent);
         return;
+    }
+    const uint64_t now = GetMillisecondClock();
+    m_Transfers.emplace_back(
+        new QuorvisManagerLink(m_Server, manager, now + kAnswerHoldMs, QuorvisManagerLink::Refusal{refusal, reason}));
+    StartWaiting(now);
+}
+
+void QuorvisClassroomRelay::StartManagerLink(QuorvisManagerLink& link, uint64_t nowMs)
+{
+    const QuorvisManagerLink::Refusal& refusal = link.GetRefusal();
+    if (!refusal.message.empty())
+    {
+        RefuseManagerLink(link, refusal.message, refusal.reason, true);
+        return;
+    }
+    std::string reason;
+    if (!Listen(reason))
+    {
+        RefuseManagerLink(link, kLinkNotOpened, reason, true);
+        return;
+    }
     // Only the manager that asked may connect, and the wait is bounded.
-    std::unique_ptr<QuorvisManagerLink> link(new QuorvisManagerLink(m_Server, manager, GetMillisecondClock()));
-    m_ManagerLink = link.get();
-    m_Transfers.push_back(std::move(link));
-    m_Server.SendMessage(manager, QVTag::Acknowledgement, {});
+    link.Start(nowMs);
+    m_ManagerLink = &link;
+    m_Server.SendMessage(link.GetPeer(), QVTag::Acknowledgement, {});
+}
+
+void QuorvisClassroomRelay::RefuseManagerLink(QuorvisManagerLink& link, const std::string& message,
+                                              const std::string& reason, bool answerable)
+{
+    m_Server.LogLine("Refused the open-stream-link request: " + message + (reason.empty() ? "" : " (" + reason + ")"),
+                     link.GetPeer(), Quorvis::kLogEvent);
+    // A manager connects whatever the acknowledgement says: while a transfer awaits
+    // a connection from its address, that connection would be taken for its peer's.
+    if (answerable)
+        m_Server.SendMessage(link.GetPeer(), QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), message, reason});
+    link.Abandon(false);
 }
 
 bool QuorvisClassroomRelay::HasManagerLink() const
 {
     return m_ManagerLink && !m_ManagerLink->IsFinished();
+}
+
+bool QuorvisClassroomRelay::HasManagerLink(const KNIPAddr& manager) const
+{
+    return HasManagerLink() && m_ManagerLink->GetPeer() == manager;
 }
 
 void QuorvisClassroomRelay::SendToManager(std::vector<unsigned char> bytes)
@@ -145,12 +214,12 @@ void QuorvisClassroomRelay::AcceptConnections(uint64_t nowMs)
 
 QuorvisRelayTransfer* QuorvisClassroomRelay::TransferAwaiting(uint32_t address) const
 {
-    QuorvisRelayTransfer* chosen = nullptr;
+    // One at most: the relay starts no second transfer that awaits a connection
+    // from an address while one does.
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
-        if (!transfer->IsFinished() && transfer->WantsConnection(address) &&
-            (!chosen || transfer->GetLinkAwaitedSince() >= chosen->GetLinkAwaitedSince()))
-            chosen = transfer.get();
-    return chosen;
+        if (!transfer->IsFinished() && transfer->WantsConnection(address))
+            return transfer.get();
+    return nullptr;
 }
 
 void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KNIPAddr& from, uint64_t nowMs)
@@ -174,7 +243,9 @@ void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KN
         std::any_of(m_Transfers.begin(), m_Transfers.end(), [address](const std::unique_ptr<QuorvisRelayTransfer>& t) {
             return !t->IsFinished() && t->MayConnectSoon(address);
         });
-    if (answerPending && m_Kept.size() < kMaxOpenTransfers)
+    const size_t keptFromAddress = static_cast<size_t>(std::count_if(
+        m_Kept.begin(), m_Kept.end(), [address](const KeptConnection& k) { return k.from.GetAddress() == address; }));
+    if (answerPending && m_Kept.size() < kMaxOpenTransfers && keptFromAddress < kKeptPerAddress)
     {
         m_Kept.push_back({std::move(connection), from, nowMs + kAnswerWaitMs});
         return;
@@ -225,21 +296,21 @@ void QuorvisClassroomRelay::Advance()
     for (size_t i = 0; i < m_Transfers.size(); ++i)
     {
         QuorvisRelayTransfer* const transfer = m_Transfers[i].get();
-        if (!transfer->IsFinished() && transfer->GetDeadline() != 0 && now >= transfer->GetDeadline())
+        if (transfer->IsStarted() && transfer->GetDeadline() != 0 && now >= transfer->GetDeadline())
             transfer->OnDeadline(now);
     }
     if (m_Asking && now >= m_AskedDeadline)
         FileRequestAnswered(false, false);
     PlaceKeptConnections(now);
     PutAwayFinished();
-    StartWaitingDeliveries(now);
+    StartWaiting(now);
     PutAwayFinished();
     FreeFolders();
     const bool listenerNeeded =
         std::any_of(m_Transfers.begin(), m_Transfers.end(),
                     [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return t->NeedsListener(); });
     if (!listenerNeeded)
-        m_Listener.Reset(nullptr);
+        CloseListener(now);
 }
 
 void QuorvisClassroomRelay::PutAwayFinished()
@@ -260,41 +331,66 @@ void QuorvisClassroomRelay::PutAwayFinished()
     }
 }
 
-void QuorvisClassroomRelay::StartWaitingDeliveries(uint64_t nowMs)
+void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
 {
-    size_t started = static_cast<size_t>(
-        std::count_if(m_Transfers.begin(), m_Transfers.end(), [](const std::unique_ptr<QuorvisRelayTransfer>& t) {
-            return !t->IsFinished() && t->GetState() != QuorvisRelayTransfer::WAITING_TURN;
-        }));
-    for (size_t i = 0; i < m_Transfers.size() && started < kMaxOpenTransfers; ++i)
+    // Most turns nothing waits.
+    if (std::none_of(m_Transfers.begin(), m_Transfers.end(), [](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+            return t->GetState() == QuorvisRelayTransfer::WAITING_TURN;
+        }))
+        return;
+    QuorvisRelayOccupancy& occupancy = m_Occupancy;
+    occupancy.Gather(m_Transfers);
+    // The held requests first, in the order they came: their senders wait for the answer.
+    for (size_t i = 0; i < m_Transfers.size(); ++i)
+    {
+        QuorvisRelayTransfer* const transfer = m_Transfers[i].get();
+        if (transfer->GetState() != QuorvisRelayTransfer::WAITING_TURN ||
+            dynamic_cast<const QuorvisRelayDelivery*>(transfer))
+            continue;
+        const std::string why = occupancy.WhyWaiting(*transfer);
+        QuorvisRelayUpload* const upload = dynamic_cast<QuorvisRelayUpload*>(transfer);
+        QuorvisManagerLink* const link = dynamic_cast<QuorvisManagerLink*>(transfer);
+        if (why.empty() && upload)
+            StartUpload(*upload, nowMs);
+        else if (why.empty() && link)
+            StartManagerLink(*link, nowMs);
+        else if (nowMs >= transfer->GetDeadline() && upload)
+            RefuseUpload(*upload, why);
+        else if (nowMs >= transfer->GetDeadline() && link)
+            RefuseManagerLink(*link, link->GetRefusal().message.empty() ? kLinkBusy : link->GetRefusal().message,
+                              link->GetRefusal().message.empty() ? why : link->GetRefusal().reason,
+                              !occupancy.IsAwaitedFrom(link->GetPeer().GetAddress()));
+        if (transfer->IsStarted())
+            occupancy.Take(*transfer);
+    }
+    // Then the deliveries, in the order they came.
+    for (size_t i = 0; i < m_Transfers.size() && !occupancy.IsFull(); ++i)
     {
         QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(m_Transfers[i].get());
-        if (!delivery || delivery->GetState() != QuorvisRelayTransfer::WAITING_TURN)
+        if (!delivery || delivery->GetState() != QuorvisRelayTransfer::WAITING_TURN ||
+            !occupancy.WhyWaiting(*delivery).empty())
             continue;
-        // A client takes one delivery at a time.
-        const int targetId = delivery->GetTargetId();
-        const bool targetBusy = std::any_of(
-            m_Transfers.begin(), m_Transfers.end(), [targetId](const std::unique_ptr<QuorvisRelayTransfer>& t) {
-                const QuorvisRelayDelivery* other = dynamic_cast<const QuorvisRelayDelivery*>(t.get());
-                return other && other->GetTargetId() == targetId && !other->IsFinished() &&
-                       other->GetState() != QuorvisRelayTransfer::WAITING_TURN;
-            });
-        if (targetBusy)
-            continue;
-        // A target that left meanwhile is skipped.
-        const QVClientInfo* const target = m_Clients.FindById(targetId);
-        if (!target || target->m_Address != delivery->GetPeer())
-        {
-            delivery->Abandon(false);
-            continue;
-        }
-        m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
-        if (Listen())
-            delivery->Start(nowMs);
-        else
-            delivery->Abandon(true);
-        ++started;
+        StartDelivery(*delivery, nowMs);
+        if (delivery->IsStarted())
+            occupancy.Take(*delivery);
     }
+}
+
+void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64_t nowMs)
+{
+    // A target that left meanwhile is skipped.
+    const int targetId = delivery.GetTargetId();
+    const QVClientInfo* const target = m_Clients.FindById(targetId);
+    if (!target || target->m_Address != delivery.GetPeer())
+    {
+        delivery.Abandon(false);
+        return;
+    }
+    m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
+    if (Listen())
+        delivery.Start(nowMs);
+    else
+        delivery.Abandon(true);
 }
 
 int QuorvisClassroomRelay::LimitWait(int wantedMs) const
@@ -315,16 +411,4 @@ int QuorvisClassroomRelay::LimitWait(int wantedMs) const
     if (m_Asking)
         limit(m_AskedDeadline);
     return static_cast<int>(wait);
-}
-
-void QuorvisClassroomRelay::EndAll(const std::string& reason)
-{
-    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
-        if (!transfer->IsFinished())
-            transfer->End(reason);
-    m_Transfers.clear();
-    m_Kept.clear();
-    m_Outcomes.clear();
-    m_ManagerLink = nullptr;
-    m_Listener.Reset(nullptr);
 }

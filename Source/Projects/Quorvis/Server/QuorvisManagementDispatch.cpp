@@ -75,7 +75,7 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
                  server.SetState(SERVER_CONFIGURING, SERVER_RUNNING);
          }},
         {QVTag::OpenStreamLinkRequest, [](Quorvis& server, int, const KNIPAddr& sender,
-                                          const Arguments&) { server.m_Relay->OpenManagerLink(sender); }},
+                                          const Arguments&) { server.OpenLogLink(sender); }},
         {QVTag::CloseStreamLinkRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.m_Relay->CloseManagerLink(); }},
         {QVTag::StartServerRequest,

@@ -196,7 +196,8 @@ void Quorvis::WarnSelectedClients(const KNIPAddr& sender, const std::string& mes
 void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
 {
     QuorvisLogger* logger = m_Logger.Get();
-    if (!m_Relay->HasManagerLink() || !logger)
+    // The log goes over the link its manager asked for, from the line it asks for.
+    if (!m_Relay->HasManagerLink(sender) || !logger)
         return;
 
     std::string payload;
@@ -216,11 +217,17 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     m_Relay->SendToManager(std::vector<unsigned char>(payload.begin(), payload.end()));
 }
 
+void Quorvis::OpenLogLink(const KNIPAddr& sender)
+{
+    QuorvisLogger* logger = m_Logger.Get();
+    if (!logger || !logger->IsOpen())
+        m_Relay->OpenManagerLink(sender, kNoLogFile, logger ? logger->GetFailure() : std::string());
+    else
+        m_Relay->OpenManagerLink(sender);
+}
+
 void Quorvis::RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason)
 {
-    // The manager's wait for the frame ends when the link closes; the reason comes first.
-    LogLine("Refused log download: " + message, sender, kLogEvent);
-    SendMessage(sender, QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), message, reason});
-    FlushBatch();
+    LogLine("Refused log download: " + message + (reason.empty() ? "" : " (" + reason + ")"), sender, kLogEvent);
     m_Relay->CloseManagerLink();
 }

@@ -6,13 +6,20 @@
 #include <cstring>
 #include <poll.h>
 
-QuorvisManagerLink::QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t nowMs) :
-    QuorvisRelayTransfer(server, manager)
+QuorvisManagerLink::QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t holdUntilMs,
+                                       Refusal refusal) :
+    QuorvisRelayTransfer(server, manager),
+    m_Refusal(std::move(refusal))
 {
-    Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
+    SetDeadline(holdUntilMs);
 }
 
 QuorvisManagerLink::~QuorvisManagerLink() = default;
+
+void QuorvisManagerLink::Start(uint64_t nowMs)
+{
+    Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
+}
 
 void QuorvisManagerLink::Send(std::vector<unsigned char> bytes, uint64_t nowMs)
 {

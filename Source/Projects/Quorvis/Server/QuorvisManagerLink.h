@@ -1,22 +1,37 @@
 #pragma once
 
-// A manager's stream link, opened by its open-stream-link request: the
-// connection from the manager's address, then at most one frame, the log, after
-// which the link closes. A link with nothing to send stays until the manager's
-// close request.
+// A manager's stream link, opened by its open-stream-link request: it waits for
+// its turn (the acknowledgement is held meanwhile), then the connection from the
+// manager's address, then at most one frame, the log, after which the link
+// closes. A link with nothing to send stays until the manager's close request.
+// A request that is to be refused (no log to send) waits its turn all the same:
+// the manager hears the refusal only when no other transfer awaits a connection
+// from its address, since a manager may connect whatever the acknowledgement says.
 
 #include "Projects/Quorvis/Server/QuorvisRelayTransfer.h"
 #include "Utils/Network/FrameSender.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QuorvisManagerLink : public QuorvisRelayTransfer
 {
 public:
-    // Awaits the manager's connection from nowMs on.
-    QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t nowMs);
+    // Why the request is refused: the acknowledgement's message and detail.
+    struct Refusal
+    {
+        std::string message;
+        std::string reason;
+    };
+
+    // Waits for its turn until holdUntilMs; refusal: empty message when the link may open.
+    QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t holdUntilMs, Refusal refusal);
     ~QuorvisManagerLink() override;
+
+    const Refusal& GetRefusal() const { return m_Refusal; }
+    // Its turn came: the manager's connection is awaited from nowMs on.
+    void Start(uint64_t nowMs);
 
     // Sends the bytes as one frame once connected (at once when it is); a link
     // that already sends ignores it.
@@ -30,5 +45,6 @@ public:
 private:
     void StartSending(uint64_t nowMs);
 
+    Refusal m_Refusal;
     std::unique_ptr<FrameSender> m_Sender;
 };

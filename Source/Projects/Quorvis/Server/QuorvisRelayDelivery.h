@@ -35,6 +35,7 @@ public:
     ~QuorvisRelayDelivery() override;
 
     int GetTargetId() const { return m_TargetId; }
+    int GetSenderId() const override { return m_Streams->senderId; }
     const Streams& GetStreams() const { return *m_Streams; }
     // Offers the streams (the relay listens on the stream link by now).
     void Start(uint64_t nowMs);

@@ -12,6 +12,11 @@ QuorvisRelayTransfer::QuorvisRelayTransfer(Quorvis& server, const KNIPAddr& peer
 {
 }
 
+bool QuorvisRelayTransfer::AwaitsConnection() const
+{
+    return m_State == ANSWER_AWAITED || m_State == LINK_AWAITED;
+}
+
 bool QuorvisRelayTransfer::WantsConnection(uint32_t address) const
 {
     return m_State == LINK_AWAITED && address == m_Peer.GetAddress();
@@ -19,13 +24,11 @@ bool QuorvisRelayTransfer::WantsConnection(uint32_t address) const
 
 bool QuorvisRelayTransfer::NeedsListener() const
 {
-    return m_State == ANSWER_AWAITED || m_State == LINK_AWAITED;
+    return AwaitsConnection();
 }
 
 void QuorvisRelayTransfer::Enter(State state, uint64_t nowMs, uint64_t durationMs)
 {
-    if (state == LINK_AWAITED)
-        m_LinkAwaitedSince = nowMs;
     m_State = state;
     m_Deadline = durationMs > 0 ? nowMs + durationMs : 0;
 }

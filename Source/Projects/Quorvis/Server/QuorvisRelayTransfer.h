@@ -20,7 +20,7 @@ class QuorvisRelayTransfer
 public:
     enum State
     {
-        WAITING_TURN,   // not started: another transfer to the same client is open
+        WAITING_TURN,   // not started: its turn has not come (QuorvisClassroomRelay says why)
         ANSWER_AWAITED, // an offer went out; its answer is awaited
         LINK_AWAITED,   // the peer's connection to the stream link is awaited
         LINKED,         // connected, with nothing to move yet
@@ -43,11 +43,18 @@ public:
     const KNIPAddr& GetPeer() const { return m_Peer; }
     // When the state's time is up; 0 for a state without a deadline.
     uint64_t GetDeadline() const { return m_Deadline; }
-    // When it began to await a connection: of several transfers that await one from
-    // the same address, the one that began last takes it (an earlier one from the
-    // same peer was given up by it).
-    uint64_t GetLinkAwaitedSince() const { return m_LinkAwaitedSince; }
+    // Started: neither waiting for its turn nor over.
+    bool IsStarted() const { return m_State != WAITING_TURN && m_State != FINISHED; }
+    // The client whose share of the transfers it takes (its uploads, the deliveries
+    // of its files); 0 for none.
+    virtual int GetSenderId() const { return 0; }
 
+    // Whether a connection from its peer's IPv4 address may be its peer's now: its
+    // peer may connect (an offer is out or a link is awaited), or the connection it
+    // took has not shown yet that it is the peer's. The relay starts no other
+    // transfer with that address meanwhile, so that a connection never has two
+    // transfers to choose from: the wire has nothing that would tell them apart.
+    virtual bool AwaitsConnection() const;
     // Whether a connection from the IPv4 address is its peer's and wanted now.
     virtual bool WantsConnection(uint32_t address) const;
     // Whether its peer at the address may connect before its answer is read (the
@@ -79,8 +86,8 @@ public:
 protected:
     // Enters a state at nowMs that ends durationMs later (0: without a deadline).
     void Enter(State state, uint64_t nowMs, uint64_t durationMs);
-    // Moves the state's deadline on by the milliseconds.
-    void Extend(uint64_t milliseconds) { m_Deadline += milliseconds; }
+    // Sets the state's deadline.
+    void SetDeadline(uint64_t deadlineMs) { m_Deadline = deadlineMs; }
     // Closes the connection and ends the transfer.
     void Finish(bool failed);
     // Sends what the connection takes of the frame in one turn (at most
@@ -99,6 +106,5 @@ protected:
 private:
     State m_State = WAITING_TURN;
     uint64_t m_Deadline = 0;
-    uint64_t m_LinkAwaitedSince = 0;
     bool m_Failed = false;
 };

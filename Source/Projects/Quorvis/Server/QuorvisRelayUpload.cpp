@@ -22,16 +22,32 @@ const short kReadable = POLLIN | POLLERR | POLLHUP;
 } // namespace
 
 QuorvisRelayUpload::QuorvisRelayUpload(Quorvis& server, const KNIPAddr& sender, Request request,
-                                       std::shared_ptr<QuorvisRelayFolder> folder, uint64_t nowMs) :
+                                       std::shared_ptr<QuorvisRelayFolder> folder, uint64_t holdUntilMs) :
     QuorvisRelayTransfer(server, sender),
     m_Request(std::move(request)),
-    m_Folder(std::move(folder)),
-    m_LinkDeadline(nowMs + QuorvisClassroomRelay::kStreamLinkWaitMs)
+    m_Folder(std::move(folder))
 {
-    Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
+    SetDeadline(holdUntilMs);
 }
 
 QuorvisRelayUpload::~QuorvisRelayUpload() = default;
+
+void QuorvisRelayUpload::Start(uint64_t nowMs)
+{
+    m_LinkDeadline = nowMs + QuorvisClassroomRelay::kStreamLinkWaitMs;
+    Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
+}
+
+void QuorvisRelayUpload::Refuse()
+{
+    m_Refused = true;
+    Finish(false);
+}
+
+bool QuorvisRelayUpload::AwaitsConnection() const
+{
+    return QuorvisRelayTransfer::AwaitsConnection() || (GetState() == MOVING && !m_Proven);
+}
 
 std::string QuorvisRelayUpload::StreamText() const
 {
@@ -64,7 +80,9 @@ void QuorvisRelayUpload::KeepSpareConnection(OwnedDescriptor connection)
 
 bool QuorvisRelayUpload::NeedsListener() const
 {
-    return QuorvisRelayTransfer::NeedsListener() || (GetState() == MOVING && !m_Proven);
+    // Until it is over: a further connection from the sender's address is then
+    // taken and refused with a log line, not turned away unseen by the system.
+    return IsStarted();
 }
 
 short QuorvisRelayUpload::GetEvents() const
@@ -75,8 +93,9 @@ short QuorvisRelayUpload::GetEvents() const
 void QuorvisRelayUpload::BeginStream(uint64_t nowMs)
 {
     ++m_Stream;
+    m_StreamStart = nowMs;
     m_Parser.Reset();
-    m_LengthAllowed = false;
+    m_PayloadTaken = 0;
     m_StreamFile.Reset();
     m_StreamPath.clear();
     m_StreamKept = true;
@@ -136,15 +155,20 @@ void QuorvisRelayUpload::Take(const unsigned char* bytes, size_t count, uint64_t
             m_Proven = true;
             CloseSpareConnections();
         }
-        if (m_Parser.HasLength() && !m_LengthAllowed)
+        if (m_Parser.HasLength() && m_Parser.GetLength() > 0 && m_StreamPath.empty() && m_StreamKept)
         {
-            m_LengthAllowed = true;
-            Extend(QuorvisClassroomRelay::kFrameLimit.AllowanceMs(m_Parser.GetLength()));
-            if (m_Parser.GetLength() > 0)
-                m_StreamFile = m_Folder->CreateStream(m_StreamPath);
+            m_StreamFile = m_Folder->CreateStream(m_StreamPath);
+            m_StreamKept = m_StreamFile.IsOpen();
         }
         if (fed.payloadSize > 0)
+        {
             KeepPayload(fed.payload, fed.payloadSize);
+            // The payload earns its time as it comes: a length announced alone earns nothing.
+            m_PayloadTaken += fed.payloadSize;
+            const FrameTimeLimit& limit = QuorvisClassroomRelay::kFrameLimit;
+            SetDeadline(m_StreamStart + limit.FixedMs() +
+                        limit.AllowanceMs(static_cast<uint32_t>(std::min<uint64_t>(m_PayloadTaken, UINT32_MAX))));
+        }
         if (m_Parser.GetState() == FrameParser::COMPLETE)
             StreamCame(nowMs);
         else if (m_Parser.GetState() == FrameParser::BAD)
@@ -242,12 +266,18 @@ void QuorvisRelayUpload::CloseSpareConnections()
     m_Spare.clear();
 }
 
-void QuorvisRelayUpload::OnDeadline(uint64_t)
+void QuorvisRelayUpload::OnDeadline(uint64_t nowMs)
 {
     if (GetState() == LINK_AWAITED)
     {
         LogNoConnection();
         Conclude();
+    }
+    else if (GetState() == MOVING && !m_Proven && !m_Spare.empty())
+    {
+        // The connection taken never showed a frame: another from the sender's
+        // address has waited meanwhile, and takes its place.
+        NotTheSender(nowMs);
     }
     else if (GetState() == MOVING)
     {

@@ -29,6 +29,9 @@ void Quorvis::SetState(QVServerRunState from, QVServerRunState to)
 {
     if (from == SERVER_RUNNING)
     {
+        // The classroom's transfers end with the clients; a teacher hears of its
+        // files before its closing notice.
+        m_Relay->EndClassroom("the server is stopping");
         KickAllClients();
         m_Clients.Clear();
     }
@@ -41,9 +44,10 @@ void Quorvis::SetState(QVServerRunState from, QVServerRunState to)
 
 void Quorvis::StopServing()
 {
+    // The transfers first: a teacher hears of its files before its closing notice.
+    m_Relay->EndAll("the server is stopping");
     KickAllClients();
     DropStatusReplies();
-    m_Relay->EndAll("the server is stopping");
     FlushBatch();
     if (SimpleUDPSocket* socket = m_UDPSocket.Get())
     {

@@ -1,10 +1,9 @@
 // The classroom against the real Quorvis program: the teacher role, lists,
 // freezing and the file relay, spoken by raw UDP peers and raw TCP streams, and
 // by the project's own client session; and the simulated clients of the command line.
-#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "Projects/Quorvis/Server/Tests/ClassroomTestFixture.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
-#include "Protocol/QVServerAddress.h"
 #include "Protocol/QuorvisClient.h"
 #include "TestSupport/TempEnv.h"
 #include "TestSupport/WaitUntil.h"
@@ -18,25 +17,8 @@
 
 namespace {
 
-const int kFrameWaitMs = 10000;
-const int kSilenceWaitMs = 700;
 const int kClientWaitSeconds = 5;
 const char kWrongDigest[] = "00000000000000000000000000000000";
-
-bool Silent(RawUdpPeer& peer, const std::string& tag)
-{
-    Datagram datagram;
-    return !peer.ReceiveTag(tag, datagram, kSilenceWaitMs);
-}
-
-// A payload of the given size that differs from stream to stream.
-std::string Payload(size_t size, char seed)
-{
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed)) & 0xFF);
-    return bytes;
-}
 
 // Runs the program with the arguments; its standard output and error, and the exit code.
 int RunProgram(const std::string& arguments, std::string& output)
@@ -52,45 +34,6 @@ int RunProgram(const std::string& arguments, std::string& output)
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-class ClassroomTest : public QuorvisProgramTest
-{
-protected:
-    void StartServer(const std::string& digest = kDigest)
-    {
-        if (!digest.empty())
-            m_Server.SetValue("Password", digest);
-        QuorvisProgramTest::StartServer();
-    }
-
-    std::string JoinTeacher(RawUdpPeer& peer, const std::string& uid)
-    {
-        const std::string id = Join(peer, uid);
-        EXPECT_EQ(Ask(peer, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted), Strings{QVTag::TeacherGranted});
-        return id;
-    }
-
-    // Answers an offer with "ready", connects and reads the frames; the receipt goes back.
-    Strings ReceiveRelay(RawUdpPeer& student, Strings& payloads, size_t frames)
-    {
-        Datagram offer;
-        if (!student.ReceiveTag(QVTag::StreamsComing, offer, kFrameWaitMs))
-            return {};
-        student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint());
-        std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
-        EXPECT_TRUE(link);
-        for (size_t i = 0; link && i < frames; ++i)
-        {
-            std::string payload;
-            EXPECT_TRUE(link->ReceiveFrame(payload, kFrameWaitMs));
-            payloads.push_back(payload);
-        }
-        student.Send({QVTag::StreamReceipt, "1", std::to_string(frames)}, m_Server.Endpoint());
-        return offer.Strings();
-    }
-
-    QVServerAddress Address() const { return QVServerAddress("127.0.0.1", m_Server.Port()); }
-};
 
 TEST_F(ClassroomTest, TeacherRoleIsGrantedOnlyForTheStoredDigestAndReleased)
 {
@@ -345,54 +288,6 @@ TEST_F(ClassroomTest, SimulatedClientTestConnectsAndLeaves)
     EXPECT_TRUE(Contains(output, "SERVER MESSAGE: shutdown requested")) << output;
 }
 
-// The relay beside the server's loop. Every peer sits on a loopback address of its
-// own: the stream link tells the peers it awaits apart by their IPv4 addresses.
-const char kOfferUnanswered[] = "Client has failed to accept request to receive file stream(s)";
-// Transfers the server keeps open at once (its named cap).
-const int kMaxOpenTransfers = 32;
-
-class ClassroomRelayTest : public ClassroomTest
-{
-protected:
-    // The teacher's send-files request of one stream per payload to the targets,
-    // accepted, and its connection from the teacher's address with the frames sent.
-    std::unique_ptr<RawTcpStream> Upload(RawUdpPeer& teacher, const Strings& targets, const Strings& payloads,
-                                         const std::string& answerToRequest = "0")
-    {
-        Strings request = {QVTag::SendFiles, std::to_string(targets.size())};
-        request.insert(request.end(), targets.begin(), targets.end());
-        request.push_back("0");
-        request.push_back(std::to_string(payloads.size()));
-        for (size_t i = 0; i < payloads.size(); ++i)
-            request.push_back("file" + std::to_string(i + 1));
-        request.push_back(answerToRequest);
-        EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"}));
-        std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
-        for (const std::string& payload : payloads)
-            EXPECT_TRUE(link && link->SendFrame(payload));
-        return link;
-    }
-
-    // A connection to the stream link from the peer's address.
-    std::unique_ptr<RawTcpStream> ConnectFrom(const RawUdpPeer& peer)
-    {
-        std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port(), peer.Ip());
-        EXPECT_TRUE(link) << peer.Ip();
-        return link;
-    }
-
-    // The student's offer answered "ready", and its connection.
-    std::unique_ptr<RawTcpStream> TakeOffer(RawUdpPeer& student)
-    {
-        Datagram offer;
-        EXPECT_TRUE(student.ReceiveTag(QVTag::StreamsComing, offer, kFrameWaitMs));
-        student.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint());
-        return ConnectFrom(student);
-    }
-
-    static bool LogHas(const std::string& text) { return Contains(QuorvisServerRunner::LogText(), text); }
-};
-
 TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStudentKeepsSilent)
 {
     StartServer();
@@ -497,15 +392,17 @@ TEST_F(ClassroomRelayTest, ATeacherWhoseFilesDidNotArriveIsToldSo)
     std::string damaged = TestSupport::PackFrame("score bytes");
     damaged.back() ^= 1;
 
-    // Its own send: the stream failed its digest, nothing was relayed, and the
-    // request's answer is taken back.
+    // Its own send: the stream failed its digest and nothing was relayed. The
+    // request was answered long ago: the teacher is warned.
     EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", holderId, "0", "1", "score", "0"}, QVTag::TransferReply),
               (Strings{QVTag::TransferReply, "1"}));
     std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
     ASSERT_TRUE(link && link->SendAll(damaged));
     Datagram answer;
-    ASSERT_TRUE(teacher.ReceiveTag(QVTag::TransferReply, answer, kReplyWaitMs)) << QuorvisServerRunner::LogText();
-    EXPECT_EQ(answer.Strings(), (Strings{QVTag::TransferReply, "0"}));
+    ASSERT_TRUE(teacher.ReceiveTag(QVTag::Warning, answer, kReplyWaitMs)) << QuorvisServerRunner::LogText();
+    EXPECT_EQ(answer.Strings(),
+              (Strings{QVTag::Warning, "Your files did not reach the client(s) with ID " + holderId +
+                                           " (the server did not receive them)."}));
 
     // A file it asked for: the holder's stream failed, and the request is declined.
     EXPECT_EQ(Ask(teacher, {QVTag::RequestFiles, "1", holderId, "4"}, QVTag::TransferReply),
@@ -521,31 +418,43 @@ TEST_F(ClassroomRelayTest, ATeacherWhoseFilesDidNotArriveIsToldSo)
     EXPECT_TRUE(Silent(holder, QVTag::TransferReply));
 }
 
-TEST_F(ClassroomRelayTest, PastTheCapOfOpenTransfersRequestsAreRefusedUntilOneEnds)
+// 32 transfers are open at once: a send beyond them waits for one to end no longer
+// than its teacher waits for the answer, then is refused. A manager's log link is
+// not one of them.
+TEST_F(ClassroomRelayTest, PastTheCapASendIsRefusedUntilOneEndsAndTheLogStillComes)
 {
     StartServer();
-    RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3"), manager;
-    JoinTeacher(teacher, "T");
+    RawUdpPeer student("127.0.0.3"), late("127.0.0.4"), manager;
     const std::string studentId = Join(student, "S");
-    // Requests with nothing to send: each awaits the teacher's connection.
+    // Sends with nothing to send, each awaiting its teacher's connection: a teacher
+    // an address, since one address awaits one connection at a time.
     const Strings request = {QVTag::SendFiles, "1", studentId, "0", "0", "0"};
+    std::vector<std::unique_ptr<RawUdpPeer>> teachers;
     for (int i = 0; i < kMaxOpenTransfers; ++i)
-        ASSERT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"})) << i;
-    EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "0"}));
+    {
+        teachers.emplace_back(new RawUdpPeer("127.0.1." + std::to_string(i + 1)));
+        JoinTeacher(*teachers.back(), "T" + std::to_string(i));
+        ASSERT_EQ(Ask(*teachers.back(), request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"})) << i;
+    }
+    JoinTeacher(late, "L");
+    EXPECT_EQ(Ask(late, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "0"}));
     EXPECT_TRUE(
         QuorvisServerRunner::WaitForLogLine("Refused the send-files request: 32 transfers are open", kReplyWaitMs));
-    ASSERT_TRUE(manager.Send({QVTag::OpenStreamLinkRequest}, m_Server.Endpoint()));
-    EXPECT_TRUE(Silent(manager, QVTag::Acknowledgement));
 
-    // One of them ends: a request is taken again.
-    std::unique_ptr<RawTcpStream> link = ConnectFrom(teacher);
+    ASSERT_EQ(Ask(manager, {QVTag::OpenStreamLinkRequest}, QVTag::Acknowledgement), Strings{QVTag::Acknowledgement});
+    EXPECT_EQ(DownloadLogOverLink(manager).rfind("Marovant Quorvis", 0), 0u);
+
+    // One of them ends: a send is taken again.
+    std::unique_ptr<RawTcpStream> link = ConnectFrom(*teachers.front());
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->WaitForClose(kReplyWaitMs));
-    EXPECT_EQ(Ask(teacher, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"}));
+    EXPECT_EQ(Ask(late, request, QVTag::TransferReply), (Strings{QVTag::TransferReply, "1"}));
 }
 
 // Each way the server stops or moves, with an upload halfway through its frame and
-// a manager's link that awaits its connection: both links are closed and logged.
+// a manager's link that awaits its connection: the upload's link is closed and
+// logged, and so is the manager's, except at a stop (the log can still be read
+// then); the teacher is warned before any closing notice.
 TEST_F(ClassroomRelayTest, EveryWayOfStoppingEndsTheOpenTransfersAndSaysSo)
 {
     struct Case
@@ -555,20 +464,34 @@ TEST_F(ClassroomRelayTest, EveryWayOfStoppingEndsTheOpenTransfersAndSaysSo)
         std::function<void(QuorvisServerRunner&, RawUdpPeer&)> stop;
         const char* reason;
         bool exits;
+        bool managerLinkEnds;
     };
     const Case cases[] = {
-        {"SIGTERM", {}, [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGTERM); }, "the server is stopping", true},
-        {"SIGINT", {}, [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGINT); }, "the server is stopping", true},
+        {"SIGTERM",
+         {},
+         [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGTERM); },
+         "the server is stopping",
+         true,
+         true},
+        {"SIGINT", {}, [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGINT); }, "the server is stopping", true, true},
         {"SIGHUP with -D",
          {"-D"},
          [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGHUP); },
          "the server is stopping",
-         false},
+         false,
+         true},
         {"QuitServerRequest",
          {},
          [](QuorvisServerRunner& s, RawUdpPeer& manager) { manager.Send({QVTag::QuitServerRequest}, s.Endpoint()); },
          "the server is stopping",
+         true,
          true},
+        {"StopServerRequest",
+         {},
+         [](QuorvisServerRunner& s, RawUdpPeer& manager) { manager.Send({QVTag::StopServerRequest}, s.Endpoint()); },
+         "the server is stopping",
+         false,
+         false},
         {"a port change",
          {},
          [](QuorvisServerRunner& s, RawUdpPeer& manager) {
@@ -576,7 +499,8 @@ TEST_F(ClassroomRelayTest, EveryWayOfStoppingEndsTheOpenTransfersAndSaysSo)
              manager.Send({QVTag::SetVariableRequest, "PORT", port}, s.Endpoint());
          },
          "the port changed",
-         false},
+         false,
+         true},
     };
     for (const Case& c : cases)
     {
@@ -606,7 +530,17 @@ TEST_F(ClassroomRelayTest, EveryWayOfStoppingEndsTheOpenTransfersAndSaysSo)
         EXPECT_TRUE(upload->WaitForClose(kReplyWaitMs));
         const std::string closed = std::string(" : Closed the stream link: ") + c.reason;
         EXPECT_TRUE(server.WaitForStdout(teacher.Endpoint().Text() + closed, kReplyWaitMs)) << server.Stdout();
-        EXPECT_TRUE(server.WaitForStdout(manager.Endpoint().Text() + closed, kReplyWaitMs)) << server.Stdout();
+        if (c.managerLinkEnds)
+            EXPECT_TRUE(server.WaitForStdout(manager.Endpoint().Text() + closed, kReplyWaitMs)) << server.Stdout();
+        else
+            EXPECT_TRUE(RawTcpStream::Connect("127.0.0.1", server.Port(), manager.Ip()));
+        // The warning comes first, from the port the teacher knows.
+        Datagram datagram;
+        while (teacher.Receive(datagram, kReplyWaitMs) && datagram.Tag() != QVTag::Warning)
+            EXPECT_NE(datagram.Tag(), QVTag::ClosingNotice);
+        EXPECT_EQ(datagram.Strings(), (Strings{QVTag::Warning, "Your files did not reach the client(s) with ID " +
+                                                                   studentId + " (" + c.reason + ")."}));
+        EXPECT_EQ(datagram.from, server.Endpoint());
         int exitCode = -1;
         if (c.exits)
         {

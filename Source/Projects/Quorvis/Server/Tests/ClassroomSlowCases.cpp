@@ -1,5 +1,5 @@
 // Classroom cases that wait out the server's real answer time-outs.
-#include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "Projects/Quorvis/Server/Tests/ClassroomTestFixture.h"
 #include "TestSupport/TempEnv.h"
 #include "TestSupport/WaitUntil.h"
 
@@ -15,14 +15,14 @@ const int kRetryWaitMs = 15000;
 // A relay to a client that left waits out two offers of five seconds each.
 const int kServerIdleWaitMs = 60000;
 
-class ClassroomSlowTest : public QuorvisProgramTest
+// The server's bound on a frame without its payload, and room after it.
+const int kFrameBoundMs = 30000;
+const int kAfterBoundMs = 15000;
+
+class ClassroomSlowTest : public ClassroomRelayTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Server.SetValue("Password", kDigest);
-        StartServer();
-    }
+    void SetUp() override { StartServer(); }
 };
 
 TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequestIsDeclined)
@@ -63,24 +63,62 @@ TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequ
 }
 
 // The teacher's send got its "1" before the student was asked: when the student
-// never answers, the teacher is told the relay failed.
-TEST_F(ClassroomSlowTest, ATeacherIsToldWhenTheStudentNeverAnswersTheOffer)
+// never answers, the teacher is warned, and its next send is answered by its own reply.
+TEST_F(ClassroomSlowTest, ATeacherIsWarnedWhenTheStudentNeverAnswersTheOffer)
 {
-    RawUdpPeer teacher, student;
-    Join(teacher, "T");
-    ASSERT_EQ(Ask(teacher, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
-    const std::string studentId = Join(student, "S");
-    EXPECT_EQ(Ask(teacher, {QVTag::SendFiles, "1", studentId, "0", "1", "f", "0"}, QVTag::TransferReply),
-              (Strings{QVTag::TransferReply, "1"}));
-    std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
-    ASSERT_TRUE(link && link->SendFrame("data"));
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    std::unique_ptr<TestSupport::StrictCopy> student = Copy("127.0.0.4", "S", false);
+    RawUdpPeer silent("127.0.0.3");
+    const std::string silentId = Join(silent, "Q");
+    ASSERT_EQ(teacher->SendFiles({std::stoi(silentId)}, {{"f", "data"}}), 0);
 
-    Datagram answer;
-    ASSERT_TRUE(teacher.ReceiveTag(QVTag::TransferReply, answer, 2 * kRetryWaitMs));
-    EXPECT_EQ(answer.Strings(), (Strings{QVTag::TransferReply, "0"}));
+    ASSERT_TRUE(teacher->HandleUntil([&] { return !teacher->Warnings().empty(); }, 2 * kRetryWaitMs));
+    EXPECT_EQ(teacher->Warnings(), Strings{"Your files did not reach the client(s) with ID " + silentId + "."});
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
         "Client has failed to accept request to receive file stream(s). Trying again...", kReplyWaitMs));
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("did not reach every client", kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
+        "has been warned that its file stream(s) did not reach client ID(s) " + silentId, kReplyWaitMs));
+    EXPECT_EQ(teacher->SendFiles({student->ClientId()}, {{"g", "more"}}), 0);
+    ASSERT_TRUE(student->HandleUntil([&] { return !student->Deliveries().empty(); }, kFrameWaitMs));
+    EXPECT_EQ(student->Deliveries()[0].streams[0].payload, "more");
+}
+
+// A frame's header alone earns no time for the length it announces: its payload
+// earns a second per MiB as it comes, so a stream that stops is given up at the
+// fixed bound, not 256 seconds later.
+TEST_F(ClassroomSlowTest, AnAnnouncedLengthEarnsItsTimeOnlyAsItsBytesCome)
+{
+    RawUdpPeer teacher("127.0.0.2"), student("127.0.0.3");
+    JoinTeacher(teacher, "T");
+    AskToSend(teacher, Join(student, "S"), "big");
+    std::unique_ptr<RawTcpStream> upload = ConnectFrom(teacher);
+    // "MULT" and a length of 256 MiB, the most a frame may have.
+    const std::string header("MULT\x10\0\0\0", 8);
+    ASSERT_TRUE(upload && upload->SendAll(header + Payload(1000, 8)));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Server has failed to receive file stream 1 of 1",
+                                                    kFrameBoundMs + kAfterBoundMs));
+    EXPECT_TRUE(upload->WaitForClose(kReplyWaitMs));
+}
+
+// A process on the teacher's address that connects first and stays silent holds
+// the upload no longer than the frame's bound: the teacher's own connection, kept
+// aside meanwhile, then takes its place and the file passes.
+TEST_F(ClassroomSlowTest, TheTeachersOwnConnectionTakesOverFromASilentOne)
+{
+    RawUdpPeer teacher("127.0.0.2");
+    JoinTeacher(teacher, "T");
+    std::unique_ptr<TestSupport::StrictCopy> student = Copy("127.0.0.3", "S", false);
+    AskToSend(teacher, std::to_string(student->ClientId()), "score");
+    std::unique_ptr<RawTcpStream> squatter = ConnectFrom(teacher);
+    ASSERT_EQ(Ask(teacher, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    std::unique_ptr<RawTcpStream> own = ConnectFrom(teacher);
+    ASSERT_TRUE(own && own->SendFrame("score bytes"));
+
+    ASSERT_TRUE(student->HandleUntil([&] { return !student->Deliveries().empty(); }, kFrameBoundMs + kAfterBoundMs));
+    EXPECT_EQ(student->Deliveries()[0].streams[0].payload, "score bytes");
+    EXPECT_TRUE(squatter->WaitForClose(kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Closed a stream link connection that sent no file stream",
+                                                    kReplyWaitMs));
 }
 
 } // namespace

@@ -559,10 +559,16 @@ TEST_F(ManagementFixture, StreamLinkTakesOnlyTheExpectedPeer)
     address.sin_port = htons(m_Server->GetPort());
     ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(::listen(squatter, 1), 0);
+    // The manager is told why, with the system's words.
     Manage(QVTag::OpenStreamLinkRequest);
     EXPECT_FALSE(m_Server->GetRelay().HasManagerLink());
-    EXPECT_TRUE(NothingComes(m_Manager));
-    EXPECT_TRUE(LogHas("Error opening stream link"));
+    const Strings refused = Reply(m_Manager);
+    ASSERT_EQ(refused.size(), 4u);
+    EXPECT_EQ(refused[0], QVTag::Acknowledgement);
+    EXPECT_EQ(refused[1], "301");
+    EXPECT_EQ(refused[2], "The stream link could not be opened");
+    EXPECT_FALSE(refused[3].empty());
+    EXPECT_TRUE(LogHas("Error opening stream link: " + refused[3]));
     ::close(squatter);
 
     // The shutdown closes a link that is still open, and says so.
@@ -594,6 +600,23 @@ TEST_F(ManagementFixture, OpenRequestAcknowledgesOnceAndAcceptsTheManager)
     EXPECT_EQ(ReadToEnd(fd), "");
     ::close(fd);
     EXPECT_TRUE(NothingComes(m_Manager));
+}
+
+// A connection still queued when the link stops listening is taken and refused
+// with a log line, not turned away unseen by the system.
+TEST_F(ManagementFixture, AConnectionQueuedWhenTheLinkStopsListeningIsLogged)
+{
+    MakeServer();
+    Manage(QVTag::OpenStreamLinkRequest);
+    ASSERT_EQ(Reply(m_Manager), Strings{QVTag::Acknowledgement});
+    const int stranger = ConnectFrom("127.0.0.2", m_Server->GetPort());
+    ASSERT_GE(stranger, 0);
+    // A step reads no connection: the close stops the listening with it queued.
+    Manage(QVTag::CloseStreamLinkRequest);
+    m_Server->Step();
+    EXPECT_FALSE(m_Server->GetRelay().IsListening());
+    EXPECT_TRUE(LogHas("Refused stream link connection from an unexpected address"));
+    ::close(stranger);
 }
 
 TEST_F(ManagementFixture, UnknownTagsLeaveNoTrace)
