@@ -14,6 +14,7 @@
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 // The deliveries of one request still under way, and whether any failed.
 struct QuorvisClassroomRelay::RequestOutcome
@@ -32,6 +33,18 @@ std::string JoinIds(const std::vector<int>& ids)
     for (const int id : ids)
         texts.push_back(std::to_string(id));
     return Join(texts.begin(), texts.end(), std::string(", "));
+}
+
+// Ids a log line names of a list that is no request's own (ids that are no
+// client): a datagram can name some 2,000, and the line stays readable.
+const size_t kIdsNamed = 20;
+
+std::string JoinSomeIds(const std::vector<int>& ids)
+{
+    if (ids.size() <= kIdsNamed)
+        return JoinIds(ids);
+    return JoinIds(std::vector<int>(ids.begin(), ids.begin() + kIdsNamed)) + " and " +
+           std::to_string(ids.size() - kIdsNamed) + " more";
 }
 
 std::string Outcome(bool accepted)
@@ -250,26 +263,46 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
     if (!entry || !parsed.present)
         return;
     const int senderId = entry->m_ClientId;
-    const std::vector<int32_t>& holders = parsed.holders;
-    const bool accepted = parsed.wellFormed && entry->m_IsTeacher && !holders.empty();
-    const std::string request =
-        "Client with ID " + std::to_string(senderId) +
-        " has informed the server that it wants to receive a file stream from the following client(s): " +
-        JoinIds(holders) + ". " + Outcome(accepted);
-    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
-        m_Server.LogLine(request, sender, Quorvis::kLogEvent);
-    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+    // Only holders that are clients now are filed, each once; the others are only
+    // named in the request's one log line (nothing is sent for them).
+    std::vector<int32_t> holders;
+    std::vector<int> absent;
+    std::unordered_set<int32_t> named;
+    for (const int32_t id : parsed.holders)
+        if (named.insert(id).second)
+        {
+            if (m_Clients.FindById(id))
+                holders.push_back(id);
+            else
+                absent.push_back(id);
+        }
+    bool accepted = parsed.wellFormed && entry->m_IsTeacher && !holders.empty();
+    bool full = false;
     if (accepted)
     {
-        AddFileRequests(senderId, parsed.value, holders);
-        RequestFilesFromHolders();
+        full = !AddFileRequests(senderId, parsed.value, holders);
+        accepted = !full;
     }
+    std::string request =
+        "Client with ID " + std::to_string(senderId) +
+        " has informed the server that it wants to receive a file stream from the following client(s): " +
+        JoinIds(std::vector<int>(holders.begin(), holders.end())) + ". " + Outcome(accepted);
+    if (!absent.empty())
+        request += " (no client now: " + JoinSomeIds(absent) + ")";
+    if (full)
+        request += " (its pending requests would pass " + std::to_string(GetFileRequestList::kMaxPerRequester) + ")";
+    // Limited per sender like every line a peer can repeat at will.
+    m_Server.LogLineLimited(accepted ? QuorvisLogLimiter::FILE_REQUEST : QuorvisLogLimiter::TRANSFER_REFUSED, request,
+                            sender, Quorvis::kLogEvent);
+    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+    if (accepted)
+        RequestFilesFromHolders();
 }
 
-void QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
+bool QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
 {
     ScopedLock lock(m_FileRequestsMutex);
-    m_FileRequests.Add(requesterId, value, holderIds);
+    return m_FileRequests.Add(requesterId, value, holderIds);
 }
 
 void QuorvisClassroomRelay::RequestFilesFromHolders()
@@ -354,6 +387,8 @@ void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
                                 "Refused to stop requested files: the sender has asked for none", sender,
                                 Quorvis::kLogEvent);
     else
-        m_Server.LogLine("Client has asked server to stop sending it requested files", sender, Quorvis::kLogEvent);
+        m_Server.LogLineLimited(QuorvisLogLimiter::STOP_REQUEST,
+                                "Client has asked server to stop sending it requested files", sender,
+                                Quorvis::kLogEvent);
     m_Server.SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
 }

@@ -131,7 +131,9 @@ private:
     void TellFailed(int senderId, int targetId, bool answerToRequest);
     bool MayOpen(const KNIPAddr& requester, const char* request);
 
-    void AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
+    // False, with nothing filed, when the requester's pending requests would pass
+    // the list's bound.
+    bool AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
     // Puts the next pending request to its holder unless one is under way.
     void RequestFilesFromHolders();
     // The file request under way is over: answered (accepted or not) or not. Over

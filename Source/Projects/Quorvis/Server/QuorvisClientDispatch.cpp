@@ -98,17 +98,24 @@ void Quorvis::HandlePollAnswer(int now, const KNIPAddr& sender)
 
 void Quorvis::HandleSessionStart(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    LogLineLimited(QuorvisLogLimiter::CLIENT_ALIVE, "Client alive", sender, kLogEvent);
+    // One verdict for all the lines of this start.
+    m_StartLinesWritten = AdmitLogLine(QuorvisLogLimiter::SESSION_START, sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLine("Client alive", sender, kLogEvent);
     AddClient(now, sender, ParseSessionStart(arguments));
+    m_StartLinesWritten = true;
 }
 
 void Quorvis::HandleExit(const KNIPAddr& sender)
 {
     if (QVClientInfo* const entry = m_Clients.FindByAddress(sender))
     {
-        LogLine("Client dead, id " + std::to_string(entry->m_ClientId), sender, kLogEvent);
+        const bool logged = IsDepartureLogged(*entry, GetServerTime());
+        if (logged)
+            LogLine("Client dead, id " + std::to_string(entry->m_ClientId), sender, kLogEvent);
         m_Clients.Remove(entry);
-        LogLine("Removed client from list", sender, kLogEvent);
+        if (logged)
+            LogLine("Removed client from list", sender, kLogEvent);
     }
     SendMessage(sender, QVTag::ClosingNotice, {});
 }
