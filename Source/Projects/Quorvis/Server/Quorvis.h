@@ -12,6 +12,7 @@
 #include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisLogger.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
+#include "Projects/Quorvis/Server/QuorvisRequestBudget.h"
 #include "Projects/Quorvis/Server/QuorvisRequests.h"
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageTags.h"
@@ -194,6 +195,11 @@ private:
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
+    // Whether the classroom request fits its sender's budget and that of all
+    // senders (QuorvisRequestBudget); a request that does not is logged (limited)
+    // and dropped.
+    bool IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag,
+                               const std::vector<std::string>& arguments);
     // Before a client leaves: whether the lines of its leaving are written. Not
     // for a client whose start lines are held and that leaves within one poll
     // interval of its start (it is only counted); a held client that stayed
@@ -304,6 +310,7 @@ private:
     // address's budget of starts, QuorvisLogLimiter::SESSION_START).
     bool m_StartLinesWritten = true;
     QuorvisHeldStarts m_HeldStarts;
+    QuorvisRequestBudget m_RequestBudget;
     std::vector<std::pair<int, int>> m_DueStarts;
     // The bytes of the datagram being read (the protocol's largest and then some,
     // so that a longer one is read whole and dropped, never cut).

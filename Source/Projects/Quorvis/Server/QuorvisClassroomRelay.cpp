@@ -35,16 +35,24 @@ std::string JoinIds(const std::vector<int>& ids)
     return Join(texts.begin(), texts.end(), std::string(", "));
 }
 
-// Ids a log line names of a list that is no request's own (ids that are no
-// client): a datagram can name some 2,000, and the line stays readable.
+// Ids a log line names of those a request named that are no client: a
+// datagram can name some 2,000, and the line stays readable.
 const size_t kIdsNamed = 20;
 
-std::string JoinSomeIds(const std::vector<int>& ids)
+// The ids in their order, each at its first place only. Without repeats (the
+// usual request) nothing is allocated but the sorted copy.
+std::vector<int32_t> FirstOfEach(const std::vector<int32_t>& ids)
 {
-    if (ids.size() <= kIdsNamed)
-        return JoinIds(ids);
-    return JoinIds(std::vector<int>(ids.begin(), ids.begin() + kIdsNamed)) + " and " +
-           std::to_string(ids.size() - kIdsNamed) + " more";
+    std::vector<int32_t> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return ids;
+    std::unordered_set<int32_t> seen;
+    std::vector<int32_t> first;
+    for (const int32_t id : ids)
+        if (seen.insert(id).second)
+            first.push_back(id);
+    return first;
 }
 
 std::string Outcome(bool accepted)
@@ -264,18 +272,18 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
         return;
     const int senderId = entry->m_ClientId;
     // Only holders that are clients now are filed, each once; the others are only
-    // named in the request's one log line (nothing is sent for them).
+    // counted in the request's one log line (nothing is sent for them).
     std::vector<int32_t> holders;
     std::vector<int> absent;
-    std::unordered_set<int32_t> named;
+    size_t absentCount = 0;
     for (const int32_t id : parsed.holders)
-        if (named.insert(id).second)
-        {
-            if (m_Clients.FindById(id))
-                holders.push_back(id);
-            else
-                absent.push_back(id);
-        }
+    {
+        if (m_Clients.FindById(id))
+            holders.push_back(id);
+        else if (++absentCount <= kIdsNamed)
+            absent.push_back(id);
+    }
+    holders = FirstOfEach(holders);
     bool accepted = parsed.wellFormed && entry->m_IsTeacher && !holders.empty();
     bool full = false;
     if (accepted)
@@ -283,17 +291,24 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
         full = !AddFileRequests(senderId, parsed.value, holders);
         accepted = !full;
     }
-    std::string request =
-        "Client with ID " + std::to_string(senderId) +
-        " has informed the server that it wants to receive a file stream from the following client(s): " +
-        JoinIds(std::vector<int>(holders.begin(), holders.end())) + ". " + Outcome(accepted);
-    if (!absent.empty())
-        request += " (no client now: " + JoinSomeIds(absent) + ")";
-    if (full)
-        request += " (its pending requests would pass " + std::to_string(GetFileRequestList::kMaxPerRequester) + ")";
-    // Limited per sender like every line a peer can repeat at will.
-    m_Server.LogLineLimited(accepted ? QuorvisLogLimiter::FILE_REQUEST : QuorvisLogLimiter::TRANSFER_REFUSED, request,
-                            sender, Quorvis::kLogEvent);
+    // Limited per sender like every line a peer can repeat at will; built only when written.
+    if (m_Server.AdmitLogLine(accepted ? QuorvisLogLimiter::FILE_REQUEST : QuorvisLogLimiter::TRANSFER_REFUSED, sender,
+                              Quorvis::kLogEvent))
+    {
+        std::string request =
+            "Client with ID " + std::to_string(senderId) +
+            " has informed the server that it wants to receive a file stream from the following client(s): " +
+            JoinIds(std::vector<int>(holders.begin(), holders.end())) + ". " + Outcome(accepted);
+        if (absentCount > 0)
+            request += " (no client now: " + JoinIds(absent) +
+                       (absentCount > absent.size() ? " and " + std::to_string(absentCount - absent.size()) + " more"
+                                                    : std::string()) +
+                       ")";
+        if (full)
+            request += " (its pending requests would pass " + std::to_string(GetFileRequestList::kMaxPerRequester) +
+                       ")";
+        m_Server.LogLine(request, sender, Quorvis::kLogEvent);
+    }
     m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
     if (accepted)
         RequestFilesFromHolders();

@@ -40,6 +40,8 @@ const KindRow kKinds[QuorvisLogLimiter::KIND_COUNT] = {
     {"Refused classroom request from a sender without the role it needs", 1, kOverall},
     {"Request for files from other clients", kRequestsPerAddress, kOverall},
     {"Client has asked server to stop sending it requested files", kRequestsPerAddress, kOverall},
+    {"Dropped classroom requests beyond what the server gives their sender (or all senders) in a second", 1,
+     kOverall},
 };
 
 bool IsKind(QuorvisLogLimiter::Kind kind)

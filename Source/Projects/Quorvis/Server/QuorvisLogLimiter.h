@@ -44,6 +44,8 @@ public:
         // A teacher's accepted request for files, and a client's stop of its requests.
         FILE_REQUEST,
         STOP_REQUEST,
+        // A classroom request dropped: its sender's budget, or that of all senders, is spent.
+        REQUEST_OVER_BUDGET,
         KIND_COUNT
     };
     // Repeats are counted for this long before their count is written.
