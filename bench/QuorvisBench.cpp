@@ -24,6 +24,7 @@
 #include "TestSupport/TempEnv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -603,19 +605,54 @@ void MeasureHeldClients(const Options& options, int count, int clientsPerProcess
         run.Relays();
 }
 
-// The bytes of the log's files (the current one and those moved aside).
-long long LogBytes()
+// The bytes the server writes to its log while it lives, across moves of the file:
+// its size is looked at every kLogLookMs, and a file that became smaller was
+// moved aside with (about) the size last seen.
+class LogGrowth
 {
-    long long total = 0;
-    const std::string path = TestSupport::QuorvisServerRunner::LogPath();
-    for (const std::string& name : {path, path + ".1", path + ".2", path + ".3"})
+public:
+    static constexpr int kLogLookMs = 20;
+
+    LogGrowth() :
+        m_Thread([this] {
+            while (!m_Stop)
+            {
+                Look();
+                std::this_thread::sleep_for(std::chrono::milliseconds(kLogLookMs));
+            }
+        })
     {
-        std::ifstream file(name, std::ios::binary | std::ios::ate);
-        if (file)
-            total += static_cast<long long>(file.tellg());
     }
-    return total;
-}
+    ~LogGrowth()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    // What has been written since the watch began.
+    long long Bytes()
+    {
+        Look();
+        return m_Written;
+    }
+
+private:
+    void Look()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::ifstream file(TestSupport::QuorvisServerRunner::LogPath(), std::ios::binary | std::ios::ate);
+        const long long size = file ? static_cast<long long>(file.tellg()) : 0;
+        if (m_Last < 0)
+            m_Last = size;
+        m_Written += size >= m_Last ? size - m_Last : size;
+        m_Last = size;
+    }
+
+    std::mutex m_Mutex;
+    long long m_Last = -1;
+    std::atomic<long long> m_Written{0};
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread; // last: it starts once the rest stands
+};
 
 std::vector<std::string> Ids(int first, int count)
 {
@@ -718,8 +755,9 @@ public:
     void Measure(const ClassroomFloodRow& row)
     {
         const pid_t pid = m_Server.Pid();
+        LogGrowth log;
         const std::unique_ptr<ClassroomFlood> flood = Start(row);
-        const long long logBefore = LogBytes();
+        const long long logBefore = log.Bytes();
         const unsigned long dropsBefore = UdpDropsOfProcess(pid);
         const double cpuBefore = CpuSeconds(pid);
         JoinProbe joins(m_Server.Address(), row.seconds, kJoinIntervalMs);
@@ -732,7 +770,7 @@ public:
         if (!joins.Wait(joined))
             throw std::runtime_error("the join prober failed");
         std::this_thread::sleep_for(std::chrono::milliseconds(kLogSettleMs));
-        const double logRate = static_cast<double>(LogBytes() - logBefore) / row.seconds;
+        const double logRate = static_cast<double>(log.Bytes() - logBefore) / row.seconds;
 
         const std::string prefix = "classroom flood, " + row.name + ": ";
         PrintFigure(prefix + "datagrams sent per second", Fixed(rate, 0));

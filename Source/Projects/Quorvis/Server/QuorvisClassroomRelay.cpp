@@ -256,9 +256,10 @@ void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const st
         return;
     }
     if (arguments.size() == 2 && ProtocolNumber(arguments[0]) != 0)
-        m_Server.LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
-                             " file stream(s)",
-                         sender, Quorvis::kLogEvent);
+        m_Server.LogLineLimited(QuorvisLogLimiter::RECEIPT_CONFIRMED,
+                                "Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
+                                    " file stream(s)",
+                                sender, Quorvis::kLogEvent);
     else
         m_Server.LogLineLimited(QuorvisLogLimiter::RECEIPT_FAILED, "Client has failed to receive file stream(s)",
                                 sender, Quorvis::kLogEvent);

@@ -12,9 +12,9 @@ const uint64_t kAddressMask = 0xFFFFFFFF;
 // line at its bound, a minute of floods from forged sources writes a few MB
 // at most, while one room's worth of ordinary traffic is far below it.
 const unsigned kOverall = 1024;
-// A room behind one address translator starts this many copies in a minute and
-// still has every line written at once.
-const unsigned kStartsPerAddress = 64;
+// A room behind one address translator starts this many copies in a minute (or
+// confirms a file sent to all of them) and still has every line written at once.
+const unsigned kRoomPerAddress = 64;
 // A teacher's requests for files and stops in a minute, each written.
 const unsigned kRequestsPerAddress = 20;
 
@@ -28,7 +28,7 @@ struct KindRow
 const KindRow kKinds[QuorvisLogLimiter::KIND_COUNT] = {
     {"Access control ignored client message", 1, kOverall},
     {"Unknown live client at address", 1, kOverall},
-    {"Session start not written line by line (many starts this minute)", kStartsPerAddress, kOverall},
+    {"Session start not written line by line (many starts this minute)", kRoomPerAddress, kOverall},
     {"Client that left within a poll interval of its start, not written line by line", 0, 0},
     {"Refused client: its protocol version", 1, kOverall},
     {"Refused new client: its address holds its share of the list", 1, kOverall},
@@ -36,6 +36,7 @@ const KindRow kKinds[QuorvisLogLimiter::KIND_COUNT] = {
     {"Restart from the address of a client: the entry is taken over", 1, kOverall},
     {"Refused file transfer request", 1, kOverall},
     {"Client has failed to receive file stream(s)", 1, kOverall},
+    {"Client has confirmed receipt of file stream(s)", kRoomPerAddress, kOverall},
     {"Refused stream link connection from an unexpected address", 1, kOverall},
     {"Refused classroom request from a sender without the role it needs", 1, kOverall},
     {"Request for files from other clients", kRequestsPerAddress, kOverall},

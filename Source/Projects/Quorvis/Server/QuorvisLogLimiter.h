@@ -39,6 +39,7 @@ public:
         SAME_SENDER_RESTART,
         TRANSFER_REFUSED,
         RECEIPT_FAILED,
+        RECEIPT_CONFIRMED,
         STREAM_LINK_REFUSED,
         STRANGER_REQUEST,
         // A teacher's accepted request for files, and a client's stop of its requests.

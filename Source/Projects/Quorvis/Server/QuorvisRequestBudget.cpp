@@ -4,6 +4,8 @@
 
 namespace {
 const uint64_t kMillisecondsPerSecond = 1000;
+// Longer than any debt takes to repay; keeps the product within 64 bits.
+const uint64_t kLongestRefillMs = 3600 * kMillisecondsPerSecond;
 } // namespace
 
 QuorvisRequestBudget::QuorvisRequestBudget() : m_All{kUnitsPerSecond, 0} {}
@@ -12,7 +14,7 @@ void QuorvisRequestBudget::Refill(Bucket& bucket, long long perSecond, uint64_t 
 {
     if (nowMs <= bucket.filledMs)
         return;
-    const uint64_t elapsed = std::min<uint64_t>(nowMs - bucket.filledMs, kMillisecondsPerSecond);
+    const uint64_t elapsed = std::min<uint64_t>(nowMs - bucket.filledMs, kLongestRefillMs);
     bucket.units = std::min(perSecond, bucket.units + perSecond * static_cast<long long>(elapsed) /
                                                            static_cast<long long>(kMillisecondsPerSecond));
     bucket.filledMs = nowMs;
