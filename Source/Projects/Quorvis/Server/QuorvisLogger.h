@@ -38,8 +38,9 @@ public:
     // The name of the newest moved file is the file's name with this after it;
     // the older ones end in ".2", ".3" and so on.
     static const char kRotatedSuffix[];
-    // Hours of a large server's ordinary events in each file, and a download of
-    // the whole log (every kept file) stays within one frame.
+    // Most of an hour of the busiest server's ordinary events (100,000 clients
+    // joining and leaving) in each file, and a download of the whole log (every
+    // kept file) stays within one frame.
     static constexpr uint64_t kMaxFileBytes = 32ull * 1024 * 1024;
     // Moved files kept: a flood from forged sources writes far less than one file
     // in a minute (the log limiter's bounds), so the hours before it survive.
