@@ -3,6 +3,8 @@
 #include "BenchSockets.h"
 #include "Report.h"
 
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -73,6 +75,15 @@ ServerUnderTest::ServerUnderTest(const std::string& binary, int clientTimeoutSec
     m_Runner.SetList("ManagerAccess", {kManagerAccess});
     if (!m_Runner.Start())
         throw std::runtime_error("the server did not start:\n" + m_Runner.Stderr());
+}
+
+double ServerUnderTest::SecondsToStop()
+{
+    const auto start = std::chrono::steady_clock::now();
+    int exitCode = -1;
+    if (!m_Runner.Signal(SIGTERM) || !m_Runner.WaitForExit(exitCode))
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 sockaddr_in ServerUnderTest::Address() const

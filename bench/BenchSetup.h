@@ -73,6 +73,9 @@ public:
     ~ServerUnderTest() { m_Runner.Stop(); }
 
     pid_t Pid() const { return m_Runner.Pid(); }
+    // Sends SIGTERM and waits for the server to end: the seconds it took, -1 when
+    // it did not end within the runner's bound.
+    double SecondsToStop();
     uint16_t Port() const { return m_Runner.Port(); }
     sockaddr_in Address() const;
 

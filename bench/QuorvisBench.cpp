@@ -3,12 +3,13 @@
 // bench/run.sh, which builds it in Release and runs it.
 //
 // Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] [--no-flood] [--no-relay]
-//                     <Quorvis program>
+//                     [--no-classroom-flood] <Quorvis program>
 
 #include "BenchSetup.h"
 #include "BenchSockets.h"
 #include "ChildProcess.h"
 #include "ClassroomActors.h"
+#include "ClassroomFlood.h"
 #include "EchoLoops.h"
 #include "JunkFlood.h"
 #include "PingLoad.h"
@@ -23,6 +24,7 @@
 #include "TestSupport/TempEnv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -81,6 +84,30 @@ const uint32_t kTeacherIp = 0x7F0000F0;       // 127.0.0.240
 const uint32_t kStudentIp = 0x7F0000F1;       // 127.0.0.241
 const uint32_t kAbsentStudentIp = 0x7F0000F2; // 127.0.0.242
 const uint32_t kPingFloodIp = 0x7F0000FA;     // 127.0.0.250
+// The classroom floods: a teacher and a class of students on a server of their
+// own, each flood of one kind of classroom request at kClassroomFloodPerSecond
+// for kClassroomFloodSeconds while PINGs, joins and a status request go on, and
+// the log's growth measured; then SIGTERM in the middle of a flood.
+const int kClassroomStudents = 30;
+const int kClassroomFloodPerSecond = 60000;
+const double kClassroomFloodSeconds = 5;
+// The churn runs a whole minute of the log limiter's: its log growth is that of a
+// minute of forged joins and exits.
+const double kChurnFloodSeconds = 60;
+const double kClassroomStatusAfterSeconds = 2;
+// What the log takes in after the flood, before its size is read.
+const int kLogSettleMs = 500;
+const int kClassroomTimeoutSeconds = 300;
+const int kAbsentHolders = 560;
+const int kFirstAbsentId = 100000;
+const int kChurnAddresses = 16;
+const double kSigtermAfterSeconds = 2;
+const uint32_t kClassroomTeacherIp = 0x7F0000E0; // 127.0.0.224
+const char kClassroomStudentAddress[] = "127.0.0.225";
+const uint32_t kClassroomCopyIp = 0x7F0000E2;    // 127.0.0.226
+const uint32_t kChurnFirstIp = 0x7F001000;       // 127.0.16.0 and on
+const char kTargetFloodGapMs[] = "under 100";
+const char kTargetStopSeconds[] = "under 1";
 const int kBurstClients = 2000;
 const double kBurstWaitSeconds = 10;
 
@@ -109,6 +136,7 @@ struct Options
     bool raw = true;
     bool flood = true;
     bool relay = true;
+    bool classroomFlood = true;
 };
 
 const OptionRow<Options> kOptions[] = {
@@ -117,6 +145,7 @@ const OptionRow<Options> kOptions[] = {
     {"--no-raw", false, [](Options& o, const std::string&) { o.raw = false; }},
     {"--no-flood", false, [](Options& o, const std::string&) { o.flood = false; }},
     {"--no-relay", false, [](Options& o, const std::string&) { o.relay = false; }},
+    {"--no-classroom-flood", false, [](Options& o, const std::string&) { o.classroomFlood = false; }},
 };
 
 struct Target
@@ -576,6 +605,241 @@ void MeasureHeldClients(const Options& options, int count, int clientsPerProcess
         run.Relays();
 }
 
+// The bytes the server writes to its log while it lives, across moves of the file:
+// its size is looked at every kLogLookMs, and a file that became smaller was
+// moved aside with (about) the size last seen.
+class LogGrowth
+{
+public:
+    static constexpr int kLogLookMs = 20;
+
+    LogGrowth() :
+        m_Thread([this] {
+            while (!m_Stop)
+            {
+                Look();
+                std::this_thread::sleep_for(std::chrono::milliseconds(kLogLookMs));
+            }
+        })
+    {
+    }
+    ~LogGrowth()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    // What has been written since the watch began.
+    long long Bytes()
+    {
+        Look();
+        return m_Written;
+    }
+
+private:
+    void Look()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::ifstream file(TestSupport::QuorvisServerRunner::LogPath(), std::ios::binary | std::ios::ate);
+        const long long size = file ? static_cast<long long>(file.tellg()) : 0;
+        if (m_Last < 0)
+            m_Last = size;
+        m_Written += size >= m_Last ? size - m_Last : size;
+        m_Last = size;
+    }
+
+    std::mutex m_Mutex;
+    long long m_Last = -1;
+    std::atomic<long long> m_Written{0};
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread; // last: it starts once the rest stands
+};
+
+std::vector<std::string> Ids(int first, int count)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(std::to_string(first + i));
+    return ids;
+}
+
+// A message: the tag, then the strings of each part in order.
+std::vector<std::string> Message(const std::string& tag, const std::vector<std::vector<std::string>>& parts)
+{
+    std::vector<std::string> message = {tag};
+    for (const std::vector<std::string>& part : parts)
+        message.insert(message.end(), part.begin(), part.end());
+    return message;
+}
+
+// One kind of classroom flood: from the teacher, from a copy without the role,
+// or joins and exits from forged sources.
+struct ClassroomFloodRow
+{
+    std::string name;
+    double seconds;
+    enum Sender
+    {
+        TEACHER,
+        COPY,
+        CHURN
+    } sender;
+    std::vector<std::vector<std::string>> messages;
+};
+
+class ClassroomFloods
+{
+public:
+    explicit ClassroomFloods(const std::string& binary) :
+        m_Server(binary, kClassroomTimeoutSeconds, kTeacherDigest),
+        m_ControlSocket(kLoopback),
+        m_Control([this](int) { RunBatchedEchoLoop(m_ControlSocket); }),
+        m_Probe(m_Server.Address(), m_ControlSocket.Local())
+    {
+        const TestSupport::UdpEndpoint server{"127.0.0.1", m_Server.Port()};
+        for (int i = 0; i < kClassroomStudents; ++i)
+        {
+            m_Students.push_back(std::make_unique<TestSupport::RawUdpPeer>(kClassroomStudentAddress));
+            const std::vector<std::string> reply = m_Students.back()->Ask(
+                TestSupport::SessionStartMessage("bench-student-" + std::to_string(i)), server, QVTag::SessionReply,
+                kAnswerWaitMs);
+            if (reply.size() != 2)
+                throw std::runtime_error("a student was not admitted");
+            m_StudentIds.push_back(reply[1]);
+        }
+    }
+
+    std::vector<ClassroomFloodRow> Rows() const
+    {
+        const std::vector<std::string> absent = Ids(kFirstAbsentId, kAbsentHolders);
+        const std::vector<std::string> count = {std::to_string(kAbsentHolders)};
+        const std::vector<std::string> students = m_StudentIds;
+        const std::vector<std::string> studentCount = {std::to_string(students.size())};
+        return {
+            {"RequestFiles naming " + Count(kAbsentHolders) + " ids that are no client",
+             kClassroomFloodSeconds,
+             ClassroomFloodRow::TEACHER,
+             {Message(QVTag::RequestFiles, {count, absent, {"0"}})}},
+            {"RequestFiles naming the " + Count(kClassroomStudents) + " students",
+             kClassroomFloodSeconds,
+             ClassroomFloodRow::TEACHER,
+             {Message(QVTag::RequestFiles, {studentCount, students, {"0"}})}},
+            {"joins and exits from new ports on " + Count(kChurnAddresses) + " addresses",
+             kChurnFloodSeconds,
+             ClassroomFloodRow::CHURN,
+             {}},
+            {"ListClients of students and teachers",
+             kClassroomFloodSeconds,
+             ClassroomFloodRow::TEACHER,
+             {{QVTag::ListClients, "1", "1"}}},
+            {"NotifyClients naming the students and " + Count(kAbsentHolders) + " ids that are no client",
+             kClassroomFloodSeconds,
+             ClassroomFloodRow::TEACHER,
+             {Message(QVTag::NotifyClients, {students, absent})}},
+            {"StudentRequest freezing a student",
+             kClassroomFloodSeconds,
+             ClassroomFloodRow::TEACHER,
+             {{QVTag::StudentRequest, students[0], "1", "Eyes to the front"}}},
+            {"StopRequestedFiles", kClassroomFloodSeconds, ClassroomFloodRow::TEACHER, {{QVTag::StopRequestedFiles}}},
+            {"SendFiles to the students, never connected",
+             kClassroomFloodSeconds,
+             ClassroomFloodRow::TEACHER,
+             {Message(QVTag::SendFiles, {studentCount, students, {"0", "1", "score", "0"}})}},
+            {"TakeTeacherRole with a wrong digest",
+             kClassroomFloodSeconds,
+             ClassroomFloodRow::COPY,
+             {{QVTag::TakeTeacherRole, "00000000000000000000000000000000"}}},
+            {"ScoreName", kClassroomFloodSeconds, ClassroomFloodRow::COPY, {{QVTag::ScoreName, "Etude"}}},
+        };
+    }
+
+    void Measure(const ClassroomFloodRow& row)
+    {
+        const pid_t pid = m_Server.Pid();
+        LogGrowth log;
+        const std::unique_ptr<ClassroomFlood> flood = Start(row);
+        const long long logBefore = log.Bytes();
+        const unsigned long dropsBefore = UdpDropsOfProcess(pid);
+        const double cpuBefore = CpuSeconds(pid);
+        JoinProbe joins(m_Server.Address(), row.seconds, kJoinIntervalMs);
+        StatusReply status;
+        Watch watch = m_Probe.Run(row.seconds, &status, kClassroomStatusAfterSeconds);
+        const double cpu = CpuSeconds(pid) - cpuBefore;
+        const double rate = flood->WaitRate();
+        m_Probe.FinishStatus(kStatusWaitSeconds, status, watch);
+        JoinFigures joined;
+        if (!joins.Wait(joined))
+            throw std::runtime_error("the join prober failed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLogSettleMs));
+        const double logRate = static_cast<double>(log.Bytes() - logBefore) / row.seconds;
+
+        const std::string prefix = "classroom flood, " + row.name + ": ";
+        PrintFigure(prefix + "datagrams sent per second", Fixed(rate, 0));
+        PrintFigure(prefix + "longest gap between PING answers (ms)", Fixed(watch.server.longestGapMs, 0),
+                    kTargetFloodGapMs);
+        PrintFigure(prefix + "the same gap of the batched echo loop (ms)", Fixed(watch.control.longestGapMs, 0));
+        PrintFigure(prefix + "PINGs unanswered",
+                    Count(watch.server.sent - watch.server.answered) + " of " + Count(watch.server.sent), "0");
+        PrintFigure(prefix + "longest join answer (ms)", Fixed(joined.longestMs, 0), kTargetFloodGapMs);
+        PrintFigure(prefix + "joins unanswered", Count(joined.unanswered) + " of " + Count(joined.joins), "0");
+        PrintFigure(prefix + "status reply to its end marker (s)",
+                    status.Complete() ? Fixed(status.seconds, 3) : "incomplete after " + Fixed(status.seconds, 3),
+                    "under 0.1");
+        PrintFigure(prefix + "log growth (bytes/s)", Fixed(logRate, 0));
+        PrintFigure(prefix + "server CPU (% of a core)", CoreShare(cpu, row.seconds));
+        PrintFigure(prefix + "kernel drops on the server's socket", Count(UdpDropsOfProcess(pid) - dropsBefore));
+    }
+
+    // SIGTERM in the middle of the flood: the seconds until the server has ended.
+    void Stop(const ClassroomFloodRow& row)
+    {
+        const std::unique_ptr<ClassroomFlood> flood = Start(row);
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSigtermAfterSeconds));
+        const double seconds = m_Server.SecondsToStop();
+        PrintFigure("classroom flood, " + row.name + ": SIGTERM " + Fixed(kSigtermAfterSeconds, 0) +
+                        " s in, the server ended after (s)",
+                    seconds < 0 ? "not within the runner's bound" : Fixed(seconds, 3), kTargetStopSeconds);
+        flood->WaitRate();
+    }
+
+private:
+    static constexpr int kAnswerWaitMs = 5000;
+
+    std::unique_ptr<ClassroomFlood> Start(const ClassroomFloodRow& row)
+    {
+        std::unique_ptr<ClassroomFlood> flood;
+        if (row.sender == ClassroomFloodRow::CHURN)
+            flood.reset(new ClassroomFlood(m_Server.Address(), kChurnFirstIp, kChurnAddresses,
+                                           kClassroomFloodPerSecond, row.seconds));
+        else
+            flood.reset(new ClassroomFlood(
+                m_Server.Address(),
+                row.sender == ClassroomFloodRow::TEACHER ? kClassroomTeacherIp : kClassroomCopyIp,
+                row.sender == ClassroomFloodRow::TEACHER ? kTeacherDigest : "", row.messages,
+                kClassroomFloodPerSecond, row.seconds));
+        if (!flood->WaitReady())
+            throw std::runtime_error("the flooding copy was not admitted");
+        return flood;
+    }
+
+    ServerUnderTest m_Server;
+    UdpSocket m_ControlSocket;
+    ChildProcess m_Control;
+    ServerProbe m_Probe;
+    std::vector<std::unique_ptr<TestSupport::RawUdpPeer>> m_Students;
+    std::vector<std::string> m_StudentIds;
+};
+
+void MeasureClassroomFloods(const std::string& binary)
+{
+    PrintHeading("Classroom floods: " + Count(kClassroomFloodPerSecond) + " requests a second for " +
+                 Fixed(kClassroomFloodSeconds, 0) + " s each, beside a class of " + Count(kClassroomStudents));
+    ClassroomFloods floods(binary);
+    const std::vector<ClassroomFloodRow> rows = floods.Rows();
+    for (const ClassroomFloodRow& row : rows)
+        floods.Measure(row);
+    floods.Stop(rows.front());
+}
+
 // Session starts all sent at once, none repeated.
 void MeasureBurst(const std::string& binary, int clientsPerProcess)
 {
@@ -615,6 +879,8 @@ int main(int argc, char** argv)
             MeasureRawLimits(options.binary);
             MeasureBurst(options.binary, clientsPerProcess);
         }
+        if (options.classroomFlood)
+            MeasureClassroomFloods(options.binary);
         for (const int count : options.clientCounts)
             MeasureHeldClients(options, count, clientsPerProcess);
     }

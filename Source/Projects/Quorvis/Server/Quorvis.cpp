@@ -154,6 +154,7 @@ void Quorvis::Step()
                     static_cast<uint64_t>(clock.tv_nsec / kNanosecondsPerMillisecond));
     }
     WriteLogRepeats(false);
+    WriteHeldStarts(GetServerTime());
     ReadWaitingDatagrams();
     SendDueStatusRecords();
     m_Relay->Advance();

@@ -8,9 +8,11 @@
 #include "Projects/Quorvis/Server/QVClientList.h"
 #include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
 #include "Projects/Quorvis/Server/QuorvisDatagramBatch.h"
+#include "Projects/Quorvis/Server/QuorvisHeldStarts.h"
 #include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisLogger.h"
 #include "Projects/Quorvis/Server/QuorvisOwner.h"
+#include "Projects/Quorvis/Server/QuorvisRequestBudget.h"
 #include "Projects/Quorvis/Server/QuorvisRequests.h"
 #include "Protocol/QVMessage.h"
 #include "Protocol/QVMessageTags.h"
@@ -116,6 +118,9 @@ public:
     // Writes the counts of repeated lines once their minute is over (at once with
     // force).
     void WriteLogRepeats(bool force);
+    // Writes the held start lines of the clients that have stayed one poll
+    // interval (QuorvisHeldStarts).
+    void WriteHeldStarts(int now);
 
     // Client side of the protocol.
     void DispatchClientMessage(int now, const KNIPAddr& sender, const std::string& tag,
@@ -212,6 +217,18 @@ private:
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
+    // Whether the classroom request fits its sender's budget and that of all
+    // senders (QuorvisRequestBudget); a request that does not is logged (limited)
+    // and dropped.
+    bool IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag,
+                               const std::vector<std::string>& arguments);
+    // Before a client leaves: whether the lines of its leaving are written. Not
+    // for a client whose start lines are held and that leaves within one poll
+    // interval of its start (it is only counted); a held client that stayed
+    // longer has its start lines written first.
+    bool IsDepartureLogged(const QVClientInfo& entry, int now);
+    // The lines of a held start, written late.
+    void WriteHeldStart(const QVClientInfo& entry, int startedAt);
     // Closes the clients with a closing notice each.
     void KickClient(QVClientInfo* record);
     void KickAllClients();
@@ -314,6 +331,12 @@ private:
     unsigned char m_SendBytes[QVProtocol::kMaxDatagramBytes];
     std::vector<StatusReplyInFlight> m_StatusReplies;
     QuorvisLogLimiter m_LogLimiter;
+    // Whether the lines of the session start being handled are written now (its
+    // address's budget of starts, QuorvisLogLimiter::SESSION_START).
+    bool m_StartLinesWritten = true;
+    QuorvisHeldStarts m_HeldStarts;
+    QuorvisRequestBudget m_RequestBudget;
+    std::vector<std::pair<int, int>> m_DueStarts;
     // The bytes of the datagram being read (the protocol's largest and then some,
     // so that a longer one is read whole and dropped, never cut).
     unsigned char m_ReceiveBuffer[kMaxReceivedDatagram];

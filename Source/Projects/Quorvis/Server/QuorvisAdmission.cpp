@@ -60,7 +60,8 @@ void Quorvis::LogAddRequest(const KNIPAddr& sender, const SessionStart& start)
                           ", comp: " + ToUTF8(start.computerName) + ", user: " + ToUTF8(start.userName);
     if (request.size() > kMaxAddRequestLine)
         request.resize(kMaxAddRequestLine);
-    LogLineLimited(QuorvisLogLimiter::ADD_REQUEST, request, sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLine(request, sender, kLogEvent);
 }
 
 bool Quorvis::RefuseOtherProtocol(const KNIPAddr& sender, const SessionStart& start)
@@ -90,9 +91,10 @@ bool Quorvis::RejoinByMachineId(int now, const KNIPAddr& sender, const SessionSt
     QVClientInfo* const entry = TakeOverEntry(m_Clients.FindByMachineID(start.machineId), now, sender, start, dropped);
     if (!entry)
         return false;
-    LogLine("Extra alive or re-start from client ID:" + std::to_string(entry->m_ClientId) +
-                " machine ID: " + start.machineId,
-            sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLine("Extra alive or re-start from client ID:" + std::to_string(entry->m_ClientId) +
+                    " machine ID: " + start.machineId,
+                sender, kLogEvent);
     AcceptTakeOver(*entry, dropped);
     return true;
 }
@@ -107,7 +109,8 @@ bool Quorvis::RejoinById(int now, const KNIPAddr& sender, const SessionStart& st
         return false;
     entry->m_ConnectTime = now;
     AcceptTakeOver(*entry, dropped);
-    LogLine("Adding reconnecting client id: " + std::to_string(start.clientId) + " ", sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLine("Adding reconnecting client id: " + std::to_string(start.clientId) + " ", sender, kLogEvent);
     return true;
 }
 
@@ -130,20 +133,56 @@ void Quorvis::RestartAtSenderEntry(int now, const KNIPAddr& sender, const Sessio
     entry.m_UserName = start.userName;
     entry.m_ConnectTime = now;
     AcceptTakeOver(entry, dropped);
-    LogLineLimited(QuorvisLogLimiter::SAME_SENDER_RESTART,
-                   "Restart from the address of client id " + std::to_string(entry.m_ClientId) +
-                       ": the entry is taken over",
-                   sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLineLimited(QuorvisLogLimiter::SAME_SENDER_RESTART,
+                       "Restart from the address of client id " + std::to_string(entry.m_ClientId) +
+                           ": the entry is taken over",
+                       sender, kLogEvent);
 }
 
 void Quorvis::AddNewClient(int now, const KNIPAddr& sender, const SessionStart& start)
 {
-    LogLine(NewClientLine(start.uid), sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLine(NewClientLine(start.uid), sender, kLogEvent);
     QVClientInfo* record = new QVClientInfo(sender, start.uid, start.protocol, now, start.clientNumber, start.machineId,
                                             start.computerName, start.userName);
     const int id = m_Clients.Add(record);
     SendMessage(sender, QVTag::SessionReply, {std::to_string(id)});
-    LogLine("Adding client id: " + std::to_string(id), sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLine("Adding client id: " + std::to_string(id), sender, kLogEvent);
+    else if (IsLogged(kLogEvent))
+        m_HeldStarts.Hold(id, now);
+}
+
+bool Quorvis::IsDepartureLogged(const QVClientInfo& entry, int now)
+{
+    int startedAt = 0;
+    if (!m_HeldStarts.Release(entry.m_ClientId, startedAt))
+        return true;
+    if (now - startedAt < QuorvisHeldStarts::kHoldSeconds)
+    {
+        AdmitLogLine(QuorvisLogLimiter::SHORT_LIVED_CLIENT, entry.m_Address, kLogEvent);
+        return false;
+    }
+    WriteHeldStart(entry, startedAt);
+    return true;
+}
+
+void Quorvis::WriteHeldStart(const QVClientInfo& entry, int startedAt)
+{
+    LogLine(NewClientLine(entry.m_UID), entry.m_Address, kLogEvent);
+    LogLine("Adding client id: " + std::to_string(entry.m_ClientId) + " (written late: it started at (" +
+                std::to_string(startedAt) + ") among many starts; comp: " + ToUTF8(entry.m_ComputerName) +
+                ", user: " + ToUTF8(entry.m_UserName) + ")",
+            entry.m_Address, kLogEvent);
+}
+
+void Quorvis::WriteHeldStarts(int now)
+{
+    m_HeldStarts.TakeDue(now, m_DueStarts);
+    for (const auto& [id, startedAt] : m_DueStarts)
+        if (const QVClientInfo* const entry = m_Clients.FindById(id))
+            WriteHeldStart(*entry, startedAt);
 }
 
 QVClientInfo* Quorvis::TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start,

@@ -41,6 +41,26 @@ std::string JoinIds(const std::vector<int>& ids)
     return Join(texts.begin(), texts.end(), std::string(", "));
 }
 
+// Ids a log line names of those a request named that are no client: a
+// datagram can name some 2,000, and the line stays readable.
+const size_t kIdsNamed = 20;
+
+// The ids in their order, each at its first place only. Without repeats (the
+// usual request) nothing is allocated but the sorted copy.
+std::vector<int32_t> FirstOfEach(const std::vector<int32_t>& ids)
+{
+    std::vector<int32_t> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return ids;
+    std::unordered_set<int32_t> seen;
+    std::vector<int32_t> first;
+    for (const int32_t id : ids)
+        if (seen.insert(id).second)
+            first.push_back(id);
+    return first;
+}
+
 std::string Outcome(bool accepted)
 {
     return accepted ? "The server has accepted this request" : "The server has rejected this request";
@@ -313,9 +333,10 @@ void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const st
         return;
     }
     if (arguments.size() == 2 && ProtocolNumber(arguments[0]) != 0)
-        m_Server.LogLine("Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
-                             " file stream(s)",
-                         sender, Quorvis::kLogEvent);
+        m_Server.LogLineLimited(QuorvisLogLimiter::RECEIPT_CONFIRMED,
+                                "Client has confirmed receipt of " + std::to_string(ProtocolNumber(arguments[1])) +
+                                    " file stream(s)",
+                                sender, Quorvis::kLogEvent);
     else
         m_Server.LogLineLimited(QuorvisLogLimiter::RECEIPT_FAILED, "Client has failed to receive file stream(s)",
                                 sender, Quorvis::kLogEvent);
@@ -328,26 +349,53 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
     if (!entry || !parsed.present)
         return;
     const int senderId = entry->m_ClientId;
-    const std::vector<int32_t>& holders = parsed.holders;
-    const bool accepted = parsed.wellFormed && entry->m_IsTeacher && !holders.empty();
-    const std::string request =
-        "Client with ID " + std::to_string(senderId) +
-        " has informed the server that it wants to receive a file stream from the following client(s): " +
-        JoinIds(holders) + ". " + Outcome(accepted);
-    if (accepted || m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
-        m_Server.LogLine(request, sender, Quorvis::kLogEvent);
-    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+    // Only holders that are clients now are filed, each once; the others are only
+    // counted in the request's one log line (nothing is sent for them).
+    std::vector<int32_t> holders;
+    std::vector<int> absent;
+    size_t absentCount = 0;
+    for (const int32_t id : parsed.holders)
+    {
+        if (m_Clients.FindById(id))
+            holders.push_back(id);
+        else if (++absentCount <= kIdsNamed)
+            absent.push_back(id);
+    }
+    holders = FirstOfEach(holders);
+    bool accepted = parsed.wellFormed && entry->m_IsTeacher && !holders.empty();
+    bool full = false;
     if (accepted)
     {
-        AddFileRequests(senderId, parsed.value, holders);
-        RequestFilesFromHolders();
+        full = !AddFileRequests(senderId, parsed.value, holders);
+        accepted = !full;
     }
+    // Limited per sender like every line a peer can repeat at will; built only when written.
+    if (m_Server.AdmitLogLine(accepted ? QuorvisLogLimiter::FILE_REQUEST : QuorvisLogLimiter::TRANSFER_REFUSED, sender,
+                              Quorvis::kLogEvent))
+    {
+        std::string request =
+            "Client with ID " + std::to_string(senderId) +
+            " has informed the server that it wants to receive a file stream from the following client(s): " +
+            JoinIds(std::vector<int>(holders.begin(), holders.end())) + ". " + Outcome(accepted);
+        if (absentCount > 0)
+            request += " (no client now: " + JoinIds(absent) +
+                       (absentCount > absent.size() ? " and " + std::to_string(absentCount - absent.size()) + " more"
+                                                    : std::string()) +
+                       ")";
+        if (full)
+            request += " (its pending requests would pass " + std::to_string(GetFileRequestList::kMaxPerRequester) +
+                       ")";
+        m_Server.LogLine(request, sender, Quorvis::kLogEvent);
+    }
+    m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
+    if (accepted)
+        RequestFilesFromHolders();
 }
 
-void QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
+bool QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
 {
     ScopedLock lock(m_FileRequestsMutex);
-    m_FileRequests.Add(requesterId, value, holderIds);
+    return m_FileRequests.Add(requesterId, value, holderIds);
 }
 
 void QuorvisClassroomRelay::RequestFilesFromHolders()
@@ -432,7 +480,9 @@ void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
                                 "Refused to stop requested files: the sender has asked for none", sender,
                                 Quorvis::kLogEvent);
     else
-        m_Server.LogLine("Client has asked server to stop sending it requested files", sender, Quorvis::kLogEvent);
+        m_Server.LogLineLimited(QuorvisLogLimiter::STOP_REQUEST,
+                                "Client has asked server to stop sending it requested files", sender,
+                                Quorvis::kLogEvent);
     m_Server.SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
 }
 

@@ -185,7 +185,9 @@ private:
     // targets, with the reason when there is one.
     void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason);
 
-    void AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
+    // False, with nothing filed, when the requester's pending requests would pass
+    // the list's bound.
+    bool AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
     // Puts the next pending request to its holder unless one is under way.
     void RequestFilesFromHolders();
     // The file request under way is over: answered (accepted or not) or not. Over

@@ -4,6 +4,7 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
+#include "Utils/TimeServices.h"
 
 #include <unordered_map>
 
@@ -17,6 +18,13 @@ const Arguments& ProtocolRange()
     return kRange;
 }
 
+// A datagram the request may send, in the budget's units.
+const long long kDatagramCost = QuorvisRequestBudget::kUnitsPerDatagram;
+
+long long Size(const Arguments& arguments)
+{
+    return static_cast<long long>(arguments.size());
+}
 } // namespace
 
 // One row per tag a program copy sends: the table is looked up once per message.
@@ -78,7 +86,37 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
         SendMessage(sender, QVTag::ClosingNotice, {std::to_string(QVProtocol::kReasonNotRunning)});
         return;
     }
+    if (!IsWithinRequestBudget(sender, tag, arguments))
+        return;
     found->second(*this, now, sender, arguments);
+}
+
+// The requests whose work grows with what they name, and what each costs before
+// its work is done (QuorvisRequestBudget's units): the ids it names, the clients
+// a list walks, the datagrams it may send.
+bool Quorvis::IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag, const Arguments& arguments)
+{
+    using Cost = long long (*)(const Arguments& arguments, long long clients);
+    static const std::unordered_map<std::string, Cost> kCosts = {
+        {QVTag::RequestFiles, [](const Arguments& a, long long) { return Size(a) + 1 + kDatagramCost; }},
+        {QVTag::SendFiles, [](const Arguments& a, long long) { return Size(a) + 1 + kDatagramCost; }},
+        {QVTag::ListClients, [](const Arguments&, long long clients) { return clients + 1 + kDatagramCost; }},
+        // A notice to every id named.
+        {QVTag::NotifyClients, [](const Arguments& a, long long) { return Size(a) * (1 + kDatagramCost) + 1; }},
+    };
+    const auto found = kCosts.find(tag);
+    if (found == kCosts.end())
+        return true;
+    const QuorvisRequestBudget::Verdict verdict =
+        m_RequestBudget.Spend(sender.GetAddress(), found->second(arguments, m_Clients.GetCount()), GetMillisecondClock());
+    if (verdict == QuorvisRequestBudget::SPENT)
+        return true;
+    LogLineLimited(QuorvisLogLimiter::REQUEST_OVER_BUDGET,
+                   "Dropped a classroom request (" + tag + "): " +
+                       (verdict == QuorvisRequestBudget::SENDER_SPENT ? "its sender's" : "all senders'") +
+                       " requests took more of the server than it gives them in a second",
+                   sender, kLogEvent);
+    return false;
 }
 
 void Quorvis::HandlePollAnswer(int now, const KNIPAddr& sender)
@@ -98,17 +136,24 @@ void Quorvis::HandlePollAnswer(int now, const KNIPAddr& sender)
 
 void Quorvis::HandleSessionStart(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    LogLineLimited(QuorvisLogLimiter::CLIENT_ALIVE, "Client alive", sender, kLogEvent);
+    // One verdict for all the lines of this start.
+    m_StartLinesWritten = AdmitLogLine(QuorvisLogLimiter::SESSION_START, sender, kLogEvent);
+    if (m_StartLinesWritten)
+        LogLine("Client alive", sender, kLogEvent);
     AddClient(now, sender, ParseSessionStart(arguments));
+    m_StartLinesWritten = true;
 }
 
 void Quorvis::HandleExit(const KNIPAddr& sender)
 {
     if (QVClientInfo* const entry = m_Clients.FindByAddress(sender))
     {
-        LogLine("Client dead, id " + std::to_string(entry->m_ClientId), sender, kLogEvent);
+        const bool logged = IsDepartureLogged(*entry, GetServerTime());
+        if (logged)
+            LogLine("Client dead, id " + std::to_string(entry->m_ClientId), sender, kLogEvent);
         m_Clients.Remove(entry);
-        LogLine("Removed client from list", sender, kLogEvent);
+        if (logged)
+            LogLine("Removed client from list", sender, kLogEvent);
     }
     SendMessage(sender, QVTag::ClosingNotice, {});
 }

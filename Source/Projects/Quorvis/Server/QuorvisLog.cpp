@@ -108,7 +108,9 @@ void Quorvis::WriteLogRepeats(bool force)
         LogText(std::string(QuorvisLogLimiter::Describe(count.kind)) + ": " + std::to_string(count.lines) +
                     " more like this from " + std::to_string(count.senders) +
                     (count.senders == 1 ? " sender" : " senders") + " in the last minute (most from " +
-                    count.busiest.GetText(true) + ")",
+                    (count.busiest.GetPort() != 0 ? std::string(count.busiest.GetText(true))
+                                                  : std::string(count.busiest.GetAddressText()) + ", several ports") +
+                    ")",
                 count.level);
     if (beyondTable > 0)
         LogText(std::to_string(beyondTable) + " more lines from senders beyond the " +

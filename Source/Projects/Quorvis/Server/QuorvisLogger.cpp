@@ -89,9 +89,10 @@ void AppendFrom(int fd, off_t offset, std::string& out, int& lineEnds)
 }
 } // namespace
 
-QuorvisLogger::QuorvisLogger(const std::string& header, uint64_t maxBytes, PrefixSource prefix) :
+QuorvisLogger::QuorvisLogger(const std::string& header, uint64_t maxBytes, PrefixSource prefix, int keptFiles) :
     m_Header(header),
     m_MaxBytes(maxBytes > 0 ? maxBytes : kMaxFileBytes),
+    m_KeptFiles(keptFiles > 0 ? keptFiles : kKeptFiles),
     m_Prefix(std::move(prefix))
 {
     Open();
@@ -105,14 +106,13 @@ QuorvisLogger::~QuorvisLogger()
 void QuorvisLogger::Open()
 {
     m_File.Reset();
-    m_Rotated.Reset();
+    m_Moved.clear();
     m_Folder.Reset();
     m_Pending.clear();
     m_PendingLines = 0;
     m_Bytes = 0;
     m_FirstLine = 1;
     m_Lines = 0;
-    m_RotatedFirstLine = 0;
     m_LostLines = 0;
 
     bool found = false;
@@ -200,8 +200,7 @@ int QuorvisLogger::OpenFileIn(int folder, std::string& reason) const
 void QuorvisLogger::Fail(const std::string& reason)
 {
     m_File.Reset();
-    m_Rotated.Reset();
-    m_RotatedFirstLine = 0;
+    m_Moved.clear();
     const bool said = !m_Failure.empty();
     m_Failure = reason;
     if (!said)
@@ -306,11 +305,19 @@ int QuorvisLogger::WriteWholeLines(const std::string& bytes, int lines, int& err
     return count;
 }
 
+std::string QuorvisLogger::MovedName(int n)
+{
+    return n == 1 ? std::string(kNarrowFileName) + kRotatedSuffix
+                  : std::string(kNarrowFileName) + "." + std::to_string(n);
+}
+
 void QuorvisLogger::Rotate()
 {
-    const std::string rotated = std::string(kNarrowFileName) + kRotatedSuffix;
     const int folder = m_Folder.Get();
-    const bool moved = ::renameat(folder, kNarrowFileName, folder, rotated.c_str()) == 0;
+    // Oldest first, each one name on; the oldest kept is replaced.
+    for (int n = m_KeptFiles - 1; n >= 1; --n)
+        ::renameat(folder, MovedName(n).c_str(), folder, MovedName(n + 1).c_str());
+    const bool moved = ::renameat(folder, kNarrowFileName, folder, MovedName(1).c_str()) == 0;
     const int firstLine = m_FirstLine;
     m_FirstLine += m_Lines;
     m_Lines = 0;
@@ -318,8 +325,9 @@ void QuorvisLogger::Rotate()
     if (moved)
     {
         // The moved file stays open: a download may still want its lines.
-        m_Rotated = std::move(m_File);
-        m_RotatedFirstLine = firstLine;
+        m_Moved.push_front(Moved{std::move(m_File), firstLine});
+        while (static_cast<int>(m_Moved.size()) > m_KeptFiles)
+            m_Moved.pop_back();
         std::string reason;
         const int fd = OpenFileIn(folder, reason);
         if (fd < 0)
@@ -331,9 +339,9 @@ void QuorvisLogger::Rotate()
     }
     else
     {
-        // A file that cannot be moved is emptied all the same: the cap holds.
-        m_Rotated.Reset();
-        m_RotatedFirstLine = 0;
+        // A file that cannot be moved is emptied all the same: the cap holds. The
+        // files moved before no longer follow on from it.
+        m_Moved.clear();
         if (::ftruncate(m_File.Get(), 0) != 0)
         {
             Fail(m_FileSystemPath + ": " + SystemWords(errno));
@@ -351,12 +359,17 @@ bool QuorvisLogger::ReadLines(int firstLine, std::string& payload, int& count)
     if (!m_File.IsOpen())
         return false;
     Flush();
-    if (m_Rotated.IsOpen() && firstLine < m_FirstLine)
+    // The moved files from the oldest on; lines before the oldest kept are gone,
+    // and its whole text is the rest.
+    for (auto moved = m_Moved.rbegin(); moved != m_Moved.rend(); ++moved)
     {
-        // Lines before the moved file's first are gone: its whole text is the rest.
-        const off_t from = OffsetAfterLines(m_Rotated.Get(), std::max(firstLine - m_RotatedFirstLine, 0));
+        // The file's lines end where the next newer file's begin.
+        const int nextFirst = moved + 1 == m_Moved.rend() ? m_FirstLine : (moved + 1)->firstLine;
+        if (firstLine >= nextFirst)
+            continue;
+        const off_t from = OffsetAfterLines(moved->file.Get(), std::max(firstLine - moved->firstLine, 0));
         if (from >= 0)
-            AppendFrom(m_Rotated.Get(), from, payload, count);
+            AppendFrom(moved->file.Get(), from, payload, count);
     }
     if (m_Bytes == 0)
         return true;

@@ -15,15 +15,18 @@
 // disk full". The failure and the recovery are each said once on standard error.
 //
 // When a line would take the file past its size cap, the file is moved to
-// "QuorvisV7.log.1" (replacing an older one) and a new file is begun, so the log
-// never takes more than twice the cap. Lines are numbered on across such a move
-// (the first line of the new file follows the last of the moved one), so that a
-// manager that reads the log in pieces never sees the numbers go back.
+// "QuorvisV7.log.1", the files moved before it to ".2" and on, the oldest of
+// kKeptFiles replaced, and a new file is begun: the log never takes more than
+// kKeptFiles + 1 times the cap, and keeps at least kKeptFiles times the cap of
+// what came before the file being written. Lines are numbered on across such a
+// move (the first line of the new file follows the last of the moved one), so
+// that a manager that reads the log in pieces never sees the numbers go back.
 
 #include "Platform/PlatformFileDescriptor.h"
 #include "Utils/KelString.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -32,10 +35,16 @@ class QuorvisLogger
 {
 public:
     static const wchar_t kFileName[];
-    // The name of the one earlier file is the file's name with this after it.
+    // The name of the newest moved file is the file's name with this after it;
+    // the older ones end in ".2", ".3" and so on.
     static const char kRotatedSuffix[];
-    // Room for weeks of ordinary events; a manager reads the file in one piece.
-    static constexpr uint64_t kMaxFileBytes = 64ull * 1024 * 1024;
+    // Most of an hour of the busiest server's ordinary events (100,000 clients
+    // joining and leaving) in each file, and a download of the whole log (every
+    // kept file) stays within one frame.
+    static constexpr uint64_t kMaxFileBytes = 32ull * 1024 * 1024;
+    // Moved files kept: a flood from forged sources writes far less than one file
+    // in a minute (the log limiter's bounds), so the hours before it survive.
+    static constexpr int kKeptFiles = 3;
     // A file the logger makes: the user reads and writes it, the group reads it.
     static constexpr mode_t kFileMode = 0640;
 
@@ -44,7 +53,9 @@ public:
     using PrefixSource = std::function<std::string()>;
 
     // maxBytes: the size cap (0: kMaxFileBytes). prefix may be empty (no prefix).
-    explicit QuorvisLogger(const std::string& header, uint64_t maxBytes = 0, PrefixSource prefix = PrefixSource());
+    // keptFiles: moved files kept (0: kKeptFiles).
+    explicit QuorvisLogger(const std::string& header, uint64_t maxBytes = 0, PrefixSource prefix = PrefixSource(),
+                           int keptFiles = 0);
     ~QuorvisLogger();
     QuorvisLogger(const QuorvisLogger&) = delete;
     QuorvisLogger& operator=(const QuorvisLogger&) = delete;
@@ -66,9 +77,10 @@ public:
     const std::string& GetFailure() const { return m_Failure; }
 
     // The lines from firstLine on (numbered from 1 through the moves), joined with
-    // "\n" into payload, as many as count says: the rest of the moved file when
-    // firstLine is in it, then the current file, whose final line end gives a last
-    // empty line. No lines (count 0) when firstLine is past that. False, with
+    // "\n" into payload, as many as count says: the rest of the kept moved file
+    // firstLine is in, the newer ones, then the current file, whose final line
+    // end gives a last empty line (from the oldest kept line when firstLine is
+    // older). No lines (count 0) when firstLine is past that. False, with
     // nothing read, when no file takes the lines (GetFailure says why).
     bool ReadLines(int firstLine, std::string& payload, int& count);
 
@@ -77,8 +89,11 @@ private:
     // plain file of this user with no other name, else a new one made exclusively.
     // The descriptor, or -1 with the reason.
     int OpenFileIn(int folder, std::string& reason) const;
-    // Moves the full file aside and begins a new one with the header.
+    // Moves the full file aside (and the moved ones one name on) and begins a new
+    // one with the header.
     void Rotate();
+    // The name of the n-th newest moved file.
+    static std::string MovedName(int n);
     // Writes the bytes (lines lines, each ended) at the end of the file: the
     // lines written whole. When the disk took only some, the file ends with the
     // last whole line written and error holds the system's error number.
@@ -88,13 +103,21 @@ private:
 
     std::string m_Header;
     uint64_t m_MaxBytes;
+    int m_KeptFiles;
     PrefixSource m_Prefix;
     Kel::String m_Path;
     std::string m_FileSystemPath;
     Platform::FileDescriptor m_Folder;
     Platform::FileDescriptor m_File;
-    // The moved file, kept open for downloads that still want its lines.
-    Platform::FileDescriptor m_Rotated;
+    // A moved file, kept open for downloads that still want its lines, and the
+    // number of its first line.
+    struct Moved
+    {
+        Platform::FileDescriptor file;
+        int firstLine;
+    };
+    // The moved files of this opening, newest first.
+    std::deque<Moved> m_Moved;
     std::string m_Failure;
 
     // Bytes in the file: whole lines only, those the disk took.
@@ -102,11 +125,9 @@ private:
     // Lines taken and not yet written.
     std::string m_Pending;
     int m_PendingLines = 0;
-    // The number of the file's first line, and the lines it holds; the same for
-    // the moved file (0 as its first line: none).
+    // The number of the file's first line, and the lines it holds.
     int m_FirstLine = 1;
     int m_Lines = 0;
-    int m_RotatedFirstLine = 0;
     // Lines the disk did not take since the last that it did, and why.
     unsigned long long m_LostLines = 0;
     std::string m_LostReason;

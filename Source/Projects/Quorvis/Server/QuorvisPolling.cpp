@@ -39,7 +39,9 @@ void Quorvis::PollClients(int now, uint64_t milliseconds)
             m_Clients.ScheduleSilenceCheck(entry, entry->m_LastResponse + timeout);
             continue;
         }
-        LogLine("No response, killing client id " + std::to_string(entry->m_ClientId), entry->m_Address, kLogEvent);
+        if (IsDepartureLogged(*entry, now))
+            LogLine("No response, killing client id " + std::to_string(entry->m_ClientId), entry->m_Address,
+                    kLogEvent);
         SendMessage(entry->m_Address, QVTag::ClosingNotice, {});
         m_Clients.Remove(entry);
     }

@@ -12,6 +12,10 @@ void Quorvis::SendKickNotice(const QVClientInfo& record)
 
 void Quorvis::KickClient(QVClientInfo* record)
 {
+    // A client a manager closes is written in full, however soon after its start.
+    int startedAt = 0;
+    if (m_HeldStarts.Release(record->m_ClientId, startedAt))
+        WriteHeldStart(*record, startedAt);
     SendKickNotice(*record);
     m_Clients.Remove(record);
 }
@@ -23,6 +27,7 @@ void Quorvis::KickAllClients()
     for (const QVClientInfo* record : m_Clients.GetEntries())
         SendKickNotice(*record);
     m_Clients.Clear();
+    m_HeldStarts.Clear();
 }
 
 void Quorvis::SetState(QVServerRunState from, QVServerRunState to)

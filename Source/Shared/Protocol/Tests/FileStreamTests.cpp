@@ -138,6 +138,39 @@ TEST(FileRequestList, AddUpdatesAndTakesInOrder)
     EXPECT_TRUE(list.IsEmpty());
 }
 
+// One requester holds at most its bound of entries: a request past it changes
+// nothing, holders it already has do not count again, and a requester's stop
+// takes its own entries only, leaving the order of the others.
+TEST(FileRequestList, ARequesterHoldsAtMostItsBoundAndStopsOnlyItsOwn)
+{
+    const size_t bound = GetFileRequestList::kMaxPerRequester;
+    GetFileRequestList list;
+    std::vector<int32_t> holders;
+    for (size_t i = 0; i < bound; ++i)
+        holders.push_back(static_cast<int32_t>(1000 + i));
+    ASSERT_TRUE(list.Add(7, 0, {5}));
+    ASSERT_TRUE(list.Add(3, 0, std::vector<int32_t>(holders.begin(), holders.end() - 1)));
+    // Named twice in one request: one entry.
+    EXPECT_TRUE(list.Add(3, 1, {holders.back(), holders.back()}));
+    EXPECT_EQ(list.CountOf(3), bound);
+    EXPECT_FALSE(list.Add(3, 2, {holders.front(), 99}));
+    EXPECT_TRUE(list.Add(3, 2, {holders.front()}));
+    EXPECT_EQ(list.CountOf(3), bound);
+    EXPECT_EQ(list.Count(), bound + 1);
+
+    EXPECT_EQ(list.RemoveRequester(3), bound);
+    EXPECT_EQ(list.RemoveRequester(3), 0u);
+    EXPECT_TRUE(list.Add(3, 0, {99}));
+    for (const int32_t holder : {5, 99})
+    {
+        const std::unique_ptr<GetFileRequest> next = list.TakeFirst();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->m_HolderId, holder);
+    }
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.CountOf(7), 0u);
+}
+
 TEST(FileStreamRecords, NamesFilesAndBuffers)
 {
     const DiskFile score = MakeFile("Etude.mvs", "notes");

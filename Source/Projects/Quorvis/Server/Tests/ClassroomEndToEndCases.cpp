@@ -5,7 +5,9 @@
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVClassroomClient.h"
 #include "Protocol/QuorvisClient.h"
+#include "TestSupport/StrictCopy.h"
 #include "TestSupport/TempEnv.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "TestSupport/WaitUntil.h"
 
 #include <csignal>
@@ -270,6 +272,45 @@ TEST_F(ClassroomTest, PullRequestsAreRejectedOrServedToTheRequesterOnly)
     // Pending requests are cancelled by anyone's stop message.
     EXPECT_EQ(Ask(other, {QVTag::StopRequestedFiles}, QVTag::StopRequestedFilesReply),
               (Strings{QVTag::StopRequestedFilesReply, "0"}));
+}
+
+// A copy as one written from the protocol's description reads it: a request for
+// files from ids that are no client is refused at once and nothing follows it; a
+// holder named twice among them is asked once, and the teacher hears only of it.
+// A teacher's repeated requests are written to the log within its sender's budget.
+TEST_F(ClassroomTest, AFileRequestAsksOnlyHoldersThatAreClientsEachOnceAndSendsNothingForTheOthers)
+{
+    StartServer();
+    TestSupport::StrictCopy teacher(m_Server.Endpoint(), "127.0.0.1", "T");
+    ASSERT_GT(teacher.Join(), 0);
+    ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
+    // Without a file to offer, the holder answers every file request with 0.
+    TestSupport::StrictCopy holder(m_Server.Endpoint(), "127.0.0.3", "H");
+    const int holderId = holder.Join();
+    ASSERT_GT(holderId, 0);
+    holder.StartHandling();
+    const int kNoClient = 900;
+
+    EXPECT_EQ(teacher.RequestFiles({kNoClient, kNoClient + 1}), PROTOCOL_NOT_SENT);
+    EXPECT_EQ(teacher.RequestFiles({kNoClient, holderId, kNoClient + 1, holderId}), 0);
+    EXPECT_TRUE(teacher.HandleUntil([&] { return !teacher.Rejections().empty(); }, kReplyWaitMs));
+    EXPECT_TRUE(teacher.Settle());
+    EXPECT_EQ(teacher.Rejections(), std::vector<int>{holderId});
+    holder.StopHandling();
+    EXPECT_TRUE(holder.Settle());
+    EXPECT_EQ(holder.CountHandled(QVTag::FileRequest), 1u);
+
+    // More requests in a minute than a sender's share of the log (the one above
+    // among them): the rest are counted.
+    const int kRequests = 24;
+    const int kWritten = 20;
+    for (int i = 0; i < kRequests; ++i)
+        ASSERT_EQ(teacher.RequestFiles({holderId}), 0) << i;
+    int written = 0;
+    for (const std::string& line : QuorvisServerRunner::LogLines())
+        written += Contains(line, "wants to receive a file stream from the following client(s): " +
+                                      std::to_string(holderId) + ". The server has accepted");
+    EXPECT_EQ(written, kWritten);
 }
 
 TEST_F(ClassroomTest, SimulatedClientTestConnectsAndLeaves)

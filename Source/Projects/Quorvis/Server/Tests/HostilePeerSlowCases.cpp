@@ -2,6 +2,7 @@
 // server keeps answering throughout, and the time spent waiting costs no client
 // its place. Real seconds pass here.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/Repeating.h"
 #include "TestSupport/WaitUntil.h"
 
 #include <algorithm>
@@ -9,12 +10,11 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
+using TestSupport::Repeating;
 
 namespace {
 
@@ -38,36 +38,6 @@ std::string Payload(size_t size)
         bytes[i] = static_cast<char>((i * 131 + 7) % 251);
     return bytes;
 }
-
-// Runs an action on a thread of its own every intervalMs until it is stopped or
-// destroyed, so that no way out of a test leaves the thread running.
-class Repeating
-{
-public:
-    Repeating(int intervalMs, std::function<void()> action) :
-        m_Thread([this, intervalMs, action] {
-            Clock::time_point next = Clock::now();
-            while (!m_Stop)
-            {
-                action();
-                next += std::chrono::milliseconds(intervalMs);
-                std::this_thread::sleep_until(next);
-            }
-        })
-    {
-    }
-    ~Repeating() { Stop(); }
-    void Stop()
-    {
-        m_Stop = true;
-        if (m_Thread.joinable())
-            m_Thread.join();
-    }
-
-private:
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
-};
 
 // Pings the server from a peer of its own while the test waits for something
 // else; remembers the slowest answer and whether one never came.
@@ -318,22 +288,33 @@ TEST_F(HostilePeerSlowTest, TheLogIsMovedAsideOnceItReachesItsCap)
     StartServer();
     RawUdpPeer manager;
     // Manager comments of nearly a datagram each, one at a time (a burst would
-    // overflow the socket's buffer), until the file has been moved.
+    // overflow the socket's buffer), until the file has been moved twice.
     const std::string comment(4000, 'c');
-    const std::string rotated = QuorvisServerRunner::LogPath() + ".1";
-    const int kMostComments = 25000; // about 100 MB of comments, more than the cap
+    const std::string newer = QuorvisServerRunner::LogPath() + ".1";
+    const std::string older = QuorvisServerRunner::LogPath() + ".2";
+    const long long kCap = 32ll * 1024 * 1024;
+    const int kMostComments = 25000; // about 100 MB of comments, more than two caps
     int comments = 0;
-    for (; comments < kMostComments && ::access(rotated.c_str(), F_OK) != 0; ++comments)
+    for (; comments < kMostComments && ::access(older.c_str(), F_OK) != 0; ++comments)
         ASSERT_FALSE(Ask(manager, {QVTag::LogCommentRequest, comment}, QVTag::Acknowledgement).empty());
     ASSERT_LT(comments, kMostComments);
     EXPECT_EQ(Ask(manager, {QVTag::Ping}, QVTag::Ping).size(), 3u);
     const std::vector<std::string> lines = QuorvisServerRunner::LogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Marovant Quorvis 7.1.0 build 54");
-    EXPECT_LE(QuorvisServerRunner::LogText().size(), 64u * 1024 * 1024);
-    std::ifstream moved(rotated, std::ios::binary | std::ios::ate);
-    EXPECT_GT(static_cast<long long>(moved.tellg()), 60ll * 1024 * 1024);
-    EXPECT_LE(static_cast<long long>(moved.tellg()), 64ll * 1024 * 1024);
+    EXPECT_LE(static_cast<long long>(QuorvisServerRunner::LogText().size()), kCap);
+    // Both moved files are kept, each begun with the header and filled near the cap.
+    for (const std::string& path : {newer, older})
+    {
+        SCOPED_TRACE(path);
+        std::ifstream moved(path, std::ios::binary | std::ios::ate);
+        EXPECT_GT(static_cast<long long>(moved.tellg()), kCap - 1024 * 1024);
+        EXPECT_LE(static_cast<long long>(moved.tellg()), kCap);
+        std::ifstream text(path);
+        std::string first;
+        std::getline(text, first);
+        EXPECT_EQ(first, "Marovant Quorvis 7.1.0 build 54");
+    }
 }
 
 } // namespace

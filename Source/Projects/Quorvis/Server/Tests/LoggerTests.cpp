@@ -59,45 +59,51 @@ std::string Line(int number)
     return "line " + std::to_string(number) + " " + std::string(40, 'x');
 }
 
-// Two moves of the file: the lines of the first file are gone, those of the
-// second (now the moved file) and the third are read from any line on, numbered
-// on from the first file's, and a line past the end gives nothing.
+// Three moves of the file with two moved files kept: the lines of the first file
+// are gone, those of the two kept and the current one are read from any line on,
+// numbered on from the first file's, and a line past the end gives nothing.
 TEST(ServerLogTest, LinesAreNumberedOnAcrossEveryMoveOfTheFile)
 {
-    const std::string moved = LogPath() + QuorvisLogger::kRotatedSuffix;
-    QuorvisLogger logger(kHeader, 1000);
+    const std::string newer = LogPath() + QuorvisLogger::kRotatedSuffix;
+    const std::string older = LogPath() + ".2";
+    QuorvisLogger logger(kHeader, 1000, QuorvisLogger::PrefixSource(), 2);
     ASSERT_TRUE(logger.IsOpen()) << logger.GetFailure();
     Strings gone;
     int written = 0;
-    // Until the first file is moved, then until the moved file is replaced.
-    while (!Exists(moved))
-    {
+    auto write = [&] {
         logger.WriteLine(Line(++written));
         logger.Flush();
-        if (!Exists(moved))
+    };
+    // Until the first file is moved, then until it has gone from the older name too.
+    while (!Exists(newer))
+    {
+        write();
+        if (!Exists(newer))
             gone = Lines(LogPath());
     }
-    const std::string firstMoved = Lines(moved).at(1);
-    while (Lines(moved).at(1) == firstMoved)
-    {
-        logger.WriteLine(Line(++written));
-        logger.Flush();
-    }
-    logger.WriteLine(Line(++written));
-    logger.Flush();
+    while (!Exists(older) || Lines(older).at(1) == gone.at(1))
+        write();
+    write();
 
-    Strings kept = Lines(moved);
-    const Strings current = Lines(LogPath());
-    ASSERT_EQ(current.front(), kHeader);
-    ASSERT_EQ(kept.front(), kHeader);
-    kept.insert(kept.end(), current.begin(), current.end());
+    Strings kept;
+    std::vector<int> sizes;
+    for (const std::string& path : {older, newer, LogPath()})
+    {
+        const Strings lines = Lines(path);
+        ASSERT_EQ(lines.front(), kHeader) << path;
+        sizes.push_back(static_cast<int>(lines.size()));
+        kept.insert(kept.end(), lines.begin(), lines.end());
+    }
     // The line end of the last line gives one more, empty, line.
     kept.push_back("");
     const int first = static_cast<int>(gone.size()) + 1;
     const int last = first + static_cast<int>(kept.size()) - 1;
-    const int movedLines = static_cast<int>(Lines(moved).size());
-    for (const int from : {-3, 1, first - 1, first, first + 1, first + movedLines - 1, first + movedLines,
-                           first + movedLines + 1, last - 1, last, last + 1, last + 50})
+    std::vector<int> froms = {-3, 1, first - 1, last - 1, last, last + 1, last + 50};
+    // Each file's first and last line and the lines around them.
+    for (int begin = first, i = 0; i < 3; begin += sizes[static_cast<size_t>(i)], ++i)
+        for (const int at : {begin, begin + 1, begin + sizes[static_cast<size_t>(i)] - 1})
+            froms.push_back(at);
+    for (const int from : froms)
     {
         SCOPED_TRACE(from);
         const size_t skip = static_cast<size_t>(std::min(std::max(from - first, 0), last + 1 - first));

@@ -201,24 +201,30 @@ TEST_F(OutsiderTest, AFullDiskLosesWholeLinesAndTheLogGoesOnWhenThereIsRoom)
     EXPECT_TRUE(Contains(ReadFile(copy), "log lines lost: disk full\n"));
 }
 
-// A decoy at another port of the same address hides nothing: the real refusal of
-// a licence is written with its sender, and the counts name no sender's text.
+// A decoy at another port of the same address hides no refusal: the limiter
+// counts an address's lines together, whatever the ports, so the real sender's
+// ordinary start lines are counted with the decoy's, while every refusal of a
+// licence is written with its sender, and the counts name no sender's text.
 // Thousands of decoy senders leave a trace of the senders after them.
 TEST_F(OutsiderTest, ALogLimiterDecoyHidesNeitherARefusalNorTheSendersAfterIt)
 {
     StartServer();
     RawUdpPeer holder, decoy("127.0.0.9"), real("127.0.0.9");
     ASSERT_EQ(Join(holder, "LICENCE-1"), "1");
-    for (int i = 0; i < 20; ++i)
+    // More starts than the address's budget of written starts for a minute.
+    const int kDecoyStarts = 70;
+    const int kWrittenStarts = 64;
+    for (int i = 0; i < kDecoyStarts; ++i)
         ASSERT_EQ(Ask(decoy, SessionStartMessage("LICENCE-1"), QVTag::DuplicateIdRefusal).size(), 1u);
     ASSERT_EQ(Ask(real, SessionStartMessage("LICENCE-1"), QVTag::DuplicateIdRefusal).size(), 1u);
     const std::string from = real.Endpoint().Text();
     std::vector<std::string> lines = QuorvisServerRunner::LogLines();
-    EXPECT_EQ(CountWith(lines, from + " : Client alive"), 1);
+    EXPECT_EQ(CountWith(lines, decoy.Endpoint().Text() + " : Client alive"), kWrittenStarts);
+    EXPECT_EQ(CountWith(lines, from + " : Client alive"), 0);
     EXPECT_EQ(CountWith(lines, from + " : New client uid: LICENCE-1 at this address"), 1);
     EXPECT_EQ(CountWith(lines, from + " : Blocked client, two clients with same UID not allowed"), 1);
     // Every refusal of the licence is written, the decoy's too.
-    EXPECT_EQ(CountWith(lines, "Blocked client, two clients with same UID not allowed"), 21);
+    EXPECT_EQ(CountWith(lines, "Blocked client, two clients with same UID not allowed"), kDecoyStarts + 1);
 
     // Decoys that fill the limiter's table, one sender each, then one more sender.
     const size_t kDecoys = 4096;
@@ -236,8 +242,10 @@ TEST_F(OutsiderTest, ALogLimiterDecoyHidesNeitherARefusalNorTheSendersAfterIt)
                                "busiest addresses: "),
               1);
     EXPECT_EQ(CountWith(lines, "more lines from senders beyond the 4096 counted in the last minute"), 1);
-    EXPECT_EQ(CountWith(lines, "Client alive: 19 more like this from 1 sender in the last minute (most from " +
-                                   decoy.Endpoint().Text() + ")"),
+    EXPECT_EQ(CountWith(lines, "Session start not written line by line (many starts this minute): " +
+                                   std::to_string(kDecoyStarts + 1 - kWrittenStarts) +
+                                   " more like this from 1 sender in the last minute (most from 127.0.0.9, several "
+                                   "ports)"),
               1);
     for (const std::string& line : lines)
         EXPECT_FALSE(Contains(line, "more like this") && Contains(line, "LICENCE")) << line;

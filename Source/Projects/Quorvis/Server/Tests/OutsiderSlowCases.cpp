@@ -23,7 +23,7 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// Manager comments of nearly a datagram each: the log reaches its 64 MB in seconds.
+// Manager comments of nearly a datagram each: the log reaches its 32 MB in seconds.
 std::string CommentText(int number)
 {
     return "comment " + std::to_string(number) + " " + std::string(4000, 'c');
@@ -60,9 +60,10 @@ protected:
     }
 };
 
-// A manager reads the log in two pieces with the 64 MB move of the file between
+// A manager reads the log in two pieces with two 32 MB moves of the file between
 // them: every comment arrives once and in order, the second piece starting where
-// the first ended, and a piece asked for past the end comes at once, empty.
+// the first ended (in the older moved file, then the newer one and the current
+// file), and a piece asked for past the end comes at once, empty.
 TEST_F(OutsiderSlowTest, EveryLineArrivesOnceAcrossAMoveOfTheLog)
 {
     StartServer();
@@ -73,17 +74,17 @@ TEST_F(OutsiderSlowTest, EveryLineArrivesOnceAcrossAMoveOfTheLog)
     const std::vector<std::string> first = Download(1, "first.log");
     ASSERT_FALSE(first.empty());
 
-    const std::string moved = QuorvisServerRunner::LogPath() + ".1";
-    const int kMostComments = 25000; // about 100 MB, more than the cap
-    while (!Exists(moved) && written < kMostComments)
+    const std::string older = QuorvisServerRunner::LogPath() + ".2";
+    const int kMostComments = 25000; // about 100 MB, more than two caps
+    while (!Exists(older) && written < kMostComments)
         Comment(manager, ++written);
-    ASSERT_TRUE(Exists(moved));
+    ASSERT_TRUE(Exists(older));
     for (int more = 0; more < 20; ++more)
         Comment(manager, ++written);
     const int next = static_cast<int>(first.size()) + 1;
     const std::vector<std::string> second = Download(next, "second.log");
     ASSERT_FALSE(second.empty());
-    // The rest of the moved file comes first: the separator of comment 51.
+    // The rest of the older moved file comes first: the separator of comment 51.
     EXPECT_TRUE(Contains(second.front(), std::string(69, '-'))) << second.front().substr(0, 80);
 
     std::vector<int> numbers;
