@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <random>
@@ -146,6 +147,10 @@ public:
     void KickSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors);
     void WarnSelectedClients(const KNIPAddr& sender, const std::string& message,
                              const std::vector<std::string>& selectors);
+    // What a kick and a warn share: each client the selectors name is acted on once,
+    // the manager told of it by a record before, then given the end marker.
+    void ActOnSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors,
+                              const std::function<void(QVClientInfo&)>& act);
     // The log from firstLine on (numbered on through a rotation) over the stream
     // link. Without a log file, or for a first line past the end, the manager gets
     // at once an acknowledgement with code 301 that says why, and the link closes.
