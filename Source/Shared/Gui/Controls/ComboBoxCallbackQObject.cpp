@@ -1,22 +1,23 @@
-#include "Gui/Windows/ComboBoxCallbackQObject.h"
+#include "Gui/Controls/ComboBoxCallbackQObject.h"
 
 #include "Gui/Controls/ComboBoxCallback.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-ComboBoxCallbackQObject::ComboBoxCallbackQObject(ComboBoxCallback* callback, GuiComboBox* control, QObject* comboBox) :
+ComboBoxCallbackQObject::ComboBoxCallbackQObject(ComboBoxCallback* callback, GuiComboBox* control,
+                                                 QComboBox* comboBox) :
     m_Callback(callback),
     m_Control(control)
 {
     if (comboBox == nullptr)
         return;
-    connect(comboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(currentIndexChanged(int)));
-    connect(comboBox, SIGNAL(editTextChanged(const QString&)), this, SLOT(editTextChanged(const QString&)));
-    auto* box = qobject_cast<QComboBox*>(comboBox);
-    if (box != nullptr && box->isEditable() && box->lineEdit() != nullptr)
-        connect(box->lineEdit(), SIGNAL(returnPressed()), this, SLOT(returnPressed()));
-    connect(comboBox, SIGNAL(activated(int)), this, SLOT(activated(int)));
+    connect(comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &ComboBoxCallbackQObject::currentIndexChanged);
+    connect(comboBox, &QComboBox::editTextChanged, this, &ComboBoxCallbackQObject::editTextChanged);
+    if (comboBox->isEditable() && comboBox->lineEdit() != nullptr)
+        connect(comboBox->lineEdit(), &QLineEdit::returnPressed, this, &ComboBoxCallbackQObject::returnPressed);
+    connect(comboBox, qOverload<int>(&QComboBox::activated), this, &ComboBoxCallbackQObject::activated);
 }
 
 void ComboBoxCallbackQObject::currentIndexChanged(int)

@@ -1,13 +1,15 @@
-#include "Gui/Windows/ListboxCallbackQObject.h"
+#include "Gui/Controls/ListboxCallbackQObject.h"
 
 #include "Gui/Controls/ListBoxCallback.h"
 
-ListboxCallbackQObject::ListboxCallbackQObject(GuiListBox* control, QObject* list, ListBoxCallback* callback) :
+#include <QListWidget>
+
+ListboxCallbackQObject::ListboxCallbackQObject(GuiListBox* control, QListWidget* list, ListBoxCallback* callback) :
     m_Control(control),
     m_Callback(callback)
 {
-    connect(list, SIGNAL(itemSelectionChanged()), this, SLOT(itemSelectionChanged()));
-    connect(list, SIGNAL(itemDoubleClicked(QListWidgetItem*)), this, SLOT(itemDoubleClicked(QListWidgetItem*)));
+    connect(list, &QListWidget::itemSelectionChanged, this, &ListboxCallbackQObject::itemSelectionChanged);
+    connect(list, &QListWidget::itemDoubleClicked, this, &ListboxCallbackQObject::itemDoubleClicked);
 }
 
 void ListboxCallbackQObject::itemSelectionChanged()
