@@ -27,13 +27,15 @@ const int kPromptAnswerMs = 5000;
 const int kFrameBoundMs = 30000;
 const int kAfterBoundMs = 20000;
 // The flood: bursts of up to 200 PINGs every 10 ms (20,000 a second where the server
-// keeps up), never more than 2,000 unanswered. The server always has flood to read,
-// at whatever pace this build and the machine's load let it answer, and its receive
-// buffer (8 MB, some 8,000 datagrams) never fills: a full buffer would drop the
-// answer the test awaits, which no way of reading could save.
+// keeps up), never more than 200 unanswered. The server always has flood to read, at
+// whatever pace this build and the machine's load let it answer (a sanitizer build on a
+// busy machine answers some 700 a second), and an awaited answer waits behind at most
+// one window of it: an open flood would fill the receive buffer, which drops the answer
+// the test awaits, or queue it past the server's own wait for it, which no way of
+// reading could save.
 const int kFloodBurst = 200;
 const int kFloodIntervalMs = 10;
-const int kFloodWindow = 2000;
+const int kFloodWindow = kFloodBurst;
 // The flooder's own buffer holds every answer of a window between two bursts.
 const int kFloodAnswerBufferBytes = 4 * 1024 * 1024;
 // A client that answers its polls answers this often.
@@ -275,11 +277,13 @@ TEST_F(HostilePeerSlowTest, UnderAPingFloodTheAwaitedAnswerIsTakenAndOthersAreSe
     Datagram offer;
     ASSERT_TRUE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
 
-    // The student takes its time: the server answers five windows of the flood, and
-    // admits a newcomer, before the answer comes (well within the first offer's 5 s).
+    // The student takes its time: the server admits a newcomer and answers two windows
+    // of the flood before the answer comes, which then waits behind a third. Well within
+    // the first offer's 5 s at the 300 answers a second of a sanitizer build on a busy
+    // machine.
     const long long answeredAtOffer = flood.Answered();
     EXPECT_FALSE(Join(newcomer, "N").empty());
-    EXPECT_TRUE(TestSupport::WaitUntil([&] { return flood.Answered() >= answeredAtOffer + 5 * kFloodWindow; },
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return flood.Answered() >= answeredAtOffer + 2 * kFloodWindow; },
                                        kReplyWaitMs));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
     const std::string received = TakeOfferedFile();
