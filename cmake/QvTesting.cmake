@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# How many times longer a case may take in the sanitizer build (unoptimised, every access
+# checked) than in the optimised one; TestSupport::kBuildSlowness is the same factor.
+set(QV_SANITIZER_SLOWNESS 4)
+
 # The leak suppressions of the GUI tests under the sanitizers: Qt's own allocations only.
 set(QV_GUI_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/Source/Shared/TestSupport/Gui/LeakSuppressions.txt)
 
@@ -28,7 +32,8 @@ endfunction()
 #   inside a fresh temporary environment made by the test-support main (MAIN names
 #   another main library, as qv_add_gui_test does). ENVIRONMENT is set for every case.
 #   ALONE names the cases that need the machine to themselves (100,000 clients, a flood,
-#   a log of 64 MB): CTest runs each with no other test beside it (RUN_SERIAL).
+#   a log of 64 MB): CTest runs each with no other test beside it (RUN_SERIAL). TIMEOUT
+#   (120 s unless given) is multiplied by QV_SANITIZER_SLOWNESS in the sanitizer build.
 function(qv_add_test name)
   cmake_parse_arguments(ARG "SLOW" "LABEL;TIMEOUT;MAIN" "SOURCES;LIBS;ENVIRONMENT;ALONE" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -36,6 +41,10 @@ function(qv_add_test name)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  # The sanitizer build runs the same cases several times slower: the bound scales with it.
+  if(QV_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${QV_SANITIZER_SLOWNESS}")
   endif()
   if(NOT ARG_MAIN)
     set(ARG_MAIN qv_testsupport_main)

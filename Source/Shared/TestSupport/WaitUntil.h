@@ -13,7 +13,8 @@ namespace TestSupport {
 constexpr int kWaitUntilIntervalMs = 20;
 
 // How many times longer the code under test takes in this build than in the optimised
-// one: the sanitizer build is unoptimised and checks every access.
+// one: the sanitizer build is unoptimised and checks every access (CTest's time-outs
+// scale by the same factor, QV_SANITIZER_SLOWNESS in cmake/QvTesting.cmake).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kBuildSlowness = 4;
 #elif defined(__has_feature)
