@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# How many times longer a case may take in the sanitizer build (unoptimised, every access
+# checked) than in the optimised one; TestSupport::kBuildSlowness is the same factor.
+set(QV_SANITIZER_SLOWNESS 4)
+
 # The leak suppressions of the GUI tests under the sanitizers: Qt's own allocations only.
 set(QV_GUI_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/Source/Shared/TestSupport/Gui/LeakSuppressions.txt)
 
@@ -22,18 +26,25 @@ function(qv_add_library name)
 endfunction()
 
 # qv_add_test(<name> LABEL <label> [SOURCES <file>...] [LIBS <lib>...] [TIMEOUT <seconds>] [SLOW]
-#             [MAIN <target>] [ENVIRONMENT <VAR=value>...])
+#             [MAIN <target>] [ENVIRONMENT <VAR=value>...] [ALONE <Fixture.Case>...])
 #   One GoogleTest binary registered with CTest. Without SOURCES it takes every
 #   *Tests.cpp of the calling folder. Each test case runs in a process of its own,
 #   inside a fresh temporary environment made by the test-support main (MAIN names
 #   another main library, as qv_add_gui_test does). ENVIRONMENT is set for every case.
+#   ALONE names the cases that need the machine to themselves (100,000 clients, a flood,
+#   a log of 64 MB): CTest runs each with no other test beside it (RUN_SERIAL). TIMEOUT
+#   (120 s unless given) is multiplied by QV_SANITIZER_SLOWNESS in the sanitizer build.
 function(qv_add_test name)
-  cmake_parse_arguments(ARG "SLOW" "LABEL;TIMEOUT;MAIN" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "SLOW" "LABEL;TIMEOUT;MAIN" "SOURCES;LIBS;ENVIRONMENT;ALONE" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  # The sanitizer build runs the same cases several times slower: the bound scales with it.
+  if(QV_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${QV_SANITIZER_SLOWNESS}")
   endif()
   if(NOT ARG_MAIN)
     set(ARG_MAIN qv_testsupport_main)
@@ -63,9 +74,20 @@ function(qv_add_test name)
   if(ARG_ENVIRONMENT)
     string(APPEND properties " ENVIRONMENT \"${ARG_ENVIRONMENT}\"")
   endif()
+  # A case named ALONE that the binary no longer has is said, not passed over in silence.
+  set(alone "")
+  foreach(case IN LISTS ARG_ALONE)
+    string(APPEND alone
+      "  list(FIND ${name}_TESTS ${case} found)\n"
+      "  if(found EQUAL -1)\n"
+      "    message(WARNING \"${name}: no case ${case} to run alone\")\n"
+      "  else()\n"
+      "    set_tests_properties(${case} PROPERTIES RUN_SERIAL TRUE)\n"
+      "  endif()\n")
+  endforeach()
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${properties_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\n${alone}endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 

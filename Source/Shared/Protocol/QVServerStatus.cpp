@@ -2,36 +2,12 @@
 
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVStatusRecord.h"
 #include "Protocol/SerialiseMessage.h"
 
 namespace {
 
-// Argument positions of a status header.
-enum HeaderField : size_t
-{
-    HEADER_UPTIME,
-    HEADER_RESERVED_NUMBER,
-    HEADER_CLIENT_COUNT,
-    HEADER_RESERVED_TEXT,
-    HEADER_VERSION_TEXT,
-    HEADER_PROTOCOL,
-    HEADER_STATE
-};
-
-// Argument positions of a client record (later ones are not read).
-enum RecordField : size_t
-{
-    RECORD_ID,
-    RECORD_UNIQUE_ID,
-    RECORD_ADDRESS,
-    RECORD_CONNECTED_SECONDS,
-    RECORD_NEXT_POLL,
-    RECORD_LAST_RESPONSE,
-    RECORD_MACHINE_ID,
-    RECORD_TEACHER,
-    RECORD_COMPUTER_NAME,
-    RECORD_USER_NAME
-};
+using namespace QVStatusRecord;
 
 void ReadNumber(const std::vector<std::string>& arguments, size_t index, int32_t& field)
 {

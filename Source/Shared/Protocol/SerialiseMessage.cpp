@@ -117,8 +117,3 @@ int ProtocolInt(const std::string& text)
 {
     return static_cast<int>(ProtocolNumber(text));
 }
-
-const char* QVProtocol::Flag(bool value)
-{
-    return value ? "1" : "0";
-}

@@ -41,6 +41,10 @@ long long ProtocolNumber(const std::string& text);
 int ProtocolInt(const std::string& text);
 
 namespace QVProtocol {
-// A flag as the protocol writes it: "1" for true, "0" for false.
-const char* Flag(bool value);
+// A flag as the protocol writes it: "1" for true, "0" for false. Inline: the test
+// servers write it without the library.
+inline const char* Flag(bool value)
+{
+    return value ? "1" : "0";
+}
 } // namespace QVProtocol

@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
+#include "Protocol/QVStatusRecord.h"
 #include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
@@ -151,15 +152,21 @@ void FakeManagement::OnStatus(const Datagram& d, const Args&)
         state = m_State;
         version = m_VersionText;
     }
-    m_Server.SendTo(d.from, {QVTag::StatusHeader, std::to_string(now), "0", std::to_string(clients.size()), "", version,
-                             QVProtocol::kProtocolVersionText, std::to_string(state)});
+    m_Server.SendTo(d.from, QVTag::StatusHeader, QVStatusRecord::HeaderArguments(now, clients.size(), version, state));
     for (const FakeClientEntry& c : clients)
     {
-        auto orNoId = [](const std::string& s) { return s.empty() ? std::string(QVProtocol::kNoId) : s; };
-        m_Server.SendTo(d.from,
-                        {QVTag::StatusClientRecord, std::to_string(c.id), orNoId(c.uid), c.address.Text(), "0",
-                         std::to_string(serverTime(c.nextPoll)), std::to_string(serverTime(c.lastHeard)),
-                         orNoId(c.machineId), c.teacher ? "1" : "0", orNoId(c.computerName), orNoId(c.userName)});
+        QVStatusRecord::Client record;
+        record.id = c.id;
+        record.uniqueId = c.uid;
+        record.address = c.address.Text();
+        record.connectedSeconds = 0;
+        record.nextPoll = serverTime(c.nextPoll);
+        record.lastResponse = serverTime(c.lastHeard);
+        record.machineId = c.machineId;
+        record.teacher = c.teacher;
+        record.computerName = c.computerName;
+        record.userName = c.userName;
+        m_Server.SendTo(d.from, QVTag::StatusClientRecord, QVStatusRecord::RecordArguments(record));
     }
     Acknowledge(d);
 }
@@ -264,30 +271,29 @@ std::vector<FakeClientEntry> FakeManagement::Select(const Args& selectors) const
 
 std::string FakeManagement::RecordText(const FakeClientEntry& c) const
 {
-    return "Client:" + c.address.Text() + " (0,0)\n";
+    return QVStatusRecord::ActedOnLine(c.address.Text(), 0, 0);
+}
+
+void FakeManagement::ActOnSelected(const Datagram& d, const Args& selectors, const Args& toClient)
+{
+    for (const FakeClientEntry& c : Select(selectors))
+    {
+        m_Server.SendTo(d.from, {QVTag::StatusClientRecord, RecordText(c)});
+        m_Server.SendTo(c.address, toClient);
+    }
+    Acknowledge(d);
 }
 
 void FakeManagement::OnClose(const Datagram& d, const Args& args)
 {
-    for (const FakeClientEntry& c : Select(args))
-    {
-        m_Server.SendTo(d.from, {QVTag::StatusClientRecord, RecordText(c)});
-        m_Server.SendTo(c.address, {QVTag::ClosingNotice});
-    }
-    Acknowledge(d);
+    ActOnSelected(d, args, {QVTag::ClosingNotice});
 }
 
 void FakeManagement::OnWarn(const Datagram& d, const Args& args)
 {
     if (args.empty())
         return;
-    Args selectors(args.begin() + 1, args.end());
-    for (const FakeClientEntry& c : Select(selectors))
-    {
-        m_Server.SendTo(d.from, {QVTag::StatusClientRecord, RecordText(c)});
-        m_Server.SendTo(c.address, {QVTag::Warning, args[0]});
-    }
-    Acknowledge(d);
+    ActOnSelected(d, Args(args.begin() + 1, args.end()), {QVTag::Warning, args[0]});
 }
 
 void FakeManagement::OnLogStatus(const Datagram& d, const Args&)

@@ -65,6 +65,9 @@ private:
     // The entries the selectors name.
     std::vector<FakeClientEntry> Select(const Args& selectors) const;
     std::string RecordText(const FakeClientEntry& c) const;
+    // A close's and a warn's common part: a record for each selected client before the
+    // message goes to it, then the acknowledgement.
+    void ActOnSelected(const Datagram& d, const Args& selectors, const Args& toClient);
     void Acknowledge(const Datagram& d, const Args& args = Args());
 
     FakeQuorvisServer& m_Server;

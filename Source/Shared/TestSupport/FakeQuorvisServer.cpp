@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
+#include "Protocol/QVStatusRecord.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,11 +23,6 @@ std::string Arg(const std::vector<std::string>& args, size_t i, const std::strin
 std::string NoIdToEmpty(const std::string& s)
 {
     return s == QVProtocol::kNoId ? std::string() : s;
-}
-
-std::string EmptyToNoId(const std::string& s)
-{
-    return s.empty() ? std::string(QVProtocol::kNoId) : s;
 }
 
 bool IsDigits(const std::string& s)
@@ -213,6 +209,13 @@ void FakeQuorvisServer::Unscript(const std::string& tag)
 bool FakeQuorvisServer::SendTo(const UdpEndpoint& to, const std::vector<std::string>& message)
 {
     return m_Peer.Send(message, to);
+}
+
+bool FakeQuorvisServer::SendTo(const UdpEndpoint& to, const std::string& tag, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> message{tag};
+    message.insert(message.end(), arguments.begin(), arguments.end());
+    return SendTo(to, message);
 }
 
 bool FakeQuorvisServer::SendBytesTo(const UdpEndpoint& to, const std::string& bytes)
@@ -603,17 +606,25 @@ bool FakeQuorvisServer::HandleManager(const Datagram& d, const std::string& tag,
     const std::vector<std::string> ack{QVTag::Acknowledgement};
     if (tag == QVTag::StatusRequest)
     {
-        SendTo(from, {QVTag::StatusHeader, std::to_string(SecondsSinceStart()), "0", std::to_string(m_Clients.size()),
-                      "", QVProtocol::kDefaultVersion, QVProtocol::kProtocolVersionText, std::to_string(m_State)});
+        SendTo(from, QVTag::StatusHeader,
+               QVStatusRecord::HeaderArguments(SecondsSinceStart(), m_Clients.size(), QVProtocol::kDefaultVersion,
+                                               m_State));
         auto now = Now();
         for (const auto& c : m_Clients)
         {
-            int lastAnswer =
+            QVStatusRecord::Client record;
+            record.id = c.id;
+            record.uniqueId = c.uid;
+            record.address = c.address.Text();
+            record.connectedSeconds =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - c.lastHeard).count());
+            record.lastResponse =
                 static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(c.lastHeard - m_Start).count());
-            SendTo(from, {QVTag::StatusClientRecord, std::to_string(c.id), EmptyToNoId(c.uid), c.address.Text(),
-                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - c.lastHeard).count()),
-                          "-1", std::to_string(lastAnswer), EmptyToNoId(c.machineId), c.teacher ? "1" : "0",
-                          EmptyToNoId(c.computerName), EmptyToNoId(c.userName)});
+            record.machineId = c.machineId;
+            record.teacher = c.teacher;
+            record.computerName = c.computerName;
+            record.userName = c.userName;
+            SendTo(from, QVTag::StatusClientRecord, QVStatusRecord::RecordArguments(record));
         }
         SendTo(from, ack);
     }
@@ -748,7 +759,7 @@ void FakeQuorvisServer::HandleCloseOrWarn(const UdpEndpoint& from, const std::ve
     for (int id : named)
     {
         FakeClientEntry* c = FindById(id);
-        SendTo(from, {QVTag::StatusClientRecord, "Client:" + c->address.Text() + " (-1,-1)\n"});
+        SendTo(from, {QVTag::StatusClientRecord, QVStatusRecord::ActedOnLine(c->address.Text(), -1, -1)});
         if (warn)
         {
             SendTo(c->address, {QVTag::Warning, text});

@@ -90,6 +90,8 @@ public:
 
     // Sending from the server's socket.
     bool SendTo(const UdpEndpoint& to, const std::vector<std::string>& message);
+    // The tag, then the arguments (as the protocol's record writers give them).
+    bool SendTo(const UdpEndpoint& to, const std::string& tag, const std::vector<std::string>& arguments);
     bool SendBytesTo(const UdpEndpoint& to, const std::string& bytes);
     bool SendToClient(int clientId, const std::vector<std::string>& message);
     bool PollClient(int clientId);

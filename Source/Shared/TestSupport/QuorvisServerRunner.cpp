@@ -1,5 +1,6 @@
 #include "TestSupport/QuorvisServerRunner.h"
 
+#include "TestSupport/ProgramRunner.h"
 #include "TestSupport/TempEnv.h"
 #include "TestSupport/WaitUntil.h"
 
@@ -68,14 +69,6 @@ std::string Node(const std::string& value, const std::string& children = std::st
     return out + "}";
 }
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 } // namespace
 
 QuorvisServerRunner::QuorvisServerRunner(const std::string& binary) : m_Binary(binary), m_Port(FreeUdpPort())
@@ -137,35 +130,16 @@ void QuorvisServerRunner::WriteSettings() const
 void QuorvisServerRunner::Launch(const std::vector<std::string>& arguments, int stdoutFd)
 {
     WriteSettings();
-    std::vector<std::string> all = {m_Binary};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0)
-    {
-        const int out = stdoutFd >= 0 ? stdoutFd : ::open(m_StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(m_StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
-            ::_exit(127);
-        // A fresh signal state: the test runner's handlers and masks are not the server's.
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        // Gone from the bounding set, these are gone from root's program after exec.
-        if (m_KeepFilePermissions && ::geteuid() == 0)
+    std::function<bool()> inChild;
+    // Gone from the bounding set, these are gone from root's program after exec.
+    if (m_KeepFilePermissions && ::geteuid() == 0)
+        inChild = [] {
             for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
                 if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
-                    ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    m_Pid = pid;
+                    return false;
+            return true;
+        };
+    m_Pid = StartProgram(m_Binary, arguments, ProgramOutput{m_StdoutPath, m_StderrPath, stdoutFd}, {}, inChild);
     m_Reaped = false;
 }
 
@@ -259,17 +233,17 @@ int QuorvisServerRunner::Stop(int signalNumber)
 
 std::string QuorvisServerRunner::Stdout() const
 {
-    return ReadWhole(m_StdoutPath);
+    return ReadFileIfAny(m_StdoutPath);
 }
 
 std::string QuorvisServerRunner::Stderr() const
 {
-    return ReadWhole(m_StderrPath);
+    return ReadFileIfAny(m_StderrPath);
 }
 
 std::string QuorvisServerRunner::LogText()
 {
-    return ReadWhole(LogPath());
+    return ReadFileIfAny(LogPath());
 }
 
 std::vector<std::string> QuorvisServerRunner::LogLines()

@@ -98,6 +98,15 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+std::string ReadFileIfAny(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    if (in)
+        s << in.rdbuf();
+    return s.str();
+}
+
 std::string TemporaryRoot()
 {
     const char* root = std::getenv("TMPDIR");

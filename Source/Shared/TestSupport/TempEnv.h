@@ -32,6 +32,8 @@ void RemoveTree(const std::string& path);
 // Writes/reads a whole file; throws std::runtime_error on failure.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// The whole file; empty when there is none (a program's output it never wrote).
+std::string ReadFileIfAny(const std::string& path);
 
 // The temporary folder this process writes into: TMPDIR, or /tmp when unset.
 std::string TemporaryRoot();

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <random>
@@ -161,6 +162,10 @@ public:
     // without a log file the request is refused there, where the manager awaits
     // its acknowledgement (code 301, why, and the system's reason).
     void OpenLogLink(const KNIPAddr& sender);
+    // What a kick and a warn share: each client the selectors name is acted on once,
+    // the manager told of it by a record before, then given the end marker.
+    void ActOnSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors,
+                              const std::function<void(QVClientInfo&)>& act);
     // The log from firstLine on (numbered on through a rotation) over the stream
     // link; a first line past the end gives an empty frame. A log that cannot be
     // read by now closes the link without a frame (logged).

@@ -2,6 +2,7 @@
 
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
+#include "Protocol/QVStatusRecord.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/ProtocolErrorCodes.h"
 
@@ -109,13 +110,6 @@ Selector ParseSelector(const std::string& text)
         selector.id = ProtocolInt(text);
     return selector;
 }
-
-// "Client:a.b.c.d(port) (next poll,last answer)\n".
-std::string ClientRecordLine(const QVClientInfo& client)
-{
-    return std::string("Client:") + client.m_Address.GetText(true) + " (" + std::to_string(client.m_NextPoll) + "," +
-           std::to_string(client.m_LastResponse) + ")\n";
-}
 } // namespace
 
 // Selectors are client ids, "a.b.c.d" or "a.b.c.d:port"; a name is never looked
@@ -160,37 +154,37 @@ std::vector<int> Quorvis::SelectClients(const std::vector<std::string>& selector
     return ids;
 }
 
-void Quorvis::KickSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors)
+void Quorvis::ActOnSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors,
+                                   const std::function<void(QVClientInfo&)>& act)
 {
-    LogLine("Received management kick request ", sender, kLogEvent);
     for (const int id : SelectClients(selectors))
     {
         // A client chosen twice is gone the second time.
-        QVClientInfo* const found = m_Clients.FindById(id);
-        if (!found)
+        QVClientInfo* const client = m_Clients.FindById(id);
+        if (!client)
             continue;
-        QVClientInfo* client = found;
-        SendMessage(sender, QVTag::StatusClientRecord, {ClientRecordLine(*client)});
-        KickClient(client);
+        SendMessage(sender, QVTag::StatusClientRecord,
+                    {QVStatusRecord::ActedOnLine(client->m_Address.GetText(true), client->m_NextPoll,
+                                                 client->m_LastResponse)});
+        act(*client);
     }
     SendMessage(sender, QVTag::Acknowledgement, {});
+}
+
+void Quorvis::KickSelectedClients(const KNIPAddr& sender, const std::vector<std::string>& selectors)
+{
+    LogLine("Received management kick request ", sender, kLogEvent);
+    ActOnSelectedClients(sender, selectors, [this](QVClientInfo& client) { KickClient(&client); });
 }
 
 void Quorvis::WarnSelectedClients(const KNIPAddr& sender, const std::string& message,
                                   const std::vector<std::string>& selectors)
 {
     LogLine("Received management warn request " + message, sender, kLogEvent);
-    for (const int id : SelectClients(selectors))
-    {
-        QVClientInfo* const found = m_Clients.FindById(id);
-        if (!found)
-            continue;
-        QVClientInfo* client = found;
-        SendMessage(sender, QVTag::StatusClientRecord, {ClientRecordLine(*client)});
-        SendMessage(client->m_Address, QVTag::Warning, {message});
-        LogLine("Warned Client id " + std::to_string(id), client->m_Address, kLogEvent);
-    }
-    SendMessage(sender, QVTag::Acknowledgement, {});
+    ActOnSelectedClients(sender, selectors, [&](QVClientInfo& client) {
+        SendMessage(client.m_Address, QVTag::Warning, {message});
+        LogLine("Warned Client id " + std::to_string(client.m_ClientId), client.m_Address, kLogEvent);
+    });
 }
 
 void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)

@@ -3,6 +3,7 @@
 #include "Projects/Quorvis/Server/QuorvisTexts.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVStatusRecord.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
@@ -10,19 +11,10 @@
 #include <algorithm>
 
 namespace {
-// The header's fields that this server leaves at their fixed values.
-const char kReservedNumber[] = "0";
-const char kReservedText[] = "";
-
 // Why a status reply ended before its last record.
 const char kReplacedReply[] = "The status reply was cut short: a newer status request took its place";
 const char kServerStopped[] = "The status reply was cut short: the server stopped";
 const char kPortChanged[] = "The status reply was cut short: the server moved to another port";
-
-std::string OrNoId(const std::string& text)
-{
-    return text.empty() ? std::string(QVProtocol::kNoId) : text;
-}
 } // namespace
 
 // Header, one record per client, then the end marker. The clients are noted at
@@ -56,8 +48,7 @@ void Quorvis::SendStatusReply(int now, const KNIPAddr& sender, const std::vector
         reply.clients.push_back(client);
     m_Clients.HoldRemoved();
     SendMessage(sender, QVTag::StatusHeader,
-                {std::to_string(now), kReservedNumber, std::to_string(reply.clients.size()), kReservedText,
-                 GetVersionText(), QVProtocol::kProtocolVersionText, std::to_string(m_State)});
+                QVStatusRecord::HeaderArguments(now, reply.clients.size(), GetVersionText(), m_State));
     m_StatusReplies.push_back(std::move(reply));
     SendStatusBurst(m_StatusReplies.back(), GetMillisecondClock());
     if (m_StatusReplies.back().next == m_StatusReplies.back().clients.size())
@@ -73,12 +64,18 @@ void Quorvis::SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs)
     for (; reply.next < end; ++reply.next)
     {
         const QVClientInfo& client = *reply.clients[reply.next];
-        SendMessage(reply.to, QVTag::StatusClientRecord,
-                    {std::to_string(client.m_ClientId), OrNoId(client.m_UID), client.m_Address.GetText(true),
-                     std::to_string(reply.now - client.m_ConnectTime), std::to_string(client.m_NextPoll),
-                     std::to_string(client.m_LastResponse), OrNoId(client.m_MachineID),
-                     QVProtocol::Flag(client.m_IsTeacher), OrNoId(ToUTF8(client.m_ComputerName)),
-                     OrNoId(ToUTF8(client.m_UserName))});
+        QVStatusRecord::Client record;
+        record.id = client.m_ClientId;
+        record.uniqueId = client.m_UID;
+        record.address = client.m_Address.GetText(true);
+        record.connectedSeconds = reply.now - client.m_ConnectTime;
+        record.nextPoll = client.m_NextPoll;
+        record.lastResponse = client.m_LastResponse;
+        record.machineId = client.m_MachineID;
+        record.teacher = client.m_IsTeacher;
+        record.computerName = ToUTF8(client.m_ComputerName);
+        record.userName = ToUTF8(client.m_UserName);
+        SendMessage(reply.to, QVTag::StatusClientRecord, QVStatusRecord::RecordArguments(record));
     }
     reply.dueMs = nowMs + kStatusBurstIntervalMilliseconds;
     if (reply.next == reply.clients.size())

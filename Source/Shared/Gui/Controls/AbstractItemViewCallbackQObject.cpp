@@ -13,19 +13,18 @@ AbstractItemViewCallbackQObject::AbstractItemViewCallbackQObject(GuiWindow* cont
 {
     if (view == nullptr)
         return;
-    connect(view, SIGNAL(activated(QModelIndex)), this, SLOT(activated(QModelIndex)));
-    connect(view, SIGNAL(clicked(QModelIndex)), this, SLOT(clicked(QModelIndex)));
-    connect(view, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(doubleClicked(QModelIndex)));
-    connect(view, SIGNAL(entered(QModelIndex)), this, SLOT(entered(QModelIndex)));
-    connect(view, SIGNAL(pressed(QModelIndex)), this, SLOT(pressed(QModelIndex)));
+    using Self = AbstractItemViewCallbackQObject;
+    connect(view, &QAbstractItemView::activated, this, &Self::activated);
+    connect(view, &QAbstractItemView::clicked, this, &Self::clicked);
+    connect(view, &QAbstractItemView::doubleClicked, this, &Self::doubleClicked);
+    connect(view, &QAbstractItemView::entered, this, &Self::entered);
+    connect(view, &QAbstractItemView::pressed, this, &Self::pressed);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, SIGNAL(customContextMenuRequested(QPoint)), this, SLOT(customContextMenuRequested(QPoint)));
+    connect(view, &QAbstractItemView::customContextMenuRequested, this, &Self::customContextMenuRequested);
     if (QItemSelectionModel* selection = view->selectionModel())
     {
-        connect(selection, SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), this,
-                SLOT(currentRowChanged(QModelIndex, QModelIndex)));
-        connect(selection, SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-                SLOT(selectionChanged(QItemSelection, QItemSelection)));
+        connect(selection, &QItemSelectionModel::currentRowChanged, this, &Self::currentRowChanged);
+        connect(selection, &QItemSelectionModel::selectionChanged, this, &Self::selectionChanged);
     }
 }
 

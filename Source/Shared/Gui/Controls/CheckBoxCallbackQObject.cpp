@@ -4,8 +4,8 @@ CheckBoxCallbackQObject::CheckBoxCallbackQObject(GuiCheckBox* control, QCheckBox
 {
     if (box == nullptr)
         return;
-    connect(box, SIGNAL(stateChanged(int)), this, SLOT(stateChanged(int)));
-    connect(box, SIGNAL(clicked(bool)), this, SLOT(clicked(bool)));
+    connect(box, &QCheckBox::stateChanged, this, &CheckBoxCallbackQObject::stateChanged);
+    connect(box, &QCheckBox::clicked, this, qOverload<bool>(&CheckBoxCallbackQObject::clicked));
 }
 
 void CheckBoxCallbackQObject::stateChanged(int)

@@ -10,7 +10,7 @@
 CompleterCallbackQObject::CompleterCallbackQObject(QCompleter* completer, CompleterEditControl* control) :
     m_Control(control)
 {
-    connect(completer, SIGNAL(activated(const QString&)), this, SLOT(activated(const QString&)));
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, &CompleterCallbackQObject::activated);
 }
 
 void CompleterCallbackQObject::activated(const QString& text)

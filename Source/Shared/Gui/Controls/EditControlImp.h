@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Gui/Controls/EditControlCallback.h"
-#include "Gui/Windows/EditboxCallbackQObject.h"
+#include "Gui/Controls/EditboxCallbackQObject.h"
 #include "Utils/TOwnedPtr.h"
 
 class EditControl;

@@ -7,8 +7,8 @@ FileSystemWatcherQObject::FileSystemWatcherQObject(QObject* parent, FileSystemWa
     m_Callback(callback),
     m_Watcher(new QFileSystemWatcher(this))
 {
-    connect(m_Watcher.data(), SIGNAL(directoryChanged(const QString&)), this, SLOT(directoryChanged(const QString&)));
-    connect(m_Watcher.data(), SIGNAL(fileChanged(const QString&)), this, SLOT(fileChanged(const QString&)));
+    connect(m_Watcher.data(), &QFileSystemWatcher::directoryChanged, this, &FileSystemWatcherQObject::directoryChanged);
+    connect(m_Watcher.data(), &QFileSystemWatcher::fileChanged, this, &FileSystemWatcherQObject::fileChanged);
 }
 
 bool FileSystemWatcherQObject::AddPath(const QString& path)

@@ -8,7 +8,7 @@
 #include "Gui/Controls/ListData.h"
 #include "Gui/Controls/WindowSignalBlocker.h"
 #include "Gui/Drawing/QtStringBridge.h"
-#include "Gui/Windows/ComboBoxCallbackQObject.h"
+#include "Gui/Controls/ComboBoxCallbackQObject.h"
 #include "Gui/Windows/GuiScreens.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 

@@ -2,7 +2,7 @@
 // signal bridge of its callback (none while there is no callback).
 #pragma once
 
-#include "Gui/Windows/ListboxCallbackQObject.h"
+#include "Gui/Controls/ListboxCallbackQObject.h"
 #include "Utils/TOwnedPtr.h"
 
 #include <map>

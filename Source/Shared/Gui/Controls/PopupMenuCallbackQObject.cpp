@@ -16,8 +16,8 @@ PopupMenuCallbackQObject::PopupMenuCallbackQObject(GuiPopupMenuImp* popup, QMenu
 {
     if (menu && !qobject_cast<QMenu*>(menu->parent()))
     {
-        connect(menu, SIGNAL(triggered(QAction*)), this, SLOT(triggered(QAction*)));
-        connect(menu, SIGNAL(hovered(QAction*)), this, SLOT(hovered(QAction*)));
+        connect(menu, &QMenu::triggered, this, &PopupMenuCallbackQObject::triggered);
+        connect(menu, &QMenu::hovered, this, &PopupMenuCallbackQObject::hovered);
     }
 }
 

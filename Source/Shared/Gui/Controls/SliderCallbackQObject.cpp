@@ -12,9 +12,9 @@ SliderCallbackQObject::SliderCallbackQObject(SliderCallback* callback, GuiSlider
 {
     if (slider == nullptr)
         return;
-    connect(slider, SIGNAL(valueChanged(int)), this, SLOT(valueChanged(int)));
-    connect(slider, SIGNAL(sliderPressed()), this, SLOT(mousePressed()));
-    connect(slider, SIGNAL(sliderReleased()), this, SLOT(mouseReleased()));
+    connect(slider, &QSlider::valueChanged, this, &SliderCallbackQObject::valueChanged);
+    connect(slider, &QSlider::sliderPressed, this, &SliderCallbackQObject::mousePressed);
+    connect(slider, &QSlider::sliderReleased, this, &SliderCallbackQObject::mouseReleased);
     slider->installEventFilter(this);
 }
 

@@ -14,7 +14,7 @@ TabControlImp::TabControlImp(TabControl* owner, bool keepExistingTabs) : m_Owner
     if (!keepExistingTabs)
         tabs->clear();
     m_SignalTarget.Reset(new TabControlSignalTargetQObject(m_Owner));
-    QObject::connect(tabs, SIGNAL(currentChanged(int)), m_SignalTarget.Get(), SLOT(tabChanged(int)));
+    QObject::connect(tabs, &QTabWidget::currentChanged, m_SignalTarget.Get(), &TabControlSignalTargetQObject::tabChanged);
 }
 
 TabControlImp::~TabControlImp() = default;

@@ -44,7 +44,7 @@ TableViewItemDelegateQObject::TableViewItemDelegateQObject(TableViewControlCallb
     m_SortingMap(sortingMap)
 {
     if (view != nullptr)
-        connect(view, SIGNAL(clicked(QModelIndex)), this, SLOT(clicked(QModelIndex)));
+        connect(view, &QAbstractItemView::clicked, this, &TableViewItemDelegateQObject::clicked);
 }
 
 QRect TableViewItemDelegateQObject::CheckBoxRect(const QRect& cell)

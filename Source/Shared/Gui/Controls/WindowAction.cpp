@@ -27,7 +27,8 @@ void WindowActionManagerCallbackQObject::triggered()
 WindowActionImpl::~WindowActionImpl()
 {
     if (m_Action && m_Bridge.Get())
-        QObject::disconnect(m_Action.data(), SIGNAL(triggered()), m_Bridge.Get(), SLOT(triggered()));
+        QObject::disconnect(m_Action.data(), &QAction::triggered, m_Bridge.Get(),
+                            &WindowActionManagerCallbackQObject::triggered);
     m_Bridge.Reset(nullptr);
     m_Action.reset();
 }
@@ -37,7 +38,7 @@ void WindowActionImpl::SetBridge(WindowActionManagerCallbackQObject* bridge)
     m_Bridge.Reset(bridge);
     if (m_Action && bridge)
     {
-        QObject::connect(m_Action.data(), SIGNAL(triggered()), bridge, SLOT(triggered()));
+        QObject::connect(m_Action.data(), &QAction::triggered, bridge, &WindowActionManagerCallbackQObject::triggered);
         m_Action->setProperty(kConnectedToWindowActionManager, true);
     }
 }

@@ -7,7 +7,7 @@
 DialogListenerQObject::DialogListenerQObject(GuiDialog* dialog) : m_Dialog(dialog), m_Connected(false)
 {
     if (auto* widget = qobject_cast<QDialog*>(dialog->GetWidget().Get()))
-        m_Connected = static_cast<bool>(connect(widget, SIGNAL(finished(int)), this, SLOT(finished(int))));
+        m_Connected = static_cast<bool>(connect(widget, &QDialog::finished, this, &DialogListenerQObject::finished));
 }
 
 void DialogListenerQObject::finished(int result)

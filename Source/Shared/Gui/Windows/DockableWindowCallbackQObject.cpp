@@ -5,6 +5,7 @@
 #include "Gui/Windows/VisibilityChangedQEvent.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 
 DockableWindowCallbackQObject::DockableWindowCallbackQObject(QDockWidget* dock, DockableWindowCallback* listener,
                                                              DockableWindow* owner) :
@@ -16,9 +17,9 @@ DockableWindowCallbackQObject::DockableWindowCallbackQObject(QDockWidget* dock, 
 {
     if (dock == nullptr)
         return;
-    connect(dock, SIGNAL(dockLocationChanged(Qt::DockWidgetArea)), this, SLOT(dockLocationChanged(Qt::DockWidgetArea)));
-    connect(dock, SIGNAL(topLevelChanged(bool)), this, SLOT(topLevelChanged(bool)));
-    connect(dock, SIGNAL(visibilityChanged(bool)), this, SLOT(visibilityChanged(bool)));
+    connect(dock, &QDockWidget::dockLocationChanged, this, &DockableWindowCallbackQObject::dockLocationChanged);
+    connect(dock, &QDockWidget::topLevelChanged, this, &DockableWindowCallbackQObject::topLevelChanged);
+    connect(dock, &QDockWidget::visibilityChanged, this, &DockableWindowCallbackQObject::visibilityChanged);
 }
 
 void DockableWindowCallbackQObject::dockLocationChanged(Qt::DockWidgetArea area)

@@ -26,13 +26,14 @@ bool IsInButtonBox(const QObject* child)
 
 EventWindowChildQObject::EventWindowChildQObject(QObject* child, EventWindow* window) : m_Child(child), m_Window(window)
 {
-    if (qobject_cast<QDialogButtonBox*>(child) != nullptr)
+    if (auto* box = qobject_cast<QDialogButtonBox*>(child))
     {
-        connect(child, SIGNAL(accepted()), this, SLOT(accepted()));
-        connect(child, SIGNAL(rejected()), this, SLOT(rejected()));
+        connect(box, &QDialogButtonBox::accepted, this, &EventWindowChildQObject::accepted);
+        connect(box, &QDialogButtonBox::rejected, this, &EventWindowChildQObject::rejected);
     }
     if (IsOkOrCancel(GetControlResId(child)) && IsInButtonBox(child))
         return;
+    // Any child with a clicked() signal, of whatever class: only a connect by name finds it.
     if (HasSignal(child, "clicked()"))
         connect(child, SIGNAL(clicked()), this, SLOT(clicked()));
 }

@@ -94,7 +94,7 @@ MacAlertQWidget::MacAlertQWidget(const QString& heading, const QString& message,
     trap->setEnabled(false);
     trap->setGeometry(kTrapPosition, kTrapPosition, 0, 0);
 
-    connect(m_ButtonBox, SIGNAL(clicked(QAbstractButton*)), this, SLOT(buttonClicked(QAbstractButton*)));
+    connect(m_ButtonBox, &QDialogButtonBox::clicked, this, &MacAlertQWidget::buttonClicked);
     mainLayout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -2,10 +2,21 @@
 
 #include "Gui/Windows/MenuBarCallbackReceiver.h"
 
+#include <QMenu>
+#include <QMenuBar>
+
 MenuBarCallbackQObject::MenuBarCallbackQObject(MenuBarCallbackReceiver* receiver, QObject* menu) : m_Receiver(receiver)
 {
-    connect(menu, SIGNAL(triggered(QAction*)), this, SLOT(triggered(QAction*)));
-    connect(menu, SIGNAL(hovered(QAction*)), this, SLOT(hovered(QAction*)));
+    if (auto* bar = qobject_cast<QMenuBar*>(menu))
+    {
+        connect(bar, &QMenuBar::triggered, this, &MenuBarCallbackQObject::triggered);
+        connect(bar, &QMenuBar::hovered, this, &MenuBarCallbackQObject::hovered);
+    }
+    else if (auto* list = qobject_cast<QMenu*>(menu))
+    {
+        connect(list, &QMenu::triggered, this, &MenuBarCallbackQObject::triggered);
+        connect(list, &QMenu::hovered, this, &MenuBarCallbackQObject::hovered);
+    }
 }
 
 void MenuBarCallbackQObject::triggered(QAction* action)

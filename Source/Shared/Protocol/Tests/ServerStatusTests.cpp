@@ -3,6 +3,7 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
+#include "Protocol/QVStatusRecord.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/ProtocolErrorCodes.h"
@@ -132,6 +133,47 @@ TEST(StatusReader, ClientRecords)
     ASSERT_TRUE(s.manager.HasPendingMessage(kStatusSeconds));
     ASSERT_TRUE(s.manager.GetNextMessage(late));
     EXPECT_EQ(late.GetArguments(), (Strings{"9", "late"}));
+}
+
+// The writer the server and the test servers share, against the wire form written out.
+TEST(StatusRecordWriter, WritesWhatTheWireCarries)
+{
+    QVStatusRecord::Client full;
+    full.id = 8;
+    full.uniqueId = "uid-8";
+    full.address = "127.0.0.1(4001)";
+    full.connectedSeconds = 30;
+    full.nextPoll = 45;
+    full.lastResponse = 40;
+    full.machineId = "m-8";
+    full.teacher = true;
+    full.computerName = "Zo\xc3\xab's PC";
+    full.userName = "zoe";
+    QVStatusRecord::Client bare;
+    bare.id = 7;
+    bare.address = "127.0.0.1(4000)";
+    struct Case
+    {
+        const char* what;
+        Strings written;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"full record",
+         QVStatusRecord::RecordArguments(full),
+         {"8", "uid-8", "127.0.0.1(4001)", "30", "45", "40", "m-8", "1", "Zo\xc3\xab's PC", "zoe"}},
+        {"empty ids and names", QVStatusRecord::RecordArguments(bare),
+         {"7", "NOID", "127.0.0.1(4000)", "0", "-1", "-1", "NOID", "0", "NOID", "NOID"}},
+        {"header", QVStatusRecord::HeaderArguments(120, 2, "Quorvis 1.0", SERVER_RUNNING),
+         {"120", "0", "2", "", "Quorvis 1.0", QVProtocol::kProtocolVersionText, "2"}},
+        {"kick or warn line", {QVStatusRecord::ActedOnLine("127.0.0.1(4000)", 12, -1)},
+         {"Client:127.0.0.1(4000) (12,-1)\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.written, c.expected);
+    }
 }
 
 TEST(StatusReader, SecondReadReplacesTheFirst)

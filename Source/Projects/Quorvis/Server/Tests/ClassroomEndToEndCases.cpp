@@ -11,31 +11,14 @@
 #include "TestSupport/WaitUntil.h"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 namespace {
 
 const int kClientWaitSeconds = 5;
 const char kWrongDigest[] = "00000000000000000000000000000000";
-
-// Runs the program with the arguments; its standard output and error, and the exit code.
-int RunProgram(const std::string& arguments, std::string& output)
-{
-    const std::string command = std::string(QUORVIS_BINARY) + " " + arguments + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(ClassroomTest, TeacherRoleIsGrantedOnlyForTheStoredDigestAndReleased)
 {
@@ -316,17 +299,16 @@ TEST_F(ClassroomTest, AFileRequestAsksOnlyHoldersThatAreClientsEachOnceAndSendsN
 TEST_F(ClassroomTest, SimulatedClientTestConnectsAndLeaves)
 {
     StartServer();
-    const std::string server = "127.0.0.1:" + std::to_string(m_Server.Port());
-    std::string output;
-    EXPECT_EQ(RunProgram("-test " + server, output), 0) << output;
-    EXPECT_TRUE(Contains(output, "Sending client alive message Unique ID: TestClient 0")) << output;
-    EXPECT_TRUE(Contains(output, "clients exiting: ")) << output;
+    const ProgramRun test = Run({"-test", ServerText()});
+    EXPECT_EQ(test.exitCode, 0) << test.All();
+    EXPECT_TRUE(Contains(test.All(), "Sending client alive message Unique ID: TestClient 0")) << test.All();
+    EXPECT_TRUE(Contains(test.All(), "clients exiting: ")) << test.All();
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Adding client id: 1", kReplyWaitMs));
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client dead, id 1", kReplyWaitMs));
 
-    output.clear();
-    EXPECT_EQ(RunProgram("-test50 " + server, output), 1) << output;
-    EXPECT_TRUE(Contains(output, "SERVER MESSAGE: shutdown requested")) << output;
+    const ProgramRun test50 = Run({"-test50", ServerText()});
+    EXPECT_EQ(test50.exitCode, 1) << test50.All();
+    EXPECT_TRUE(Contains(test50.All(), "SERVER MESSAGE: shutdown requested")) << test50.All();
 }
 
 TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStudentKeepsSilent)
@@ -386,7 +368,9 @@ TEST_F(ClassroomRelayTest, TransfersRunSideBySideAndAStalledOneHoldsUpNoOther)
     std::string received;
     ASSERT_TRUE(download->ReceiveFrame(received, kFrameWaitMs));
     EXPECT_EQ(TestSupport::Md5Digest(received), TestSupport::Md5Digest(payload));
-    EXPECT_FALSE(LogHas(kOfferUnanswered));
+    // The student's own offer was taken at once; the silent one's runs out whenever the
+    // machine lets it, and says so under the silent student's address only.
+    EXPECT_FALSE(LogHas(student.Endpoint().Text() + " : " + kOfferUnanswered));
     EXPECT_FALSE(LogHas("Server has failed to receive file stream"));
 }
 

@@ -3,10 +3,8 @@
 #include "TestSupport/TempEnv.h"
 #include "TestSupport/WaitUntil.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -135,18 +133,9 @@ int CountMatches(const std::string& text, const std::string& part)
 
 TEST_F(ClassroomSlowTest, FileTransferTestMovesTheFileEveryRunAndLeavesNothingBehind)
 {
-    const std::string command = "QV_FILE_TRANSFER_RUNS=2 " + std::string(QUORVIS_BINARY) +
-                                " -testfiletransfer 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    const ProgramRun run = Run({"-testfiletransfer", ServerText()}, {"QV_FILE_TRANSFER_RUNS=2"});
+    const std::string output = run.All();
+    EXPECT_EQ(run.exitCode, 0) << output;
     // A short run: one pulls a file from the student, one pushes one to it. Each
     // run gives the teacher two seconds, so a slow build may see fewer files arrive;
     // what does arrive is whole.
@@ -173,20 +162,13 @@ bool Has(const std::string& text, const std::string& part)
 
 TEST_F(ClassroomSlowTest, StressClientsLoopUntilTheServerClosesThem)
 {
-    const std::string command =
-        std::string(QUORVIS_BINARY) + " -stress 3 300 127.0.0.1:" + std::to_string(m_Server.Port()) + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    RunningProgram stress(QUORVIS_BINARY, {"-stress", "3", "300", ServerText()});
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Adding client id: 3", kRetryWaitMs));
     // Closing the server sends every client its notice, which ends the rounds.
     EXPECT_EQ(m_Server.Stop(), 0);
-    std::string output;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const ProgramRun run = stress.Wait();
+    const std::string output = run.All();
+    EXPECT_EQ(run.exitCode, 0) << output;
     EXPECT_TRUE(Has(output, "Unique ID: TestClient 2")) << output;
     EXPECT_TRUE(Has(output, "SERVER MESSAGE: shutdown requested")) << output;
     EXPECT_TRUE(Has(output, "clients exiting: ")) << output;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,9 +27,18 @@ const int kPromptAnswerMs = 5000;
 // The server's bound on one frame (30 s, plus a second per MiB) and room after it.
 const int kFrameBoundMs = 30000;
 const int kAfterBoundMs = 20000;
-// The flood: bursts of 200 PINGs every 10 ms, 20,000 a second.
+// The flood: bursts of up to 200 PINGs every 10 ms (20,000 a second where the server
+// keeps up), never more than 200 unanswered. The server always has flood to read, at
+// whatever pace this build and the machine's load let it answer (a sanitizer build on a
+// busy machine answers some 700 a second), and an awaited answer waits behind at most
+// one window of it: an open flood would fill the receive buffer, which drops the answer
+// the test awaits, or queue it past the server's own wait for it, which no way of
+// reading could save.
 const int kFloodBurst = 200;
 const int kFloodIntervalMs = 10;
+const int kFloodWindow = kFloodBurst;
+// The flooder's own buffer holds every answer of a window between two bursts.
+const int kFloodAnswerBufferBytes = 4 * 1024 * 1024;
 // A client that answers its polls answers this often.
 const int kAnswerIntervalMs = 300;
 
@@ -66,6 +77,43 @@ private:
     std::atomic<bool> m_Missed{false};
     std::atomic<long long> m_SlowestMs{0};
     Repeating m_Pings; // last: it stops before the members it uses go
+};
+
+// PINGs from an address of its own at the server, as described at kFloodBurst, for as
+// long as it lives; counts the answers.
+class PingFlood
+{
+public:
+    PingFlood(const std::string& ip, const TestSupport::UdpEndpoint& server) :
+        m_Peer(ip),
+        m_Ping(TestSupport::PackMessage({QVTag::Ping})),
+        m_RoomForAnswers(MakeRoomForAnswers(m_Peer)),
+        m_Bursts(kFloodIntervalMs, [this, server] {
+            m_Answered += m_Peer.Drain();
+            const long long room = kFloodWindow - (m_Sent - m_Answered);
+            for (long long i = 0; i < std::min<long long>(kFloodBurst, room); ++i)
+                m_Sent += m_Peer.SendBytes(m_Ping, server) ? 1 : 0;
+        })
+    {
+    }
+    void Stop() { m_Bursts.Stop(); }
+    long long Answered() const { return m_Answered; }
+
+private:
+    // Root may pass the system's limit; others get what it allows.
+    static bool MakeRoomForAnswers(RawUdpPeer& peer)
+    {
+        const int bytes = kFloodAnswerBufferBytes;
+        return ::setsockopt(peer.Descriptor(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) == 0 ||
+               ::setsockopt(peer.Descriptor(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)) == 0;
+    }
+
+    RawUdpPeer m_Peer;
+    const std::string m_Ping;
+    const bool m_RoomForAnswers;
+    long long m_Sent = 0;
+    std::atomic<long long> m_Answered{0};
+    Repeating m_Bursts; // last: it stops before the members it uses go
 };
 
 class HostilePeerSlowTest : public QuorvisProgramTest
@@ -171,14 +219,8 @@ TEST_F(HostilePeerSlowTest, ATricklingTeacherLosesTheStreamAtTheFramesBound)
 TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
 {
     StartClassroom();
-    // 20,000 PINGs a second from a client address, for as long as the relay runs.
-    RawUdpPeer flooder;
-    const std::string ping = TestSupport::PackMessage({QVTag::Ping});
-    Repeating flood(kFloodIntervalMs, [&] {
-        for (int i = 0; i < kFloodBurst; ++i)
-            flooder.SendBytes(ping, m_Server.Endpoint());
-        flooder.Drain();
-    });
+    // A flood from a client address, for as long as the relay runs.
+    PingFlood flood("127.0.0.1", m_Server.Endpoint());
     const std::string payload = Payload(2 * 1024 * 1024);
     AskToSendOneFile();
     std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
@@ -197,14 +239,8 @@ TEST_F(HostilePeerSlowTest, TheRelayPassesWhileAClientFloodsTheServer)
 TEST_F(HostilePeerSlowTest, UnderAPingFloodTheAwaitedAnswerIsTakenAndOthersAreServed)
 {
     StartClassroom();
-    RawUdpPeer flooder("127.0.0.9"), newcomer("127.0.0.4");
-    const std::string ping = TestSupport::PackMessage({QVTag::Ping});
-    std::atomic<long long> answered{0};
-    Repeating flood(kFloodIntervalMs, [&] {
-        for (int i = 0; i < kFloodBurst; ++i)
-            flooder.SendBytes(ping, m_Server.Endpoint());
-        answered += flooder.Drain();
-    });
+    PingFlood flood("127.0.0.9", m_Server.Endpoint());
+    RawUdpPeer newcomer("127.0.0.4");
     const std::string payload = Payload(2 * 1024 * 1024);
     AskToSendOneFile();
     std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
@@ -212,11 +248,14 @@ TEST_F(HostilePeerSlowTest, UnderAPingFloodTheAwaitedAnswerIsTakenAndOthersAreSe
     Datagram offer;
     ASSERT_TRUE(m_Student.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
 
-    // The student takes its time (a second of the flood); a newcomer is admitted
-    // before the first offer runs out.
+    // The student takes its time: the server admits a newcomer and answers two windows
+    // of the flood before the answer comes, which then waits behind a third. Well within
+    // the first offer's 5 s at the 300 answers a second of a sanitizer build on a busy
+    // machine.
+    const long long answeredAtOffer = flood.Answered();
     EXPECT_FALSE(Join(newcomer, "N").empty());
-    const int kFloodPerSecond = kFloodBurst * 1000 / kFloodIntervalMs;
-    EXPECT_TRUE(TestSupport::WaitUntil([&] { return answered >= kFloodPerSecond; }, kReplyWaitMs));
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return flood.Answered() >= answeredAtOffer + 2 * kFloodWindow; },
+                                       kReplyWaitMs));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
     const std::string received = TakeOfferedFile();
     flood.Stop();

@@ -1,6 +1,7 @@
 // The command line as a user runs it, against the real server program in the
 // test's temporary environment, with raw UDP peers as the program copies.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/TempEnv.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -144,7 +145,7 @@ TEST_F(ManagementEndToEndTest, DumplogWritesTheServersLogAndDiscoverFindsTheServ
     ProgramRun run = Run({"-dumplog", file, m_ServerText});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "Written log file : " + file + "\n");
-    const std::string text = ManagementTest::ReadWholeFile(file);
+    const std::string text = TestSupport::ReadFileIfAny(file);
     EXPECT_EQ(text.rfind("Marovant Quorvis 7.1.0 build 54\n", 0), 0u) << text;
     EXPECT_NE(text.find("Port:             " + std::to_string(m_Server.Port())), std::string::npos);
 

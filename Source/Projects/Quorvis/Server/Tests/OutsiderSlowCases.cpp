@@ -3,6 +3,7 @@
 // command line.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerAddress.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/TempEnv.h"
@@ -48,7 +49,7 @@ protected:
         if (result)
             *result = error;
         else
-            EXPECT_FALSE(error.IsError()) << error.GetCode();
+            EXPECT_FALSE(error.IsError()) << error.GetCode() << " " << ToUTF8(error.GetDetail());
         std::vector<std::string> lines;
         if (!Exists(path))
             return lines;

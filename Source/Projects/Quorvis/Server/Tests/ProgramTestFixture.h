@@ -5,8 +5,8 @@
 // the test's temporary environment on a free port and is spoken to by raw UDP
 // peers and the command line. QUORVIS_BINARY is the program's path, given by the
 // test's build rule.
-#include "Projects/Quorvis/Server/Tests/ManagementProcess.h"
 #include "Protocol/QVMessageTags.h"
+#include "TestSupport/ProgramRunner.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawTcpLink.h"
 #include "TestSupport/RawUdpPeer.h"
@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-using ManagementTest::ProgramRun;
-using ManagementTest::RunProgram;
+using TestSupport::ProgramRun;
+using TestSupport::RunProgram;
+using TestSupport::RunningProgram;
 using TestSupport::Datagram;
 using TestSupport::QuorvisServerRunner;
 using TestSupport::RawTcpListener;
@@ -52,8 +53,11 @@ protected:
 
     // "127.0.0.1:port": the server as the command line names it.
     std::string ServerText() const { return "127.0.0.1:" + std::to_string(m_Server.Port()); }
-    // The program run as a management tool.
-    ProgramRun Run(const Strings& arguments) { return RunProgram(QUORVIS_BINARY, arguments); }
+    // The program run as a management tool, with the environment's entries given ("NAME=value").
+    ProgramRun Run(const Strings& arguments, const Strings& environment = {})
+    {
+        return RunProgram(QUORVIS_BINARY, arguments, environment);
+    }
 
     // Admits the peer; its client id, empty when it was not admitted.
     std::string Join(TestSupport::RawUdpPeer& peer, const std::string& uid)

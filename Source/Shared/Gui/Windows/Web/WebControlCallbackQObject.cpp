@@ -31,16 +31,16 @@ WebControlCallbackQObject::WebControlCallbackQObject(GuiWebControl* control, QWe
     m_Callback(callback)
 {
     RestrictWebView(view);
-    connect(view, SIGNAL(linkClicked(const QUrl&)), this, SLOT(linkClicked(const QUrl&)));
-    connect(view, SIGNAL(loadFinished(bool)), this, SLOT(loadFinished(bool)));
-    connect(view, SIGNAL(loadProgress(int)), this, SLOT(loadProgress(int)));
-    connect(view, SIGNAL(loadStarted()), this, SLOT(loadStarted()));
-    connect(view, SIGNAL(selectionChanged()), this, SLOT(selectionChanged()));
-    connect(view, SIGNAL(statusBarMessage(const QString&)), this, SLOT(statusBarMessage(const QString&)));
-    connect(view, SIGNAL(titleChanged(const QString&)), this, SLOT(titleChanged(const QString&)));
-    connect(view, SIGNAL(urlChanged(const QUrl&)), this, SLOT(urlChanged(const QUrl&)));
-    connect(view->page(), SIGNAL(linkHovered(const QString&, const QString&, const QString&)), this,
-            SLOT(linkHovered(const QString&, const QString&, const QString&)));
+    using Self = WebControlCallbackQObject;
+    connect(view, &QWebView::linkClicked, this, &Self::linkClicked);
+    connect(view, &QWebView::loadFinished, this, &Self::loadFinished);
+    connect(view, &QWebView::loadProgress, this, &Self::loadProgress);
+    connect(view, &QWebView::loadStarted, this, &Self::loadStarted);
+    connect(view, &QWebView::selectionChanged, this, &Self::selectionChanged);
+    connect(view, &QWebView::statusBarMessage, this, &Self::statusBarMessage);
+    connect(view, &QWebView::titleChanged, this, &Self::titleChanged);
+    connect(view, &QWebView::urlChanged, this, &Self::urlChanged);
+    connect(view->page(), &QWebPage::linkHovered, this, &Self::linkHovered);
 }
 
 void WebControlCallbackQObject::RestrictWebView(QWebView* view)

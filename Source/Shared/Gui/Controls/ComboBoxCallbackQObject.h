@@ -9,6 +9,7 @@
 
 class ComboBoxCallback;
 class GuiComboBox;
+class QComboBox;
 
 class ComboBoxCallbackQObject : public QObject
 {
@@ -17,7 +18,7 @@ class ComboBoxCallbackQObject : public QObject
 public:
     // comboBox: the Qt combo box (null allowed: nothing is connected). Its line edit's
     // "returnPressed()" is connected only when the box is editable now.
-    ComboBoxCallbackQObject(ComboBoxCallback* callback, GuiComboBox* control, QObject* comboBox);
+    ComboBoxCallbackQObject(ComboBoxCallback* callback, GuiComboBox* control, QComboBox* comboBox);
 
     // The connections stay; null silences them.
     void SetCallback(ComboBoxCallback* callback) { m_Callback = callback; }

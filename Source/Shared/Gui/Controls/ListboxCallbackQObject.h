@@ -7,6 +7,7 @@
 
 class GuiListBox;
 class ListBoxCallback;
+class QListWidget;
 class QListWidgetItem;
 
 class ListboxCallbackQObject : public QObject
@@ -14,7 +15,7 @@ class ListboxCallbackQObject : public QObject
     Q_OBJECT
 
 public:
-    ListboxCallbackQObject(GuiListBox* control, QObject* list, ListBoxCallback* callback);
+    ListboxCallbackQObject(GuiListBox* control, QListWidget* list, ListBoxCallback* callback);
 
 public slots:
     virtual void itemSelectionChanged();

@@ -1,7 +1,8 @@
-#include "Gui/Windows/EditboxCallbackQObject.h"
+#include "Gui/Controls/EditboxCallbackQObject.h"
 
 #include "Gui/Controls/EditControlCallback.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 EditboxCallbackQObject::EditboxCallbackQObject(EditControl* control, QObject* edit, EditControlCallback* callback) :
@@ -9,14 +10,18 @@ EditboxCallbackQObject::EditboxCallbackQObject(EditControl* control, QObject* ed
     m_Control(control),
     m_Callback(callback)
 {
-    if (IsPlainTextEdit())
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
     {
-        connect(edit, SIGNAL(textChanged()), this, SLOT(textChanged()));
+        connect(plain, &QPlainTextEdit::textChanged, this, &EditboxCallbackQObject::textChanged);
         return;
     }
-    connect(edit, SIGNAL(textEdited(const QString&)), this, SLOT(textEdited(const QString&)));
-    connect(edit, SIGNAL(selectionChanged()), this, SLOT(selectionChanged()));
-    connect(edit, SIGNAL(returnPressed()), this, SLOT(returnPressed()));
+    // Any other edit is a line edit; a widget of another kind has none of its signals.
+    auto* line = qobject_cast<QLineEdit*>(edit);
+    if (line == nullptr)
+        return;
+    connect(line, &QLineEdit::textEdited, this, &EditboxCallbackQObject::textEdited);
+    connect(line, &QLineEdit::selectionChanged, this, &EditboxCallbackQObject::selectionChanged);
+    connect(line, &QLineEdit::returnPressed, this, &EditboxCallbackQObject::returnPressed);
 }
 
 EditboxCallbackQObject* EditboxCallbackQObject::CreateForLineEdit(EditControl* control, QObject* edit,

@@ -14,8 +14,8 @@ class EditboxCallbackQObject : public QObject
     Q_OBJECT
 
 public:
-    // A QPlainTextEdit gets "textChanged()" connected; any other widget (a QLineEdit)
-    // "textEdited(QString)", "selectionChanged()" and "returnPressed()".
+    // A QPlainTextEdit gets "textChanged()" connected; a QLineEdit "textEdited(QString)",
+    // "selectionChanged()" and "returnPressed()"; a widget of another kind nothing.
     EditboxCallbackQObject(EditControl* control, QObject* edit, EditControlCallback* callback);
 
     // New bridges the caller owns.
