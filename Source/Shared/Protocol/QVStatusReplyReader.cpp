@@ -45,10 +45,18 @@ QVStatusReplyReader::QVStatusReplyReader(QuorvisClientBase& client, int descript
 
 QVStatusReplyReader::~QVStatusReplyReader() = default;
 
-QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, uint64_t quietMs, uint64_t& deadlineMs,
-                                                     const std::function<void(long long)>& onHeader)
+QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, const Timing& timing, uint64_t& deadlineMs)
 {
     Reply reply;
+    // Until the reply starts, a quiet spell ends the reading; once it has, its own
+    // share of time does (a server that pauses within its reply is not asked again
+    // while it may still finish it).
+    uint64_t attemptEnd = 0;
+    const auto onStart = [&](long long records) {
+        attemptEnd = GetMillisecondClock() + timing.quietMs + timing.AllowanceMs(records);
+        if (timing.onStart)
+            timing.onStart(records);
+    };
     for (;;)
     {
         const int count = m_Batch->Read(m_Descriptor);
@@ -60,8 +68,9 @@ QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, uint64_t quietM
         }
         if (count == 0)
         {
-            const uint64_t quietEnd = std::min(GetMillisecondClock() + quietMs, deadlineMs);
-            switch (m_Client.WaitReady(m_Descriptor, POLLIN, quietEnd))
+            const uint64_t waitEnd =
+                std::min(reply.anything ? attemptEnd : GetMillisecondClock() + timing.quietMs, deadlineMs);
+            switch (m_Client.WaitReady(m_Descriptor, POLLIN, waitEnd))
             {
                 case QVAbortSignal::WAIT_READY: continue;
                 case QVAbortSignal::WAIT_ABORTED: reply.ending = CANCELLED; return reply;
@@ -78,7 +87,13 @@ QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, uint64_t quietM
                 continue;
             if (!going)
             {
-                // What came after the end belongs to the next reader.
+                // The end marker of a reply complete without it is taken with it; what
+                // comes after the end belongs to the next reader.
+                if (!reply.endSeen && HasTag(m_Batch->GetBytes(i), m_Batch->GetLength(i), QVTag::Acknowledgement))
+                {
+                    reply.endSeen = true;
+                    continue;
+                }
                 QVMessage message;
                 if (message.ReadDatagram(m_Batch->GetBytes(i), m_Batch->GetLength(i)) > 0)
                 {
@@ -94,29 +109,36 @@ QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, uint64_t quietM
                                 std::to_string(QVProtocol::kMaxDatagramBytes) + " bytes";
                 return reply;
             }
-            going = Take(reply, fresh, m_Batch->GetBytes(i), m_Batch->GetLength(i), onHeader);
+            going = Take(reply, fresh, m_Batch->GetBytes(i), m_Batch->GetLength(i), onStart);
         }
         if (!going)
             return reply;
-        if (GetMillisecondClock() >= deadlineMs)
+        const uint64_t now = GetMillisecondClock();
+        if (now >= deadlineMs || (reply.anything && now >= attemptEnd))
         {
-            reply.ending = TIMED_OUT;
+            reply.ending = now >= deadlineMs ? TIMED_OUT : QUIET;
             return reply;
         }
     }
 }
 
 bool QVStatusReplyReader::Take(Reply& reply, bool fresh, const unsigned char* bytes, size_t length,
-                               const std::function<void(long long)>& onHeader)
+                               const std::function<void(long long)>& onStart)
 {
     // On a socket that asked before, what precedes the header is the earlier reply's.
     const bool stale = !fresh && !reply.hasHeader;
     if (HasTag(bytes, length, QVTag::StatusHeader))
     {
-        reply.anything = true;
-        // A header repeated changes nothing.
-        if (reply.hasHeader)
+        // A header repeated changes nothing; one after records begins a new reply,
+        // which the server sends in place of the last when it is asked again.
+        if (reply.hasHeader && reply.Count() == 0)
             return true;
+        if (reply.hasHeader)
+        {
+            reply.records.clear();
+            reply.recordEnds.clear();
+            reply.ids.clear();
+        }
         std::string tag;
         ReadDatagramMessage(bytes, length, tag, reply.header);
         QVServerStatus check;
@@ -136,14 +158,14 @@ bool QVStatusReplyReader::Take(Reply& reply, bool fresh, const unsigned char* by
                             std::to_string(reply.announced) + " its header counts";
             return false;
         }
-        onHeader(reply.announced);
+        Start(reply, onStart);
         return true;
     }
     if (HasTag(bytes, length, QVTag::StatusClientRecord))
     {
         if (stale)
             return true;
-        reply.anything = true;
+        Start(reply, onStart);
         long long id = 0;
         const std::string problem = ReadStrictNumber(FirstArgument(bytes, length), 1, INT32_MAX, "the client id", id);
         if (!problem.empty())
@@ -172,20 +194,44 @@ bool QVStatusReplyReader::Take(Reply& reply, bool fresh, const unsigned char* by
         }
         reply.records.append(reinterpret_cast<const char*>(bytes), length);
         reply.recordEnds.push_back(reply.records.size());
+        // Every record the header counts came: the end marker adds nothing.
+        if (reply.IsComplete())
+        {
+            reply.ending = ENDED;
+            return false;
+        }
         return true;
     }
     if (HasTag(bytes, length, QVTag::Acknowledgement))
     {
         if (stale)
             return true;
-        reply.anything = true;
+        Start(reply, onStart);
         std::string tag;
         ReadDatagramMessage(bytes, length, tag, reply.endArguments);
         reply.ending = ENDED;
+        reply.endSeen = true;
         return false;
     }
     // A ClosingNotice and anything else: not part of the reply.
     return true;
+}
+
+uint64_t QVStatusReplyReader::Timing::AllowanceMs(long long records) const
+{
+    const uint64_t millisecondsPerSecond = 1000;
+    return recordsPerSecond == 0
+               ? 0
+               : static_cast<uint64_t>(std::max(records, 0LL)) * millisecondsPerSecond / recordsPerSecond;
+}
+
+void QVStatusReplyReader::Start(Reply& reply, const std::function<void(long long)>& onStart)
+{
+    // Once: with the header's count when the header comes first, else with the most
+    // a header may count.
+    if (!reply.anything)
+        onStart(reply.announced);
+    reply.anything = true;
 }
 
 void QVStatusReplyReader::DropWaiting()

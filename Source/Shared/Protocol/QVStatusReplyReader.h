@@ -33,11 +33,25 @@ public:
     // How a reading ended.
     enum Ending
     {
-        ENDED,     // the end marker came
-        QUIET,     // nothing for the quiet spell
+        ENDED,     // the end marker came, or every record the header counts
+        QUIET,     // nothing for the quiet spell, or the reply's share of time ran out
         TIMED_OUT, // the deadline passed
         CANCELLED, // the client was aborted
         REFUSED,   // the reply broke a bound or cannot be read: Reply::problem says how
+    };
+
+    // How long a reading waits: quietMs for the reply to start; once it has, quietMs
+    // and a second for every recordsPerSecond records it may bring. onStart (when
+    // set) is called once, when the reply's first datagram comes, with the records
+    // it may bring (the header's count, or the most a header may count when
+    // something else came first), and may move the request's deadline.
+    struct Timing
+    {
+        uint64_t quietMs = 0;
+        uint64_t recordsPerSecond = 0;
+        std::function<void(long long)> onStart;
+
+        uint64_t AllowanceMs(long long records) const;
     };
 
     // One reply as it came.
@@ -54,6 +68,8 @@ public:
         std::string records;
         std::vector<size_t> recordEnds;
         std::unordered_set<long long> ids;
+        // The end marker came (ENDED may also mean every counted record came).
+        bool endSeen = false;
         std::vector<std::string> endArguments;
         std::string problem;
 
@@ -67,12 +83,11 @@ public:
     QVStatusReplyReader(QuorvisClientBase& client, int descriptor, const KNIPAddr& server);
     ~QVStatusReplyReader();
 
-    // Reads one reply: until its end marker, quietMs without a datagram, deadlineMs
-    // (millisecond clock), Abort, or a bound broken. onHeader is called with the
-    // count when the header comes, and may move the deadline. On a socket that
-    // asked before (fresh false), what comes before the header belongs to the
-    // earlier reply and is dropped.
-    Reply Read(bool fresh, uint64_t quietMs, uint64_t& deadlineMs, const std::function<void(long long)>& onHeader);
+    // Reads one reply: until its end marker or every record it counts, the waits of
+    // the timing, the request's deadlineMs (millisecond clock), Abort, or a bound
+    // broken. On a socket that asked before (fresh false), what comes before the
+    // header belongs to the earlier reply and is dropped.
+    Reply Read(bool fresh, const Timing& timing, uint64_t& deadlineMs);
     // Drops what waits on the socket (at most a full reply's worth).
     void DropWaiting();
     // Fills the status from a reply: the header, then each record. Empty when read;
@@ -82,7 +97,8 @@ public:
 private:
     // Takes one datagram of the reply; false when the reading ends with it.
     bool Take(Reply& reply, bool fresh, const unsigned char* bytes, size_t length,
-              const std::function<void(long long)>& onHeader);
+              const std::function<void(long long)>& onStart);
+    static void Start(Reply& reply, const std::function<void(long long)>& onStart);
 
     using Batch = QVReceiveBatch<kBatchSlots>;
     QuorvisClientBase& m_Client;

@@ -399,13 +399,6 @@ int QuorvisManagerClient::ReceiveBufferBytes()
     return bytes;
 }
 
-uint64_t QuorvisManagerClient::StatusDeadlineMs(uint64_t quietMs, long long count)
-{
-    const uint64_t records = static_cast<uint64_t>(std::max(count, 0LL));
-    const uint64_t allowance = records * kMillisecondsPerSecond / kStatusRecordsPerSecond;
-    return static_cast<uint64_t>(kStatusAttempts) * (quietMs + allowance);
-}
-
 Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSeconds)
 {
     QuorvisClientSocket* socket = GetClientSocket();
@@ -413,13 +406,16 @@ Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSecond
     QVStatusReplyReader reader(*this, socket->GetDatagramSocket().GetSocket().GetDescriptor(),
                                socket->GetServerAddress());
     const uint64_t quietMs = static_cast<uint64_t>(std::max(timeoutSeconds, 0)) * kMillisecondsPerSecond;
-    // Until the header: the quiet spell. From the first header on: every attempt's
-    // share, the quiet spell and the time its records take.
+    // Until the reply starts: the quiet spell. From its first datagram on: every
+    // attempt's share, the quiet spell and the time its records take.
     uint64_t deadline = DeadlineIn(quietMs);
     bool deadlineSet = false;
-    const auto onHeader = [&](long long count) {
+    QVStatusReplyReader::Timing timing;
+    timing.quietMs = quietMs;
+    timing.recordsPerSecond = kStatusRecordsPerSecond;
+    timing.onStart = [&](long long count) {
         if (!deadlineSet)
-            deadline = DeadlineIn(StatusDeadlineMs(quietMs, count));
+            deadline = DeadlineIn(static_cast<uint64_t>(kStatusAttempts) * (quietMs + timing.AllowanceMs(count)));
         deadlineSet = true;
     };
     QVStatusReplyReader::Reply best;
@@ -435,7 +431,7 @@ Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSecond
         if (SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText}, &notSent) <= 0)
             return attempts == 1 ? notSent : ProtocolError(PROTOCOL_NO_REPLY);
         const uint64_t began = GetMillisecondClock();
-        QVStatusReplyReader::Reply reply = reader.Read(attempts == 1, quietMs, deadline, onHeader);
+        QVStatusReplyReader::Reply reply = reader.Read(attempts == 1, timing, deadline);
         if (reply.ending == QVStatusReplyReader::CANCELLED)
             return Cancelled();
         if (reply.ending == QVStatusReplyReader::REFUSED)

@@ -105,11 +105,11 @@ public:
     // (the lines from firstLine on, each ended by a line feed but the last), empty
     // after a failure or when nothing came.
     Error ReceiveLog(int firstLine, std::vector<unsigned char>& payload);
-    // Reads the server's status. A wait for the next datagram lasts up to the
-    // time-out (a quiet spell ends the reply); the whole request ends within the
-    // time-out for the header, then kStatusAttempts times the time-out and the
-    // header's count at kStatusRecordsPerSecond. A reply with fewer client records
-    // than its header counts is asked for again (kStatusAttempts requests in all);
+    // Reads the server's status. The reply must start within the time-out; once it
+    // has, each request's reply may take the time-out and the header's count at
+    // kStatusRecordsPerSecond, and the whole request ends within kStatusAttempts
+    // times that. A reply with fewer client records than its header counts is
+    // asked for again (kStatusAttempts requests in all);
     // one that stays short is 301 whose detail begins "N of M client records
     // received" and leaves the status invalid with the fullest reply's records;
     // so is a reply the server ends early with a code of its own (its message says
@@ -185,10 +185,9 @@ private:
     Error ConnectStream(SimpleTCPSocket& stream, const KNIPAddr& server);
     Error ReadNumberVariable(int variable, int& number);
     // The status reply's reading: the receive buffer it asks for, the one it got,
-    // the time a reply of count records may take, and the attempts.
+    // and the attempts.
     void EnlargeReceiveBuffer();
     int ReceiveBufferBytes();
-    static uint64_t StatusDeadlineMs(uint64_t quietMs, long long count);
     Error ReadStatus(QVServerStatus& status, int timeoutSeconds);
     Error ReadListVariable(int variable, std::vector<std::wstring>& patterns);
     Error WriteListVariable(int variable, const std::vector<std::wstring>& patterns);

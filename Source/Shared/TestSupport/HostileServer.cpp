@@ -143,6 +143,12 @@ void HostileServer::EndlessCloseRecords()
         m_Server.Script(tag, [this](FakeQuorvisServer&, const Datagram& d) { OnCloseOrWarn(d); });
 }
 
+void HostileServer::OmitStatusHeader()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_OmitHeader = true;
+}
+
 void HostileServer::StatusCount(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -320,6 +326,7 @@ void HostileServer::OnStatus(const Datagram& d)
     std::vector<StatusClient> clients;
     std::string uptime, version, count;
     bool endless = false;
+    bool omitHeader = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         clients = m_Clients;
@@ -327,11 +334,13 @@ void HostileServer::OnStatus(const Datagram& d)
         version = m_Version;
         count = m_Count.empty() ? std::to_string(m_Clients.size()) : m_Count;
         endless = m_EndlessStatus;
+        omitHeader = m_OmitHeader;
     }
     // A new request ends the stream of the last one, as the real server replaces it.
     ++m_StatusStreams;
-    m_Server.SendTo(d.from, {QVTag::StatusHeader, uptime, "0", count, "", version, QVProtocol::kProtocolVersionText,
-                             std::to_string(SERVER_RUNNING)});
+    if (!omitHeader)
+        m_Server.SendTo(d.from, {QVTag::StatusHeader, uptime, "0", count, "", version, QVProtocol::kProtocolVersionText,
+                                 std::to_string(SERVER_RUNNING)});
     for (const StatusClient& client : clients)
         m_Server.SendTo(d.from, StatusRecord(client));
     if (!endless)

@@ -82,6 +82,8 @@ public:
     // Close and warn: records as fast as the socket takes them, never the
     // acknowledgement.
     void EndlessCloseRecords();
+    // The status reply without its header.
+    void OmitStatusHeader();
     // The status header's client count as this text ("2147483648").
     void StatusCount(const std::string& text);
     // Numbers at the ends of 32 bits: the uptime 2147483647, each record's last
@@ -151,6 +153,7 @@ private:
     std::string m_Version = "Quorvis 7.1 (hostile)";
     std::string m_Count;
     bool m_EndlessStatus = false;
+    bool m_OmitHeader = false;
     int m_TrickleMs = 0;
     uint32_t m_TrickleLength = 0;
     std::unique_ptr<RawTcpStream> m_Link;

@@ -64,17 +64,27 @@ TEST(ManagerHostileSlow, EndlessAndTricklingRepliesEndWithinTheirDeadlines)
     EXPECT_FALSE(std::ifstream(path).good());
 }
 
-// A header that counts a full server and records that never end: refused at the
-// server's limit, not read on and on.
-TEST(ManagerHostileSlow, EndlessRecordsStopAtTheServersLimit)
+// Records that never end: read up to the header's count, or without a header up to
+// what a server holds, and no further.
+TEST(ManagerHostileSlow, EndlessRecordsStopAtTheCountOrTheServersLimit)
 {
+    {
+        HostileServer server;
+        QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
+        server.StatusCount(std::to_string(QVProtocol::kMaxClients));
+        server.EndlessStatusRecords();
+        QVServerStatus status;
+        const Error read = manager.GetStatus(status, QVManagement::kReplySeconds);
+        EXPECT_FALSE(read.IsError()) << Detail(read);
+        EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(QVProtocol::kMaxClients));
+    }
     HostileServer server;
     QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
-    server.StatusCount(std::to_string(QVProtocol::kMaxClients));
+    server.OmitStatusHeader();
     server.EndlessStatusRecords();
     QVServerStatus status;
     const Error read = manager.GetStatus(status, QVManagement::kReplySeconds);
     EXPECT_EQ(read.GetCode(), PROTOCOL_NO_REPLY);
-    EXPECT_EQ(Detail(read), "The server sent more client records than the 100000 its header counts");
+    EXPECT_EQ(Detail(read), "The server sent more than 100000 client records, more than a server holds");
     EXPECT_EQ(status.m_Valid, 0);
 }

@@ -126,8 +126,6 @@ TEST(ManagerHostile, AStatusReplyThatBreaksItsBoundsIsRefusedWithTheReason)
         const char* reason;
     };
     const Case cases[] = {
-        {"records without end", [](HostileServer& h) { h.EndlessStatusRecords(); }, PROTOCOL_NO_REPLY,
-         "The server sent more client records than the 3 its header counts"},
         {"a count of 2^31", [](HostileServer& h) { h.StatusCount("2147483648"); }, PROTOCOL_NO_REPLY,
          "the client count \"2147483648\" is out of range (0 to 100000)"},
         {"more clients than a server holds", [](HostileServer& h) { h.StatusCount("100001"); }, PROTOCOL_NO_REPLY,
@@ -156,6 +154,20 @@ TEST(ManagerHostile, AStatusReplyThatBreaksItsBoundsIsRefusedWithTheReason)
         for (const QVStatusClientInfo& client : status.m_Clients)
             EXPECT_GE(client.m_LastResponse, -1);
     }
+}
+
+// A reply is read up to its header's count, never past it: records that never end
+// after the counted ones are not read on.
+TEST(ManagerHostile, AStatusReplyIsReadUpToItsCountNeverPast)
+{
+    Managed s;
+    s.server.EndlessStatusRecords();
+    QVServerStatus status;
+    const Error read = s.manager.GetStatus(status, kStatusSeconds);
+    EXPECT_FALSE(read.IsError()) << Detail(read);
+    EXPECT_EQ(status.m_Valid, 1);
+    ASSERT_EQ(status.m_Clients.size(), static_cast<size_t>(HostileServer::kDefaultClients));
+    EXPECT_EQ(status.m_Clients.back().m_Id, HostileServer::kDefaultClients);
 }
 
 TEST(ManagerHostile, ARefreshKeepsTheReasonOfAShortReplyForThePanel)

@@ -132,10 +132,14 @@ TEST(StatusReader, ClientRecords)
     EXPECT_EQ(full.m_ComputerName, Kel::String(L"NOID")); // names keep the placeholder
     EXPECT_EQ(full.m_UserName, Kel::String(L"Zo\u00eb"));
 
-    // The record after the acknowledgement is left for the next reader.
+    // The record after the acknowledgement is left for the next reader (the reply
+    // was whole with its counted records, so the acknowledgement may be left too).
     QVMessage late;
-    ASSERT_TRUE(s.manager.HasPendingMessage(kStatusSeconds));
-    ASSERT_TRUE(s.manager.GetNextMessage(late));
+    for (int look = 0; look < 2 && late.GetTag() != QVTag::StatusClientRecord; ++look)
+    {
+        ASSERT_TRUE(s.manager.HasPendingMessage(kStatusSeconds));
+        ASSERT_TRUE(s.manager.GetNextMessage(late));
+    }
     EXPECT_EQ(late.GetArguments(), (Strings{"9", "late"}));
 }
 

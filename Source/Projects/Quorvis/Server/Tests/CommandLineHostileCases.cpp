@@ -56,37 +56,64 @@ protected:
 } // namespace
 
 // With a server that never ends its replies, each option ends on its own deadline
-// and says why (a run the runner had to kill would end 137).
+// and says why (a run the runner had to kill would end 137); a status is read up to
+// its header's count, never past it.
 TEST_F(CommandLineHostileTest, RepliesThatNeverEndEndWithinTheirDeadlines)
 {
-    m_Server.EndlessStatusRecords();
-    m_Server.EndlessCloseRecords();
-    m_Server.TrickleLogFrame(4000);
-    const std::string server = m_Server.AddressText();
     struct Case
     {
+        const char* what;
+        std::function<void(HostileServer&)> misbehave;
         Strings arguments;
+        int exitCode;
         std::string out;
         std::string reason;
     };
     const Case cases[] = {
-        {{"-query", server},
+        {"status records past the count", [](HostileServer& h) { h.EndlessStatusRecords(); }, {"-query"}, 0, "", ""},
+        {"status records without a header",
+         [](HostileServer& h) {
+             h.OmitStatusHeader();
+             h.EndlessStatusRecords();
+         },
+         {"-query"},
+         kExitFailure,
          "Can't connect to Quorvis \n",
-         "The server sent more client records than the 3 its header counts"},
-        {{"-kick", "all", server}, "Can't connect to Quorvis \n", "No answer from " + server + " within 5 s"},
-        {{"-dumplog", TempPath("never.log"), server},
+         "The server sent more than 100000 client records, more than a server holds"},
+        {"close records without end",
+         [](HostileServer& h) { h.EndlessCloseRecords(); },
+         {"-kick", "all"},
+         kExitFailure,
+         "",
+         "No answer from "},
+        {"a trickling log",
+         [](HostileServer& h) { h.TrickleLogFrame(4000); },
+         {"-dumplog", TempPath("never.log")},
+         kExitFailure,
          "Unable to obtain log file\n",
          "The server's log did not come whole within 5 s and 1 s a MiB"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.arguments[0]);
-        const ProgramRun run = Run(c.arguments);
-        EXPECT_EQ(run.exitCode, kExitFailure);
-        EXPECT_EQ(run.out, c.out);
+        SCOPED_TRACE(c.what);
+        HostileServer hostile;
+        c.misbehave(hostile);
+        Strings arguments = c.arguments;
+        arguments.push_back(hostile.AddressText());
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (!c.out.empty())
+        {
+            EXPECT_EQ(run.out, c.out);
+        }
         EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
     }
     EXPECT_EQ(FilesNamed(std::getenv("TMPDIR"), "never.log"), 0);
+    // The status read up to its count: the three clients, each once.
+    HostileServer hostile;
+    hostile.EndlessStatusRecords();
+    const ProgramRun run = Run({"-query", hostile.AddressText()});
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), HostileServer::kDefaultClients + 1) << run.out;
 }
 
 // A reply refused is never printed as a value or taken for success.
