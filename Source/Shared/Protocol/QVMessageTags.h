@@ -98,6 +98,8 @@ inline constexpr char kDefaultHost[] = "127.0.0.1";
 inline constexpr long kMaxDatagramBytes = 4096;
 // An empty argument travels as this one-byte string.
 inline constexpr unsigned char kEmptyArgumentByte = 0x7F;
+// A server holds at most this many clients: no status reply counts more.
+inline constexpr int kMaxClients = 100000;
 // At most this many messages are put aside while a reply is awaited.
 inline constexpr unsigned kMaxQueuedMessages = 1024;
 

@@ -87,6 +87,10 @@ inline std::string VariableName(int index)
         return std::string();
     return kVariableNames[index];
 }
+// Why a value the server read out for the variable is not of the variable's type
+// or range (a port of 1 to 65535, a verbosity of 0 to 4, a time-out above 0, the
+// flag 0 or 1, access patterns); empty when it is, and for a name the table has not.
+std::string VariableValueProblem(QVServerVariable variable, const std::string& value);
 // "STOPPED", "CONFIGURING", "RUNNING"; the empty text for any other value.
 std::string ServerStateName(QVServerRunState state);
 // SERVER_STATE_NOT_FOUND when no state has the name.

@@ -9,10 +9,15 @@
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <memory>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace {
+constexpr uint64_t kMillisecondsPerSecond = 1000;
 // Bounds the datagrams read in one look, so a flood cannot hold a wait forever.
 constexpr unsigned kMaxReadsPerLook = QVProtocol::kMaxQueuedMessages;
 
@@ -121,26 +126,27 @@ int QuorvisClientBase::ReceiveMessage(QVMessage& message)
     QuorvisClientSocket* socket = m_Socket.GetObject();
     if (!socket)
         return 0;
-    try
+    unsigned char bytes[QVProtocol::kMaxDatagramBytes];
+    sockaddr_in from = {};
+    socklen_t size = sizeof(from);
+    // With MSG_TRUNC the datagram's whole length comes back, so that a longer one
+    // shows: it is refused, never read cut short.
+    const ssize_t length = ::recvfrom(socket->GetDatagramSocket().GetSocket().GetDescriptor(), bytes, sizeof(bytes),
+                                      MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &size);
+    if (length <= 0 || size < sizeof(from) || from.sin_family != AF_INET)
+        return 0;
+    const KNIPAddr source(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
+    message.SetSender(source);
+    if (source != socket->GetServerAddress())
+        return 0;
+    if (static_cast<size_t>(length) > sizeof(bytes))
     {
-        SimpleUDPSocket& udp = socket->GetDatagramSocket();
-        if (!udp.WaitForData(0))
-            return 0;
-        std::vector<unsigned char> bytes;
-        KNIPAddr source;
-        if (udp.ReceiveBytes(bytes, &source, 0) <= 0)
-            return 0;
-        message.SetSender(source);
-        if (source != socket->GetServerAddress())
-            return 0;
-        if (bytes.empty())
-            return 0;
-        return static_cast<int>(message.ReadDatagram(bytes.data(), bytes.size()));
-    }
-    catch (const KNException&)
-    {
+        m_RefusedTag.assign(reinterpret_cast<const char*>(bytes),
+                            strnlen(reinterpret_cast<const char*>(bytes), sizeof(bytes)));
+        m_RefusedLength = static_cast<size_t>(length);
         return 0;
     }
+    return static_cast<int>(message.ReadDatagram(bytes, static_cast<size_t>(length)));
 }
 
 bool QuorvisClientBase::GetNextMessage(QVMessage& message)
@@ -162,7 +168,7 @@ bool QuorvisClientBase::HasPendingMessage(int timeoutSeconds)
         return false;
     if (timeoutSeconds <= 0)
         return !IsAborted() && HasDatagramWaiting();
-    const uint64_t deadline = GetMillisecondClock() + static_cast<uint64_t>(timeoutSeconds) * 1000;
+    const uint64_t deadline = GetMillisecondClock() + static_cast<uint64_t>(timeoutSeconds) * kMillisecondsPerSecond;
     const int descriptor = m_Socket.GetObject()->GetDatagramSocket().GetSocket().GetDescriptor();
     return WaitReady(descriptor, POLLIN, deadline) == QVAbortSignal::WAIT_READY;
 }
@@ -172,30 +178,76 @@ bool QuorvisClientBase::WaitForReply(const std::string& replyTag, unsigned secon
 {
     if (seconds == 0)
         return false;
-    const uint64_t deadline = GetMillisecondClock() + static_cast<uint64_t>(seconds) * 1000;
+    std::vector<std::string> arguments;
+    std::string refusal;
+    if (AwaitReply(replyTag, GetMillisecondClock() + static_cast<uint64_t>(seconds) * kMillisecondsPerSecond, arguments,
+                   refusal) != REPLY_CAME)
+        return false;
+    if (replyArguments)
+        *replyArguments = std::move(arguments);
+    return true;
+}
+
+QuorvisClientBase::ReplyWait QuorvisClientBase::AwaitReply(const std::string& replyTag, uint64_t deadlineMs,
+                                                           std::vector<std::string>& arguments, std::string& refusal)
+{
+    m_RefusedTag.clear();
     for (;;)
     {
         if (IsAborted())
-            return false;
+            return REPLY_CANCELLED;
         // Every datagram waiting at this look is read; the others are queued.
         for (unsigned read = 0; read < kMaxReadsPerLook && HasDatagramWaiting(); ++read)
         {
             QVMessage message;
             if (ReceiveMessage(message) <= 0)
+            {
+                if (!m_RefusedTag.empty() && m_RefusedTag == replyTag)
+                {
+                    refusal = "The server's reply (" + replyTag + ") was " + std::to_string(m_RefusedLength) +
+                              " bytes long; a datagram carries at most " +
+                              std::to_string(QVProtocol::kMaxDatagramBytes) + " bytes";
+                    return REPLY_REFUSED;
+                }
                 continue;
+            }
             if (message.GetTag() == replyTag)
             {
-                if (replyArguments)
-                    *replyArguments = message.GetArguments();
-                return true;
+                arguments = message.GetArguments();
+                return REPLY_CAME;
             }
             m_Queue.PushBack(message);
         }
         QuorvisClientSocket* socket = m_Socket.GetObject();
-        if (!socket || WaitReady(socket->GetDatagramSocket().GetSocket().GetDescriptor(), POLLIN, deadline) !=
-                           QVAbortSignal::WAIT_READY)
-            return false;
+        if (!socket)
+            return REPLY_TIMED_OUT;
+        switch (WaitReady(socket->GetDatagramSocket().GetSocket().GetDescriptor(), POLLIN, deadlineMs))
+        {
+            case QVAbortSignal::WAIT_READY: break;
+            case QVAbortSignal::WAIT_TIMED_OUT: return REPLY_TIMED_OUT;
+            case QVAbortSignal::WAIT_ABORTED: return REPLY_CANCELLED;
+        }
     }
+}
+
+Error QuorvisClientBase::RenewSocket()
+{
+    QuorvisClientSocket* old = m_Socket.GetObject();
+    if (!old)
+        return TryConnect();
+    try
+    {
+        std::unique_ptr<QuorvisClientSocket> fresh(new QuorvisClientSocket(old->GetServerAddress()));
+        // Its port is taken while the old one is still held, so the two differ.
+        fresh->BindLocalPort();
+        old->GetDatagramSocket().GetSocket().Close();
+        m_Socket.ResetObject(fresh.release());
+    }
+    catch (const KNException& e)
+    {
+        return ProtocolFailure(PROTOCOL_NOT_CONNECTED, e.GetSystemText());
+    }
+    return kNoError;
 }
 
 Error QuorvisClientBase::SendRequest(const std::string& tag, const std::vector<std::string>& arguments,

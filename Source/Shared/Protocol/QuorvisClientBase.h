@@ -13,6 +13,8 @@
 #include "Utils/NonCopyable.h"
 #include "Utils/TDeleterHelper.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,8 @@ public:
     int SendMessage(const std::string& tag, const std::vector<std::string>& arguments, Error* failure = nullptr);
     // Reads at most one datagram without waiting; only the server's address and
     // port are listened to. Returns the bytes taken when message now holds a
-    // message from the server, else 0.
+    // message from the server, else 0. A datagram longer than the protocol's
+    // limit is refused whole, never read cut short.
     int ReceiveMessage(QVMessage& message);
     // The oldest queued message, else one read from the socket.
     bool GetNextMessage(QVMessage& message);
@@ -54,6 +57,21 @@ public:
     // datagram as it comes; every other message read meanwhile is queued. 0
     // seconds reads nothing. False without the reply, and at once when aborted.
     bool WaitForReply(const std::string& replyTag, unsigned seconds, std::vector<std::string>* replyArguments);
+    // How a reply wait ended.
+    enum ReplyWait
+    {
+        REPLY_CAME,      // arguments hold the reply's
+        REPLY_REFUSED,   // a reply with the tag came too long to read; refusal says so
+        REPLY_TIMED_OUT, // nothing with the tag by the deadline
+        REPLY_CANCELLED, // Abort was called
+    };
+    // WaitForReply until a deadline of the millisecond clock (GetMillisecondClock).
+    ReplyWait AwaitReply(const std::string& replyTag, uint64_t deadlineMs, std::vector<std::string>& arguments,
+                         std::string& refusal);
+    // A new socket on a new local port in place of the one there is (the queue
+    // stays), so that replies to earlier requests, late or repeated, go to the old
+    // port and are never read. Fails as TryConnect does.
+    Error RenewSocket();
     // Sends and waits for the reply. Stale replies of that tag are dropped first.
     // Error(18, 302) when not connected, (18, 309) when not sent, (18, 326)
     // without a reply.
@@ -102,4 +120,8 @@ private:
     TDeleterHelper<QuorvisClientSocket> m_Socket;
     QVMessageQueue m_Queue;
     QVAbortSignal m_Abort;
+    // The tag and whole length of the last datagram from the server refused as too
+    // long; the tag is empty when none was since the last reply wait began.
+    std::string m_RefusedTag;
+    size_t m_RefusedLength = 0;
 };

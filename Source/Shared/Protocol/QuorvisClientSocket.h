@@ -18,6 +18,8 @@ public:
     // Resolves the server (a dotted quad directly, else a name look-up) and makes
     // an unbound datagram socket. A failed look-up or socket raises KNException.
     explicit QuorvisClientSocket(const QVServerAddress& server);
+    // The same for a server already resolved.
+    explicit QuorvisClientSocket(const KNIPAddr& server);
     // The stream socket goes first, then the datagram socket.
     ~QuorvisClientSocket();
 
@@ -28,6 +30,9 @@ public:
     // Makes the (unconnected) stream socket when there is none.
     void EnsureStreamSocket();
     void DeleteStreamSocket();
+    // Takes a local port now, one no other socket holds, rather than at the first
+    // send. KNException "bind" when the system has none.
+    void BindLocalPort();
 
 private:
     KNIPAddr m_ServerAddress;

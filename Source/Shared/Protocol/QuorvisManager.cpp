@@ -1,6 +1,7 @@
 #include "Protocol/QuorvisManager.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "Utils/ProtocolErrorCodes.h"
 
 QuorvisManager::QuorvisManager() : m_Flags{false, false, false, false}
 {
@@ -45,20 +46,31 @@ void QuorvisManager::Abort()
         client->Abort();
 }
 
-void QuorvisManager::Refresh(int timeoutSeconds)
+Error QuorvisManager::Refresh(int timeoutSeconds)
 {
     QVServerStatus status;
+    Error result(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
     bool local = false;
     {
         boost::mutex::scoped_lock clientLock(m_ClientMutex);
         QuorvisManagerClient* client = m_Client.GetObject();
-        if (client && client->Connect())
-            client->GetStatus(status, timeoutSeconds); // the snapshot's valid flag carries the outcome
+        if (client)
+            result = client->TryConnect();
+        if (client && !result.IsError())
+            result = client->GetStatus(status, timeoutSeconds);
         local = m_Address.GetHost() == QVProtocol::kDefaultHost;
     }
     boost::mutex::scoped_lock lock(m_Mutex);
     m_Flags[kLocalFlag] = local;
     m_Status = status;
+    m_RefreshResult = result;
+    return result;
+}
+
+Error QuorvisManager::GetRefreshResult() const
+{
+    boost::mutex::scoped_lock lock(m_Mutex);
+    return m_RefreshResult;
 }
 
 void QuorvisManager::GetStatus(QVServerStatus& out) const

@@ -50,8 +50,12 @@ public:
     void Abort();
 
     // Reads the server's status and publishes it; a failed read publishes an
-    // invalid snapshot (also without a client).
-    void Refresh(int timeoutSeconds);
+    // invalid snapshot (also without a client), with the records of a reply that
+    // came short. Returns the read's result, which GetRefreshResult keeps: for a
+    // short reply 301 whose detail begins "N of M client records received".
+    Error Refresh(int timeoutSeconds);
+    // The result of the last Refresh (no error before the first).
+    Error GetRefreshResult() const;
     void GetStatus(QVServerStatus& out) const;
     void GetStatusAndFlags(QVStatusAndFlags& out) const;
     // The snapshot's uptime alone, without copying its client records.
@@ -69,7 +73,8 @@ private:
     TDeleterHelper<QuorvisManagerClient> m_Client;
     bool m_Flags[QVStatusAndFlags::kFlagCount];
     QVServerStatus m_Status;
-    // Guards the flags and the snapshot: held only for a copy.
+    Error m_RefreshResult;
+    // Guards the flags, the snapshot and its result: held only for a copy.
     mutable boost::mutex m_Mutex;
     // Held by Connect, Disconnect and the exchange of Refresh, so the client is
     // never replaced under a refresh.

@@ -1,14 +1,13 @@
 #include "Protocol/QuorvisManagerClient.h"
 
-#include "Protocol/QVServerVariables.h"
-
-#include "Gui/GuiServices/DiskFile.h"
+#include "Platform/PlatformFileSystem.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
+#include "Protocol/QVServerVariables.h"
+#include "Protocol/QVStatusReplyReader.h"
 #include "Protocol/QuorvisClientSocket.h"
 #include "Protocol/SerialiseMessage.h"
-#include "Utils/AnsiString.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleTCPSocket.h"
 #include "Utils/PlatformStrings.h"
@@ -20,14 +19,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <memory>
 #include <poll.h>
 #include <sys/socket.h>
 
 namespace {
+
+constexpr uint64_t kMillisecondsPerSecond = 1000;
 
 Error ProtocolError(int32_t code)
 {
@@ -39,43 +40,30 @@ Error ProtocolFailure(int32_t code, const std::string& detail)
     return Error(kProtocolErrorCategory, code, Kel::String(), FromUTF8(detail));
 }
 
+uint64_t DeadlineIn(uint64_t milliseconds)
+{
+    return GetMillisecondClock() + milliseconds;
+}
+
 // The result an acknowledgement stands for: its code (0 is success), then the
-// server's message and detail, which a success may carry too.
+// server's message and detail, which a success may carry too. A code that is no
+// number, or none an error can hold, is no result at all: 301 with why.
 Error ResultOfReply(const std::vector<std::string>& reply)
 {
-    const int32_t code = reply.empty() ? 0 : ProtocolInt(reply[0]);
-    Error result = code == 0 ? kNoError : ProtocolError(code);
+    long long code = 0;
+    if (!reply.empty())
+    {
+        const std::string problem = ReadStrictNumber(reply[0], INT32_MIN, INT32_MAX, "The result code", code);
+        if (!problem.empty())
+            return ProtocolFailure(PROTOCOL_NO_REPLY, problem);
+    }
+    Error result = code == 0 ? kNoError : ProtocolError(static_cast<int32_t>(code));
     if (reply.size() > 1)
         result.SetMessage(FromUTF8(reply[1]));
     if (reply.size() > 2)
         result.SetDetail(FromUTF8(reply[2]));
     return result;
 }
-
-// A variable value made only of decimal digits (the empty value reads 0); -1
-// for anything else.
-int DigitsValue(const std::string& value)
-{
-    if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return -1;
-    return ProtocolInt(value);
-}
-
-constexpr int kMillisecondsPerSecond = 1000;
-
-// Whether a datagram is an end marker: only one that starts with its tag is
-// decoded to tell.
-bool IsEndMarker(const unsigned char* bytes, size_t length)
-{
-    const size_t tagLength = sizeof(QVTag::Acknowledgement) - 1;
-    if (length < tagLength || std::memcmp(bytes, QVTag::Acknowledgement, tagLength) != 0)
-        return false;
-    QVMessage message;
-    return message.ReadDatagram(bytes, length) > 0 && message.GetTag() == QVTag::Acknowledgement;
-}
-
-// Bounds the datagrams read while draining, so a flood cannot hold a request.
-constexpr unsigned kMaxDrainReads = QVProtocol::kMaxQueuedMessages;
 
 // FormatTimeSpan.
 constexpr int kSecondsPerDay = 86400;
@@ -110,85 +98,75 @@ bool QuorvisManagerClient::Disconnect()
     return QuorvisClientBase::Disconnect();
 }
 
-void QuorvisManagerClient::DrainStaleReplies(const std::vector<std::string>& tags)
+Error QuorvisManagerClient::BeginRequest(const std::vector<std::string>& replyTags)
 {
-    for (const std::string& tag : tags)
+    if (IsAborted())
+        return Cancelled();
+    for (const std::string& tag : replyTags)
         GetMessageQueue().RemoveTag(tag);
-    QuorvisClientSocket* socket = GetClientSocket();
-    if (!socket)
-        return;
-    try
-    {
-        for (unsigned read = 0; read < kMaxDrainReads && socket->GetDatagramSocket().WaitForData(0); ++read)
-        {
-            QVMessage message;
-            if (ReceiveMessage(message) <= 0)
-                continue;
-            if (std::find(tags.begin(), tags.end(), message.GetTag()) == tags.end())
-                GetMessageQueue().PushBack(message);
-        }
-    }
-    catch (const KNException&)
-    {
-        // Nothing more to drain.
-    }
+    return RenewSocket();
 }
 
-// Where a socket fails, its exception's text becomes the error's detail, for the
-// control panel to show.
+Error QuorvisManagerClient::AwaitAnswer(const std::string& replyTag, uint64_t deadlineMs, int seconds,
+                                        int32_t noAnswerCode, std::vector<std::string>& reply)
+{
+    std::string refusal;
+    switch (AwaitReply(replyTag, deadlineMs, reply, refusal))
+    {
+        case REPLY_CAME: return kNoError;
+        case REPLY_REFUSED: return ProtocolFailure(PROTOCOL_NO_REPLY, refusal);
+        case REPLY_CANCELLED: return Cancelled();
+        case REPLY_TIMED_OUT: break;
+    }
+    return NoAnswer(noAnswerCode, seconds);
+}
+
+Error QuorvisManagerClient::Exchange(const char* tag, const std::vector<std::string>& arguments,
+                                     const std::string& replyTag, int seconds, int32_t noAnswerCode,
+                                     std::vector<std::string>& reply)
+{
+    Error result = BeginRequest({replyTag});
+    if (result.IsError())
+        return result;
+    const uint64_t deadline = DeadlineIn(static_cast<uint64_t>(std::max(seconds, 0)) * kMillisecondsPerSecond);
+    if (SendMessage(tag, arguments, &result) <= 0)
+        return result;
+    return AwaitAnswer(replyTag, deadline, seconds, noAnswerCode, reply);
+}
+
 Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& arguments)
 {
     ScopedLock lock(m_ClientMutex);
-    if (IsAborted())
-        return Cancelled();
-    Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    try
-    {
-        DrainStaleReplies({QVTag::Acknowledgement});
-        Error notSent;
-        if (SendMessage(QVTag::SetVariableRequest, arguments, &notSent) <= 0)
-            return notSent;
-        result = NoAnswer(PROTOCOL_NO_REPLY, QVManagement::kReplySeconds);
-        std::vector<std::string> reply;
-        if (WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &reply) && !reply.empty())
-            result = ResultOfReply(reply);
-        else if (IsAborted())
-            result = Cancelled();
-    }
-    catch (const KNException& e)
-    {
-        result.SetDetail(FromUTF8(e.GetSystemText()));
-    }
-    return result;
+    std::vector<std::string> reply;
+    const Error answered = Exchange(QVTag::SetVariableRequest, arguments, QVTag::Acknowledgement,
+                                    QVManagement::kReplySeconds, PROTOCOL_NO_REPLY, reply);
+    if (answered.IsError())
+        return answered;
+    if (reply.empty())
+        return ProtocolFailure(PROTOCOL_NO_REPLY, "The server's acknowledgement carries no result code");
+    return ResultOfReply(reply);
 }
 
 Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& arguments, std::string& value)
 {
     ScopedLock lock(m_ClientMutex);
-    if (IsAborted())
-        return Cancelled();
-    Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    try
-    {
-        DrainStaleReplies({QVTag::VariableValue});
-        Error notSent;
-        if (SendMessage(QVTag::GetVariableRequest, arguments, &notSent) <= 0)
-            return notSent;
-        std::vector<std::string> reply;
-        if (!WaitForReply(QVTag::VariableValue, QVManagement::kReplySeconds, &reply))
-            return IsAborted() ? Cancelled() : NoAnswer(PROTOCOL_NO_REPLY, QVManagement::kReplySeconds);
-        result = ProtocolError(PROTOCOL_NO_REPLY);
-        if (reply.size() >= 2 && ProtocolInt(reply[0]) == 1)
-        {
-            value = reply[1];
-            result = kNoError;
-        }
-    }
-    catch (const KNException& e)
-    {
-        result.SetDetail(FromUTF8(e.GetSystemText()));
-    }
-    return result;
+    std::vector<std::string> reply;
+    const Error answered = Exchange(QVTag::GetVariableRequest, arguments, QVTag::VariableValue,
+                                    QVManagement::kReplySeconds, PROTOCOL_NO_REPLY, reply);
+    if (answered.IsError())
+        return answered;
+    long long found = 0;
+    const std::string problem =
+        ReadStrictNumber(reply.empty() ? std::string() : reply[0], 0, 1, "The server's answer", found);
+    if (!problem.empty())
+        return ProtocolFailure(PROTOCOL_NO_REPLY, problem);
+    const std::string name = arguments.empty() ? std::string() : arguments[0];
+    if (found == 0)
+        return ProtocolFailure(PROTOCOL_NO_REPLY, "The server has no readable variable " + name);
+    if (reply.size() < 2)
+        return ProtocolFailure(PROTOCOL_NO_REPLY, "The server's answer carries no value of " + name);
+    value = reply[1];
+    return kNoError;
 }
 
 Error QuorvisManagerClient::SendCommand(const char* tag)
@@ -196,19 +174,10 @@ Error QuorvisManagerClient::SendCommand(const char* tag)
     ScopedLock lock(m_ClientMutex);
     if (IsAborted())
         return Cancelled();
-    Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    try
-    {
-        Error notSent;
-        if (SendMessage(tag, {}, &notSent) > 0)
-            return kNoError;
-        result = notSent;
-    }
-    catch (const KNException& e)
-    {
-        result.SetDetail(FromUTF8(e.GetSystemText()));
-    }
-    return result;
+    Error notSent;
+    if (SendMessage(tag, {}, &notSent) > 0)
+        return kNoError;
+    return notSent;
 }
 
 Error QuorvisManagerClient::StartServer()
@@ -234,30 +203,14 @@ Error QuorvisManagerClient::QuitServer()
 Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments)
 {
     ScopedLock lock(m_ClientMutex);
-    if (IsAborted())
-        return Cancelled();
-    Error result = TryConnect();
-    if (result.IsError())
-        return result;
-    DrainStaleReplies({QVTag::Acknowledgement, QVTag::StatusClientRecord});
-    // A refused request (too long for a datagram, or the socket failed) has no reply to wait for.
-    Error notSent;
-    if (SendMessage(tag, arguments, &notSent) <= 0)
-        return notSent;
-    result = NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
-    if (!HasPendingMessage(QVManagement::kReplySeconds))
-        return IsAborted() ? Cancelled() : result;
-    QVMessage message;
-    while (GetNextMessage(message))
-    {
-        if (!result.IsError())
-            break; // one look past the acknowledgement; what it found is dropped
-        if (message.GetTag() == QVTag::Acknowledgement)
-            result = kNoError;
-        // Records of the clients named and anything else are dropped.
-        HasPendingMessage(QVManagement::kAfterAcknowledgementSeconds);
-    }
-    return result.IsError() && IsAborted() ? Cancelled() : result;
+    // The records of the clients named come before the acknowledgement; they are
+    // put aside while it is awaited and dropped with it: the request's one wait is
+    // for its end, however many records come.
+    std::vector<std::string> reply;
+    const Error result =
+        Exchange(tag, arguments, QVTag::Acknowledgement, QVManagement::kReplySeconds, PROTOCOL_NOT_SENT, reply);
+    GetMessageQueue().RemoveTag(QVTag::StatusClientRecord);
+    return result;
 }
 
 Error QuorvisManagerClient::CloseClients(const std::vector<std::string>& selectors)
@@ -278,30 +231,17 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
                                                     int seconds, std::vector<std::string>* extra)
 {
     ScopedLock lock(m_ClientMutex);
-    if (IsAborted())
-        return Cancelled();
-    Error result = ProtocolError(PROTOCOL_NOT_SENT);
-    try
+    std::vector<std::string> reply;
+    const Error answered = Exchange(tag, arguments, QVTag::Acknowledgement, seconds, PROTOCOL_NOT_SENT, reply);
+    if (answered.IsError())
+        return answered;
+    if (reply.empty())
+        return kNoError;
+    const Error result = ResultOfReply(reply);
+    if (extra)
     {
-        DrainStaleReplies({QVTag::Acknowledgement});
-        std::vector<std::string> reply;
-        Error notSent;
-        if (SendMessage(tag, arguments, &notSent) <= 0)
-            return notSent;
-        if (!WaitForReply(QVTag::Acknowledgement, seconds > 0 ? static_cast<unsigned>(seconds) : 0, &reply))
-            return IsAborted() ? Cancelled() : NoAnswer(PROTOCOL_NOT_SENT, seconds);
-        if (reply.empty())
-            return kNoError;
-        result = ResultOfReply(reply);
-        if (extra)
-        {
-            const size_t skipped = std::min<size_t>(reply.size(), 3);
-            extra->assign(reply.begin() + static_cast<std::ptrdiff_t>(skipped), reply.end());
-        }
-    }
-    catch (const KNException& e)
-    {
-        result.SetDetail(FromUTF8(e.GetSystemText()));
+        const size_t skipped = std::min<size_t>(reply.size(), 3);
+        extra->assign(reply.begin() + static_cast<std::ptrdiff_t>(skipped), reply.end());
     }
     return result;
 }
@@ -310,12 +250,15 @@ Error QuorvisManagerClient::DownloadLog(const std::wstring& filePath, int firstL
 {
     std::vector<unsigned char> payload;
     const Error result = ReceiveLog(firstLine, payload);
-    if (result.IsError() || payload.empty())
+    if (result.IsError())
         return result;
-    const AnsiString text(reinterpret_cast<const char*>(payload.data()), static_cast<ptrdiff_t>(payload.size()));
-    // A log that could not be written is not downloaded.
-    return DiskFile::ResolvePath(Kel::String(filePath)).WriteLines(text) ? kNoError
-                                                                         : ProtocolError(PROTOCOL_FILE_NOT_WRITTEN);
+    // The bytes as they came, into a file beside the path that takes its place
+    // only once written whole: a failure leaves the file that was there.
+    std::string reason;
+    const std::string path = ToUTF8(Kel::String(filePath));
+    if (!Platform::WriteFileReplacing(path, {{payload.data(), payload.size()}}, reason))
+        return ProtocolFailure(PROTOCOL_FILE_NOT_WRITTEN, reason);
+    return kNoError;
 }
 
 Error QuorvisManagerClient::ConnectStream(SimpleTCPSocket& stream, const KNIPAddr& server)
@@ -332,9 +275,9 @@ Error QuorvisManagerClient::ConnectStream(SimpleTCPSocket& stream, const KNIPAdd
         failure = errno;
         if (failure == EINPROGRESS)
         {
-            const uint64_t deadline = GetMillisecondClock() +
-                                      static_cast<uint64_t>(QVProtocol::kStreamConnectSeconds) * kMillisecondsPerSecond;
-            const QVAbortSignal::Wait wait = WaitReady(socket.GetDescriptor(), POLLOUT, deadline);
+            const QVAbortSignal::Wait wait = WaitReady(
+                socket.GetDescriptor(), POLLOUT,
+                DeadlineIn(static_cast<uint64_t>(QVProtocol::kStreamConnectSeconds) * kMillisecondsPerSecond));
             if (wait == QVAbortSignal::WAIT_ABORTED)
                 return Cancelled();
             socklen_t size = sizeof(failure);
@@ -356,10 +299,14 @@ Error QuorvisManagerClient::ConnectStream(SimpleTCPSocket& stream, const KNIPAdd
 Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>& payload)
 {
     ScopedLock lock(m_ClientMutex);
-    if (IsAborted())
-        return Cancelled();
     payload.clear();
-    Error result = TryConnect();
+    std::vector<std::string> reply;
+    Error result = Exchange(QVTag::OpenStreamLinkRequest, {}, QVTag::Acknowledgement, QVManagement::kReplySeconds,
+                            PROTOCOL_NOT_SENT, reply);
+    if (result.IsError())
+        return result;
+    // A server that will not open the link says why in the acknowledgement.
+    result = ResultOfReply(reply);
     if (result.IsError())
         return result;
     result = ProtocolError(PROTOCOL_NOT_SENT);
@@ -367,16 +314,6 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
     bool asked = false;
     try
     {
-        DrainStaleReplies({QVTag::Acknowledgement});
-        Error notSent;
-        if (SendMessage(QVTag::OpenStreamLinkRequest, {}, &notSent) <= 0)
-            return notSent;
-        std::vector<std::string> opened;
-        if (!WaitForReply(QVTag::Acknowledgement, QVManagement::kReplySeconds, &opened))
-            return IsAborted() ? Cancelled() : NoAnswer(PROTOCOL_NOT_SENT, QVManagement::kReplySeconds);
-        // A server that cannot send its log says why here, and opens no link.
-        if (ResultOfReply(opened).IsError())
-            return ResultOfReply(opened);
         KNIPAddr server(GetServerHost().c_str(), GetServerPort());
         EnsureStreamSocket();
         QuorvisClientSocket* socket = GetClientSocket();
@@ -391,22 +328,30 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
             result = ProtocolError(PROTOCOL_NOT_SENT);
             asked =
                 SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)}) > 0;
+            // One limit for the whole frame: a server that trickles it cannot stretch it.
             if (stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameLimit, &GetStreamWaiter()) >= 0)
                 result = kNoError;
             else if (IsAborted())
                 result = Cancelled();
+            else
+                result = ProtocolFailure(PROTOCOL_NOT_SENT, "The server's log did not come whole within " +
+                                                                std::to_string(QVManagement::kLogFrameSeconds) +
+                                                                " s and 1 s a MiB");
         }
     }
     catch (const KNException& e)
     {
         // A failed link is closed too, so the next download starts afresh.
         payload.clear();
-        result.SetDetail(FromUTF8(e.GetSystemText()));
+        result = ProtocolFailure(PROTOCOL_NOT_SENT, e.GetSystemText());
     }
     // A server that has no log to send says why before it closes the link.
     std::vector<std::string> refusal;
     if (asked && result.IsError() && !IsAborted() &&
-        WaitForReply(QVTag::Acknowledgement, QVManagement::kRefusalSeconds, &refusal) &&
+        !AwaitAnswer(QVTag::Acknowledgement,
+                     DeadlineIn(static_cast<uint64_t>(QVManagement::kRefusalSeconds) * kMillisecondsPerSecond),
+                     QVManagement::kRefusalSeconds, PROTOCOL_NOT_SENT, refusal)
+             .IsError() &&
         ResultOfReply(refusal).IsError())
         result = ResultOfReply(refusal);
     if (stream)
@@ -415,16 +360,7 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
         // The server keeps a link that sent nothing (no lines from firstLine on) or
         // failed, and refuses every later one until told to drop it.
         if (result.IsError())
-        {
-            try
-            {
-                SendMessage(QVTag::CloseStreamLinkRequest, {});
-            }
-            catch (const KNException&)
-            {
-                // Not sent: the download's own failure is what the caller hears.
-            }
-        }
+            SendMessage(QVTag::CloseStreamLinkRequest, {});
     }
     return result;
 }
@@ -432,45 +368,12 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
 Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds)
 {
     ScopedLock lock(m_ClientMutex);
-    if (IsAborted())
-        return Cancelled();
-    Error result = kNoError;
     status.Clear();
-    if (Connect())
-    {
-        EnlargeReceiveBuffer();
-        DrainStaleReplies({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
-        if (SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText}) > 0)
-            result = ReadStatusReply(status, timeoutSeconds);
-    }
-    // A reply with fewer records than its header counts lost some on the way (or
-    // its end never came): an error, never a list that is silently short.
-    if (status.m_Valid && !result.IsError() && static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount)
-    {
-        result =
-            Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
-                  PreferenceText::FromUtf8(
-                      std::to_string(status.m_Clients.size()) + " of " + std::to_string(status.m_ClientCount) +
-                      " client records received (receive buffer " + std::to_string(ReceiveBufferBytes()) + " bytes)"));
-    }
-    if (IsAborted())
-    {
-        status.m_Valid = 0;
-        return Cancelled();
-    }
+    Error result = BeginRequest({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
+    if (!result.IsError())
+        result = ReadStatus(status, timeoutSeconds);
     if (result.IsError())
         status.m_Valid = 0;
-    if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0)
-    {
-        result = ProtocolError(PROTOCOL_VERSION_MISMATCH);
-        status.m_Valid = 0;
-    }
-    if (status.m_State == SERVER_STOPPED)
-    {
-        // A stopped server reads as unreachable, like one that did not answer.
-        result = ProtocolError(PROTOCOL_NOT_CONNECTED);
-        status.m_Valid = 0;
-    }
     return result;
 }
 
@@ -496,84 +399,85 @@ int QuorvisManagerClient::ReceiveBufferBytes()
     return bytes;
 }
 
-Error QuorvisManagerClient::ReadStatusReply(QVServerStatus& status, int timeoutSeconds)
+Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSeconds)
 {
     QuorvisClientSocket* socket = GetClientSocket();
-    const int descriptor = socket->GetDatagramSocket().GetSocket().GetDescriptor();
-    const KNIPAddr server = socket->GetServerAddress();
-    // First the datagrams are only copied out, several of the server's bursts a
-    // call, until the end marker: the socket's buffer is emptied as fast as the
-    // reply comes, however long decoding takes. Then they are decoded.
-    auto batch = std::make_unique<StatusBatch>();
-    std::string bytes;
-    std::vector<size_t> ends;
-    size_t endMarker = std::string::npos;
-    Error failure = kNoError;
-    while (endMarker == std::string::npos)
+    EnlargeReceiveBuffer();
+    QVStatusReplyReader reader(*this, socket->GetDatagramSocket().GetSocket().GetDescriptor(),
+                               socket->GetServerAddress());
+    const uint64_t quietMs = static_cast<uint64_t>(std::max(timeoutSeconds, 0)) * kMillisecondsPerSecond;
+    // Until the reply starts: the quiet spell. From its first datagram on: every
+    // attempt's share, the quiet spell and the time its records take.
+    uint64_t deadline = DeadlineIn(quietMs);
+    bool deadlineSet = false;
+    QVStatusReplyReader::Timing timing;
+    timing.quietMs = quietMs;
+    timing.recordsPerSecond = kStatusRecordsPerSecond;
+    timing.onStart = [&](long long count) {
+        if (!deadlineSet)
+            deadline = DeadlineIn(static_cast<uint64_t>(kStatusAttempts) * (quietMs + timing.AllowanceMs(count)));
+        deadlineSet = true;
+    };
+    QVStatusReplyReader::Reply best;
+    int attempts = 0;
+    for (;;)
     {
-        const int count = batch->Read(descriptor);
-        if (count < 0)
-        {
-            failure = Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
-                            PreferenceText::FromUtf8(std::strerror(errno)));
+        ++attempts;
+        // What the last reply left on the socket is dropped; the server itself drops
+        // the rest of a reply to this socket when it is asked again.
+        if (attempts > 1)
+            reader.DropWaiting();
+        Error notSent;
+        if (SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText}, &notSent) <= 0)
+            return attempts == 1 ? notSent : ProtocolError(PROTOCOL_NO_REPLY);
+        const uint64_t began = GetMillisecondClock();
+        QVStatusReplyReader::Reply reply = reader.Read(attempts == 1, timing, deadline);
+        if (reply.ending == QVStatusReplyReader::CANCELLED)
+            return Cancelled();
+        if (reply.ending == QVStatusReplyReader::REFUSED)
+            return ProtocolFailure(PROTOCOL_NO_REPLY, reply.problem);
+        const bool better = attempts == 1 || (reply.hasHeader && (!best.hasHeader || reply.Count() > best.Count()));
+        if (better)
+            best = std::move(reply);
+        // Asked again only for a reply that came short of its own: not for one the
+        // server ended with a reason (another manager's request took its place, and
+        // asking again would push out another's), nor when nothing came at all.
+        const bool serverEnded =
+            best.ending == QVStatusReplyReader::ENDED && ResultOfReply(best.endArguments).IsError();
+        const uint64_t now = GetMillisecondClock();
+        const bool shortOfItself = best.hasHeader ? !best.IsComplete() : best.Count() > 0;
+        if (!shortOfItself || serverEnded || attempts >= kStatusAttempts || now + (now - began) > deadline)
             break;
-        }
-        if (count == 0)
-        {
-            // Each wait for the next datagram lasts up to the time-out; when it
-            // runs out, the count check says what is missing.
-            const uint64_t quietEnd =
-                GetMillisecondClock() + static_cast<uint64_t>(std::max(timeoutSeconds, 0)) * kMillisecondsPerSecond;
-            const QVAbortSignal::Wait wait = WaitReady(descriptor, POLLIN, quietEnd);
-            if (wait == QVAbortSignal::WAIT_ABORTED)
-                failure = Cancelled();
-            if (wait != QVAbortSignal::WAIT_READY)
-                break;
-            continue;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            KNIPAddr sender;
-            if (batch->IsTooLong(i) || !batch->GetSender(i, sender) || sender != server)
-                continue;
-            bytes.append(reinterpret_cast<const char*>(batch->GetBytes(i)), batch->GetLength(i));
-            ends.push_back(bytes.size());
-            if (endMarker == std::string::npos && IsEndMarker(batch->GetBytes(i), batch->GetLength(i)))
-                endMarker = ends.size() - 1;
-        }
     }
-
-    Error result = failure;
-    QVMessage message;
-    for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++])
+    if (!best.anything)
+        return NoAnswer(PROTOCOL_NOT_CONNECTED, timeoutSeconds);
+    const std::string problem = QVStatusReplyReader::Decode(best, status);
+    if (!problem.empty())
+        return ProtocolFailure(PROTOCOL_NO_REPLY, problem);
+    Error result = kNoError;
+    if (best.ending == QVStatusReplyReader::ENDED)
     {
-        if (message.ReadDatagram(reinterpret_cast<const unsigned char*>(bytes.data()) + start, ends[k] - start) <= 0)
-            continue;
-        message.SetSender(server);
-        // What came after the end belongs to the next reader.
-        if (endMarker != std::string::npos && k > endMarker)
-        {
-            GetMessageQueue().PushBack(message);
-            continue;
-        }
-        const std::string& tag = message.GetTag();
-        if (tag == QVTag::StatusHeader)
-        {
-            status.ReadHeader(message.GetArguments());
-            status.m_Valid = 1;
-        }
-        else if (tag == QVTag::StatusClientRecord)
-        {
-            status.m_Clients.emplace_back();
-            status.m_Clients.back().ReadRecord(message.GetArguments());
-        }
         // A reply the server ended early (a newer request took its place) says why.
-        else if (k == endMarker)
-        {
-            result = ResultOfReply(message.GetArguments());
-        }
-        // A ClosingNotice and anything else: ignored.
+        result = ResultOfReply(best.endArguments);
     }
+    // A reply with fewer records than its header counts lost some on the way (or
+    // its end never came): an error, never a list that is silently short.
+    if (!result.IsError() && best.hasHeader && !best.IsComplete())
+        result = ProtocolFailure(PROTOCOL_NO_REPLY,
+                                 std::to_string(status.m_Clients.size()) + " of " +
+                                     std::to_string(status.m_ClientCount) + " client records received (" +
+                                     std::to_string(attempts) + (attempts == 1 ? " request" : " requests") +
+                                     "; receive buffer " + std::to_string(ReceiveBufferBytes()) + " bytes)");
+    if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0)
+        result = ProtocolFailure(PROTOCOL_VERSION_MISMATCH, "The server speaks protocol " +
+                                                                std::to_string(status.m_Protocol) + ", not " +
+                                                                QVProtocol::kProtocolVersionText);
+    // A stopped server reads as unreachable, like one that did not answer.
+    if (status.m_State == SERVER_STOPPED)
+        result = ProtocolFailure(PROTOCOL_NOT_CONNECTED,
+                                 best.hasHeader ? "The server is stopped" : "The server's status reply has no header");
+    if (!result.IsError())
+        status.m_Valid = 1;
     return result;
 }
 
@@ -591,7 +495,15 @@ Error QuorvisManagerClient::SetVariableValues(const std::string& name, const std
 
 Error QuorvisManagerClient::GetVariable(const std::string& name, std::string& value)
 {
-    return SendGetVariable({name}, value);
+    std::string read;
+    const Error result = SendGetVariable({name}, read);
+    if (result.IsError())
+        return result;
+    const std::string problem = VariableValueProblem(VariableIndexFromName(name), read);
+    if (!problem.empty())
+        return ProtocolFailure(PROTOCOL_NO_REPLY, problem);
+    value = read;
+    return kNoError;
 }
 
 bool QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest,
@@ -663,9 +575,18 @@ Error QuorvisManagerClient::WriteVerbosity(int verbosity)
 
 bool QuorvisManagerClient::GetIdentifyReconnectingClients()
 {
-    std::string value;
-    return !GetVariable(VariableName(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS), value).IsError() &&
-           ProtocolNumber(value) != 0;
+    bool on = false;
+    ReadIdentifyReconnectingClients(on);
+    return on;
+}
+
+Error QuorvisManagerClient::ReadIdentifyReconnectingClients(bool& on)
+{
+    int flag = 0;
+    const Error result = ReadNumberVariable(VARIABLE_IDENTIFY_RECONNECTING_CLIENTS, flag);
+    if (!result.IsError())
+        on = flag != 0;
+    return result;
 }
 
 Error QuorvisManagerClient::ReadListVariable(int variable, std::vector<std::wstring>& patterns)
@@ -713,27 +634,50 @@ Error QuorvisManagerClient::WriteAccessList(bool manager, bool blocked, const st
     return WriteListVariable(AccessListVariable(manager, blocked), patterns);
 }
 
-int QuorvisManagerClient::GetNumberVariable(const std::string& name)
+Error QuorvisManagerClient::ReadNumberVariable(int variable, int& number)
 {
     std::string value;
-    if (GetVariable(name, value).IsError())
-        return -1;
-    return DigitsValue(value);
+    const Error result = GetVariable(VariableName(variable), value);
+    // Checked by GetVariable: digits within the variable's range, which fits an int.
+    if (!result.IsError())
+        number = ProtocolInt(value);
+    return result;
+}
+
+Error QuorvisManagerClient::ReadPort(int& port)
+{
+    return ReadNumberVariable(VARIABLE_PORT, port);
+}
+
+Error QuorvisManagerClient::ReadTimeout(int& seconds)
+{
+    return ReadNumberVariable(VARIABLE_TIMEOUT, seconds);
+}
+
+Error QuorvisManagerClient::ReadVerbosity(int& verbosity)
+{
+    return ReadNumberVariable(VARIABLE_VERBOSITY, verbosity);
 }
 
 int QuorvisManagerClient::GetPort()
 {
-    return GetNumberVariable(VariableName(VARIABLE_PORT));
+    int port = -1;
+    ReadPort(port);
+    return port;
 }
 
 int QuorvisManagerClient::GetTimeout()
 {
-    return GetNumberVariable(VariableName(VARIABLE_TIMEOUT));
+    int seconds = -1;
+    ReadTimeout(seconds);
+    return seconds;
 }
 
 int QuorvisManagerClient::GetVerbosity()
 {
-    return GetNumberVariable(VariableName(VARIABLE_VERBOSITY));
+    int verbosity = -1;
+    ReadVerbosity(verbosity);
+    return verbosity;
 }
 
 Error QuorvisManagerClient::LogStatus()

@@ -5,15 +5,21 @@
 // and warning clients, writing into its log, downloading the log over the
 // stream link and reading its status. Requests are strictly sequential: each
 // holds the client mutex from before sending until its last reply is read.
+//
+// Trusting nothing a server sends: each request has one deadline for its whole
+// exchange (named below), however the server trickles its answer; each asks
+// from a socket of its own, so that no reply to an earlier request, late or
+// repeated, is taken for its own; numbers are read strictly and values checked
+// against their variable's type; what breaks a bound is refused with the reason.
 
 #include "Protocol/QVMessageTags.h"
-#include "Protocol/QVReceiveBatch.h"
 #include "Protocol/QuorvisClientBase.h"
 #include "Utils/Error.h"
 #include "Utils/KelString.h"
 #include "Utils/Network/FrameFormat.h"
 #include "Utils/TryMutex.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,16 +28,19 @@ class SimpleTCPSocket;
 class KNIPAddr;
 
 namespace QVManagement {
-// Waits of the management requests.
+// The deadline of a request answered by one datagram (a variable, a log request,
+// the open stream link), and of close and warn, whose records come before their
+// acknowledgement: a server on the network answers within it.
 inline constexpr int kReplySeconds = 5;
+// The log's frame: its header within kLogFrameSeconds of the request, then one
+// second more for every MiB it announces (the server's own frame bound), so that a
+// server that trickles bytes cannot stretch it. With the open stream link's
+// acknowledgement (kReplySeconds), the connection (QVProtocol::kStreamConnectSeconds)
+// and the look for why (kRefusalSeconds), a download ends within 21 s and 1 s a MiB.
 inline constexpr int kLogFrameSeconds = 5;
-// The log's whole frame: its header within kLogFrameSeconds, then one more second for
-// every MiB it announces, so that a server that trickles bytes cannot stretch it.
 inline constexpr FrameTimeLimit kLogFrameLimit = {kLogFrameSeconds, 1024 * 1024};
 // A failed log download looks this long for the server's word on why.
 inline constexpr int kRefusalSeconds = 1;
-// After a close or warn acknowledgement, one more look of this length.
-inline constexpr int kAfterAcknowledgementSeconds = 1;
 // The text a warning without one of its own carries.
 inline constexpr char kDefaultWarning[] =
     "Warning, this Marovant network is shutting down now. Please save immediately";
@@ -46,8 +55,11 @@ public:
     // The receive buffer asked for while a status reply comes: a record per client
     // in bursts from the server.
     static constexpr int kStatusReceiveBufferBytes = QVProtocol::kStatusReceiveBufferBytes;
-    // A status reply is read this many datagrams at a time: four of the server's bursts.
-    static constexpr int kStatusBatchSlots = 4 * QVProtocol::kStatusRecordsPerBurst;
+    // A status reply that came short (datagrams lost while this machine was too
+    // busy to read them) is asked for again, at most this many requests in all.
+    static constexpr int kStatusAttempts = 3;
+    // The slowest a server's records are waited for: 100,000 take 5 s.
+    static constexpr uint64_t kStatusRecordsPerSecond = 20000;
 
     explicit QuorvisManagerClient(const QVServerAddress& server);
     ~QuorvisManagerClient() override;
@@ -56,47 +68,62 @@ public:
     bool Disconnect() override;
 
     // Requests. Results are category-18 errors: 309 not sent (or, for the
-    // acknowledged requests, no acknowledgement), 302 no socket, 301 no usable
-    // reply to a variable request, else the code the server answered with its
-    // message and detail. The client's own failures say why in their detail: the
-    // host not found or the socket's words (302), the request's length and the
-    // datagram's limit, or the socket's words (309), the server and the wait when
-    // no answer came.
+    // acknowledged requests, no acknowledgement, or cancelled by Abort), 302 no
+    // socket or no running server, 301 no usable reply (none to a variable
+    // request, or one refused: the detail says why), else the code the server
+    // answered with its message and detail. The client's own failures say why in
+    // their detail: the host not found or the socket's words (302), the request's
+    // length and the datagram's limit, or the socket's words (309), the server
+    // and the wait when no answer came.
     Error SendSetVariable(const std::vector<std::string>& arguments);
-    // On success value holds the variable's value; otherwise it is untouched.
+    // On success value holds the variable's value as the server sent it;
+    // otherwise it is untouched.
     Error SendGetVariable(const std::vector<std::string>& arguments, std::string& value);
     Error StartServer();
     Error StopServer();
     Error RestartServer();
     Error QuitServer();
     // Selectors: client ids in decimal, "a.b.c.d" or "a.b.c.d:port"; none names
-    // every client.
+    // every client. Within kReplySeconds, however many records come before the
+    // acknowledgement.
     Error CloseClients(const std::vector<std::string>& selectors);
     // An empty message sends the standard warning.
     Error WarnClients(const std::string& message, const std::vector<std::string>& selectors);
     // extra, when given, receives the acknowledgement's arguments after its code,
-    // message and detail.
+    // message and detail. A code that is no number within 32 bits is 301.
     Error SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments, int seconds,
                                   std::vector<std::string>* extra = nullptr);
     // Downloads the server's log from firstLine (counting from 1) on into the
-    // file. An empty log succeeds and writes no file; 327 when the file cannot be
-    // written; the server's own code, message and detail when it says why it
-    // sent nothing (it has no log file). After a failure the server is told to drop the link, which it keeps
-    // otherwise (and refuses every later download).
+    // file, byte for byte as sent (an empty log makes an empty file). The file is
+    // written beside the path and takes its place only once whole: 327 with the
+    // system's words when it cannot be, the file that was there left as it was.
+    // The server's own code, message and detail when it says why it sent nothing
+    // (it has no log file). After a failure the server is told to drop the link,
+    // which it keeps otherwise (and refuses every later download).
     Error DownloadLog(const std::wstring& filePath, int firstLine);
     // The same download into memory: payload receives the server's bytes as sent
     // (the lines from firstLine on, each ended by a line feed but the last), empty
     // after a failure or when nothing came.
     Error ReceiveLog(int firstLine, std::vector<unsigned char>& payload);
-    // Reads the server's status; each wait for the next reply lasts up to the
-    // time-out. A reply with fewer client records than its header counts is 301
-    // (the detail says how many came) and leaves the status invalid; so is a
-    // reply the server ends early with a code of its own (its message says why).
+    // Reads the server's status. The reply must start within the time-out; once it
+    // has, each request's reply may take the time-out and the header's count at
+    // kStatusRecordsPerSecond, and the whole request ends within kStatusAttempts
+    // times that. A reply with fewer client records than its header counts is
+    // asked for again (kStatusAttempts requests in all);
+    // one that stays short is 301 whose detail begins "N of M client records
+    // received" and leaves the status invalid with the fullest reply's records;
+    // so is a reply the server ends early with a code of its own (its message says
+    // why). A reply that breaks a bound (more records than counted or than a server
+    // holds, a datagram or a reply too long, a field out of its range) is 301 with
+    // the reason. The status's ranges are those QVServerStatus names.
     Error GetStatus(QVServerStatus& status, int timeoutSeconds);
 
     // Wrappers: one request each, no lock of their own.
     Error SetVariable(const std::string& name, const std::string& value);
     Error SetVariableValues(const std::string& name, const std::vector<std::string>& values);
+    // The value is checked against the variable's type and range
+    // (VariableValueProblem): one that is not is 301 with the reason, and value is
+    // left untouched.
     Error GetVariable(const std::string& name, std::string& value);
     // The two digests are MD5Hex texts of the passwords as typed; the password
     // itself never travels.
@@ -107,6 +134,8 @@ public:
     bool SetPort(int port);
     bool SetTimeout(int seconds);
     bool SetVerbosity(int verbosity);
+    // False also when the value could not be read: ReadIdentifyReconnectingClients
+    // tells the two apart.
     bool GetIdentifyReconnectingClients();
     // Appends the patterns the list does not hold yet; a failed request changes
     // nothing.
@@ -122,10 +151,17 @@ public:
     Error WritePort(int port);
     Error WriteTimeout(int seconds);
     Error WriteVerbosity(int verbosity);
-    // -1 when the request fails or the value is not all decimal digits.
+    // -1 when the request fails or the value is not of its variable's type.
     int GetPort();
     int GetTimeout();
     int GetVerbosity();
+    // The reporting forms of the four getters: on success the value, checked as
+    // GetVariable checks it; otherwise the reason, and the value untouched, so that
+    // a caller shows "unknown" rather than a default.
+    Error ReadPort(int& port);
+    Error ReadTimeout(int& seconds);
+    Error ReadVerbosity(int& verbosity);
+    Error ReadIdentifyReconnectingClients(bool& on);
     Error LogStatus();
     // Reopens the log empty, then writes the status into it.
     Error ClearLog();
@@ -133,20 +169,26 @@ public:
     Error LogComment(const std::string& text);
 
 private:
+    // Every request begins alike: nothing once aborted, then a socket of its own
+    // and none of the reply tags' messages put aside by earlier requests.
+    Error BeginRequest(const std::vector<std::string>& replyTags);
+    // The wait for the reply by the deadline: no error when it came; refused
+    // (301), cancelled, or no answer within the seconds (noAnswerCode) otherwise.
+    Error AwaitAnswer(const std::string& replyTag, uint64_t deadlineMs, int seconds, int32_t noAnswerCode,
+                      std::vector<std::string>& reply);
+    // Begins, sends and awaits the reply within the seconds.
+    Error Exchange(const char* tag, const std::vector<std::string>& arguments, const std::string& replyTag, int seconds,
+                   int32_t noAnswerCode, std::vector<std::string>& reply);
     Error SendCommand(const char* tag);
+    Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments);
     // Connects the log's stream link within the stream's connect time; Abort ends the wait.
     Error ConnectStream(SimpleTCPSocket& stream, const KNIPAddr& server);
-    Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments);
-    // Drops every reply of the tags already queued or waiting on the socket, so
-    // a late reply to an earlier request is never taken for this one's.
-    void DrainStaleReplies(const std::vector<std::string>& tags);
-    int GetNumberVariable(const std::string& name);
+    Error ReadNumberVariable(int variable, int& number);
     // The status reply's reading: the receive buffer it asks for, the one it got,
-    // and the batches read until the reply's end (or a wait that runs out).
-    using StatusBatch = QVReceiveBatch<kStatusBatchSlots>;
+    // and the attempts.
     void EnlargeReceiveBuffer();
     int ReceiveBufferBytes();
-    Error ReadStatusReply(QVServerStatus& status, int timeoutSeconds);
+    Error ReadStatus(QVServerStatus& status, int timeoutSeconds);
     Error ReadListVariable(int variable, std::vector<std::wstring>& patterns);
     Error WriteListVariable(int variable, const std::vector<std::wstring>& patterns);
 

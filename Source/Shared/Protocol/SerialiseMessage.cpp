@@ -3,6 +3,7 @@
 #include "Protocol/QVMessageTags.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,3 +118,18 @@ int ProtocolInt(const std::string& text)
 {
     return static_cast<int>(ProtocolNumber(text));
 }
+
+std::string ReadStrictNumber(const std::string& text, long long low, long long high, const std::string& what,
+                             long long& value)
+{
+    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return what + " \"" + text + "\" is no number";
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || number < low || number > high)
+        return what + " \"" + text + "\" is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    value = number;
+    return std::string();
+}
+

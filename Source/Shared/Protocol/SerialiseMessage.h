@@ -39,6 +39,13 @@ long ReadDatagramMessage(const unsigned char* bytes, size_t length, std::string&
 long long ProtocolNumber(const std::string& text);
 // The same, narrowed to 32 bits.
 int ProtocolInt(const std::string& text);
+// A number from a peer read strictly, as the protocol writes numbers ("%d"): an
+// optional "-" and decimal digits, nothing else, within [low, high]. Empty when the
+// text is such a number (value then holds it, else it is untouched); otherwise why
+// not, naming the field as what: the client count "2147483648" is out of range
+// (0 to 100000), the code "OK?" is no number.
+std::string ReadStrictNumber(const std::string& text, long long low, long long high, const std::string& what,
+                             long long& value);
 
 namespace QVProtocol {
 // A flag as the protocol writes it: "1" for true, "0" for false. Inline: the test

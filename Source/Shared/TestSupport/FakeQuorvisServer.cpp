@@ -206,8 +206,21 @@ void FakeQuorvisServer::Unscript(const std::string& tag)
     m_Scripts.erase(tag);
 }
 
+void FakeQuorvisServer::SetSendFilter(SendFilter filter)
+{
+    std::lock_guard<std::mutex> lock(m_FilterMutex);
+    m_SendFilter = std::move(filter);
+}
+
 bool FakeQuorvisServer::SendTo(const UdpEndpoint& to, const std::vector<std::string>& message)
 {
+    SendFilter filter;
+    {
+        std::lock_guard<std::mutex> lock(m_FilterMutex);
+        filter = m_SendFilter;
+    }
+    if (filter && filter(to, message))
+        return true;
     return m_Peer.Send(message, to);
 }
 

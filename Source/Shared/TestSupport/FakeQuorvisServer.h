@@ -88,7 +88,12 @@ public:
     void Silence(const std::string& tag);
     void Unscript(const std::string& tag);
 
-    // Sending from the server's socket.
+    // Sending from the server's socket. SendTo passes each message through the
+    // send filter first, when one is set: a filter that returns true took the
+    // message (to send it itself, later, changed, or never). SendBytesTo is never
+    // filtered. The filter runs on the sending thread.
+    using SendFilter = std::function<bool(const UdpEndpoint& to, const std::vector<std::string>& message)>;
+    void SetSendFilter(SendFilter filter);
     bool SendTo(const UdpEndpoint& to, const std::vector<std::string>& message);
     // The tag, then the arguments (as the protocol's record writers give them).
     bool SendTo(const UdpEndpoint& to, const std::string& tag, const std::vector<std::string>& arguments);
@@ -146,6 +151,8 @@ private:
     int m_PollIntervalMs = 0;
     int m_TimeoutMs = 0;
     std::map<std::string, Handler> m_Scripts;
+    mutable std::mutex m_FilterMutex;
+    SendFilter m_SendFilter;
     std::vector<Datagram> m_Received;
     std::vector<FakeClientEntry> m_Clients;
     int m_NextClientId = 1;

@@ -14,6 +14,7 @@
 
 #include "Projects/Quorvis/Server/QVAddressIndex.h"
 #include "Projects/Quorvis/Server/QVClientInfo.h"
+#include "Protocol/QVMessageTags.h"
 
 #include <cstdint>
 #include <map>
@@ -35,7 +36,7 @@ class QVClientList
 public:
     static constexpr int kFirstId = 1;
     // Far more copies than any network has; a sender cannot grow the list past it.
-    static constexpr int kMaxEntries = 100000;
+    static constexpr int kMaxEntries = QVProtocol::kMaxClients;
     // One IPv4 address holds at most this many entries: more copies than one
     // computer (or one address translator for a room) runs, and so few of the
     // list's that a crowd from a few addresses cannot fill it.

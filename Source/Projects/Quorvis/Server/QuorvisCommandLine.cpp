@@ -13,6 +13,7 @@
 #include "Protocol/QuorvisSettings.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/DebugSettings.h"
+#include "Utils/EscapedText.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/StdStringFunctions.h"
@@ -28,7 +29,10 @@ const int kExitFailure = 1;
 const int kVerbose = 2;
 const int kMoreVerbose = 3;
 const int kMostVerbose = 4;
-// A status printout waits this long for the server's answers.
+// A status printout waits this long for each of the server's answers, and its
+// whole request at most this long for the header, then three times this and a
+// second for every 20,000 clients the header counts (QuorvisManagerClient::GetStatus):
+// 35 s for a full server's 100,000.
 const int kStatusWaitSeconds = 5;
 const unsigned kDiscoveryWaitSeconds = 5;
 const int kFirstLogLine = 1;
@@ -181,10 +185,12 @@ std::string WithReason(const std::string& sentence, const Error& error)
     for (const CodeMeaning& row : kCodeMeanings)
         if (row.code == error.GetCode())
             text += std::string(" (") + row.meaning + ")";
-    const std::string message = ToUTF8(error.GetMessage());
+    // The server's own words (and the values quoted in a reason) are shown as the
+    // log shows them: nothing in them can drive the terminal.
+    const std::string message = EscapeControlCharacters(ToUTF8(error.GetMessage()));
     if (!message.empty())
         text += ": " + message;
-    const std::string detail = ToUTF8(error.GetDetail());
+    const std::string detail = EscapeControlCharacters(ToUTF8(error.GetDetail()));
     if (!detail.empty())
         text += "\n" + detail;
     return text;
@@ -358,16 +364,19 @@ bool QuorvisCommandLine::PrintServerStatus(const std::string& serverText)
         return false;
     }
     // The version text ends with a line break of its own: the line is not cut by it.
+    // The server's texts are written as the log writes them.
     std::string version = status.m_VersionText;
     while (!version.empty() && (version.back() == '\n' || version.back() == '\r'))
         version.pop_back();
-    std::string text = "Quorvis version " + version + " state: " + ServerStateName(status.m_State) +
+    std::string text = "Quorvis version " + EscapeControlCharacters(version) +
+                       " state: " + ServerStateName(status.m_State) +
                        " copies: " + std::to_string(status.m_ClientCount) + ", up " + TimeSpan(status.m_Uptime) + "\n";
     for (const QVStatusClientInfo& client : status.m_Clients)
     {
-        text += std::to_string(client.m_Id) + " " + client.m_Address + " up " + TimeSpan(client.m_ConnectedSeconds);
+        text += std::to_string(client.m_Id) + " " + EscapeControlCharacters(client.m_Address) + " up " +
+                TimeSpan(client.m_ConnectedSeconds);
         if (!client.m_UniqueId.empty())
-            text += " UID: " + client.m_UniqueId;
+            text += " UID: " + EscapeControlCharacters(client.m_UniqueId);
         text +=
             " poll time: " + std::to_string(client.m_NextPoll) + " (" + std::to_string(client.m_LastResponse) + ")\n";
     }
@@ -528,9 +537,10 @@ void QuorvisCommandLine::DumpLog(const std::string& option)
     });
     Print(done ? "Written log file : " + file + "\n" : std::string("Unable to obtain log file\n"));
     if (!done)
-        Fail(WithReason(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN ? "Cannot write the log to " + file
-                        : error.GetCode() == PROTOCOL_NOT_SENT       ? NoAnswer(server)
-                                                                     : "The server at " + server + " sent no log",
+        Fail(WithReason(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN
+                            ? "Cannot write the log to " + EscapeControlCharacters(file)
+                        : error.GetCode() == PROTOCOL_NOT_SENT ? NoAnswer(server)
+                                                               : "The server at " + server + " sent no log",
                         error));
 }
 
@@ -575,7 +585,8 @@ void QuorvisCommandLine::GetVariable(const std::string& option)
                           error = manager.GetVariable(name, value);
                           return !error.IsError();
                       });
-    Print(done ? "Got variable " + name + " = " + value + "\n" : std::string("Error getting variable"));
+    Print(done ? "Got variable " + name + " = " + EscapeControlCharacters(value) + "\n"
+               : std::string("Error getting variable"));
     if (!done)
         m_Outcome.exitCode = kExitFailure;
     if (!reason.empty() || (checked && !done))

@@ -126,12 +126,20 @@ TEST(ManagerClient, AcknowledgementCodesMessagesAndExtraValues)
     EXPECT_EQ(e.GetMessage(), Kel::String(L"note"));
     EXPECT_TRUE(extra.empty());
 
-    // A first argument that is no number reads 0: success.
-    answer({QVTag::Acknowledgement, "yes"});
-    extra = {"old"};
-    EXPECT_FALSE(s.manager.SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, 5, &extra).IsError());
-    EXPECT_TRUE(extra.empty());
-    EXPECT_FALSE(s.manager.SetVariable("PORT", "1").IsError());
+    // A code that is no number, or none an error holds, is no success: 301 with why.
+    for (const char* code : {"yes", "OK?", "4294967296", "", " 0"})
+    {
+        SCOPED_TRACE(code);
+        answer({QVTag::Acknowledgement, code});
+        for (const Error& refused : {s.manager.SendAcknowledgedRequest(QVTag::LogMarkRequest, {}, 5, &extra),
+                                     s.manager.SetVariable("PORT", "1")})
+        {
+            EXPECT_EQ(refused.GetCode(), PROTOCOL_NO_REPLY);
+            EXPECT_EQ(PreferenceText::ToUtf8(refused.GetDetail())
+                          .rfind(std::string("The result code \"") + code + "\" is ", 0),
+                      0u);
+        }
+    }
 
     // Without arguments: success for the log requests, 301 for a variable.
     answer({QVTag::Acknowledgement});
@@ -180,7 +188,9 @@ TEST(ManagerClient, GettersReadValues)
         std::string value;
         int expected;
     };
-    for (const Case& c : std::vector<Case>{{"8000", 8000}, {"", 0}, {"-5", -1}, {"12a", -1}, {" 7", -1}})
+    // What is not a port reads as unknown, never as a number.
+    for (const Case& c :
+         std::vector<Case>{{"8000", 8000}, {"", -1}, {"-5", -1}, {"12a", -1}, {" 7", -1}, {"0", -1}, {"70000", -1}})
     {
         SCOPED_TRACE(c.value);
         s.management.SetVariable("PORT", c.value);
@@ -198,17 +208,17 @@ TEST(ManagerClient, GettersReadValues)
     std::vector<std::wstring> patterns{L"127.0.0.1"};
     s.manager.GetClientAccessList(false, patterns);
     EXPECT_EQ(patterns, (std::vector<std::wstring>{L"127.0.0.1", L"10.0.0.*"}));
-    s.management.SetVariable("BLOCKED_MANAGERS", "10.1.\xe9.*");
+    s.management.SetVariable("BLOCKED_MANAGERS", "10.1.2.*");
     patterns.clear();
     s.manager.GetManagerAccessList(true, patterns);
-    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"10.1.\u00e9.*"}));
+    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"10.1.2.*"}));
 
     // A failed read changes nothing.
     s.server.Script(QVTag::GetVariableRequest, [](FakeQuorvisServer& f, const Datagram& d) {
         f.SendTo(d.from, {QVTag::VariableValue, "0", "ignored"});
     });
     s.manager.GetClientAccessList(true, patterns);
-    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"10.1.\u00e9.*"}));
+    EXPECT_EQ(patterns, (std::vector<std::wstring>{L"10.1.2.*"}));
     EXPECT_EQ(s.manager.GetPort(), -1);
 }
 
@@ -257,17 +267,18 @@ TEST(ManagerClient, LogOperationsAndDownload)
 
     const std::string path = HomePath("server.log");
     EXPECT_FALSE(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 2).IsError());
-    EXPECT_EQ(ReadFile(path), "second\n" + rule + "\n" + rule + "\na comment\n");
+    // Byte for byte as the server sent it: no line end added.
+    EXPECT_EQ(ReadFile(path), "second\n" + rule + "\n" + rule + "\na comment");
     Datagram d;
     ASSERT_TRUE(s.server.WaitForMessage(QVTag::SendLogRequest, &d, kWaitMs));
     EXPECT_EQ(d.Args(), (Strings{QVProtocol::kProtocolVersionText, "2"}));
     EXPECT_FALSE(s.management.HasStreamLink());
 
-    // An empty log succeeds and writes no file.
-    const std::string empty = HomePath("empty.log");
+    // An empty log makes an empty file, in place of the one there was.
     s.management.ForceLogPayload("");
-    EXPECT_FALSE(s.manager.DownloadLog(std::wstring(empty.begin(), empty.end()), 1).IsError());
-    EXPECT_FALSE(FileExists(empty));
+    EXPECT_FALSE(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 1).IsError());
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(ReadFile(path), "");
 
     EXPECT_FALSE(s.manager.ClearLog().IsError());
     EXPECT_EQ(s.management.LogLines().size(), 3u); // reopened, then the status
@@ -359,8 +370,36 @@ TEST(ManagerClient, AStatusReplyShortOfItsCountIsAnError)
     const Error result = s.manager.GetStatus(status, kStatusSeconds);
     EXPECT_EQ(result.GetCode(), PROTOCOL_NO_REPLY);
     // The detail says what came, and what the system gave the reply to arrive in.
-    EXPECT_EQ(PreferenceText::ToUtf8(result.GetDetail()).rfind("2 of 3 client records received (receive buffer ", 0),
+    EXPECT_EQ(PreferenceText::ToUtf8(result.GetDetail())
+                  .rfind("2 of 3 client records received (3 requests; receive buffer ", 0),
               0u);
     EXPECT_EQ(status.m_Valid, 0);
     EXPECT_EQ(status.m_Clients.size(), 2u);
+    // A reply short of its own count is asked for again, a bounded number of times.
+    EXPECT_EQ(s.server.CountReceived(QVTag::StatusRequest), static_cast<size_t>(QuorvisManagerClient::kStatusAttempts));
+}
+
+// A reply that lost records is asked for again; the complete one is taken.
+TEST(ManagerClient, AShortStatusReplyIsAskedForAgain)
+{
+    ManagedServer s;
+    int requests = 0;
+    s.server.Script(QVTag::StatusRequest, [&requests](FakeQuorvisServer& server, const Datagram& d) {
+        ++requests;
+        server.SendTo(d.from,
+                      {QVTag::StatusHeader, "5", "0", "3", "", "version", QVProtocol::kProtocolVersionText, "2"});
+        // The first reply loses its second record on the way.
+        for (const char* id : {"1", "2", "3"})
+            if (requests > 1 || std::string(id) != "2")
+                server.SendTo(d.from, {QVTag::StatusClientRecord, id, "NOID", "127.0.0.9(9)", "1", "2", "3", "NOID",
+                                       "0", "NOID", "NOID"});
+        server.SendTo(d.from, {QVTag::Acknowledgement});
+    });
+    QVServerStatus status;
+    const Error result = s.manager.GetStatus(status, kStatusSeconds);
+    EXPECT_FALSE(result.IsError()) << PreferenceText::ToUtf8(result.GetDetail());
+    EXPECT_EQ(status.m_Valid, 1);
+    ASSERT_EQ(status.m_Clients.size(), 3u);
+    EXPECT_EQ(status.m_Clients[1].m_Id, 2);
+    EXPECT_EQ(s.server.CountReceived(QVTag::StatusRequest), 2u);
 }

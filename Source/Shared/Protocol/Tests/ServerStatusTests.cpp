@@ -36,6 +36,12 @@ Strings Header(const std::string& protocol, const std::string& state, const std:
     return {QVTag::StatusHeader, "120", "0", records, "", "Quorvis 1.0", protocol, state};
 }
 
+// A record with the ten fields a server writes.
+Strings Record(const std::string& id)
+{
+    return {QVTag::StatusClientRecord, id, "NOID", "127.0.0.1(4000)", "0", "-1", "-1", "NOID", "0", "NOID", "NOID"};
+}
+
 const Strings kAck{QVTag::Acknowledgement};
 } // namespace
 
@@ -62,7 +68,7 @@ TEST(StatusReader, HeaderChecks)
         // A reply the server ends early says why, and is not a short list.
         {"ended early",
          {Header(QVProtocol::kProtocolVersionText, "2", "3"),
-          {QVTag::StatusClientRecord, "1"},
+          Record("1"),
           {QVTag::Acknowledgement, "301", "cut short"}},
          PROTOCOL_NO_REPLY,
          SERVER_RUNNING},
@@ -102,7 +108,7 @@ TEST(StatusReader, ClientRecords)
 {
     ManagedServer s;
     AnswerStatus(s.server, {Header(QVProtocol::kProtocolVersionText, "2", "2"),
-                            {QVTag::StatusClientRecord, "7", "NOID", "127.0.0.1(4000)"},
+                            Record("7"),
                             {QVTag::StatusClientRecord, "8", "uid-8", "127.0.0.1(4001)", "30", "45", "-1", "NOID", "1",
                              "NOID", "Zo\xc3\xab", "ignored"},
                             kAck,
@@ -115,8 +121,7 @@ TEST(StatusReader, ClientRecords)
     EXPECT_EQ(few.m_UniqueId, "");
     EXPECT_EQ(few.m_Address, "127.0.0.1(4000)");
     EXPECT_EQ(few.m_ConnectedSeconds, 0);
-    EXPECT_EQ(few.m_NextPoll, 0);
-    EXPECT_EQ(few.m_ComputerName, Kel::String());
+    EXPECT_EQ(few.m_NextPoll, -1);
     EXPECT_FALSE(few.m_Teacher);
     const QVStatusClientInfo& full = status.m_Clients[1];
     EXPECT_EQ(full.m_UniqueId, "uid-8");
@@ -128,10 +133,14 @@ TEST(StatusReader, ClientRecords)
     EXPECT_EQ(full.m_ComputerName, Kel::String(L"NOID")); // names keep the placeholder
     EXPECT_EQ(full.m_UserName, Kel::String(L"Zo\u00eb"));
 
-    // The record after the acknowledgement is left for the next reader.
+    // The record after the acknowledgement is left for the next reader (the reply
+    // was whole with its counted records, so the acknowledgement may be left too).
     QVMessage late;
-    ASSERT_TRUE(s.manager.HasPendingMessage(kStatusSeconds));
-    ASSERT_TRUE(s.manager.GetNextMessage(late));
+    for (int look = 0; look < 2 && late.GetTag() != QVTag::StatusClientRecord; ++look)
+    {
+        ASSERT_TRUE(s.manager.HasPendingMessage(kStatusSeconds));
+        ASSERT_TRUE(s.manager.GetNextMessage(late));
+    }
     EXPECT_EQ(late.GetArguments(), (Strings{"9", "late"}));
 }
 
@@ -179,15 +188,14 @@ TEST(StatusRecordWriter, WritesWhatTheWireCarries)
 TEST(StatusReader, SecondReadReplacesTheFirst)
 {
     ManagedServer s;
-    AnswerStatus(s.server,
-                 {Header(QVProtocol::kProtocolVersionText, "2", "1"), {QVTag::StatusClientRecord, "1"}, kAck});
+    AnswerStatus(s.server, {Header(QVProtocol::kProtocolVersionText, "2", "1"), Record("1"), kAck});
     QVServerStatus status;
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     ASSERT_FALSE(s.manager.GetStatus(status, kStatusSeconds).IsError());
     EXPECT_EQ(status.m_Clients.size(), 1u);
 
     // Without a header the first answer's texts stay, but the snapshot is invalid.
-    AnswerStatus(s.server, {{QVTag::StatusClientRecord, "1"}, kAck});
+    AnswerStatus(s.server, {Record("1"), kAck});
     EXPECT_EQ(s.manager.GetStatus(status, kStatusSeconds).GetCode(), PROTOCOL_NOT_CONNECTED);
     EXPECT_EQ(status.m_Valid, 0);
     EXPECT_EQ(status.m_Uptime, 120);

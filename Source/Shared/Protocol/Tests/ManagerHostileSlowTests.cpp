@@ -1,0 +1,90 @@
+// The management client against a server that misbehaves in time: each request
+// ends within its own deadline, and never takes another request's reply.
+#include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/HostileServer.h"
+#include "Utils/PreferenceText.h"
+#include "Utils/ProtocolErrorCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using TestSupport::HostileServer;
+
+namespace {
+
+// Just past the requests' own wait.
+constexpr int kLateMs = QVManagement::kReplySeconds * 1000 + 300;
+
+std::string Detail(const Error& e)
+{
+    return PreferenceText::ToUtf8(e.GetDetail());
+}
+
+} // namespace
+
+// Every reply comes just after its request gave up: the next request must not take it.
+TEST(ManagerHostileSlow, ALateReplyIsNeverTakenForTheNextRequests)
+{
+    HostileServer server;
+    QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
+    server.Management().SetVariable("TIMEOUT", "300");
+    server.Management().SetVariable("PORT", "4321");
+    server.LateReplies(kLateMs);
+    const std::string noAnswer = "No answer from " + server.AddressText() + " within 5 s";
+    std::string value = "kept";
+    Error read = manager.GetVariable("TIMEOUT", value);
+    EXPECT_EQ(read.GetCode(), PROTOCOL_NO_REPLY);
+    EXPECT_EQ(Detail(read), noAnswer);
+    // The first request's reply arrives while this one waits.
+    read = manager.GetVariable("PORT", value);
+    EXPECT_EQ(read.GetCode(), PROTOCOL_NO_REPLY);
+    EXPECT_EQ(Detail(read), noAnswer);
+    EXPECT_EQ(value, "kept");
+}
+
+TEST(ManagerHostileSlow, EndlessAndTricklingRepliesEndWithinTheirDeadlines)
+{
+    HostileServer server;
+    QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
+    server.EndlessCloseRecords();
+    server.TrickleLogFrame(4000);
+    const Error closed = manager.CloseClients({});
+    EXPECT_EQ(closed.GetCode(), PROTOCOL_NOT_SENT);
+    EXPECT_EQ(Detail(closed), "No answer from " + server.AddressText() + " within 5 s");
+
+    const std::string path = std::string(std::getenv("HOME")) + "/trickled.log";
+    const Error downloaded = manager.DownloadLog(std::wstring(path.begin(), path.end()), 1);
+    EXPECT_EQ(downloaded.GetCode(), PROTOCOL_NOT_SENT);
+    EXPECT_EQ(Detail(downloaded), "The server's log did not come whole within 5 s and 1 s a MiB");
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+// Records that never end: read up to the header's count, or without a header up to
+// what a server holds, and no further.
+TEST(ManagerHostileSlow, EndlessRecordsStopAtTheCountOrTheServersLimit)
+{
+    {
+        HostileServer server;
+        QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
+        server.StatusCount(std::to_string(QVProtocol::kMaxClients));
+        server.EndlessStatusRecords();
+        QVServerStatus status;
+        const Error read = manager.GetStatus(status, QVManagement::kReplySeconds);
+        EXPECT_FALSE(read.IsError()) << Detail(read);
+        EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(QVProtocol::kMaxClients));
+    }
+    HostileServer server;
+    QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
+    server.OmitStatusHeader();
+    server.EndlessStatusRecords();
+    QVServerStatus status;
+    const Error read = manager.GetStatus(status, QVManagement::kReplySeconds);
+    EXPECT_EQ(read.GetCode(), PROTOCOL_NO_REPLY);
+    EXPECT_EQ(Detail(read), "The server sent more than 100000 client records, more than a server holds");
+    EXPECT_EQ(status.m_Valid, 0);
+}

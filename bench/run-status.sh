@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# bench/run-status.sh [status_bench options...]
+# Builds the server and the status-at-scale benchmark in Release (folder build-bench)
+# and runs it once: 100,000 simulated clients join (a minute at most), then ten
+# refreshes of the control panel's model run beside busy processes on every core
+# twice over (about a minute). Options: --clients N, --refreshes N, --hog N,
+# --wait SECONDS (the wait for a reply to start, 1 as the panel's monitor; see
+# bench/status/StatusBench.cpp). It needs the machine to itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j"$(nproc)" --target Quorvis status_bench >/dev/null
+changes=$(git status --porcelain --untracked-files=no | grep -q . && echo ' with local changes' || true)
+echo "commit measured: $(git rev-parse --short HEAD)$changes"
+build-bench/bench/status/status_bench "$@" build-bench/Source/Projects/Quorvis/App/Quorvis
