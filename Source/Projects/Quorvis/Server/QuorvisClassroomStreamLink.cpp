@@ -301,6 +301,8 @@ void QuorvisClassroomRelay::Advance()
     }
     if (m_Asking && now >= m_AskedDeadline)
         FileRequestAnswered(false, false);
+    if (m_AnsweringHolderId != 0 && now >= m_AnsweringDeadline)
+        HolderSendOverdue();
     PlaceKeptConnections(now);
     PutAwayFinished();
     StartWaiting(now);
@@ -410,5 +412,7 @@ int QuorvisClassroomRelay::LimitWait(int wantedMs) const
         limit(entry.deadline);
     if (m_Asking)
         limit(m_AskedDeadline);
+    if (m_AnsweringHolderId != 0)
+        limit(m_AnsweringDeadline);
     return static_cast<int>(wait);
 }
