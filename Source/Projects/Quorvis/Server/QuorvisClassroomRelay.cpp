@@ -174,18 +174,43 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
 
 void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t nowMs)
 {
+    const QuorvisRelayUpload::Request& request = upload.GetRequest();
+    // Its deliveries would wait behind the others: refused while its sender still
+    // awaits the answer, not once its files are in.
+    const size_t coming = DeliveriesToCome();
+    if (coming + request.targets.size() > kMaxWaitingDeliveries)
+    {
+        RefuseUpload(upload, std::to_string(coming) + " deliveries wait for their turn");
+        return;
+    }
     std::string reason;
     if (!Listen(reason))
     {
         RefuseUpload(upload, "the stream link cannot be opened: " + reason);
         return;
     }
-    const QuorvisRelayUpload::Request& request = upload.GetRequest();
     m_Server.LogLine("Processing Send File To Clients message from teacher client", upload.GetPeer(),
                      Quorvis::kLogEvent);
     m_Server.LogLine(SendFilesLine(request.senderId, request.targets, true), upload.GetPeer(), Quorvis::kLogEvent);
     m_Server.SendMessage(upload.GetPeer(), QVTag::TransferReply, {Flag(true)});
     upload.Start(nowMs);
+}
+
+size_t QuorvisClassroomRelay::DeliveriesToCome() const
+{
+    // The targets of an upload under way count whether or not they are clients
+    // still when its files are in (most will be).
+    size_t count = 0;
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+    {
+        if (transfer->IsFinished())
+            continue;
+        if (const QuorvisRelayUpload* upload = dynamic_cast<const QuorvisRelayUpload*>(transfer.get()))
+            count += upload->IsStarted() ? upload->GetRequest().targets.size() : 0;
+        else if (dynamic_cast<const QuorvisRelayDelivery*>(transfer.get()))
+            count += transfer->GetState() == QuorvisRelayTransfer::WAITING_TURN;
+    }
+    return count;
 }
 
 void QuorvisClassroomRelay::RefuseUpload(QuorvisRelayUpload& upload, const std::string& reason)
@@ -315,15 +340,27 @@ void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& tar
 
 void QuorvisClassroomRelay::HandleStreamsReady(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
-    {
-        QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get());
-        if (delivery && delivery->AwaitsAnswerFrom(sender))
-        {
-            delivery->OnAnswer(arguments, GetMillisecondClock());
-            return;
-        }
-    }
+    // Looked up by the sender: anyone can send this message, as often as it likes.
+    const auto found = m_AnswerAwaited.find(QVClientList::AddressKey(sender));
+    if (found == m_AnswerAwaited.end())
+        return;
+    QuorvisRelayDelivery* const delivery = found->second;
+    m_AnswerAwaited.erase(found);
+    if (delivery->AwaitsAnswerFrom(sender))
+        delivery->OnAnswer(arguments, GetMillisecondClock());
+}
+
+void QuorvisClassroomRelay::FileAnswerAwaited(QuorvisRelayDelivery& delivery)
+{
+    if (delivery.GetState() == QuorvisRelayTransfer::ANSWER_AWAITED)
+        m_AnswerAwaited[QVClientList::AddressKey(delivery.GetPeer())] = &delivery;
+}
+
+void QuorvisClassroomRelay::ForgetAnswerAwaited(const QuorvisRelayTransfer& transfer)
+{
+    const auto found = m_AnswerAwaited.find(QVClientList::AddressKey(transfer.GetPeer()));
+    if (found != m_AnswerAwaited.end() && found->second == &transfer)
+        m_AnswerAwaited.erase(found);
 }
 
 void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
@@ -585,7 +622,12 @@ template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::str
     if (m_ManagerLink && m_ManagerLink->IsFinished())
         m_ManagerLink = nullptr;
     m_Transfers.erase(std::remove_if(m_Transfers.begin(), m_Transfers.end(),
-                                     [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return t->IsFinished(); }),
+                                     [this](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+                                         if (!t->IsFinished())
+                                             return false;
+                                         ForgetAnswerAwaited(*t);
+                                         return true;
+                                     }),
                       m_Transfers.end());
 }
 

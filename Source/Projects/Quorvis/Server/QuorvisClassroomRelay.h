@@ -30,6 +30,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Quorvis;
@@ -79,6 +80,12 @@ public:
     // offer has not been read: its own connection and one more, so that one
     // client cannot use up the room kept for all.
     static constexpr size_t kKeptPerAddress = 2;
+    // Deliveries waiting for their turn, over all senders: two sends to as many
+    // targets as one datagram can name (some 1,000 ids). The run loop looks at each
+    // one as turns are given, and each waits for the deliveries before it (up to
+    // 10 s each for a target that does not answer); a send that would pass it is
+    // refused.
+    static constexpr size_t kMaxWaitingDeliveries = 2048;
     // How long a holder that accepted a file request has to send its files (its
     // send-files request), as long as a peer has to connect: then its requester
     // hears that they do not come, and the next request is put to its holder.
@@ -211,6 +218,12 @@ private:
     // Ends every pending file request (and the one under way): each requester is
     // told of each holder, and one line per requester says why.
     void EndFileRequests(const std::string& reason);
+    // Deliveries waiting for their turn, and those the uploads under way will make.
+    size_t DeliveriesToCome() const;
+    // The delivery whose answer to its offer is awaited from the address and port;
+    // files one when it makes its offer, forgets one as it is put away.
+    void FileAnswerAwaited(QuorvisRelayDelivery& delivery);
+    void ForgetAnswerAwaited(const QuorvisRelayTransfer& transfer);
 
     // A folder for a relay's streams; once no transfer uses it, it goes to m_Freeing.
     std::shared_ptr<QuorvisRelayFolder> MakeFolder();
@@ -258,4 +271,9 @@ private:
     int m_AnsweringHolderId = 0;
     int m_AnsweringRequesterId = 0;
     uint64_t m_AnsweringDeadline = 0;
+    // The deliveries whose offers await an answer, by the target's address and port
+    // (QVClientList::AddressKey): one at most per address, as one transfer at most
+    // awaits a connection from it. An entry may outlive its delivery's wait; it goes
+    // with the delivery.
+    std::unordered_map<uint64_t, QuorvisRelayDelivery*> m_AnswerAwaited;
 };

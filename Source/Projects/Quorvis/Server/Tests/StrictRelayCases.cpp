@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -368,6 +369,40 @@ TEST_F(StrictRelayTest, TheNextHolderIsAskedOnlyOnceTheOneThatAcceptedHasSent)
     EXPECT_EQ(Streams(second->Deliveries()[0]), (Strings{"quick", "quick bytes"}));
     EXPECT_TRUE(first->Rejections().empty());
     EXPECT_TRUE(second->Rejections().empty());
+}
+
+// Deliveries that wait for their turn are bounded: a send whose targets would pass
+// the bound is refused while its sender awaits the answer, and logged.
+TEST_F(StrictRelayTest, ASendPastTheWaitingDeliveriesBoundIsRefused)
+{
+    // The server's bound, and a class that passes it in three sends: the students
+    // share an address and never answer, so their deliveries go one at a time.
+    const size_t kMaxWaitingDeliveries = 2048;
+    const int kStudents = 700;
+    const uint16_t kFirstPort = 42000;
+    StartServer();
+    std::unique_ptr<StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    std::vector<int> students;
+    for (uint16_t port = kFirstPort; students.size() < static_cast<size_t>(kStudents); ++port)
+    {
+        std::unique_ptr<RawUdpPeer> student;
+        try
+        {
+            student = std::make_unique<RawUdpPeer>("127.0.0.3", port);
+        }
+        catch (const std::runtime_error&)
+        {
+            continue; // a port something else holds
+        }
+        const std::string id = Join(*student, "NOID");
+        ASSERT_FALSE(id.empty());
+        students.push_back(std::stoi(id));
+    }
+    ASSERT_EQ(teacher->SendFiles(students, {{"a", "first"}}), 0);
+    ASSERT_EQ(teacher->SendFiles(students, {{"b", "second"}}), 0);
+    ASSERT_GT(3 * students.size(), kMaxWaitingDeliveries);
+    EXPECT_EQ(teacher->SendFiles(students, {{"c", "third"}}), PROTOCOL_NOT_SENT);
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("deliveries wait for their turn", kReplyWaitMs));
 }
 
 // Each way the server stops or moves while a teacher's file waits for a student's
