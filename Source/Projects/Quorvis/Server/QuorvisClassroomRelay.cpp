@@ -198,15 +198,15 @@ void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t now
 
 size_t QuorvisClassroomRelay::DeliveriesToCome() const
 {
-    // The targets of an upload under way count whether or not they are clients
-    // still when its files are in (most will be).
+    // The targets of an upload under way (or over and not yet relayed) count
+    // whether or not they are clients still when its files are in (most will be).
     size_t count = 0;
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
     {
-        if (transfer->IsFinished())
-            continue;
         if (const QuorvisRelayUpload* upload = dynamic_cast<const QuorvisRelayUpload*>(transfer.get()))
-            count += upload->IsStarted() ? upload->GetRequest().targets.size() : 0;
+            count += upload->IsStarted() || (upload->IsFinished() && !upload->WasRefused())
+                         ? upload->GetRequest().targets.size()
+                         : 0;
         else if (dynamic_cast<const QuorvisRelayDelivery*>(transfer.get()))
             count += transfer->GetState() == QuorvisRelayTransfer::WAITING_TURN;
     }
