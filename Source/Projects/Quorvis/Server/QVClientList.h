@@ -44,6 +44,9 @@ public:
     // The poll second of a record never polled: before every other.
     static constexpr int kPollAtOnce = INT32_MIN;
 
+    // An address and port as one number, for the lookups of a sender.
+    static uint64_t AddressKey(const KNIPAddr& address);
+
     // The records in admission order, as pointers to Record (QVClientInfo, const
     // when read through a const list). Valid until the list next changes.
     template <typename Record>
@@ -163,7 +166,6 @@ private:
 
     // The list holds its records writable; a const lookup only hands them out read-only.
     static QVClientInfo* Writable(const QVClientInfo* record) { return const_cast<QVClientInfo*>(record); }
-    static uint64_t AddressKey(const KNIPAddr& address);
     // The slot of the id; end when none.
     ById::iterator SlotOf(int id);
     ById::const_iterator SlotOf(int id) const;

@@ -189,7 +189,6 @@ void Quorvis::ReadWaitingDatagrams()
     int fruitless = 0;
     for (int handled = 0; handled < kMaxDatagramsPerRead && fruitless < kMaxFruitlessReadsPerStep;)
     {
-        // A handler may close the socket (a stop) or replace it (a new port).
         SimpleUDPSocket* socket = m_UDPSocket.Get();
         if (!socket)
             break;
@@ -209,6 +208,11 @@ void Quorvis::ReadWaitingDatagrams()
             fruitless = 0;
             m_Received.SetSender(sender);
             HandleMessage(m_Received);
+            // A socket closed or replaced by the handler ends the batch: the rest
+            // came to the old port, and their senders would drop an answer from a
+            // new one; they go as the rest of the old socket's queue goes.
+            if (m_UDPSocket.Get() != socket)
+                return;
         }
         if (count < QuorvisReceiveBatch::kSlots)
             break;

@@ -28,7 +28,8 @@ struct QuorvisClassroomRelay::RequestOutcome
 namespace {
 using QVProtocol::Flag;
 
-// Ids a warning names; the rest are counted.
+// Ids a warning or a log line names; the rest are counted (a datagram can name
+// some 2,000, and the text stays readable).
 const size_t kMostIdsNamed = 20;
 // What a manager whose request was still held is told when every transfer ends.
 const char kLinkClosed[] = "The stream link was closed";
@@ -41,9 +42,13 @@ std::string JoinIds(const std::vector<int>& ids)
     return Join(texts.begin(), texts.end(), std::string(", "));
 }
 
-// Ids a log line names of those a request named that are no client: a
-// datagram can name some 2,000, and the line stays readable.
-const size_t kIdsNamed = 20;
+// The first kMostIdsNamed of the ids, and how many more there are.
+std::string JoinSomeIds(std::vector<int> ids)
+{
+    const size_t unnamed = ids.size() > kMostIdsNamed ? ids.size() - kMostIdsNamed : 0;
+    ids.resize(ids.size() - unnamed);
+    return JoinIds(ids) + (unnamed > 0 ? " and " + std::to_string(unnamed) + " more" : "");
+}
 
 // The ids in their order, each at its first place only. Without repeats (the
 // usual request) nothing is allocated but the sorted copy.
@@ -169,18 +174,43 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
 
 void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t nowMs)
 {
+    const QuorvisRelayUpload::Request& request = upload.GetRequest();
+    // Its deliveries would wait behind the others: refused while its sender still
+    // awaits the answer, not once its files are in.
+    const size_t coming = DeliveriesToCome();
+    if (coming + request.targets.size() > kMaxWaitingDeliveries)
+    {
+        RefuseUpload(upload, std::to_string(coming) + " deliveries wait for their turn");
+        return;
+    }
     std::string reason;
     if (!Listen(reason))
     {
         RefuseUpload(upload, "the stream link cannot be opened: " + reason);
         return;
     }
-    const QuorvisRelayUpload::Request& request = upload.GetRequest();
     m_Server.LogLine("Processing Send File To Clients message from teacher client", upload.GetPeer(),
                      Quorvis::kLogEvent);
     m_Server.LogLine(SendFilesLine(request.senderId, request.targets, true), upload.GetPeer(), Quorvis::kLogEvent);
     m_Server.SendMessage(upload.GetPeer(), QVTag::TransferReply, {Flag(true)});
     upload.Start(nowMs);
+}
+
+size_t QuorvisClassroomRelay::DeliveriesToCome() const
+{
+    // The targets of an upload under way (or over and not yet relayed) count
+    // whether or not they are clients still when its files are in (most will be).
+    size_t count = 0;
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+    {
+        if (const QuorvisRelayUpload* upload = dynamic_cast<const QuorvisRelayUpload*>(transfer.get()))
+            count += upload->IsStarted() || (upload->IsFinished() && !upload->WasRefused())
+                         ? upload->GetRequest().targets.size()
+                         : 0;
+        else if (dynamic_cast<const QuorvisRelayDelivery*>(transfer.get()))
+            count += transfer->GetState() == QuorvisRelayTransfer::WAITING_TURN;
+    }
+    return count;
 }
 
 void QuorvisClassroomRelay::RefuseUpload(QuorvisRelayUpload& upload, const std::string& reason)
@@ -280,14 +310,15 @@ void QuorvisClassroomRelay::DeliveryOver(const QuorvisRelayDelivery& delivery)
     m_Outcomes.erase(found);
 }
 
-void QuorvisClassroomRelay::TellRequesterFailed(int holderId, int requesterId)
+void QuorvisClassroomRelay::TellRequesterFailed(int holderId, int requesterId, const std::string& why)
 {
     const QVClientInfo* const requester = m_Clients.FindById(requesterId);
     if (!requester)
         return;
     m_Server.SendMessage(requester->m_Address, QVTag::FileRequestRejected, {std::to_string(holderId)});
     m_Server.LogLine("Client with ID " + std::to_string(requesterId) + " has been told that the file stream(s) of " +
-                         "client with ID " + std::to_string(holderId) + " did not reach it",
+                         "client with ID " + std::to_string(holderId) + " did not reach it" +
+                         (why.empty() ? std::string() : " (" + why + ")"),
                      requester->m_Address, Quorvis::kLogEvent);
 }
 
@@ -298,10 +329,7 @@ void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& tar
     const QVClientInfo* const sender = m_Clients.FindById(senderId);
     if (!sender)
         return;
-    std::vector<int> named = Distinct(targets);
-    const size_t unnamed = named.size() > kMostIdsNamed ? named.size() - kMostIdsNamed : 0;
-    named.resize(named.size() - unnamed);
-    const std::string ids = JoinIds(named) + (unnamed > 0 ? " and " + std::to_string(unnamed) + " more" : "");
+    const std::string ids = JoinSomeIds(Distinct(targets));
     m_Server.SendMessage(sender->m_Address, QVTag::Warning,
                          {"Your files did not reach the client(s) with ID " + ids +
                           (reason.empty() ? std::string() : " (" + reason + ")") + "."});
@@ -312,15 +340,27 @@ void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& tar
 
 void QuorvisClassroomRelay::HandleStreamsReady(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
-    {
-        QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get());
-        if (delivery && delivery->AwaitsAnswerFrom(sender))
-        {
-            delivery->OnAnswer(arguments, GetMillisecondClock());
-            return;
-        }
-    }
+    // Looked up by the sender: anyone can send this message, as often as it likes.
+    const auto found = m_AnswerAwaited.find(QVClientList::AddressKey(sender));
+    if (found == m_AnswerAwaited.end())
+        return;
+    QuorvisRelayDelivery* const delivery = found->second;
+    m_AnswerAwaited.erase(found);
+    if (delivery->AwaitsAnswerFrom(sender))
+        delivery->OnAnswer(arguments, GetMillisecondClock());
+}
+
+void QuorvisClassroomRelay::FileAnswerAwaited(QuorvisRelayDelivery& delivery)
+{
+    if (delivery.GetState() == QuorvisRelayTransfer::ANSWER_AWAITED)
+        m_AnswerAwaited[QVClientList::AddressKey(delivery.GetPeer())] = &delivery;
+}
+
+void QuorvisClassroomRelay::ForgetAnswerAwaited(const QuorvisRelayTransfer& transfer)
+{
+    const auto found = m_AnswerAwaited.find(QVClientList::AddressKey(transfer.GetPeer()));
+    if (found != m_AnswerAwaited.end() && found->second == &transfer)
+        m_AnswerAwaited.erase(found);
 }
 
 void QuorvisClassroomRelay::HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments)
@@ -349,22 +389,16 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
     if (!entry || !parsed.present)
         return;
     const int senderId = entry->m_ClientId;
-    // Only holders that are clients now are filed, each once; the others are only
-    // counted in the request's one log line (nothing is sent for them).
+    // Each holder once: those that are clients now are filed; each of the others is
+    // declined at once, as it would be when its turn came (a copy learns of every
+    // holder that will not send), and only counted in the request's one log line.
     std::vector<int32_t> holders;
-    std::vector<int> absent;
-    size_t absentCount = 0;
-    for (const int32_t id : parsed.holders)
-    {
-        if (m_Clients.FindById(id))
-            holders.push_back(id);
-        else if (++absentCount <= kIdsNamed)
-            absent.push_back(id);
-    }
-    holders = FirstOfEach(holders);
-    bool accepted = parsed.wellFormed && entry->m_IsTeacher && !holders.empty();
+    std::vector<int32_t> absent;
+    for (const int32_t id : FirstOfEach(parsed.holders))
+        (m_Clients.FindById(id) ? holders : absent).push_back(id);
+    bool accepted = parsed.wellFormed && entry->m_IsTeacher && !parsed.holders.empty();
     bool full = false;
-    if (accepted)
+    if (accepted && !holders.empty())
     {
         full = !AddFileRequests(senderId, parsed.value, holders);
         accepted = !full;
@@ -377,19 +411,19 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
             "Client with ID " + std::to_string(senderId) +
             " has informed the server that it wants to receive a file stream from the following client(s): " +
             JoinIds(std::vector<int>(holders.begin(), holders.end())) + ". " + Outcome(accepted);
-        if (absentCount > 0)
-            request += " (no client now: " + JoinIds(absent) +
-                       (absentCount > absent.size() ? " and " + std::to_string(absentCount - absent.size()) + " more"
-                                                    : std::string()) +
-                       ")";
+        if (!absent.empty())
+            request += " (no client now: " + JoinSomeIds(std::vector<int>(absent.begin(), absent.end())) + ")";
         if (full)
             request += " (its pending requests would pass " + std::to_string(GetFileRequestList::kMaxPerRequester) +
                        ")";
         m_Server.LogLine(request, sender, Quorvis::kLogEvent);
     }
     m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
-    if (accepted)
-        RequestFilesFromHolders();
+    if (!accepted)
+        return;
+    for (const int32_t id : absent)
+        m_Server.SendMessage(sender, QVTag::FileRequestRejected, {std::to_string(id)});
+    RequestFilesFromHolders();
 }
 
 bool QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds)
@@ -401,8 +435,10 @@ bool QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const st
 void QuorvisClassroomRelay::RequestFilesFromHolders()
 {
     // One request is put to its holder at a time; its answer, or its deadline,
-    // brings the next (FileRequestOver).
-    while (!m_Asking)
+    // brings the next (FileRequestOver). A holder that accepted sends first: its
+    // send-files request, or its deadline, brings the next (another acceptance
+    // meanwhile would leave its files refused and its requester untold).
+    while (!m_Asking && m_AnsweringHolderId == 0)
     {
         std::unique_ptr<GetFileRequest> request;
         {
@@ -447,6 +483,7 @@ void QuorvisClassroomRelay::FileRequestOver(bool answered, bool accepted)
     {
         m_AnsweringHolderId = m_Asked.m_HolderId;
         m_AnsweringRequesterId = m_Asked.m_RequesterId;
+        m_AnsweringDeadline = GetMillisecondClock() + kHolderSendWaitMs;
     }
     const std::string outcome = accepted   ? " has accepted request to send a file to client ID "
                                 : answered ? " has rejected request to send a file to client ID "
@@ -460,6 +497,48 @@ void QuorvisClassroomRelay::FileRequestOver(bool answered, bool accepted)
                      address, Quorvis::kLogEvent);
     if (!accepted)
         m_Server.SendMessage(address, QVTag::FileRequestRejected, {std::to_string(m_Asked.m_HolderId)});
+}
+
+void QuorvisClassroomRelay::HolderSendOverdue()
+{
+    const int holderId = m_AnsweringHolderId;
+    const int requesterId = m_AnsweringRequesterId;
+    m_AnsweringHolderId = m_AnsweringRequesterId = 0;
+    // Its send-files request, should it still come, is refused: the requester has
+    // been told that nothing comes.
+    TellRequesterFailed(holderId, requesterId,
+                        "it sent nothing within " + std::to_string(kHolderSendWaitSeconds) + " s of accepting");
+    RequestFilesFromHolders();
+}
+
+void QuorvisClassroomRelay::EndFileRequests(const std::string& reason)
+{
+    // Each requester's holders, the one asked or awaited first.
+    std::map<int, std::vector<int>> ended;
+    if (m_Asking)
+        ended[m_Asked.m_RequesterId].push_back(m_Asked.m_HolderId);
+    if (m_AnsweringHolderId != 0)
+        ended[m_AnsweringRequesterId].push_back(m_AnsweringHolderId);
+    m_Asking = false;
+    m_AnsweringHolderId = m_AnsweringRequesterId = 0;
+    {
+        ScopedLock lock(m_FileRequestsMutex);
+        while (const std::unique_ptr<GetFileRequest> request = m_FileRequests.TakeFirst())
+            ended[request->m_RequesterId].push_back(request->m_HolderId);
+    }
+    // As many datagrams as the list held entries (kMaxPerRequester a requester at most).
+    for (const auto& requester : ended)
+    {
+        const QVClientInfo* const entry = m_Clients.FindById(requester.first);
+        if (!entry)
+            continue;
+        for (const int holderId : requester.second)
+            m_Server.SendMessage(entry->m_Address, QVTag::FileRequestRejected, {std::to_string(holderId)});
+        m_Server.LogLine("Client with ID " + std::to_string(requester.first) +
+                             " has been told that its file request(s) to client ID(s) " +
+                             JoinSomeIds(requester.second) + " ended (" + reason + ")",
+                         entry->m_Address, Quorvis::kLogEvent);
+    }
 }
 
 void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
@@ -534,6 +613,8 @@ template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::str
     }
     for (const auto& sender : missed)
         WarnSender(sender.first, sender.second, reason);
+    // The pulls are the classroom's too: their holders will not be asked again.
+    EndFileRequests(reason);
     // From the socket in use now: a port change says it from the port the clients know.
     m_Server.SendGatheredNow();
     m_Outcomes.clear();
@@ -541,7 +622,12 @@ template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::str
     if (m_ManagerLink && m_ManagerLink->IsFinished())
         m_ManagerLink = nullptr;
     m_Transfers.erase(std::remove_if(m_Transfers.begin(), m_Transfers.end(),
-                                     [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return t->IsFinished(); }),
+                                     [this](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+                                         if (!t->IsFinished())
+                                             return false;
+                                         ForgetAnswerAwaited(*t);
+                                         return true;
+                                     }),
                       m_Transfers.end());
 }
 

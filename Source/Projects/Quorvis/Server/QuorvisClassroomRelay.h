@@ -30,6 +30,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Quorvis;
@@ -79,6 +80,17 @@ public:
     // offer has not been read: its own connection and one more, so that one
     // client cannot use up the room kept for all.
     static constexpr size_t kKeptPerAddress = 2;
+    // Deliveries waiting for their turn, over all senders: two sends to as many
+    // targets as one datagram can name (some 1,000 ids). The run loop looks at each
+    // one as turns are given, and each waits for the deliveries before it (up to
+    // 10 s each for a target that does not answer); a send that would pass it is
+    // refused.
+    static constexpr size_t kMaxWaitingDeliveries = 2048;
+    // How long a holder that accepted a file request has to send its files (its
+    // send-files request), as long as a peer has to connect: then its requester
+    // hears that they do not come, and the next request is put to its holder.
+    static constexpr int kHolderSendWaitSeconds = kStreamLinkWaitSeconds;
+    static constexpr uint64_t kHolderSendWaitMs = kHolderSendWaitSeconds * 1000ull;
 
     // Neither the server nor its client list is owned; both outlive the relay.
     QuorvisClassroomRelay(Quorvis& server, QVClientList& clients);
@@ -131,11 +143,15 @@ public:
     void Advance();
     // wantedMs, or less when a deadline comes sooner.
     int LimitWait(int wantedMs) const;
-    // Ends every transfer at once (links closed, each logged with the reason). A
-    // request still held is refused; a sender whose files did not reach every
-    // target is told (the Warning goes out at once, from the socket in use now).
+    // Ends every transfer at once (links closed, each logged with the reason), and
+    // the pending file requests with them. A request still held is refused; a
+    // sender whose files did not reach every target is told, and so is a requester
+    // of every holder that will not send now (a Warning, a FileRequestRejected:
+    // they go out at once, from the socket in use now, before the clients' closing
+    // notices).
     void EndAll(const std::string& reason);
-    // The same for the classroom's transfers only (a stop: managers' links go on).
+    // The same for the classroom's transfers and file requests only (a stop:
+    // managers' links go on).
     void EndClassroom(const std::string& reason);
 
     // Transfers open now (started, a manager's link not counted).
@@ -179,8 +195,9 @@ private:
     void DeliveryOver(const QuorvisRelayDelivery& delivery);
     // Ends the transfers that the filter picks, as EndAll says.
     template <typename Pick> void EndTransfers(const std::string& reason, Pick pick);
-    // Tells the requester of a pulled file that it did not arrive.
-    void TellRequesterFailed(int holderId, int requesterId);
+    // Tells the requester of a pulled file that it did not arrive; why, when
+    // given, goes into the log line.
+    void TellRequesterFailed(int holderId, int requesterId, const std::string& why = std::string());
     // Warns the sender (while it is a client) that its files did not reach the
     // targets, with the reason when there is one.
     void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason);
@@ -188,13 +205,25 @@ private:
     // False, with nothing filed, when the requester's pending requests would pass
     // the list's bound.
     bool AddFileRequests(int requesterId, int value, const std::vector<int32_t>& holderIds);
-    // Puts the next pending request to its holder unless one is under way.
+    // Puts the next pending request to its holder unless one is under way: its
+    // holder's answer or, once accepted, its holder's send-files request awaited.
     void RequestFilesFromHolders();
     // The file request under way is over: answered (accepted or not) or not. Over
     // logs it and tells the requester; Answered also puts the next one to its
     // holder unless this one was accepted.
     void FileRequestOver(bool answered, bool accepted);
     void FileRequestAnswered(bool answered, bool accepted);
+    // The holder that accepted has not sent within kHolderSendWaitMs.
+    void HolderSendOverdue();
+    // Ends every pending file request (and the one under way): each requester is
+    // told of each holder, and one line per requester says why.
+    void EndFileRequests(const std::string& reason);
+    // Deliveries waiting for their turn, and those the uploads under way will make.
+    size_t DeliveriesToCome() const;
+    // The delivery whose answer to its offer is awaited from the address and port;
+    // files one when it makes its offer, forgets one as it is put away.
+    void FileAnswerAwaited(QuorvisRelayDelivery& delivery);
+    void ForgetAnswerAwaited(const QuorvisRelayTransfer& transfer);
 
     // A folder for a relay's streams; once no transfer uses it, it goes to m_Freeing.
     std::shared_ptr<QuorvisRelayFolder> MakeFolder();
@@ -237,7 +266,14 @@ private:
     KNIPAddr m_AskedHolder;
     uint64_t m_AskedDeadline = 0;
     // The holder whose file request was accepted last and the client it sends to:
-    // only its send-files request may carry the answer-to-request flag.
+    // only its send-files request may carry the answer-to-request flag, and it is
+    // awaited until m_AnsweringDeadline (none while m_AnsweringHolderId is 0).
     int m_AnsweringHolderId = 0;
     int m_AnsweringRequesterId = 0;
+    uint64_t m_AnsweringDeadline = 0;
+    // The deliveries whose offers await an answer, by the target's address and port
+    // (QVClientList::AddressKey): one at most per address, as one transfer at most
+    // awaits a connection from it. An entry may outlive its delivery's wait; it goes
+    // with the delivery.
+    std::unordered_map<uint64_t, QuorvisRelayDelivery*> m_AnswerAwaited;
 };

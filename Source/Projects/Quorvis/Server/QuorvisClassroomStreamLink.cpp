@@ -301,6 +301,8 @@ void QuorvisClassroomRelay::Advance()
     }
     if (m_Asking && now >= m_AskedDeadline)
         FileRequestAnswered(false, false);
+    if (m_AnsweringHolderId != 0 && now >= m_AnsweringDeadline)
+        HolderSendOverdue();
     PlaceKeptConnections(now);
     PutAwayFinished();
     StartWaiting(now);
@@ -322,6 +324,7 @@ void QuorvisClassroomRelay::PutAwayFinished()
     m_Transfers.erase(std::remove(m_Transfers.begin(), m_Transfers.end(), nullptr), m_Transfers.end());
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : finished)
     {
+        ForgetAnswerAwaited(*transfer);
         if (transfer.get() == m_ManagerLink)
             m_ManagerLink = nullptr;
         if (const QuorvisRelayUpload* upload = dynamic_cast<const QuorvisRelayUpload*>(transfer.get()))
@@ -387,10 +390,13 @@ void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64
         return;
     }
     m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
-    if (Listen())
-        delivery.Start(nowMs);
-    else
+    if (!Listen())
+    {
         delivery.Abandon(true);
+        return;
+    }
+    delivery.Start(nowMs);
+    FileAnswerAwaited(delivery);
 }
 
 int QuorvisClassroomRelay::LimitWait(int wantedMs) const
@@ -410,5 +416,7 @@ int QuorvisClassroomRelay::LimitWait(int wantedMs) const
         limit(entry.deadline);
     if (m_Asking)
         limit(m_AskedDeadline);
+    if (m_AnsweringHolderId != 0)
+        limit(m_AnsweringDeadline);
     return static_cast<int>(wait);
 }

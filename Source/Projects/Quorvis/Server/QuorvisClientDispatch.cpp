@@ -98,7 +98,9 @@ bool Quorvis::IsWithinRequestBudget(const KNIPAddr& sender, const std::string& t
 {
     using Cost = long long (*)(const Arguments& arguments, long long clients);
     static const std::unordered_map<std::string, Cost> kCosts = {
-        {QVTag::RequestFiles, [](const Arguments& a, long long) { return Size(a) + 1 + kDatagramCost; }},
+        // A file request or a refusal for every id named, and the answer.
+        {QVTag::RequestFiles,
+         [](const Arguments& a, long long) { return Size(a) * (1 + kDatagramCost) + 1 + kDatagramCost; }},
         {QVTag::SendFiles, [](const Arguments& a, long long) { return Size(a) + 1 + kDatagramCost; }},
         {QVTag::ListClients, [](const Arguments&, long long clients) { return clients + 1 + kDatagramCost; }},
         // A notice to every id named.

@@ -258,41 +258,62 @@ TEST_F(ClassroomTest, PullRequestsAreRejectedOrServedToTheRequesterOnly)
 }
 
 // A copy as one written from the protocol's description reads it: a request for
-// files from ids that are no client is refused at once and nothing follows it; a
-// holder named twice among them is asked once, and the teacher hears only of it.
-// A teacher's repeated requests are written to the log within its sender's budget.
-TEST_F(ClassroomTest, AFileRequestAsksOnlyHoldersThatAreClientsEachOnceAndSendsNothingForTheOthers)
+// files names a holder that is a client and ids that are not (one of them twice).
+// The holder is asked once and its file comes; each absent id is declined once, as
+// a copy learns of every holder that will not send. A request naming no client at
+// all is accepted and declined the same way. Each request is one log line, and a
+// teacher's repeated requests are written within its sender's budget.
+TEST_F(ClassroomTest, AFileRequestAsksEachHolderOnceAndDeclinesEachAbsentOneOnce)
 {
     StartServer();
     TestSupport::StrictCopy teacher(m_Server.Endpoint(), "127.0.0.1", "T");
     ASSERT_GT(teacher.Join(), 0);
     ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
-    // Without a file to offer, the holder answers every file request with 0.
     TestSupport::StrictCopy holder(m_Server.Endpoint(), "127.0.0.3", "H");
     const int holderId = holder.Join();
     ASSERT_GT(holderId, 0);
+    holder.SetOffer({"pulled", "pulled bytes"});
     holder.StartHandling();
     const int kNoClient = 900;
 
-    EXPECT_EQ(teacher.RequestFiles({kNoClient, kNoClient + 1}), PROTOCOL_NOT_SENT);
-    EXPECT_EQ(teacher.RequestFiles({kNoClient, holderId, kNoClient + 1, holderId}), 0);
-    EXPECT_TRUE(teacher.HandleUntil([&] { return !teacher.Rejections().empty(); }, kReplyWaitMs));
+    EXPECT_EQ(teacher.RequestFiles({kNoClient, holderId, kNoClient, holderId, kNoClient + 1}), 0);
+    EXPECT_TRUE(teacher.HandleUntil(
+        [&] { return teacher.Deliveries().size() == 1 && teacher.Rejections().size() >= 2; }, kFrameWaitMs));
     EXPECT_TRUE(teacher.Settle());
-    EXPECT_EQ(teacher.Rejections(), std::vector<int>{holderId});
+    EXPECT_EQ(teacher.Rejections(), (std::vector<int>{kNoClient, kNoClient + 1}));
+    ASSERT_EQ(teacher.Deliveries().size(), 1u);
+    EXPECT_EQ(teacher.Deliveries()[0].senderId, holderId);
+    ASSERT_EQ(teacher.Deliveries()[0].streams.size(), 1u);
+    EXPECT_EQ(teacher.Deliveries()[0].streams[0].payload, "pulled bytes");
     holder.StopHandling();
     EXPECT_TRUE(holder.Settle());
     EXPECT_EQ(holder.CountHandled(QVTag::FileRequest), 1u);
 
-    // More requests in a minute than a sender's share of the log (the one above
-    // among them): the rest are counted.
+    EXPECT_EQ(teacher.RequestFiles({kNoClient + 2, kNoClient + 3}), 0);
+    EXPECT_TRUE(teacher.HandleUntil([&] { return teacher.Rejections().size() >= 4; }, kReplyWaitMs));
+    EXPECT_TRUE(teacher.Settle());
+    EXPECT_EQ(teacher.Rejections(), (std::vector<int>{kNoClient, kNoClient + 1, kNoClient + 2, kNoClient + 3}));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
+        "from the following client(s): . The server has accepted this request (no client now: " +
+            std::to_string(kNoClient + 2) + ", " + std::to_string(kNoClient + 3) + ")",
+        kReplyWaitMs));
+    int perHolder = 0;
+    for (const std::string& line : QuorvisServerRunner::LogLines())
+        perHolder += Contains(line, "has failed to receive request to send a file");
+    EXPECT_EQ(perHolder, 0);
+
+    // More requests in a minute than a sender's share of the log (the ones above
+    // among them): the rest are counted. Without a file to offer, the holder
+    // answers every file request with 0.
+    holder.ClearOffer();
+    holder.StartHandling();
     const int kRequests = 24;
     const int kWritten = 20;
     for (int i = 0; i < kRequests; ++i)
         ASSERT_EQ(teacher.RequestFiles({holderId}), 0) << i;
     int written = 0;
     for (const std::string& line : QuorvisServerRunner::LogLines())
-        written += Contains(line, "wants to receive a file stream from the following client(s): " +
-                                      std::to_string(holderId) + ". The server has accepted");
+        written += Contains(line, "wants to receive a file stream from the following client(s): ");
     EXPECT_EQ(written, kWritten);
 }
 

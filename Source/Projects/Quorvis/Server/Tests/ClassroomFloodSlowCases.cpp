@@ -1,6 +1,6 @@
 // Floods against the real program: a teacher's file requests naming ids that are
-// no client leave joins, PINGs and status answered and SIGTERM still ends the
-// server; clients that join and leave at once from new ports write little to the
+// no client (each declined to it) leave joins, PINGs and status answered and
+// SIGTERM still ends the server; clients that join and leave at once from new ports write little to the
 // log, and a client that stays among them is still written. Real seconds pass,
 // and the floods need the machine to themselves.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
@@ -37,6 +37,8 @@ const size_t kMostChurnLogBytes = 1024 * 1024;
 // A client that stays is written once it has stayed a poll interval (10 s); room
 // for a loaded machine.
 const int kLateLinesWaitMs = 40000;
+// The request lines the server writes of one sender in a minute (the flood lasts less).
+const int kRequestLinesPerMinute = 20;
 // SIGTERM ends the server within this (the benchmark measures how soon).
 const int kStopWaitMs = 10000;
 
@@ -81,16 +83,15 @@ TEST_F(ClassroomFloodTest, AFloodOfFileRequestsLeavesTheServerAnsweringAndSigter
     request.push_back("0");
     const std::string bytes = TestSupport::PackMessage(request);
 
-    // What the teacher hears: a request with no client among its holders is
-    // refused, and nothing comes for the holders that are no client.
-    std::atomic<int> sent{0}, accepted{0}, refused{0}, declined{0};
+    // What the teacher hears: the requests its budget lets through are accepted,
+    // and each of their holders is declined once; the others are dropped unanswered.
+    std::atomic<int> sent{0}, accepted{0}, declined{0};
     Repeating flood(kFloodIntervalMs, [&] {
         for (int i = 0; i < kFloodBurst; ++i)
             sent += teacher.SendBytes(bytes, m_Server.Endpoint()) ? 1 : 0;
         for (Datagram datagram; teacher.Receive(datagram, 0);)
         {
-            if (datagram.Tag() == QVTag::TransferReply)
-                (datagram.Args() == Strings{"1"} ? accepted : refused)++;
+            accepted += datagram.Tag() == QVTag::TransferReply && datagram.Args() == Strings{"1"} ? 1 : 0;
             declined += datagram.Tag() == QVTag::FileRequestRejected ? 1 : 0;
         }
     });
@@ -112,13 +113,12 @@ TEST_F(ClassroomFloodTest, AFloodOfFileRequestsLeavesTheServerAnsweringAndSigter
     EXPECT_TRUE(m_Server.WaitForExit(exitCode, kStopWaitMs));
     EXPECT_EQ(exitCode, 0);
     flood.Stop();
-    EXPECT_EQ(accepted, 0);
-    EXPECT_GT(refused, 0);
-    EXPECT_EQ(declined, 0);
-    // One line per request at most, and those limited per sender (one a minute):
-    // no line per holder.
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(declined, 0);
+    EXPECT_LE(declined, accepted * kAbsentHolders);
+    // One line per request at most, and those limited per sender: no line per holder.
     EXPECT_EQ(CountLinesWith("has failed to receive request to send a file"), 0);
-    EXPECT_LE(CountLinesWith("wants to receive a file stream from the following client(s)"), 2);
+    EXPECT_LE(CountLinesWith("wants to receive a file stream from the following client(s)"), kRequestLinesPerMinute);
 }
 
 TEST_F(ClassroomFloodTest, AChurnFromNewPortsWritesLittleAndAClientThatStaysIsWrittenLate)

@@ -60,6 +60,40 @@ TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequ
         kReplyWaitMs));
 }
 
+// A holder that accepts a file request and never sends: once the time a peer has
+// to connect is up, its teacher hears that no file comes (logged once), the next
+// pending request is put to its holder, and a send that comes too late is refused.
+TEST_F(ClassroomSlowTest, AHolderThatAcceptsAndNeverSendsIsDeclinedAndTheNextHolderIsAsked)
+{
+    // The server's wait for the holder's send, and room after it.
+    const int kHolderSendWaitMs = 30000;
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    RawUdpPeer silent("127.0.0.3");
+    const std::string silentId = Join(silent, "Q");
+    std::unique_ptr<TestSupport::StrictCopy> holder = Copy("127.0.0.4", "H");
+    holder->SetOffer({"pulled", "pulled bytes"});
+    holder->StartHandling();
+    ASSERT_EQ(teacher->RequestFiles({std::stoi(silentId), holder->ClientId()}), 0);
+    Datagram request;
+    ASSERT_TRUE(silent.ReceiveTag(QVTag::FileRequest, request, kReplyWaitMs));
+    ASSERT_TRUE(silent.Send({QVTag::FileRequestAnswer, "1"}, m_Server.Endpoint()));
+
+    ASSERT_TRUE(teacher->HandleUntil([&] { return !teacher->Rejections().empty() && !teacher->Deliveries().empty(); },
+                                     kHolderSendWaitMs + kRetryWaitMs));
+    EXPECT_EQ(teacher->Rejections(), std::vector<int>{std::stoi(silentId)});
+    ASSERT_EQ(teacher->Deliveries()[0].streams.size(), 1u);
+    EXPECT_EQ(teacher->Deliveries()[0].streams[0].payload, "pulled bytes");
+    EXPECT_EQ(Ask(silent, {QVTag::SendFiles, "1", std::to_string(teacher->ClientId()), "0", "1", "late", "1"},
+                  QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "0"}));
+    EXPECT_TRUE(teacher->Settle());
+    EXPECT_EQ(teacher->Rejections(), std::vector<int>{std::stoi(silentId)});
+    int told = 0;
+    for (const std::string& line : QuorvisServerRunner::LogLines())
+        told += Contains(line, "client with ID " + silentId + " did not reach it (it sent nothing within 30 s");
+    EXPECT_EQ(told, 1);
+}
+
 // The teacher's send got its "1" before the student was asked: when the student
 // never answers, the teacher is warned, and its next send is answered by its own reply.
 TEST_F(ClassroomSlowTest, ATeacherIsWarnedWhenTheStudentNeverAnswersTheOffer)

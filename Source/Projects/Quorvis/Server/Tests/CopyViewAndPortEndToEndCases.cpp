@@ -5,7 +5,10 @@
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "TestSupport/StrictCopy.h"
 #include "TestSupport/StrictManager.h"
+#include "TestSupport/WaitUntil.h"
 
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +20,16 @@ using TestSupport::StrictStatus;
 // A student-list record: id, computer, teacher, frozen, ...
 constexpr size_t kListedTeacher = 2;
 constexpr size_t kListedFrozen = 3;
+
+// Whether the process is stopped (by SIGSTOP): its state in /proc is "T".
+bool IsStopped(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    const size_t name = line.rfind(')');
+    return name != std::string::npos && line.compare(name, 3, ") T") == 0;
+}
 
 class CopyViewTest : public QuorvisProgramTest
 {
@@ -185,6 +198,38 @@ TEST(PortChangeTest, EveryCopyIsClosedFromTheOldPortThenTheServerMoves)
             << server.Stdout();
         EXPECT_EQ(server.Stop(), 0);
     }
+}
+
+// A copy's start that the server reads in one go with a manager's port change
+// (as a loaded server does) is not answered from the new port, which the copy does
+// not know: it goes as the rest of the old port's queue goes, and the server on
+// the new port holds no client the copy was never told of.
+TEST(PortChangeTest, DatagramsReadWithThePortChangeAreNotAnsweredFromTheNewPort)
+{
+    QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start()) << server.Stdout() << server.Stderr();
+    RawUdpPeer manager, copy("127.0.0.2");
+    const uint16_t newPort = TestSupport::FreeUdpAndTcpPort();
+    const TestSupport::UdpEndpoint moved = {"127.0.0.1", newPort};
+
+    // The server held still, so that the two wait for it side by side.
+    ASSERT_TRUE(server.Signal(SIGSTOP));
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return IsStopped(server.Pid()); }, kReplyWaitMs));
+    ASSERT_TRUE(manager.Send({QVTag::SetVariableRequest, "PORT", std::to_string(newPort)}, server.Endpoint()));
+    ASSERT_TRUE(copy.Send(SessionStartMessage("UID-C"), server.Endpoint()));
+    ASSERT_TRUE(server.Signal(SIGCONT));
+    Datagram acknowledged;
+    ASSERT_TRUE(manager.ReceiveTag(QVTag::Acknowledgement, acknowledged, kReplyWaitMs));
+    EXPECT_EQ(acknowledged.from, server.Endpoint());
+
+    // The status answer goes after anything the server sent before it.
+    StrictManager onNewPort(moved);
+    StrictStatus status;
+    ASSERT_EQ(onNewPort.GetStatus(status), 0);
+    EXPECT_EQ(status.clientCount, 0);
+    Datagram stray;
+    EXPECT_FALSE(copy.Receive(stray, 0)) << stray.Tag() << " from " << stray.from.Text();
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 } // namespace

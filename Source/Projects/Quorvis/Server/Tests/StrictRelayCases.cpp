@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,10 +334,82 @@ TEST_F(StrictRelayTest, TheTeachersConnectionAfterAnotherFromItsAddressIsRefused
         kReplyWaitMs));
 }
 
+// While the holder that accepted a file request has not sent its file, the next
+// holder is not asked: its yes would leave the first one's send refused and its
+// teacher untold. Each teacher gets the file it asked for.
+TEST_F(StrictRelayTest, TheNextHolderIsAskedOnlyOnceTheOneThatAcceptedHasSent)
+{
+    StartServer();
+    std::unique_ptr<StrictCopy> first = Copy("127.0.0.2", "T1", true), second = Copy("127.0.0.4", "T2", true);
+    // A holder that takes its time between its yes and its file (a person picking it).
+    RawUdpPeer slow("127.0.0.3");
+    const std::string slowId = Join(slow, "S");
+    std::unique_ptr<StrictCopy> quick = Copy("127.0.0.5", "Q");
+    quick->SetOffer({"quick", "quick bytes"});
+
+    ASSERT_EQ(first->RequestFiles({std::stoi(slowId)}), 0);
+    Datagram request;
+    ASSERT_TRUE(slow.ReceiveTag(QVTag::FileRequest, request, kReplyWaitMs));
+    ASSERT_TRUE(slow.Send({QVTag::FileRequestAnswer, "1"}, m_Server.Endpoint()));
+    // The yes was read before this answer.
+    ASSERT_EQ(Ask(slow, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+    ASSERT_EQ(second->RequestFiles({quick->ClientId()}), 0);
+    ASSERT_TRUE(quick->Settle());
+    EXPECT_EQ(quick->CountHandled(QVTag::FileRequest), 0u);
+
+    EXPECT_EQ(Ask(slow, {QVTag::SendFiles, "1", Text(first->ClientId()), "0", "1", "slow", "1"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "1"}));
+    std::unique_ptr<RawTcpStream> link = ConnectFrom(slow);
+    ASSERT_TRUE(link && link->SendFrame("slow bytes"));
+    ASSERT_TRUE(HandleUntilDelivered(*first, 1));
+    EXPECT_EQ(Streams(first->Deliveries()[0]), (Strings{"slow", "slow bytes"}));
+
+    quick->StartHandling();
+    ASSERT_TRUE(HandleUntilDelivered(*second, 1));
+    EXPECT_EQ(Streams(second->Deliveries()[0]), (Strings{"quick", "quick bytes"}));
+    EXPECT_TRUE(first->Rejections().empty());
+    EXPECT_TRUE(second->Rejections().empty());
+}
+
+// Deliveries that wait for their turn are bounded: a send whose targets would pass
+// the bound is refused while its sender awaits the answer, and logged.
+TEST_F(StrictRelayTest, ASendPastTheWaitingDeliveriesBoundIsRefused)
+{
+    // The server's bound, and a class that passes it in three sends: the students
+    // share an address and never answer, so their deliveries go one at a time.
+    const size_t kMaxWaitingDeliveries = 2048;
+    const int kStudents = 700;
+    const uint16_t kFirstPort = 42000;
+    StartServer();
+    std::unique_ptr<StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    std::vector<int> students;
+    for (uint16_t port = kFirstPort; students.size() < static_cast<size_t>(kStudents); ++port)
+    {
+        std::unique_ptr<RawUdpPeer> student;
+        try
+        {
+            student = std::make_unique<RawUdpPeer>("127.0.0.3", port);
+        }
+        catch (const std::runtime_error&)
+        {
+            continue; // a port something else holds
+        }
+        const std::string id = Join(*student, "NOID");
+        ASSERT_FALSE(id.empty());
+        students.push_back(std::stoi(id));
+    }
+    ASSERT_EQ(teacher->SendFiles(students, {{"a", "first"}}), 0);
+    ASSERT_EQ(teacher->SendFiles(students, {{"b", "second"}}), 0);
+    ASSERT_GT(3 * students.size(), kMaxWaitingDeliveries);
+    EXPECT_EQ(teacher->SendFiles(students, {{"c", "third"}}), PROTOCOL_NOT_SENT);
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("deliveries wait for their turn", kReplyWaitMs));
+}
+
 // Each way the server stops or moves while a teacher's file waits for a student's
-// answer: the teacher is warned, from the port it knows, before any closing
-// notice; the warning says why.
-TEST_F(StrictRelayTest, ATeacherIsWarnedWhenAStopOrAPortChangeEndsItsDelivery)
+// answer and its file requests wait for their holders: the teacher is warned and
+// told of each holder, from the port it knows, before any closing notice; the
+// warning says why.
+TEST_F(StrictRelayTest, ATeacherIsToldWhenAStopOrAPortChangeEndsItsDeliveryAndItsRequests)
 {
     struct Case
     {
@@ -367,18 +441,32 @@ TEST_F(StrictRelayTest, ATeacherIsWarnedWhenAStopOrAPortChangeEndsItsDelivery)
         StrictCopy teacher(server.Endpoint(), "127.0.0.2", "T");
         ASSERT_GT(teacher.Join(), 0);
         ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
-        RawUdpPeer silent("127.0.0.3"), manager;
+        RawUdpPeer silent("127.0.0.3"), holder("127.0.0.4"), manager;
         const Strings joined = silent.Ask(SessionStartMessage("S"), server.Endpoint(), QVTag::SessionReply, kReplyWaitMs);
         ASSERT_EQ(joined.size(), 2u);
+        const Strings holderJoined =
+            holder.Ask(SessionStartMessage("H"), server.Endpoint(), QVTag::SessionReply, kReplyWaitMs);
+        ASSERT_EQ(holderJoined.size(), 2u);
         ASSERT_EQ(teacher.SendFiles({std::stoi(joined[1])}, {{"score", "bytes"}}), 0);
         Datagram offer;
         ASSERT_TRUE(silent.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
+        // The holder is asked and does not answer; the student waits its turn.
+        const std::vector<int> holders = {std::stoi(holderJoined[1]), std::stoi(joined[1])};
+        ASSERT_EQ(teacher.RequestFiles(holders), 0);
+        ASSERT_TRUE(holder.ReceiveTag(QVTag::FileRequest, offer, kReplyWaitMs));
 
         c.stop(server, manager);
-        ASSERT_TRUE(teacher.HandleUntil([&] { return !teacher.Warnings().empty(); }, kReplyWaitMs));
+        ASSERT_TRUE(teacher.HandleUntil(
+            [&] { return !teacher.Warnings().empty() && teacher.Rejections().size() >= holders.size(); },
+            kReplyWaitMs));
         EXPECT_EQ(teacher.Warnings(),
                   Strings{"Your files did not reach the client(s) with ID " + joined[1] + " (" + c.reason + ")."});
+        EXPECT_EQ(teacher.Rejections(), holders);
         EXPECT_EQ(teacher.CountHandled(QVTag::ClosingNotice), 0u) << "the closing notice came first";
+        EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("has been told that its file request(s) to client ID(s) " +
+                                                            holderJoined[1] + ", " + joined[1] + " ended (" + c.reason +
+                                                            ")",
+                                                        kReplyWaitMs));
         server.Stop();
     }
 }
