@@ -119,6 +119,8 @@ void QVControlPanelApp::ConnectToServer()
     m_Monitor = new QuorvisMonitorThread(m_Manager.Get());
     m_Monitor->Start(QuorvisMonitorThread::kThreadName);
     m_Manager.Get()->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
+    if (m_MainWindow.Get())
+        m_MainWindow.Get()->NotifyManagedServerChanged();
 }
 
 void QVControlPanelApp::Disconnect()

@@ -41,8 +41,9 @@ public:
 
     // Replaces monitor and manager for the server named by the address: stops and
     // deletes the monitor, makes a new manager (the old one is deleted), connects it,
-    // starts a new monitor and refreshes once. A server that does not answer leaves an
-    // empty snapshot; nothing is reported here.
+    // starts a new monitor and refreshes once, then tells the window's listeners that
+    // another server is managed. A server that does not answer leaves an empty
+    // snapshot; nothing is reported here.
     void ConnectToServer();
 
     // "host" or "host:port"; callers change it, then call ConnectToServer.

@@ -124,6 +124,14 @@ void QVControlPanelWindow::RemoveServerStateListener(QVServerStateChangedCallbac
                            m_StateListeners.end());
 }
 
+void QVControlPanelWindow::NotifyManagedServerChanged()
+{
+    // A copy: a listener may remove itself.
+    const std::vector<QVServerStateChangedCallback*> listeners = m_StateListeners;
+    for (QVServerStateChangedCallback* listener : listeners)
+        listener->OnManagedServerChanged();
+}
+
 int QVControlPanelWindow::OnPostedMessage(int messageId, uint64_t, uint64_t)
 {
     if (messageId == QuorvisMonitorThread::kStatusRefreshedMessage)

@@ -61,6 +61,8 @@ public:
     // at once: the status page reads the first state while the pages are still added.
     void AddServerStateListener(QVServerStateChangedCallback* listener);
     void RemoveServerStateListener(QVServerStateChangedCallback* listener);
+    // Tells every listener that the panel manages another server now.
+    void NotifyManagedServerChanged();
 
     // kStatusRefreshedMessage: UpdateFromStatus(false). Other ids are ignored. 0.
     int OnPostedMessage(int messageId, uint64_t wParam, uint64_t lParam) override;

@@ -36,5 +36,8 @@ class QVServerStateChangedCallback
 public:
     virtual ~QVServerStateChangedCallback() = default;
     virtual void OnServerStateChanged(bool /*running*/) {}
+    // The panel manages another server now (Set Quorvis Address, Find, a new port),
+    // whether or not either runs: what a page read belongs to the one before.
+    virtual void OnManagedServerChanged() {}
     virtual void Reserved3() {}
 };
