@@ -1,7 +1,8 @@
 // The clients page in the running panel against the real server: joined copies appear
 // as rows, get the message sent to them and are closed in one request; a reload that
-// gives an id to another copy shows that copy's own names. And how selections are cut
-// into requests that each fit one datagram.
+// gives an id to another copy shows that copy's own names; a paused server that Send
+// and Close wait for without holding the window. And how selections are cut into
+// requests that each fit one datagram.
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
@@ -16,16 +17,22 @@
 #include "Protocol/QuorvisClient.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/SerialiseMessage.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/StandardErrorCapture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -42,6 +49,8 @@ const int kMaxMessages = 10;
 const int kClientsTab = 3;
 const char kKickLogLine[] = "Received management kick request";
 const char kRestartingLine[] = "Restarting server";
+// A request to a paused server waits out its reply time (and a close, the status read's).
+const int kFailureWaitMs = 60000;
 
 class RecordingCallback : public QuorvisClientCallback
 {
@@ -124,7 +133,9 @@ protected:
                 panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kClientsTab));
             ASSERT_TRUE(page && page->GetTable());
             m_Window = window;
+            m_Page = page;
             test(panel, *page);
+            m_Page = nullptr;
         });
     }
 
@@ -147,6 +158,19 @@ protected:
         return qobject_cast<QPushButton*>(Control::Id(id).FindIn(GetQWidget(&page)));
     }
 
+    // The page's request has come back.
+    static void WaitForRequest(QVClientsPropertySheetPage& page)
+    {
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !page.IsWaiting(); }));
+    }
+
+    static std::string Note(QVClientsPropertySheetPage& page)
+    {
+        auto* note = qobject_cast<QLabel*>(
+            Control::Id(QVClientsPropertySheetPage::IDC_CLIENTS_NOTE_STATIC).FindIn(GetQWidget(&page)));
+        return note && !note->isHidden() ? note->text().toStdString() : std::string();
+    }
+
     static void SelectAll(QVClientsPropertySheetPage& page)
     {
         std::vector<int> rowIds;
@@ -158,6 +182,7 @@ protected:
     TestSupport::DialogResponder m_Dialogs;
     TestSupport::AlertResponder m_Alerts;
     QWidget* m_Window = nullptr;
+    QVClientsPropertySheetPage* m_Page = nullptr;
 };
 
 } // namespace
@@ -187,6 +212,7 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
             .SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), QString::fromStdString(message))
             .Click(Control::Text("OK"));
         Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
+        WaitForRequest(page);
         EXPECT_EQ(std::vector<std::string>{message}, WarningsOf(*first));
         EXPECT_EQ(std::vector<std::string>{message}, WarningsOf(*second));
         EXPECT_TRUE(m_Alerts.Lines().empty());
@@ -197,10 +223,12 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
             .Click(Control::Text("OK"));
         m_Alerts.AnswerWith("OK");
         Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
+        WaitForRequest(page);
         ASSERT_EQ(1u, m_Alerts.Lines().size());
-        // The table's sentence, then why: the request's length beside the datagram's limit.
-        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("|An error occured while communicating with the "
-                                                              "client. E309\nThe request is 41"))
+        // The action, the table's sentence, then why: the request's length beside the datagram's limit.
+        EXPECT_NE(std::string::npos,
+                  m_Alerts.Lines()[0].find("|The message could not be sent to the selected clients.\nAn error "
+                                           "occured while communicating with the client. E309\nThe request is 41"))
             << m_Alerts.Lines()[0];
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[0].find(" bytes long; one datagram carries at most 4096 bytes|OK"))
@@ -210,6 +238,9 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->click();
         EXPECT_EQ(0, page.GetTable()->GetRowCount());
         EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->isEnabled());
+        WaitForRequest(page);
+        // What the page read after its request: the server has none left.
+        EXPECT_EQ(0, page.GetTable()->GetRowCount());
         RefreshNow(panel, page);
         EXPECT_EQ(0, page.GetTable()->GetRowCount());
         QVServerStatus status;
@@ -330,6 +361,76 @@ TEST_F(ClientsPageTest, HostileNamesAreShownAsTheLogWritesThemAndIdsSortAsNumber
         }
         EXPECT_TRUE(m_Alerts.Lines().empty());
     });
+}
+
+TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayTheyWaitThenWhyTheyFailed)
+{
+    std::unique_ptr<JoinedCopy> copy = Join(m_Server.Port(), "paused", "Lab");
+    // The send starts as its dialog ends: the probe is posted with the OK.
+    std::unique_ptr<PanelTest::FreeThreadProbe> probe;
+    const struct
+    {
+        int button;
+        std::function<void()> prepare;
+        const char* waiting;
+        const char* failed;
+    } actions[] = {
+        {QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON,
+         [&] {
+             m_Dialogs.Answer()
+                 .SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), "Save your work")
+                 .Run([&](QWidget* modal) {
+                     qobject_cast<QAbstractButton*>(Control::Text("OK").FindIn(modal))->click();
+                     probe = std::make_unique<PanelTest::FreeThreadProbe>(
+                         [&] { return Note(*m_Page) == "Sending the message..."; });
+                 });
+         },
+         "Sending the message...", "The message could not be sent to the selected clients.\n"},
+        {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON,
+         [&] {
+             probe = std::make_unique<PanelTest::FreeThreadProbe>(
+                 [&] { return Note(*m_Page) == "Closing the selected clients..."; });
+         },
+         "Closing the selected clients...",
+         "The selected clients could not be closed.\n"},
+    };
+    const std::string why = "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within ";
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE(action.waiting);
+        // A panel each: the server paused before the monitor's first refresh reads it
+        // so, while the page still takes it as running.
+        RunOnPage([&](QVControlPanelApp& panel, QVClientsPropertySheetPage& page) {
+            RefreshNow(panel, page);
+            ASSERT_EQ(1, page.GetTable()->GetRowCount());
+            SelectAll(page);
+            ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+            TestSupport::StandardErrorCapture standardError;
+            const size_t alertsBefore = m_Alerts.Lines().size();
+            m_Alerts.AnswerWith("OK");
+            action.prepare();
+            Button(page, action.button)->click();
+            ASSERT_TRUE(probe);
+            EXPECT_TRUE(probe->WasFree());
+            EXPECT_EQ(action.waiting, Note(page));
+            EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->isEnabled());
+            EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->isEnabled());
+            if (action.button == QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)
+                PanelTest::SaveScreenshot(m_Window, "ControlPanel-clients-sending");
+            ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return m_Alerts.Lines().size() > alertsBefore; },
+                                                     kFailureWaitMs));
+            const std::string alert = m_Alerts.Lines().back();
+            EXPECT_NE(std::string::npos, alert.find(std::string("|") + action.failed)) << alert;
+            EXPECT_NE(std::string::npos, alert.find(why)) << alert;
+            EXPECT_EQ("", Note(page));
+            const std::string written = standardError.Text();
+            EXPECT_NE(std::string::npos, written.find(action.failed)) << written;
+            EXPECT_NE(std::string::npos, written.find(why)) << written;
+            EXPECT_TRUE(m_Server.Signal(SIGCONT));
+        });
+        probe.reset();
+        m_Alerts.ForgetPendingAnswers();
+    }
 }
 
 TEST(ClientSelectors, RunsOfWholeIdsEachFitOneDatagram)
