@@ -252,6 +252,9 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
             const RequestTexts& texts = TextsFor(id);
             if (!ReportRequestResult(DialogParent(), Kel::String(texts.failed), outcome->request))
                 return;
+            // Seen done: a header with the state asked for (its records may have come short).
+            if (outcome->read.m_State == texts.expected && !IsOtherProtocolVersion(outcome->read))
+                return;
             // Sent, yet not seen done: the read's reason, or the state the server reports.
             if (outcome->readResult.IsError())
                 ReportRequestResult(DialogParent(), Kel::String(texts.unconfirmed), outcome->readResult);

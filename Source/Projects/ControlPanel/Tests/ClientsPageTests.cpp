@@ -18,6 +18,7 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/SerialiseMessage.h"
 #include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/StandardErrorCapture.h"
@@ -431,6 +432,38 @@ TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayThey
         probe.reset();
         m_Alerts.ForgetPendingAnswers();
     }
+}
+
+// The other server gives its clients the ids the first gave its own: a row kept from the
+// first would show its names for another client.
+TEST_F(ClientsPageTest, AnotherManagedServerEmptiesTheTableAndDropsTheRequestUnderWay)
+{
+    std::unique_ptr<JoinedCopy> first = Join(m_Server.Port(), "first", "Lab A1");
+    std::unique_ptr<JoinedCopy> second = Join(m_Server.Port(), "second", "Lab A2");
+    TestSupport::HostileServer other;
+    for (size_t i = 0; i < other.StatusClients().size(); ++i)
+        other.StatusClients()[i].computerName = "Lab B" + std::to_string(i + 1);
+    RunOnPage([&](QVControlPanelApp& panel, QVClientsPropertySheetPage& page) {
+        RefreshNow(panel, page);
+        ASSERT_EQ(2, page.GetTable()->GetRowCount());
+        page.GetTable()->SelectRows({page.GetTable()->GetRowIdAt(0)});
+        // A close that the paused server leaves waiting.
+        ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+        Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->click();
+        ASSERT_TRUE(page.IsWaiting());
+        ASSERT_EQ(1, page.GetTable()->GetRowCount());
+
+        panel.SetServerAddress(PreferenceText::FromUtf8(other.AddressText()));
+        panel.ConnectToServer();
+        EXPECT_FALSE(page.IsWaiting());
+        EXPECT_EQ("", Note(page));
+        ASSERT_EQ(static_cast<int>(other.StatusClients().size()), page.GetTable()->GetRowCount());
+        for (int row = 0; row < page.GetTable()->GetRowCount(); ++row)
+            EXPECT_EQ("Lab B" + std::to_string(row + 1), Cell(page, row, 3)) << row;
+        EXPECT_TRUE(m_Server.Signal(SIGCONT));
+    });
+    // The dropped close never reports.
+    EXPECT_TRUE(m_Alerts.Lines().empty());
 }
 
 TEST(ClientSelectors, RunsOfWholeIdsEachFitOneDatagram)
