@@ -109,7 +109,7 @@ void ChangePasswordDialog::Submit()
     QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
     if (!manager || !manager->GetClient())
     {
-        ShowMessage(kUnexpected);
+        ShowFailure(this, Kel::String(kUnexpected));
         return;
     }
     const std::string currentDigest = MD5Hex(m_CurrentPassword).c_str();
@@ -138,7 +138,7 @@ void ChangePasswordDialog::Finish(const Error& result)
     // The server's refusal of the current password is the reason itself.
     if (result.GetCode() == PROTOCOL_WRONG_PASSWORD)
     {
-        ShowMessage(kWrongCurrent);
+        ShowFailure(this, Kel::String(kWrongCurrent));
         return;
     }
     ShowFailure(this, Kel::String(kUnexpected) + Kel::String(L"\n") + DescribeFailure(0, result));
