@@ -4,9 +4,16 @@
 #include "Projects/ControlPanel/ControlPanelResources.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVDialogCommands.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/TeacherPasswordText.h"
 #include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisManagerClient.h"
+#include "Utils/Error.h"
 #include "Utils/MD5.h"
+#include "Utils/ProtocolErrorCodes.h"
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -49,7 +56,16 @@ void ChangePasswordDialog::OnTextChanged(EditControl*)
 
 bool ChangePasswordDialog::OnCommandId(int id)
 {
-    return HandleOkOrCancelCommand(*this, id, [this] { return Check() && Submit(); });
+    // While the server is asked, OK and Cancel (Escape, the close box) wait with it: the
+    // answer says whether the password changed, and it comes within the request's bound.
+    if (m_Runner.IsBusy() && (id == kOkId || id == kCancelId))
+        return true;
+    // OK never ends the dialog here: the answer does, once it comes.
+    return HandleOkOrCancelCommand(*this, id, [this] {
+        if (Check())
+            Submit();
+        return false;
+    });
 }
 
 void ChangePasswordDialog::UpdateOkButton()
@@ -88,17 +104,53 @@ bool ChangePasswordDialog::Check()
     return true;
 }
 
-bool ChangePasswordDialog::Submit()
+void ChangePasswordDialog::Submit()
 {
-    QuorvisManagerClient* client =
-        m_Application && m_Application->GetManager() ? m_Application->GetManager()->GetClient() : nullptr;
-    bool wrongPassword = false;
-    if (client &&
-        client->SetTeacherPassword(MD5Hex(m_CurrentPassword).c_str(), MD5Hex(m_NewPassword).c_str(), wrongPassword))
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    if (!manager || !manager->GetClient())
+    {
+        ShowFailure(this, Kel::String(kUnexpected));
+        return;
+    }
+    const std::string currentDigest = MD5Hex(m_CurrentPassword).c_str();
+    const std::string newDigest = MD5Hex(m_NewPassword).c_str();
+    auto result = std::make_shared<Error>();
+    SetWaiting(true);
+    m_Runner.Run(
+        manager->GetAddress(),
+        [currentDigest, newDigest, result](QuorvisManagerClient& client) {
+            *result = client.SetTeacherPassword(currentDigest, newDigest);
+        },
+        [this, result] {
+            SetWaiting(false);
+            Finish(*result);
+        });
+}
+
+void ChangePasswordDialog::Finish(const Error& result)
+{
+    if (!result.IsError())
     {
         ShowMessage(kChanged);
-        return true;
+        EndDialog(true);
+        return;
     }
-    ShowMessage(wrongPassword ? kWrongCurrent : kUnexpected);
-    return false;
+    // The server's refusal of the current password is the reason itself.
+    if (result.GetCode() == PROTOCOL_WRONG_PASSWORD)
+    {
+        ShowFailure(this, Kel::String(kWrongCurrent));
+        return;
+    }
+    ShowFailure(this, Kel::String(kUnexpected) + Kel::String(L"\n") + DescribeFailure(0, result));
+}
+
+void ChangePasswordDialog::SetWaiting(bool waiting)
+{
+    for (int id : {int(IDC_CURRENT_PASSWORD_EDIT), int(IDC_NEW_PASSWORD_EDIT), int(IDC_CONFIRM_PASSWORD_EDIT),
+                   int(kCancelId)})
+        EnableControl(ControlId(id), !waiting);
+    if (waiting)
+        EnableControl(ControlId(kOkId), false);
+    else
+        UpdateOkButton();
 }

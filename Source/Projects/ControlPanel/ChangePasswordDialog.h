@@ -4,14 +4,21 @@
 // its digest only when the current one matches. Every failure leaves the dialog open
 // with the texts as typed; the passwords and digests live only in this object and are
 // never logged or shown. Run with DoModal. GUI thread only.
+//
+// The request runs off the GUI thread (QVRequestRunner): while it waits the fields and
+// both buttons are greyed and the dialog stays open; its answer comes as the message
+// of the outcome, a failure with its reason (also on standard error), after which the
+// dialog is open again with the texts as typed, or ends with OK on success.
 #pragma once
 
 #include "Gui/Controls/EditControlCallback.h"
 #include "Gui/Windows/GuiDialog.h"
+#include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Utils/AnsiString.h"
 #include "Utils/TOwnedPtr.h"
 
 class EditControl;
+class Error;
 class QVControlPanelApp;
 
 class ChangePasswordDialog : public GuiDialog, public EditControlCallback
@@ -33,13 +40,18 @@ public:
     bool SetInitialFocus() override;
     void OnTextChanged(EditControl* edit) override;
     bool OnCommandId(int id) override;
+    // The request waits for the server.
+    bool IsWaiting() const { return m_Runner.IsBusy(); }
 
 private:
     void UpdateOkButton();
     // The local checks; on success the two passwords are kept as Windows-1252 bytes.
     bool Check();
-    // Sends the digests; tells the user how it went.
-    bool Submit();
+    // Sends the digests off the GUI thread; Finish tells the user how it went.
+    void Submit();
+    void Finish(const Error& result);
+    // Greys the fields and buttons while the request waits; restores them after.
+    void SetWaiting(bool waiting);
 
     AnsiString m_CurrentPassword;
     AnsiString m_NewPassword;
@@ -47,4 +59,5 @@ private:
     TOwnedPtr<EditControl> m_NewEdit;
     TOwnedPtr<EditControl> m_ConfirmEdit;
     QVControlPanelApp* m_Application;
+    QVRequestRunner m_Runner;
 };

@@ -51,12 +51,66 @@ int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status)
     return static_cast<int>(ids.size());
 }
 
-bool ReportRequestResult(GuiWindow* parent, const Error& result)
+bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result)
 {
     if (!result.IsError())
         return true;
-    ShowFailure(parent, DescribeFailure(0, result));
+    const Kel::String reason = DescribeFailure(0, result);
+    ShowFailure(parent, action.IsEmpty() ? reason : action + Kel::String(L"\n") + reason);
     return false;
+}
+
+bool ReportRequestResult(GuiWindow* parent, const Error& result)
+{
+    return ReportRequestResult(parent, Kel::String(), result);
+}
+
+bool QVNewerStatus::Signature::operator==(const Signature& other) const
+{
+    return valid == other.valid && state == other.state && uptime == other.uptime && count == other.count &&
+           records == other.records;
+}
+
+QVNewerStatus::Signature QVNewerStatus::SignatureOf(const QVServerStatus& status)
+{
+    Signature signature;
+    signature.valid = status.m_Valid;
+    signature.state = status.m_State;
+    signature.uptime = status.m_Uptime;
+    signature.count = status.m_ClientCount;
+    signature.records = status.m_Clients.size();
+    return signature;
+}
+
+void QVNewerStatus::Keep(const QVServerStatus& read, const Error& readResult, const QVServerStatus& current)
+{
+    m_Kept = true;
+    m_Read = std::make_shared<const QVServerStatus>(read);
+    m_ReadResult = readResult;
+    m_Superseded = SignatureOf(current);
+}
+
+bool QVNewerStatus::Apply(QVServerStatus& status, Error& result)
+{
+    if (!m_Kept)
+        return false;
+    // The monitor's next refresh gives another uptime at least: from then on its
+    // snapshot is the newer one.
+    if (!(SignatureOf(status) == m_Superseded))
+    {
+        Drop();
+        return false;
+    }
+    status = *m_Read;
+    result = m_ReadResult;
+    return true;
+}
+
+void QVNewerStatus::Drop()
+{
+    m_Kept = false;
+    m_Read.reset();
+    m_ReadResult = kNoError;
 }
 
 bool WarnClients(GuiWindow* parent, QuorvisManagerClient* client, const Kel::String& message,

@@ -4,6 +4,9 @@
 #include "Utils/Error.h"
 #include "Utils/KelString.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +23,45 @@ int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status);
 
 // A request that failed (one the socket refused, one too long for a datagram, one the
 // server did not acknowledge or refused) is told to the user over the window: the
-// installed translator's text with the error's reasons, in an alert and on standard
-// error (ShowFailure). True (and nothing shown) for success; a null window shows no
-// alert.
+// action's sentence, then on lines of their own the installed translator's text with
+// the error's reasons, in an alert and on standard error (ShowFailure). True (and
+// nothing shown) for success; a null window shows no alert. An empty action gives the
+// translator's text alone.
+bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result);
 bool ReportRequestResult(GuiWindow* parent, const Error& result);
+
+// A status a page read itself, by a request of its own (after Start, Stop or a close),
+// is newer than the manager's snapshot until the monitor refreshes that: the page
+// shows its own read meanwhile, never the snapshot from before its request.
+class QVNewerStatus
+{
+public:
+    // Keeps the read and its result as newer than current, the manager's snapshot when
+    // the read came back.
+    void Keep(const QVServerStatus& read, const Error& readResult, const QVServerStatus& current);
+    // While the manager's snapshot is still the one the read was newer than, replaces
+    // it (and its result) with the read; once the manager has another, drops the read.
+    // True when it replaced them.
+    bool Apply(QVServerStatus& status, Error& result);
+    void Drop();
+
+private:
+    struct Signature
+    {
+        int32_t valid = 0;
+        int32_t state = 0;
+        int32_t uptime = 0;
+        int32_t count = 0;
+        size_t records = 0;
+        bool operator==(const Signature& other) const;
+    };
+    static Signature SignatureOf(const QVServerStatus& status);
+
+    bool m_Kept = false;
+    std::shared_ptr<const QVServerStatus> m_Read;
+    Error m_ReadResult;
+    Signature m_Superseded;
+};
 
 // Sends the message to the clients the selectors name (ids in decimal; none names
 // every client) and reports a failure over the window as ReportRequestResult does. A

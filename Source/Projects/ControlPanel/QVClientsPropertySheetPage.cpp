@@ -6,7 +6,9 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QuorvisManager.h"
 #include "Utils/Error.h"
@@ -18,6 +20,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -143,6 +146,40 @@ QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
     return manager ? manager->GetClient() : nullptr;
 }
 
+// What the page says of a request of its buttons: while it waits, and when it failed.
+struct RequestTexts
+{
+    int id;
+    const wchar_t* waiting;
+    const wchar_t* failed;
+};
+const RequestTexts kRequestTexts[] = {
+    {QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON, L"Sending the message...",
+     L"The message could not be sent to the selected clients."},
+    {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON, L"Closing the selected clients...",
+     L"The selected clients could not be closed."},
+};
+
+const RequestTexts& TextsFor(int id)
+{
+    for (const RequestTexts& texts : kRequestTexts)
+        if (texts.id == id)
+            return texts;
+    return kRequestTexts[0];
+}
+
+// "N of M clients listed.": a snapshot short of its count.
+const wchar_t kOf[] = L" of ";
+const wchar_t kClientsListed[] = L" clients listed.";
+const wchar_t kLineBreak[] = L"\n";
+
+// The server answered, of this protocol, yet the panel refused the reply: its header
+// was read, some of its records may have been.
+bool IsShortOfItsCount(const QVServerStatus& status)
+{
+    return !status.m_Valid && status.m_State != SERVER_STOPPED && !IsOtherProtocolVersion(status);
+}
+
 } // namespace
 
 QVClientsPropertySheetPage::QVClientsPropertySheetPage(QVControlPanelApp* application, int formId,
@@ -209,6 +246,18 @@ void QVClientsPropertySheetPage::OnServerStateChanged(bool running)
     UpdateButtons();
 }
 
+void QVClientsPropertySheetPage::OnManagedServerChanged()
+{
+    m_Runner.Cancel();
+    m_WaitingFor = 0;
+    m_NewerStatus.Drop();
+    m_ShortNote = Kel::String();
+    RemoveTableRows(m_Model.RemoveAll());
+    UpdateNote();
+    UpdateButtons();
+    Refresh();
+}
+
 void QVClientsPropertySheetPage::Reserved3()
 {
     Refresh();
@@ -227,14 +276,30 @@ void QVClientsPropertySheetPage::Refresh()
         return;
     QVServerStatus status;
     manager->GetStatus(status);
-    RefreshFrom(status);
+    Error result = manager->GetRefreshResult();
+    m_NewerStatus.Apply(status, result);
+    RefreshFrom(status, result);
 }
 
-void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status)
+void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status, const Error& result)
 {
     TableViewControl* table = m_Table.Get();
-    if (!m_Initialised || !m_Running || !status.m_Valid || !table)
+    if (!m_Initialised || !m_Running || !table)
         return;
+    const bool isShort = IsShortOfItsCount(status);
+    if (!status.m_Valid && !isShort)
+        return;
+    // The rows show what came, no more: a client missing from a short reply has no
+    // times to show, and an old row would pass for a current one.
+    m_ShortNote = Kel::String();
+    if (isShort)
+    {
+        m_ShortNote = Kel::String::FromInt(static_cast<int>(status.m_Clients.size())) + Kel::String(kOf) +
+                      Kel::String::FromInt(status.m_ClientCount) + Kel::String(kClientsListed);
+        if (!result.GetDetail().IsEmpty())
+            m_ShortNote += Kel::String(kLineBreak) + result.GetDetail();
+    }
+    UpdateNote();
     const QVClientsTableChanges changes = m_Model.Merge(status, m_NextRowId);
     RemoveTableRows(changes.removed);
     for (int rowId : changes.added)
@@ -303,8 +368,36 @@ void QVClientsPropertySheetPage::UpdateButtons()
             known = true;
             break;
         }
-    EnableControl(ControlId(IDC_SEND_MESSAGE_BUTTON), m_Running && known);
-    EnableControl(ControlId(IDC_CLOSE_CLIENTS_BUTTON), m_Running && known);
+    // One request at a time: the buttons wait with it.
+    const bool free = m_Running && known && m_WaitingFor == 0;
+    EnableControl(ControlId(IDC_SEND_MESSAGE_BUTTON), free);
+    EnableControl(ControlId(IDC_CLOSE_CLIENTS_BUTTON), free);
+}
+
+void QVClientsPropertySheetPage::UpdateNote()
+{
+    if (!m_Initialised)
+        return;
+    Kel::String note;
+    if (m_WaitingFor != 0)
+        note = Kel::String(TextsFor(m_WaitingFor).waiting);
+    if (!m_ShortNote.IsEmpty())
+        note += (note.IsEmpty() ? Kel::String() : Kel::String(kLineBreak)) + m_ShortNote;
+    SetControlText(ControlId(IDC_CLIENTS_NOTE_STATIC), note);
+    ShowControl(ControlId(IDC_CLIENTS_NOTE_STATIC), !note.IsEmpty());
+}
+
+void QVClientsPropertySheetPage::RunRequest(int id, QVRequestRunner::Work work, QVRequestRunner::Done done)
+{
+    m_WaitingFor = id;
+    UpdateNote();
+    UpdateButtons();
+    m_Runner.Run(ManagerOf(m_Application)->GetAddress(), std::move(work), [this, done] {
+        m_WaitingFor = 0;
+        UpdateNote();
+        UpdateButtons();
+        done();
+    });
 }
 
 void QVClientsPropertySheetPage::GetSelectedClients(std::vector<int>& rowIds, std::vector<std::string>& selectors)
@@ -327,14 +420,20 @@ void QVClientsPropertySheetPage::SendMessageToSelected()
     if (selectors.empty())
         return;
     SendMessageDialog dialog(GetSheetWindow());
-    if (!dialog.DoModal())
-        return;
-    QuorvisManagerClient* client = ClientOf(m_Application);
-    if (!client)
+    // A request may have started while the dialog was open.
+    if (!dialog.DoModal() || !ClientOf(m_Application) || m_Runner.IsBusy())
         return;
     // The clients read the message as UTF-8 whatever this machine's locale is.
-    ReportRequestResult(GetSheetWindow(),
-                        WarnClientsInRequests(*client, StringToUTF8(dialog.GetMessage()).c_str(), selectors));
+    const std::string message = StringToUTF8(dialog.GetMessage()).c_str();
+    auto result = std::make_shared<Error>();
+    RunRequest(
+        IDC_SEND_MESSAGE_BUTTON,
+        [message, selectors, result](QuorvisManagerClient& client) {
+            *result = WarnClientsInRequests(client, message, selectors);
+        },
+        [this, result] {
+            ReportRequestResult(GetSheetWindow(), Kel::String(TextsFor(IDC_SEND_MESSAGE_BUTTON).failed), *result);
+        });
 }
 
 void QVClientsPropertySheetPage::CloseSelectedClients()
@@ -345,12 +444,32 @@ void QVClientsPropertySheetPage::CloseSelectedClients()
     m_Model.RemoveRows(rowIds);
     RemoveTableRows(rowIds);
     UpdateButtons();
-    QuorvisManager* manager = ManagerOf(m_Application);
-    QuorvisManagerClient* client = ClientOf(m_Application);
-    if (selectors.empty() || !client)
+    if (selectors.empty() || !ClientOf(m_Application))
         return;
-    // A refusal is told; the refresh shows the outcome: a client the server still has comes back.
-    ReportRequestResult(GetSheetWindow(), CloseClientsInRequests(*client, selectors));
-    manager->Refresh(kAfterCloseRefreshSeconds);
-    Refresh();
+    // Written by the work, read by the done once the work has returned.
+    struct Outcome
+    {
+        Error request;
+        QVServerStatus read;
+        Error readResult;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    RunRequest(
+        IDC_CLOSE_CLIENTS_BUTTON,
+        [selectors, outcome](QuorvisManagerClient& client) {
+            outcome->request = CloseClientsInRequests(client, selectors);
+            // What the server has left: a client it still has comes back.
+            outcome->readResult = client.GetStatus(outcome->read, kAfterCloseRefreshSeconds);
+        },
+        [this, outcome] {
+            if (QuorvisManager* manager = ManagerOf(m_Application))
+            {
+                QVServerStatus current;
+                manager->GetStatus(current);
+                m_NewerStatus.Keep(outcome->read, outcome->readResult, current);
+            }
+            Refresh();
+            ReportRequestResult(GetSheetWindow(), Kel::String(TextsFor(IDC_CLOSE_CLIENTS_BUTTON).failed),
+                                outcome->request);
+        });
 }

@@ -4,14 +4,24 @@
 // while it is the visible tab, when it is shown, when the server starts answering and
 // on Refresh; only while the server answers. The Last Polled cell is computed when it
 // is drawn, from the manager's latest snapshot, so it follows the monitor without a
-// refresh of the row. GUI thread only.
+// refresh of the row.
+//
+// Send Message and Close Selected Clients run off the GUI thread (QVRequestRunner):
+// while one waits, the note under the table says so and both buttons are greyed; a
+// failure comes later in an alert that names it, with the reason, and on standard
+// error. A snapshot short of its count (records lost on the way) lists the records
+// that came and says "N of M clients listed" with the reason; the note goes with the
+// next complete one. Another managed server empties the table. GUI thread only.
 #pragma once
 
 #include "Gui/Controls/TableViewControlCallback.h"
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
 #include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVClientsTableModel.h"
+#include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Utils/Error.h"
 #include "Utils/TOwnedPtr.h"
 
 #include <string>
@@ -34,6 +44,7 @@ public:
         IDC_SEND_MESSAGE_BUTTON = 1061,
         IDC_CLOSE_CLIENTS_BUTTON = 1062,
         IDC_REFRESH_CLIENTS_BUTTON = 1065,
+        IDC_CLIENTS_NOTE_STATIC = 1066,
     };
     // Column ids of the table; the machine id is answered but shown by no column.
     enum : int
@@ -63,15 +74,19 @@ public:
     // Brings the rows up to date with the manager's snapshot; nothing until the page is
     // initialised and the server answers.
     void Refresh();
-    // The same with a given snapshot. One that no server answered (not valid) changes
-    // nothing: the rows stay as they were.
-    void RefreshFrom(const QVServerStatus& status);
+    // The same with a given snapshot and the result of its read. One that no server
+    // answered changes nothing: the rows stay as they were. One the server answered
+    // short of its count lists the records that came, and the note says so with the
+    // result's reason.
+    void RefreshFrom(const QVServerStatus& status, const Error& result = kNoError);
     // Sends a message, asked for in the Send Message dialog, to the selected clients;
-    // a failed send is shown in an alert.
+    // a failed send is shown later in an alert.
     void SendMessageToSelected();
     // Takes the selected rows out and asks the server to close their clients, then
-    // refreshes.
+    // shows what the server has left.
     void CloseSelectedClients();
+    // Send Message or Close Selected Clients waits for the server.
+    bool IsWaiting() const { return m_Runner.IsBusy(); }
 
     const QVClientsTableModel& GetModel() const { return m_Model; }
     // Null before OnInitPage.
@@ -82,6 +97,9 @@ public:
     void OnPageShown() override;
     void OnBeforePageChange(int newIndex) override;
     void OnServerStateChanged(bool running) override;
+    // The rows belong to the server before: they go, a request under way is dropped
+    // unsaid, and the new server's clients are read.
+    void OnManagedServerChanged() override;
     void Reserved3() override;
     bool GetItemData(TableViewControl* table, int columnId, int rowId, TableViewControlItemData& data) override;
     void OnSelectionChanged(TableViewControl* table) override;
@@ -100,6 +118,10 @@ private:
     // table answers the selection, with their row ids.
     void GetSelectedClients(std::vector<int>& rowIds, std::vector<std::string>& selectors);
     void RemoveTableRows(const std::vector<int>& rowIds);
+    // The note under the table: the request that waits, then a short snapshot's count.
+    void UpdateNote();
+    // A request of the button (its id) off the GUI thread; done runs on this thread.
+    void RunRequest(int id, QVRequestRunner::Work work, QVRequestRunner::Done done);
 
     QVControlPanelApp* m_Application;
     TOwnedPtr<TableViewControl> m_Table;
@@ -110,4 +132,10 @@ private:
     bool m_Shown;
     // The id of the next new row; only grows, so row ids are never reused.
     int m_NextRowId;
+    QVRequestRunner m_Runner;
+    // The button whose request waits; 0 for none.
+    int m_WaitingFor = 0;
+    // "N of M clients listed" and why, while the last snapshot came short; else empty.
+    Kel::String m_ShortNote;
+    QVNewerStatus m_NewerStatus;
 };

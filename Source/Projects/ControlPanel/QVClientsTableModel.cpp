@@ -116,6 +116,18 @@ QVClientsTableChanges QVClientsTableModel::Merge(const QVServerStatus& status, i
     return changes;
 }
 
+std::vector<int> QVClientsTableModel::RemoveAll()
+{
+    std::vector<int> removed;
+    removed.reserve(m_Rows.size());
+    for (const QVClientsTableRow& row : m_Rows)
+        removed.push_back(row.rowId);
+    m_Rows.clear();
+    Reindex();
+    m_LastUptime = 0;
+    return removed;
+}
+
 const QVClientsTableRow* QVClientsTableModel::GetRow(int rowId) const
 {
     const int64_t at = int64_t(rowId) - m_FirstRowId;

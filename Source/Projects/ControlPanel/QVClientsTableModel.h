@@ -67,6 +67,9 @@ public:
     // Removes the rows with these ids (unknown ids are ignored); answers the client ids
     // removed, in the order of rowIds.
     std::vector<int> RemoveRows(const std::vector<int>& rowIds);
+    // Every row goes, and the uptime last merged with them: another server's rows say
+    // nothing of the next one's clients. Answers the row ids removed, in model order.
+    std::vector<int> RemoveAll();
     size_t GetCount() const { return m_Rows.size(); }
     const QVClientsTableRow& GetAt(size_t index) const { return m_Rows[index]; }
 

@@ -7,6 +7,7 @@
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/QVServerFinder.h"
 #include "Projects/ControlPanel/QVServerState.h"
@@ -23,6 +24,7 @@
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,9 +54,64 @@ const StateRow& RowFor(QVServerRunState state)
     return kOtherState;
 }
 
-QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
+// What the page says of a request of its buttons: while it waits, when it could not be
+// sent, and when the server's status after it does not show it done. The server does
+// not acknowledge either request: the status read after it is the answer.
+struct RequestTexts
 {
-    return application && application->GetManager() ? application->GetManager()->GetClient() : nullptr;
+    int id;
+    const wchar_t* waiting;
+    const wchar_t* failed;
+    const wchar_t* unconfirmed;
+    QVServerRunState expected;
+};
+const RequestTexts kRequestTexts[] = {
+    {QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON, L"Starting Quorvis...", L"Quorvis could not be started.",
+     L"Quorvis did not confirm that it started.", SERVER_RUNNING},
+    {QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON, L"Stopping Quorvis...", L"Quorvis could not be stopped.",
+     L"Quorvis did not confirm that it stopped.", SERVER_CONFIGURING},
+};
+
+const RequestTexts& TextsFor(int id)
+{
+    for (const RequestTexts& texts : kRequestTexts)
+        if (texts.id == id)
+            return texts;
+    return kRequestTexts[0];
+}
+
+// Stands for a count of clients the panel could not read.
+const wchar_t kUnknownCount[] = L"unknown";
+const wchar_t kLineBreak[] = L"\n";
+
+// Something answered that the panel could not read, beside "nothing answered" and a
+// stopped server: the reason is worth a line of its own.
+bool IsUnreadAnswer(const QVServerStatus& status, const Error& result)
+{
+    return !status.m_Valid && result.IsError() && !result.GetDetail().IsEmpty() &&
+           (status.m_State != SERVER_STOPPED || result.GetCode() != PROTOCOL_NOT_CONNECTED);
+}
+
+// A server of another protocol version has no state the page can speak for.
+const StateRow& RowOf(const QVServerStatus& status)
+{
+    return IsOtherProtocolVersion(status) ? kOtherState : RowFor(status.m_State);
+}
+
+// The state sentence for the status and the result of its read.
+Kel::String StateSentence(const QVServerStatus& status, const Error& result)
+{
+    const StateRow& row = RowOf(status);
+    Kel::String text;
+    if (row.state == SERVER_RUNNING)
+        // A count from a reply the panel refused (fewer records than it counts) is no count.
+        text = Kel::String(ResId(row.textId),
+                           status.m_Valid ? Kel::String::FromInt(status.m_ClientCount) : Kel::String(kUnknownCount));
+    else if (row.textId != 0)
+        text = Kel::String(ResId(row.textId));
+    if (IsUnreadAnswer(status, result) && !IsOtherProtocolVersion(status))
+        text += Kel::String(kLineBreak) + result.GetDetail();
+    return text;
 }
 
 } // namespace
@@ -145,13 +202,8 @@ bool QVStatusPropertySheetPage::OnCommandId(int id)
         case IDC_FIND_BUTTON: Find(); return true;
         case IDC_START_SERVER_BUTTON:
         case IDC_STOP_SERVER_BUTTON:
-            if (QuorvisManagerClient* client = ClientOf(m_Application))
-            {
-                // A request that did not get through is told; the update shows the real state.
-                ReportRequestResult(this, id == IDC_START_SERVER_BUTTON ? client->StartServer() : client->StopServer());
-                manager->Refresh(kRefreshSeconds);
-                UpdateAll();
-            }
+            if (manager && manager->GetClient())
+                RunStartOrStop(id);
             return true;
         case IDC_SET_DEFAULT_PASSWORD_BUTTON:
         {
@@ -165,6 +217,59 @@ bool QVStatusPropertySheetPage::OnCommandId(int id)
         // GUI thread for seconds, for nothing.
         default: return false;
     }
+}
+
+void QVStatusPropertySheetPage::RunStartOrStop(int id)
+{
+    if (m_Runner.IsBusy())
+        return;
+    m_WaitingFor = id;
+    UpdateStatusGroup();
+    // Written by the work, read by the done once the work has returned.
+    struct Outcome
+    {
+        Error request;
+        QVServerStatus read;
+        Error readResult;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_Runner.Run(
+        m_Application->GetManager()->GetAddress(),
+        [id, outcome](QuorvisManagerClient& client) {
+            outcome->request = id == IDC_START_SERVER_BUTTON ? client.StartServer() : client.StopServer();
+            // What the server is now, rather than the snapshot from before the request.
+            outcome->readResult = client.GetStatus(outcome->read, kRefreshSeconds);
+        },
+        [this, id, outcome] {
+            m_WaitingFor = 0;
+            if (QuorvisManager* manager = m_Application->GetManager())
+            {
+                QVServerStatus current;
+                manager->GetStatus(current);
+                m_NewerStatus.Keep(outcome->read, outcome->readResult, current);
+            }
+            UpdateAll();
+            const RequestTexts& texts = TextsFor(id);
+            if (!ReportRequestResult(DialogParent(), Kel::String(texts.failed), outcome->request))
+                return;
+            // Seen done: a header with the state asked for (its records may have come short).
+            if (outcome->read.m_State == texts.expected && !IsOtherProtocolVersion(outcome->read))
+                return;
+            // Sent, yet not seen done: the read's reason, or the state the server reports.
+            if (outcome->readResult.IsError())
+                ReportRequestResult(DialogParent(), Kel::String(texts.unconfirmed), outcome->readResult);
+            else if (outcome->read.m_State != texts.expected)
+                ShowFailure(DialogParent(), Kel::String(texts.unconfirmed) + Kel::String(kLineBreak) +
+                                                StateSentence(outcome->read, outcome->readResult));
+        });
+}
+
+void QVStatusPropertySheetPage::OnManagedServerChanged()
+{
+    m_Runner.Cancel();
+    m_WaitingFor = 0;
+    m_NewerStatus.Drop();
+    UpdateAll();
 }
 
 void QVStatusPropertySheetPage::UpdateAddressGroup()
@@ -217,19 +322,19 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
         return;
     }
     QVStatusAndFlags snapshot;
+    Error result = kNoError;
     if (m_Application && m_Application->GetManager())
+    {
         m_Application->GetManager()->GetStatusAndFlags(snapshot);
+        result = m_Application->GetManager()->GetRefreshResult();
+    }
+    m_NewerStatus.Apply(snapshot.m_Status, result);
     const QVServerStatus& status = snapshot.m_Status;
-    // A server of another protocol version has no state the page can speak for.
-    const StateRow& row = IsOtherProtocolVersion(status) ? kOtherState : RowFor(status.m_State);
-    Kel::String text;
-    if (row.state == SERVER_RUNNING)
-        text = Kel::String(ResId(row.textId), Kel::String::FromInt(status.m_ClientCount));
-    else if (row.textId != 0)
-        text = Kel::String(ResId(row.textId));
-    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), text);
-    EnableControl(ControlId(IDC_START_SERVER_BUTTON), row.start);
-    EnableControl(ControlId(IDC_STOP_SERVER_BUTTON), row.stop);
+    const StateRow& row = RowOf(status);
+    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0 ? Kel::String(TextsFor(m_WaitingFor).waiting)
+                                                                          : StateSentence(status, result));
+    EnableControl(ControlId(IDC_START_SERVER_BUTTON), row.start && m_WaitingFor == 0);
+    EnableControl(ControlId(IDC_STOP_SERVER_BUTTON), row.stop && m_WaitingFor == 0);
     if (m_ServerState)
     {
         m_ServerState->SetFromRunState(status.m_State);

@@ -4,18 +4,30 @@
 // finds servers on the subnet, sets the server by hand and opens the teacher-password
 // dialog. Every 5 s it reads the manager's snapshot again and turns it into running
 // and stopped edges for the other pages. While Find runs the page is busy: the
-// "looking for servers" label shows and the other controls are greyed. GUI thread only.
+// "looking for servers" label shows and the other controls are greyed.
+//
+// Start and Stop run off the GUI thread (QVRequestRunner): while one waits, the state
+// sentence says so and both buttons are greyed; its failure comes later in an alert
+// that names it, with the reason, and on standard error. The status it reads after
+// its request is shown until the monitor's next snapshot. A snapshot the panel refused
+// (a reply short of its count) shows the count as unknown, with the reason. GUI
+// thread only.
 #pragma once
 
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
 #include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVClientOperations.h"
+#include "Projects/ControlPanel/QVRequestRunner.h"
+#include "Projects/ControlPanel/QVServerState.h"
 #include "Utils/KelString.h"
 
 class GuiTimer;
 class QVControlPanelApp;
 class QVServerState;
 
-class QVStatusPropertySheetPage : public PropertySheetPageForModelessWindow, public TimerCallback
+class QVStatusPropertySheetPage : public PropertySheetPageForModelessWindow,
+                                  public TimerCallback,
+                                  public QVServerStateChangedCallback
 {
 public:
     enum : int
@@ -51,6 +63,8 @@ public:
     // version shows no state: an empty sentence, Start and Stop greyed.
     void UpdateAll();
     bool IsBusy() const { return m_Busy; }
+    // Start or Stop waits for the server.
+    bool IsWaiting() const { return m_Runner.IsBusy(); }
 
     // The start-up check, run while the tab is added: an alert (and standard error) when
     // the server speaks another protocol version, else when it does not answer.
@@ -58,8 +72,12 @@ public:
     void OnPageShown() override;
     bool OnCommandId(int id) override;
     void OnTimer(GuiTimer* timer) override;
+    // Start or Stop under way was meant for the server before: dropped unsaid.
+    void OnManagedServerChanged() override;
 
 private:
+    // Start or Stop (the button's id) off the GUI thread.
+    void RunStartOrStop(int id);
     void UpdateAddressGroup();
     void UpdateServiceGroup();
     void UpdateStatusGroup();
@@ -74,4 +92,8 @@ private:
     // The address whose name was looked up last, and that name.
     Kel::String m_LookedUpAddress;
     Kel::String m_LookedUpName;
+    QVRequestRunner m_Runner;
+    // The button whose request waits; 0 for none.
+    int m_WaitingFor = 0;
+    QVNewerStatus m_NewerStatus;
 };

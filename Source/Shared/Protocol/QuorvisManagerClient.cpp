@@ -506,11 +506,16 @@ Error QuorvisManagerClient::GetVariable(const std::string& name, std::string& va
     return kNoError;
 }
 
+Error QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest)
+{
+    return SetVariable(VariableName(VARIABLE_TEACHER_PASSWORD),
+                       currentDigest + QVVariableLimits::kPasswordSeparator + newDigest);
+}
+
 bool QuorvisManagerClient::SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest,
                                               bool& wrongPassword)
 {
-    Error result = SetVariable(VariableName(VARIABLE_TEACHER_PASSWORD),
-                               currentDigest + QVVariableLimits::kPasswordSeparator + newDigest);
+    const Error result = SetTeacherPassword(currentDigest, newDigest);
     wrongPassword = result.GetCode() == PROTOCOL_WRONG_PASSWORD;
     return !result.IsError();
 }

@@ -126,7 +126,9 @@ public:
     // left untouched.
     Error GetVariable(const std::string& name, std::string& value);
     // The two digests are MD5Hex texts of the passwords as typed; the password
-    // itself never travels.
+    // itself never travels. The server answers 320 (PROTOCOL_WRONG_PASSWORD) when the
+    // current digest is not the one it keeps.
+    Error SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest);
     bool SetTeacherPassword(const std::string& currentDigest, const std::string& newDigest, bool& wrongPassword);
     bool SetIdentifyReconnectingClients(bool on);
     bool SetManagerAccessList(const std::vector<std::wstring>& patterns, bool blocked);

@@ -1,7 +1,8 @@
 // The clients page in the running panel against the real server: joined copies appear
 // as rows, get the message sent to them and are closed in one request; a reload that
-// gives an id to another copy shows that copy's own names. And how selections are cut
-// into requests that each fit one datagram.
+// gives an id to another copy shows that copy's own names; a paused server that Send
+// and Close wait for without holding the window. And how selections are cut into
+// requests that each fit one datagram.
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
@@ -16,16 +17,23 @@
 #include "Protocol/QuorvisClient.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/SerialiseMessage.h"
+#include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/StandardErrorCapture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -42,6 +50,8 @@ const int kMaxMessages = 10;
 const int kClientsTab = 3;
 const char kKickLogLine[] = "Received management kick request";
 const char kRestartingLine[] = "Restarting server";
+// A request to a paused server waits out its reply time (and a close, the status read's).
+const int kFailureWaitMs = 60000;
 
 class RecordingCallback : public QuorvisClientCallback
 {
@@ -124,7 +134,9 @@ protected:
                 panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kClientsTab));
             ASSERT_TRUE(page && page->GetTable());
             m_Window = window;
+            m_Page = page;
             test(panel, *page);
+            m_Page = nullptr;
         });
     }
 
@@ -147,6 +159,19 @@ protected:
         return qobject_cast<QPushButton*>(Control::Id(id).FindIn(GetQWidget(&page)));
     }
 
+    // The page's request has come back.
+    static void WaitForRequest(QVClientsPropertySheetPage& page)
+    {
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !page.IsWaiting(); }));
+    }
+
+    static std::string Note(QVClientsPropertySheetPage& page)
+    {
+        auto* note = qobject_cast<QLabel*>(
+            Control::Id(QVClientsPropertySheetPage::IDC_CLIENTS_NOTE_STATIC).FindIn(GetQWidget(&page)));
+        return note && !note->isHidden() ? note->text().toStdString() : std::string();
+    }
+
     static void SelectAll(QVClientsPropertySheetPage& page)
     {
         std::vector<int> rowIds;
@@ -158,6 +183,7 @@ protected:
     TestSupport::DialogResponder m_Dialogs;
     TestSupport::AlertResponder m_Alerts;
     QWidget* m_Window = nullptr;
+    QVClientsPropertySheetPage* m_Page = nullptr;
 };
 
 } // namespace
@@ -187,6 +213,7 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
             .SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), QString::fromStdString(message))
             .Click(Control::Text("OK"));
         Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
+        WaitForRequest(page);
         EXPECT_EQ(std::vector<std::string>{message}, WarningsOf(*first));
         EXPECT_EQ(std::vector<std::string>{message}, WarningsOf(*second));
         EXPECT_TRUE(m_Alerts.Lines().empty());
@@ -197,10 +224,12 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
             .Click(Control::Text("OK"));
         m_Alerts.AnswerWith("OK");
         Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
+        WaitForRequest(page);
         ASSERT_EQ(1u, m_Alerts.Lines().size());
-        // The table's sentence, then why: the request's length beside the datagram's limit.
-        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("|An error occured while communicating with the "
-                                                              "client. E309\nThe request is 41"))
+        // The action, the table's sentence, then why: the request's length beside the datagram's limit.
+        EXPECT_NE(std::string::npos,
+                  m_Alerts.Lines()[0].find("|The message could not be sent to the selected clients.\nAn error "
+                                           "occured while communicating with the client. E309\nThe request is 41"))
             << m_Alerts.Lines()[0];
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[0].find(" bytes long; one datagram carries at most 4096 bytes|OK"))
@@ -210,6 +239,9 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->click();
         EXPECT_EQ(0, page.GetTable()->GetRowCount());
         EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->isEnabled());
+        WaitForRequest(page);
+        // What the page read after its request: the server has none left.
+        EXPECT_EQ(0, page.GetTable()->GetRowCount());
         RefreshNow(panel, page);
         EXPECT_EQ(0, page.GetTable()->GetRowCount());
         QVServerStatus status;
@@ -330,6 +362,108 @@ TEST_F(ClientsPageTest, HostileNamesAreShownAsTheLogWritesThemAndIdsSortAsNumber
         }
         EXPECT_TRUE(m_Alerts.Lines().empty());
     });
+}
+
+TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayTheyWaitThenWhyTheyFailed)
+{
+    std::unique_ptr<JoinedCopy> copy = Join(m_Server.Port(), "paused", "Lab");
+    // The send starts as its dialog ends: the probe is posted with the OK.
+    std::unique_ptr<PanelTest::FreeThreadProbe> probe;
+    const struct
+    {
+        int button;
+        std::function<void()> prepare;
+        const char* waiting;
+        const char* failed;
+    } actions[] = {
+        {QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON,
+         [&] {
+             m_Dialogs.Answer()
+                 .SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), "Save your work")
+                 .Run([&](QWidget* modal) {
+                     qobject_cast<QAbstractButton*>(Control::Text("OK").FindIn(modal))->click();
+                     probe = std::make_unique<PanelTest::FreeThreadProbe>(
+                         [&] { return Note(*m_Page) == "Sending the message..."; });
+                 });
+         },
+         "Sending the message...", "The message could not be sent to the selected clients.\n"},
+        {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON,
+         [&] {
+             probe = std::make_unique<PanelTest::FreeThreadProbe>(
+                 [&] { return Note(*m_Page) == "Closing the selected clients..."; });
+         },
+         "Closing the selected clients...",
+         "The selected clients could not be closed.\n"},
+    };
+    const std::string why = "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within ";
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE(action.waiting);
+        // A panel each: the server paused before the monitor's first refresh reads it
+        // so, while the page still takes it as running.
+        RunOnPage([&](QVControlPanelApp& panel, QVClientsPropertySheetPage& page) {
+            RefreshNow(panel, page);
+            ASSERT_EQ(1, page.GetTable()->GetRowCount());
+            SelectAll(page);
+            ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+            TestSupport::StandardErrorCapture standardError;
+            const size_t alertsBefore = m_Alerts.Lines().size();
+            m_Alerts.AnswerWith("OK");
+            action.prepare();
+            Button(page, action.button)->click();
+            ASSERT_TRUE(probe);
+            EXPECT_TRUE(probe->WasFree());
+            EXPECT_EQ(action.waiting, Note(page));
+            EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->isEnabled());
+            EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->isEnabled());
+            if (action.button == QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)
+                PanelTest::SaveScreenshot(m_Window, "ControlPanel-clients-sending");
+            ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return m_Alerts.Lines().size() > alertsBefore; },
+                                                     kFailureWaitMs));
+            const std::string alert = m_Alerts.Lines().back();
+            EXPECT_NE(std::string::npos, alert.find(std::string("|") + action.failed)) << alert;
+            EXPECT_NE(std::string::npos, alert.find(why)) << alert;
+            EXPECT_EQ("", Note(page));
+            const std::string written = standardError.Text();
+            EXPECT_NE(std::string::npos, written.find(action.failed)) << written;
+            EXPECT_NE(std::string::npos, written.find(why)) << written;
+            EXPECT_TRUE(m_Server.Signal(SIGCONT));
+        });
+        probe.reset();
+        m_Alerts.ForgetPendingAnswers();
+    }
+}
+
+// The other server gives its clients the ids the first gave its own: a row kept from the
+// first would show its names for another client.
+TEST_F(ClientsPageTest, AnotherManagedServerEmptiesTheTableAndDropsTheRequestUnderWay)
+{
+    std::unique_ptr<JoinedCopy> first = Join(m_Server.Port(), "first", "Lab A1");
+    std::unique_ptr<JoinedCopy> second = Join(m_Server.Port(), "second", "Lab A2");
+    TestSupport::HostileServer other;
+    for (size_t i = 0; i < other.StatusClients().size(); ++i)
+        other.StatusClients()[i].computerName = "Lab B" + std::to_string(i + 1);
+    RunOnPage([&](QVControlPanelApp& panel, QVClientsPropertySheetPage& page) {
+        RefreshNow(panel, page);
+        ASSERT_EQ(2, page.GetTable()->GetRowCount());
+        page.GetTable()->SelectRows({page.GetTable()->GetRowIdAt(0)});
+        // A close that the paused server leaves waiting.
+        ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+        Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->click();
+        ASSERT_TRUE(page.IsWaiting());
+        ASSERT_EQ(1, page.GetTable()->GetRowCount());
+
+        panel.SetServerAddress(PreferenceText::FromUtf8(other.AddressText()));
+        panel.ConnectToServer();
+        EXPECT_FALSE(page.IsWaiting());
+        EXPECT_EQ("", Note(page));
+        ASSERT_EQ(static_cast<int>(other.StatusClients().size()), page.GetTable()->GetRowCount());
+        for (int row = 0; row < page.GetTable()->GetRowCount(); ++row)
+            EXPECT_EQ("Lab B" + std::to_string(row + 1), Cell(page, row, 3)) << row;
+        EXPECT_TRUE(m_Server.Signal(SIGCONT));
+    });
+    // The dropped close never reports.
+    EXPECT_TRUE(m_Alerts.Lines().empty());
 }
 
 TEST(ClientSelectors, RunsOfWholeIdsEachFitOneDatagram)

@@ -86,8 +86,12 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
             .Click(Control::Text("OK"));
         qobject_cast<QPushButton*>(Control::Id(QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON).FindIn(page))
             ->click();
+        // The request waits beside the GUI thread; its failure comes after.
+        EXPECT_TRUE(
+            TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
         EXPECT_EQ(m_Alerts.Lines(),
-                  std::vector<std::string>{kHeading + "An error occured while communicating with the client. E309\n" +
+                  std::vector<std::string>{kHeading + "The selected clients could not be closed.\n" +
+                                           "An error occured while communicating with the client. E309\n" +
                                            NoAnswer() + "|OK"});
     });
 }

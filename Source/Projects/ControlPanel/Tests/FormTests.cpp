@@ -147,6 +147,7 @@ const ControlRow kControls[] = {
     {2005, 1061, "QPushButton", "IDC_SEND_MESSAGE_BUTTON", "Send Message..."},
     {2005, 1062, "QPushButton", "IDC_CLOSE_CLIENTS_BUTTON", "Close Selected Clients"},
     {2005, 1065, "QPushButton", "IDC_REFRESH_CLIENTS_BUTTON", "Refresh"},
+    {2005, 1066, "QLabel", "IDC_CLIENTS_NOTE_STATIC", ""},
 
     {2006, 1063, "QTableView", "IDC_LOG_TABLE", ""},
     {2006, 2022, "QPushButton", "IDC_SAVE_LOG_AS_BUTTON", "Save As..."},

@@ -10,13 +10,20 @@
 #include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/DialogResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
+#include "TestSupport/Gui/PumpEvents.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace PanelTest {
 
@@ -24,6 +31,53 @@ namespace PanelTest {
 inline void SaveScreenshot(QWidget* window, const std::string& name)
 {
     window->grab().save(QString::fromStdString(TestSupport::GetArtifactPath("screenshots", name + ".png")));
+}
+
+// Whether the GUI thread is free while a request waits: an event posted when the probe
+// is made must be handled while pending() still holds (the page shows that it waits),
+// in the caller's own event loop (with modal the active modal window, null for none),
+// not after the request's outcome nor inside an alert that a request holding the thread
+// ends with. The server must not be able to answer meanwhile (paused).
+class FreeThreadProbe
+{
+public:
+    explicit FreeThreadProbe(std::function<bool()> pending, QWidget* modal = nullptr) :
+        m_Seen(std::make_shared<Seen>())
+    {
+        QPointer<QWidget> expected(modal);
+        std::shared_ptr<Seen> seen = m_Seen;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [seen, expected, pending] {
+                seen->handled = true;
+                seen->free = QApplication::activeModalWidget() == expected.data() && pending();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Pumps until the event was handled: whether it was handled freely.
+    bool WasFree()
+    {
+        std::shared_ptr<Seen> seen = m_Seen;
+        return TestSupport::PumpEventsUntil([seen] { return seen->handled; }) && seen->free;
+    }
+
+private:
+    struct Seen
+    {
+        bool handled = false;
+        bool free = false;
+    };
+    std::shared_ptr<Seen> m_Seen;
+};
+
+// The action (a click that starts a request) leaves the GUI thread free while pending.
+inline bool StaysFreeWhile(const std::function<void()>& action, std::function<bool()> pending,
+                           QWidget* modal = nullptr)
+{
+    FreeThreadProbe probe(std::move(pending), modal);
+    action();
+    return probe.WasFree();
 }
 
 inline bool IsOkEnabled(QWidget* modal)

@@ -1,13 +1,19 @@
 // The teacher-password dialog against the real server: the local checks, the server's
-// answers, and the teacher role a copy of the program gets afterwards.
+// answers, the teacher role a copy of the program gets afterwards, and a paused server
+// that the open dialog waits for without holding the GUI thread.
 #include "Projects/ControlPanel/ChangePasswordDialog.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClient.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/StandardErrorCapture.h"
 #include "Utils/MD5.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
+#include <csignal>
 
 using PanelTest::IsOkEnabled;
 using PanelTest::SaveScreenshot;
@@ -23,6 +29,26 @@ const char kUnexpected[] = "An unexpected error occured while changing the teach
 
 // Other messages (polls) may come first; the server's answer comes within a few.
 const int kMaxMessages = 10;
+// A request to a paused server waits out its reply time.
+const int kFailureWaitMs = 60000;
+
+QLineEdit* Field(QWidget* modal, int id)
+{
+    return qobject_cast<QLineEdit*>(Control::Id(id).FindIn(modal));
+}
+
+// Until the server's answer (if one was asked for) was told: the dialog is open for
+// more, or ended.
+void WaitForTheAnswer(QWidget* modal, int timeoutMs = TestSupport::kPumpWaitMs)
+{
+    QPointer<QWidget> dialog(modal);
+    EXPECT_TRUE(TestSupport::PumpEventsUntil(
+        [&] {
+            return !dialog || !dialog->isVisible() ||
+                   Field(dialog, ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT)->isEnabled();
+        },
+        timeoutMs));
+}
 
 class TeacherAnswer : public QuorvisClientCallback
 {
@@ -63,14 +89,20 @@ protected:
         return answer.m_Granted && client.IsTeacher();
     }
 
-    // Types the three texts and clicks OK, into the answer.
+    // Types the three texts, clicks OK and waits for what it brings, into the answer.
+    static TestSupport::ModalAnswer& Type(TestSupport::ModalAnswer& answer, const QString& current,
+                                          const QString& typedNew, const QString& confirm)
+    {
+        return answer.SetText(Control::Id(ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT), current)
+            .SetText(Control::Id(ChangePasswordDialog::IDC_NEW_PASSWORD_EDIT), typedNew)
+            .SetText(Control::Id(ChangePasswordDialog::IDC_CONFIRM_PASSWORD_EDIT), confirm);
+    }
     static void Enter(TestSupport::ModalAnswer& answer, const QString& current, const QString& typedNew,
                       const QString& confirm)
     {
-        answer.SetText(Control::Id(ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT), current)
-            .SetText(Control::Id(ChangePasswordDialog::IDC_NEW_PASSWORD_EDIT), typedNew)
-            .SetText(Control::Id(ChangePasswordDialog::IDC_CONFIRM_PASSWORD_EDIT), confirm)
-            .Click(Control::Text("OK"));
+        Type(answer, current, typedNew, confirm).Click(Control::Text("OK")).Run([](QWidget* modal) {
+            WaitForTheAnswer(modal);
+        });
     }
 
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
@@ -166,6 +198,42 @@ TEST_F(PasswordDialogTest, AServerThatDoesNotAnswerGivesTheUnexpectedError)
     m_Dialogs.Answer().Click(Control::Text("Cancel"));
     EXPECT_FALSE(dialog.DoModal());
     ASSERT_EQ(1u, m_Alerts.Lines().size());
-    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(kUnexpected));
+    // The sentence, then why on a line of its own.
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(std::string(kUnexpected) + "\n")) << m_Alerts.Lines()[0];
     EXPECT_TRUE(TakesTeacherRole(kOldPassword));
+}
+
+TEST_F(PasswordDialogTest, WithTheServerPausedTheDialogWaitsOpenWithoutHoldingTheThreadThenSaysWhy)
+{
+    QVControlPanelApp& panel = MakePanel(m_Server.Port());
+    ChangePasswordDialog dialog(nullptr, &panel);
+    ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+    TestSupport::StandardErrorCapture standardError;
+    m_Alerts.AnswerWith("OK");
+    Type(m_Dialogs.Answer(), kOldPassword, "new", "new").Run([&](QWidget* modal) {
+        EXPECT_TRUE(PanelTest::StaysFreeWhile(
+            [modal] { qobject_cast<QAbstractButton*>(Control::Text("OK").FindIn(modal))->click(); },
+            [modal] { return !Field(modal, ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT)->isEnabled(); }, modal));
+        // Waiting: nothing to type or press until the answer.
+        for (int id : {ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT, ChangePasswordDialog::IDC_NEW_PASSWORD_EDIT,
+                       ChangePasswordDialog::IDC_CONFIRM_PASSWORD_EDIT})
+            EXPECT_FALSE(Field(modal, id)->isEnabled()) << id;
+        EXPECT_FALSE(IsOkEnabled(modal));
+        EXPECT_FALSE(Control::Text("Cancel").FindIn(modal)->isEnabled());
+        SaveScreenshot(modal, "ControlPanel-change-password-waiting");
+        WaitForTheAnswer(modal, kFailureWaitMs);
+        // Open again with the texts as typed.
+        EXPECT_EQ(kOldPassword, Field(modal, ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT)->text());
+        EXPECT_TRUE(IsOkEnabled(modal));
+    });
+    m_Dialogs.Answer().Click(Control::Text("Cancel"));
+    EXPECT_FALSE(dialog.DoModal());
+    EXPECT_TRUE(m_Server.Signal(SIGCONT));
+    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    const std::string why = "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within ";
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(std::string(kUnexpected) + "\n")) << m_Alerts.Lines()[0];
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(why)) << m_Alerts.Lines()[0];
+    const std::string written = standardError.Text();
+    EXPECT_NE(std::string::npos, written.find(std::string(kUnexpected) + "\n")) << written;
+    EXPECT_NE(std::string::npos, written.find(why)) << written;
 }

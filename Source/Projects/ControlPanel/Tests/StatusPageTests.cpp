@@ -1,8 +1,14 @@
 // The status page in the running panel: the state sentence, Start and Stop and the
-// edges for every state a server can report (a scripted server), and against the real
-// server a second manager that sees what the page did.
+// edges for every state a server can report (a scripted server), a reply short of its
+// count on this page and the clients page (a hostile server), and against the real
+// server a second manager that sees what the page did, and a paused one that Stop
+// waits for without holding the window.
 #include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Controls/TableViewControl.h"
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
@@ -10,10 +16,15 @@
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/FakeManagement.h"
+#include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/StandardErrorCapture.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -21,6 +32,11 @@
 namespace {
 
 const int kReplySeconds = 5;
+// A status reply short of its count is asked for again: each ask waits this quiet spell.
+const int kShortReplySeconds = 1;
+// A request to a paused server waits out its reply time, then the status read's.
+const int kFailureWaitMs = 60000;
+const int kClientsTab = 3;
 
 QVServerRunState ServerState(uint16_t port)
 {
@@ -134,7 +150,9 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
               QVStatusPropertySheetPage::IDC_START_SERVICE_BUTTON, QVStatusPropertySheetPage::IDC_STOP_SERVICE_BUTTON})
             EXPECT_FALSE(Find<QPushButton>(page, id)->isEnabled()) << id;
 
+        auto* statusPage = panel.GetMainWindow()->GetStatusPage();
         stop->click();
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !statusPage->IsWaiting(); }));
         EXPECT_EQ(SERVER_CONFIGURING, ServerState(server.Port()));
         EXPECT_EQ("Quorvis is in configuration mode. Click Start to let it accept client connections.",
                   text->text().toStdString());
@@ -143,9 +161,105 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
         PanelTest::SaveScreenshot(window, "ControlPanel-status-configuring");
 
         start->click();
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !statusPage->IsWaiting(); }));
         EXPECT_EQ(SERVER_RUNNING, ServerState(server.Port()));
         EXPECT_FALSE(start->isEnabled());
         EXPECT_TRUE(stop->isEnabled());
         EXPECT_EQ("Quorvis is running. Connected clients: 0.", text->text().toStdString());
+    });
+}
+
+TEST(StatusPage, AReplyShortOfItsCountIsNoCountHereAndAShortListOnTheClientsPage)
+{
+    RegisterGuiControls();
+    TestSupport::HostileServer server;
+    PanelTest::StoreServer(server.AddressText());
+    const std::string kRunning = "Quorvis is running. Connected clients: ";
+    const struct
+    {
+        const char* count;
+        std::string status; // the sentence's start
+        std::string note;   // the clients page's note's start; empty: no note
+        int rows;
+    } rows[] = {
+        {"3", kRunning + "3.", "", 3},
+        // The header counts ten, three records come: the three are listed, the count is not.
+        {"10", kRunning + "unknown.\n3 of 10 client records received (",
+         "3 of 10 clients listed.\n3 of 10 client records received (", 3},
+        {"3", kRunning + "3.", "", 3},
+        {"4", kRunning + "unknown.\n3 of 4 client records received (",
+         "3 of 4 clients listed.\n3 of 4 client records received (", 3},
+        // Counts past 32 bits or below 0 are refused whole: never shown, never negative.
+        {"4294967297", "Quorvis is not responding.\n", "3 of 4 clients listed.", 3},
+        {"-7", "Quorvis is not responding.\n", "3 of 4 clients listed.", 3},
+        {"3", kRunning + "3.", "", 3},
+    };
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QVControlPanelWindow* window = panel.GetMainWindow();
+        ASSERT_TRUE(window && window->GetStatusPage());
+        auto* clients =
+            dynamic_cast<QVClientsPropertySheetPage*>(window->GetSheet()->GetPages()->GetAt(kClientsTab));
+        ASSERT_TRUE(clients && clients->GetTable());
+        auto* text =
+            Find<QLabel>(GetQWidget(window->GetStatusPage()), QVStatusPropertySheetPage::IDC_SERVER_STATUS_STATIC);
+        auto* note = Find<QLabel>(GetQWidget(clients), QVClientsPropertySheetPage::IDC_CLIENTS_NOTE_STATIC);
+        ASSERT_TRUE(text && note);
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(row.count);
+            server.StatusCount(row.count);
+            panel.GetManager()->Refresh(kShortReplySeconds);
+            window->GetStatusPage()->UpdateAll();
+            const std::string shown = text->text().toStdString();
+            EXPECT_EQ(0u, shown.rfind(row.status, 0)) << shown;
+            EXPECT_EQ(std::string::npos, shown.find("clients: -")) << shown;
+            clients->Refresh();
+            EXPECT_EQ(row.note.empty(), note->isHidden());
+            EXPECT_EQ(0u, note->text().toStdString().rfind(row.note, 0)) << note->text().toStdString();
+            EXPECT_EQ(row.rows, clients->GetTable()->GetRowCount());
+            if (row.count == std::string("10"))
+            {
+                GetQWidget(window)->findChild<QTabWidget*>()->setCurrentIndex(kClientsTab);
+                PanelTest::SaveScreenshot(GetQWidget(window), "ControlPanel-clients-short-reply");
+            }
+        }
+    });
+}
+
+TEST(StatusPage, WithTheServerPausedStopLeavesTheWindowFreeSaysItWaitsThenWhyItFailed)
+{
+    RegisterGuiControls();
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+    TestSupport::AlertResponder alerts;
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QWidget* page = GetQWidget(panel.GetMainWindow()->GetStatusPage());
+        auto* text = Find<QLabel>(page, QVStatusPropertySheetPage::IDC_SERVER_STATUS_STATIC);
+        auto* start = Find<QPushButton>(page, QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON);
+        auto* stop = Find<QPushButton>(page, QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON);
+        ASSERT_TRUE(text && start && stop && stop->isEnabled());
+        ASSERT_TRUE(server.Signal(SIGSTOP));
+        TestSupport::StandardErrorCapture standardError;
+        alerts.AnswerWith("OK");
+
+        EXPECT_TRUE(PanelTest::StaysFreeWhile([&] { stop->click(); },
+                                              [&] { return text->text() == "Stopping Quorvis..."; }));
+        EXPECT_EQ("Stopping Quorvis...", text->text().toStdString());
+        EXPECT_FALSE(start->isEnabled());
+        EXPECT_FALSE(stop->isEnabled());
+        PanelTest::SaveScreenshot(GetQWidget(panel.GetMainWindow()), "ControlPanel-status-stopping");
+
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !alerts.Lines().empty(); }, kFailureWaitMs));
+        const std::string alert = alerts.Lines()[0];
+        const std::string why = "No answer from 127.0.0.1:" + std::to_string(server.Port()) + " within ";
+        EXPECT_NE(std::string::npos, alert.find("|Quorvis did not confirm that it stopped.\n")) << alert;
+        EXPECT_NE(std::string::npos, alert.find(why)) << alert;
+        const std::string written = standardError.Text();
+        EXPECT_NE(std::string::npos, written.find("Quorvis did not confirm that it stopped.\n")) << written;
+        EXPECT_NE(std::string::npos, written.find(why)) << written;
+        // What the page read after its request: nothing answered.
+        EXPECT_EQ(0u, text->text().toStdString().rfind("Quorvis is not responding.", 0)) << text->text().toStdString();
+        EXPECT_TRUE(server.Signal(SIGCONT));
     });
 }
