@@ -173,8 +173,8 @@ void QVServerOptionsPropertySheetPage::OnServerStateChanged(bool running)
         RefreshFromServer();
         return;
     }
-    // What the page read is no longer what a server holds.
-    DropRequests();
+    // What the page read is no longer what a server holds. Requests under way go on:
+    // a change that fails then says so.
     SetAllUnknown(NotRunning());
     ShowValues();
     UpdateControls();
