@@ -360,6 +360,15 @@ TEST_F(ServerOptionsPage, AValueThatCannotBeReadIsUnknownWithItsReasonGreyedAndN
         ASSERT_TRUE(Settle());
         EXPECT_EQ(identify->checkState(), Qt::Unchecked);
         EXPECT_EQ(management.Variable("IDENTIFY_RECONNECTING_CLIENTS"), "0");
+
+        // A time-out the server takes but the slider cannot show is not shown as its end.
+        management.SetVariable("TIMEOUT", "45");
+        ReactivatePage();
+        ASSERT_TRUE(Settle());
+        EXPECT_FALSE(Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER)->isEnabled());
+        EXPECT_EQ(StateLine(page),
+                  "The time-out is unknown: The Quorvis holds 45 s, outside the 60 to 600 s this page sets.");
+        EXPECT_EQ(server.CountReceived(QVTag::SetVariableRequest), 1u);
     });
 }
 
