@@ -249,9 +249,9 @@ void QVServerOptionsPropertySheetPage::Take(Option option, const Error& read, in
         known = Known{false, 0, ReasonOf(read)};
     // A time-out the slider cannot show is not shown as one it can.
     else if (option == kTimeout && (value < kShortestTimeout || value > QVVariableLimits::kMaxTimeoutSeconds))
-        known = Known{false, 0,
-                      QVServerOptionsTexts::TimeoutOutsideSlider(value, kShortestTimeout,
-                                                                 QVVariableLimits::kMaxTimeoutSeconds)};
+        known = Known{
+            false, 0,
+            QVServerOptionsTexts::TimeoutOutsideSlider(value, kShortestTimeout, QVVariableLimits::kMaxTimeoutSeconds)};
     else
         known = Known{true, value, Kel::String()};
 }
@@ -445,8 +445,8 @@ void QVServerOptionsPropertySheetPage::OnSent(Option option, int expected, int w
         ShowValue(option);
         UpdateControls();
         m_SendAgain[option] = false;
-        const bool replace =
-            m_Values[option].known && AskYesNo(QVServerOptionsTexts::ChangedElsewhere(option, expected, result.now, wanted));
+        const bool replace = m_Values[option].known &&
+                             AskYesNo(QVServerOptionsTexts::ChangedElsewhere(option, expected, result.now, wanted));
         if (replace && generation == m_Generation)
         {
             SetControlValueOf(option, wanted);

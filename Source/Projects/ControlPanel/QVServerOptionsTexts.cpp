@@ -11,8 +11,7 @@ const int kSecondsPerMinute = 60;
 const int kSecondsPerHalfMinute = 30;
 
 // By Option.
-const wchar_t* const kNames[kOptionCount] = {L"verbosity", L"time-out", L"client id of reconnecting clients",
-                                             L"port"};
+const wchar_t* const kNames[kOptionCount] = {L"verbosity", L"time-out", L"client id of reconnecting clients", L"port"};
 
 Kel::String NameOf(Option option)
 {

@@ -6,8 +6,8 @@
 // alerts are answered by the responders.
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Drawing/QtStringBridge.h"
-#include "Gui/Windows/QtWidgetUtilities.h"
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVServerOptionsTexts.h"
@@ -17,9 +17,9 @@
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/FakeManagement.h"
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/Gui/PumpEvents.h"
-#include "TestSupport/FakeManagement.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawTcpLink.h"
 #include "TestSupport/RawUdpPeer.h"
@@ -37,8 +37,9 @@
 #include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -148,7 +149,10 @@ protected:
     }
 
     // Until the page's requests are done.
-    bool Settle() { return PumpEventsUntil([&] { return !m_Page->IsBusy(); }); }
+    bool Settle()
+    {
+        return PumpEventsUntil([&] { return !m_Page->IsBusy(); });
+    }
 
     static QString StateLine(QWidget* page) { return Find<QLabel>(page, Page::IDC_OPTIONS_STATE_STATIC)->text(); }
 
@@ -369,6 +373,38 @@ TEST_F(ServerOptionsPage, AValueThatCannotBeReadIsUnknownWithItsReasonGreyedAndN
         EXPECT_EQ(StateLine(page),
                   "The time-out is unknown: The Quorvis holds 45 s, outside the 60 to 600 s this page sets.");
         EXPECT_EQ(server.CountReceived(QVTag::SetVariableRequest), 1u);
+    });
+}
+
+TEST_F(ServerOptionsPage, AServerThatAnswersNoOptionDoesNotHoldUpTheWindow)
+{
+    TestSupport::FakeQuorvisServer server;
+    TestSupport::FakeManagement management(server);
+    management.SetVariable("ALLOWED_CLIENTS", "*.*.*.*");
+    management.SetVariable("ALLOWED_MANAGERS", "127.0.0.1");
+    // The status and the access lists are answered, the four options never.
+    const std::vector<std::string> options = {"VERBOSITY", "TIMEOUT", "IDENTIFY_RECONNECTING_CLIENTS", "PORT"};
+    server.Script(QVTag::GetVariableRequest, [&](TestSupport::FakeQuorvisServer& s, const TestSupport::Datagram& d) {
+        const std::vector<std::string> args = d.Args();
+        const std::string name = args.empty() ? std::string() : args[0];
+        if (std::find(options.begin(), options.end(), name) == options.end())
+            s.SendTo(d.from, {QVTag::VariableValue, "1", management.Variable(name)});
+    });
+    PanelTest::StoreServer(server.AddressText());
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QWidget* window = GetQWidget(panel.GetMainWindow());
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        auto* tabs = window->findChild<QTabWidget*>();
+        tabs->setCurrentIndex(kOptionsTab);
+        auto* page = dynamic_cast<Page*>(panel.GetMainWindow()->GetSheet()->GetCurrentPage());
+        ASSERT_TRUE(page);
+        // Up while the reads still wait for their answers.
+        EXPECT_TRUE(page->IsBusy());
+        QWidget* form = window->findChild<QWidget*>("IDD_SERVER_OPTIONS_PAGE");
+        EXPECT_TRUE(StateLine(form).startsWith("Reading the options from the Quorvis..."))
+            << StateLine(form).toStdString();
+        EXPECT_FALSE(Control::Id(Page::IDC_VERBOSITY_SLIDER).FindIn(form)->isEnabled());
     });
 }
 
@@ -622,7 +658,7 @@ TEST_F(ServerOptionsPage, AChangeTheServerCannotStoreIsShownAndTheControlGoesBac
         EXPECT_FALSE(identify->isChecked());
 
         EXPECT_EQ(m_Alerts.Lines(), (std::vector<std::string>{refused("verbosity"), refused("time-out"),
-                                                               refused("client id of reconnecting clients")}));
+                                                              refused("client id of reconnecting clients")}));
         // The server kept what it had.
         EXPECT_EQ(second.GetVerbosity(), 1);
         EXPECT_EQ(second.GetTimeout(), 180);
