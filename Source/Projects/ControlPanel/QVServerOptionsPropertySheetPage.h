@@ -64,12 +64,15 @@ public:
     // application: not owned (null allowed: no server). The sheet is not owned.
     QVServerOptionsPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,
                                      const Kel::String& title);
-    // Closes the simulated clients quietly.
+    // Ends the request under way at once (its client is aborted) and closes the
+    // simulated clients quietly.
     ~QVServerOptionsPropertySheetPage() override;
 
     void OnInitPage(GuiWindow* sheetWindow) override;
     void OnPageActivated() override;
     bool OnCommandId(int id) override;
+    // Running: the options are read. Stopped: every option is unknown; a request under
+    // way ends by its deadline, and a change that fails then says so.
     void OnServerStateChanged(bool running) override;
     // Drops the requests for the server before and reads the new one's options.
     void OnManagedServerChanged() override;
