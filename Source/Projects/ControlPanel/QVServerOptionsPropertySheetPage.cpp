@@ -20,39 +20,96 @@
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <memory>
+
+using QVServerOptionsTexts::kIdentifyReconnecting;
+using QVServerOptionsTexts::kOptionCount;
+using QVServerOptionsTexts::kPort;
+using QVServerOptionsTexts::kTimeout;
+using QVServerOptionsTexts::kVerbosity;
 
 namespace {
 
 // One to ten minutes, in seconds (the server takes from half a minute).
 const int kShortestTimeout = 60;
-// What the sliders show while no server answers.
-const int kOfflineVerbosity = 1;
-const int kOfflineTimeout = 180;
 const wchar_t kDefaultClientCount[] = L"5";
 // Each simulated client waits this long for the server's answer before the next opens.
 const int kTestClientWaitSeconds = 4;
-// The moved manager's first status read.
-const int kReconnectWaitSeconds = 5;
-// After the restart: looks of this length, at most kReconnectWaitSeconds of them.
+// After the restart the server is asked for its status in looks of this length, at most
+// kReconnectLooks of them, until it runs again.
 const int kReloadLookSeconds = 1;
+const int kReconnectLooks = 5;
+// Between a failure's sentence and its reason, and between the state line's lines.
+const wchar_t kLineBreak[] = L"\n";
 
-// The options controls, enabled while a server answers.
-const int kOptionControls[] = {1028, 1029, 1030, 1031, 1032, 1077, 1078, 1079, 1080, 1036, 1085, 2013};
+// The labels of the options, enabled while a server answers.
+const int kOptionLabels[] = {1028, 1030, 1031, 1032, 1078, 1079, 1080, 2013};
 
 // One count for the whole program: a second run continues the numbers.
 int g_NextTestClientNumber = 0;
-
-QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
-{
-    return application && application->GetManager() ? application->GetManager()->GetClient() : nullptr;
-}
 
 // A request the page could not make: no server is managed.
 Error NotConnected()
 {
     return Error(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
+}
+
+// Worker thread: the option's read and write through the request's own client.
+Error ReadOption(QuorvisManagerClient& client, QVServerOptionsTexts::Option option, int& value)
+{
+    switch (option)
+    {
+        case kVerbosity: return client.ReadVerbosity(value);
+        case kTimeout: return client.ReadTimeout(value);
+        case kIdentifyReconnecting:
+        {
+            bool on = false;
+            const Error result = client.ReadIdentifyReconnectingClients(on);
+            if (!result.IsError())
+                value = on ? 1 : 0;
+            return result;
+        }
+        case kPort: return client.ReadPort(value);
+        default: return NotConnected();
+    }
+}
+
+Error WriteOption(QuorvisManagerClient& client, QVServerOptionsTexts::Option option, int value)
+{
+    switch (option)
+    {
+        case kVerbosity: return client.WriteVerbosity(value);
+        case kTimeout: return client.WriteTimeout(value);
+        case kIdentifyReconnecting: return client.WriteIdentifyReconnectingClients(value != 0);
+        case kPort: return client.WritePort(value);
+        default: return NotConnected();
+    }
+}
+
+// Reads, and when the server holds what the page expects, writes.
+void ReadThenWrite(QuorvisManagerClient& client, QVServerOptionsTexts::Option option, int expected, int wanted,
+                   Error& read, int& now, bool& wrote, Error& write)
+{
+    read = ReadOption(client, option, now);
+    if (read.IsError() || now != expected)
+        return;
+    wrote = true;
+    write = WriteOption(client, option, wanted);
+}
+
+// Why a value could not be read, short enough for the page's line: the error's own
+// detail, else the translator's text.
+Kel::String ReasonOf(const Error& error)
+{
+    return error.GetDetail().IsEmpty() ? DescribeFailure(0, error) : error.GetDetail();
+}
+
+Kel::String NotRunning()
+{
+    return LoadResIdString(ResId(ControlPanelString::IDS_TESTHINT_NOTRUNNING));
 }
 
 } // namespace
@@ -61,23 +118,32 @@ QVServerOptionsPropertySheetPage::QVServerOptionsPropertySheetPage(QVControlPane
                                                                    TabsPropertySheetWindow* sheet,
                                                                    const Kel::String& title) :
     PropertySheetPageForModelessWindow(formId, sheet, title),
-    m_Port(QVProtocol::kDefaultPort), // until the server has been read
     m_Application(application),
     m_Connected(false),
     m_Initialised(false),
-    m_ServerVerbosity(kOfflineVerbosity),
-    m_ServerTimeout(kOfflineTimeout),
+    m_Reads(0),
+    m_Sending{},
+    m_SendAgain{},
+    m_MovingPort(false),
+    m_Generation(0),
     m_HeldSlider(nullptr),
     m_VerbosityPending(false),
     m_TimeoutPending(false),
     m_SendTimer(nullptr)
 {
+    SetAllUnknown(QVServerOptionsTexts::NotReadYet());
 }
 
 QVServerOptionsPropertySheetPage::~QVServerOptionsPropertySheetPage()
 {
+    m_Runner.Cancel();
     StopSendTimer();
     CloseAllTestClients(true);
+}
+
+int QVServerOptionsPropertySheetPage::GetPort() const
+{
+    return m_Values[kPort].known ? m_Values[kPort].value : -1;
 }
 
 void QVServerOptionsPropertySheetPage::OnInitPage(GuiWindow*)
@@ -89,21 +155,177 @@ void QVServerOptionsPropertySheetPage::OnInitPage(GuiWindow*)
     m_ClientCount.Reset(new GuiSpinBox(this, nullptr, ControlId(IDC_NUM_CLIENTS_TO_SIMULATE_EDIT)));
     m_ClientCount.Get()->SetText(kDefaultClientCount);
     m_Initialised = true;
+    ShowValues();
     RefreshFromServer();
 }
 
 void QVServerOptionsPropertySheetPage::OnPageActivated()
 {
     UpdateControls();
+    RefreshFromServer();
 }
 
 void QVServerOptionsPropertySheetPage::OnServerStateChanged(bool running)
 {
     m_Connected = running;
     if (running)
+    {
         RefreshFromServer();
-    else
+        return;
+    }
+    // What the page read is no longer what a server holds. Requests under way go on:
+    // a change that fails then says so.
+    SetAllUnknown(NotRunning());
+    ShowValues();
+    UpdateControls();
+}
+
+void QVServerOptionsPropertySheetPage::OnManagedServerChanged()
+{
+    DropRequests();
+    ++m_Generation;
+    SetAllUnknown(QVServerOptionsTexts::NotReadYet());
+    ShowValues();
+    RefreshFromServer();
+}
+
+void QVServerOptionsPropertySheetPage::DropRequests()
+{
+    m_Runner.Cancel();
+    m_Reads = 0;
+    m_MovingPort = false;
+    for (int i = 0; i < kOptionCount; ++i)
+        m_Sending[i] = m_SendAgain[i] = false;
+}
+
+void QVServerOptionsPropertySheetPage::SetAllUnknown(const Kel::String& reason)
+{
+    for (Known& known : m_Values)
+        known = Known{false, 0, reason};
+}
+
+void QVServerOptionsPropertySheetPage::RefreshFromServer()
+{
+    if (!m_Initialised)
+        return;
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    if (!m_Connected || manager == nullptr)
+    {
         UpdateControls();
+        return;
+    }
+    if (m_Reads > 0)
+        return;
+    ++m_Reads;
+    struct Reading
+    {
+        Error errors[kOptionCount];
+        int values[kOptionCount] = {};
+    };
+    auto reading = std::make_shared<Reading>();
+    const unsigned generation = m_Generation;
+    m_Runner.Run(
+        manager->GetAddress(),
+        [reading](QuorvisManagerClient& client) {
+            for (int i = 0; i < kOptionCount; ++i)
+                reading->errors[i] = ReadOption(client, static_cast<Option>(i), reading->values[i]);
+        },
+        [this, reading, generation] {
+            --m_Reads;
+            if (generation != m_Generation)
+                return;
+            for (int i = 0; i < kOptionCount; ++i)
+                Take(static_cast<Option>(i), reading->errors[i], reading->values[i]);
+            ShowValues();
+            UpdateControls();
+        });
+    UpdateControls();
+}
+
+void QVServerOptionsPropertySheetPage::Take(Option option, const Error& read, int value)
+{
+    Known& known = m_Values[option];
+    if (read.IsError())
+        known = Known{false, 0, ReasonOf(read)};
+    // A time-out the slider cannot show is not shown as one it can.
+    else if (option == kTimeout && (value < kShortestTimeout || value > QVVariableLimits::kMaxTimeoutSeconds))
+        known = Known{
+            false, 0,
+            QVServerOptionsTexts::TimeoutOutsideSlider(value, kShortestTimeout, QVVariableLimits::kMaxTimeoutSeconds)};
+    else
+        known = Known{true, value, Kel::String()};
+}
+
+void QVServerOptionsPropertySheetPage::ShowValues()
+{
+    for (int i = 0; i < kOptionCount; ++i)
+        ShowValue(static_cast<Option>(i));
+}
+
+void QVServerOptionsPropertySheetPage::ShowValue(Option option)
+{
+    if (!m_Initialised)
+        return;
+    const Known& known = m_Values[option];
+    switch (option)
+    {
+        case kVerbosity:
+        case kTimeout:
+        {
+            GuiSlider* slider = option == kVerbosity ? m_VerbositySlider.Get() : m_TimeoutSlider.Get();
+            const bool moved = option == kVerbosity ? m_VerbosityPending : m_TimeoutPending;
+            // No position is shown for a value the server did not give.
+            ShowControl(slider->GetResId(), known.known);
+            if (known.known && slider != m_HeldSlider && !moved && !m_Sending[option])
+                slider->SetPosition(known.value);
+            if (option == kTimeout)
+                UpdateTimeoutReadout();
+            break;
+        }
+        case kIdentifyReconnecting:
+        {
+            const ControlId box(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
+            if (!known.known)
+            {
+                SetControlCheck(box, false, true);
+                break;
+            }
+            // Partly checked only while unknown: a click never reaches that state.
+            if (auto* check = qobject_cast<QCheckBox*>(GetControlWidget(box).Get()))
+                check->setTristate(false);
+            if (!m_Sending[option])
+                SetControlCheck(box, known.value != 0, false);
+            break;
+        }
+        default: break;
+    }
+}
+
+int QVServerOptionsPropertySheetPage::ControlValue(Option option)
+{
+    switch (option)
+    {
+        case kVerbosity: return m_VerbositySlider.Get()->GetPosition();
+        case kTimeout: return m_TimeoutSlider.Get()->GetPosition();
+        case kIdentifyReconnecting: return IsControlChecked(ControlId(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX));
+        default: return GetPort();
+    }
+}
+
+void QVServerOptionsPropertySheetPage::SetControlValueOf(Option option, int value)
+{
+    switch (option)
+    {
+        case kVerbosity: m_VerbositySlider.Get()->SetPosition(value); break;
+        case kTimeout:
+            m_TimeoutSlider.Get()->SetPosition(value);
+            UpdateTimeoutReadout();
+            break;
+        case kIdentifyReconnecting:
+            SetControlCheck(ControlId(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX), value != 0, false);
+            break;
+        default: break;
+    }
 }
 
 void QVServerOptionsPropertySheetPage::OnValueChanged(GuiSlider* slider)
@@ -165,19 +387,92 @@ void QVServerOptionsPropertySheetPage::SendSlider(GuiSlider* slider)
     if (!verbosity && slider != m_TimeoutSlider.Get())
         return;
     (verbosity ? m_VerbosityPending : m_TimeoutPending) = false;
-    int& confirmed = verbosity ? m_ServerVerbosity : m_ServerTimeout;
-    const int position = slider->GetPosition();
-    const Error result = verbosity ? SendVerbosity(position) : SendTimeout(position);
-    if (!result.IsError())
+    SendOption(verbosity ? kVerbosity : kTimeout, slider->GetPosition());
+}
+
+void QVServerOptionsPropertySheetPage::SendOption(Option option, int wanted)
+{
+    const Known& known = m_Values[option];
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    // The control is greyed then: nothing that was not read is written.
+    if (!known.known || !m_Connected || manager == nullptr)
+        return;
+    if (m_Sending[option])
     {
-        confirmed = position;
+        m_SendAgain[option] = true;
         return;
     }
-    // The page never shows a value the server does not have.
-    slider->SetPosition(confirmed);
-    if (!verbosity)
-        UpdateTimeoutReadout();
-    ShowFailure(this, DescribeFailure(0, result));
+    if (wanted == known.value)
+        return;
+    m_Sending[option] = true;
+    const int expected = known.value;
+    auto result = std::make_shared<SendResult>();
+    const unsigned generation = m_Generation;
+    m_Runner.Run(
+        manager->GetAddress(),
+        [result, option, expected, wanted](QuorvisManagerClient& client) {
+            ReadThenWrite(client, option, expected, wanted, result->read, result->now, result->wrote, result->write);
+        },
+        [this, result, option, expected, wanted, generation] {
+            OnSent(option, expected, wanted, *result, generation);
+        });
+    UpdateControls();
+}
+
+void QVServerOptionsPropertySheetPage::OnSent(Option option, int expected, int wanted, const SendResult& result,
+                                              unsigned generation)
+{
+    m_Sending[option] = false;
+    if (generation != m_Generation)
+        return;
+    if (result.read.IsError())
+    {
+        // What the server holds now is not known: the control is greyed until a read.
+        Take(option, result.read, 0);
+        ShowValue(option);
+        UpdateControls();
+        ShowFailure(this, QVServerOptionsTexts::CouldNotChange(option) + kLineBreak + DescribeFailure(0, result.read));
+    }
+    else if (!result.wrote && result.now == wanted)
+    {
+        // Another manager set what the user chose: nothing to ask or write.
+        Take(option, kNoError, result.now);
+    }
+    else if (!result.wrote)
+    {
+        // Another manager changed it: shown first, then the user decides.
+        Take(option, kNoError, result.now);
+        ShowValue(option);
+        UpdateControls();
+        m_SendAgain[option] = false;
+        const bool replace = m_Values[option].known &&
+                             AskYesNo(QVServerOptionsTexts::ChangedElsewhere(option, expected, result.now, wanted));
+        if (replace && generation == m_Generation)
+        {
+            SetControlValueOf(option, wanted);
+            SendOption(option, wanted);
+            return;
+        }
+    }
+    else if (result.write.IsError())
+    {
+        Take(option, kNoError, result.now);
+        ShowValue(option);
+        UpdateControls();
+        ShowFailure(this, QVServerOptionsTexts::CouldNotChange(option) + kLineBreak + DescribeFailure(0, result.write));
+    }
+    else
+    {
+        Take(option, kNoError, wanted);
+    }
+    ShowValue(option);
+    UpdateControls();
+    // Moved again while the change was under way.
+    if (m_SendAgain[option] && generation == m_Generation)
+    {
+        m_SendAgain[option] = false;
+        SendOption(option, ControlValue(option));
+    }
 }
 
 bool QVServerOptionsPropertySheetPage::OnCommandId(int id)
@@ -193,52 +488,67 @@ bool QVServerOptionsPropertySheetPage::OnCommandId(int id)
             about.DoModal();
             return true;
         }
-        case IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX: SendIdentifyReconnectingClients(); return true;
+        case IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX:
+            SendOption(kIdentifyReconnecting, ControlValue(kIdentifyReconnecting));
+            return true;
         default: return false;
     }
 }
 
-void QVServerOptionsPropertySheetPage::RefreshFromServer()
-{
-    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-    QuorvisManagerClient* client = manager ? manager->GetClient() : nullptr;
-    if (m_Connected && client)
-    {
-        if (m_Initialised)
-        {
-            // A failed read gives -1, which the sliders clamp to their minimum.
-            m_VerbositySlider.Get()->SetPosition(client->GetVerbosity());
-            m_TimeoutSlider.Get()->SetPosition(client->GetTimeout());
-            m_ServerVerbosity = m_VerbositySlider.Get()->GetPosition();
-            m_ServerTimeout = m_TimeoutSlider.Get()->GetPosition();
-            UpdateTimeoutReadout();
-            m_Port = client->GetPort();
-            SetControlCheck(ControlId(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX),
-                            client->GetIdentifyReconnectingClients(), false);
-        }
-    }
-    else if (m_Initialised)
-    {
-        m_VerbositySlider.Get()->SetPosition(kOfflineVerbosity);
-        m_TimeoutSlider.Get()->SetPosition(kOfflineTimeout);
-        UpdateTimeoutReadout();
-    }
-    UpdateControls();
-}
-
 void QVServerOptionsPropertySheetPage::UpdateTimeoutReadout()
 {
-    const Kel::String text = QVServerOptionsTexts::TimeoutReadout(m_TimeoutSlider.Get()->GetPosition());
+    const Kel::String text = m_Values[kTimeout].known || m_TimeoutPending || m_HeldSlider == m_TimeoutSlider.Get()
+                                 ? QVServerOptionsTexts::TimeoutReadout(m_TimeoutSlider.Get()->GetPosition())
+                                 : QVServerOptionsTexts::UnknownReadout();
     if (text != GetControlText(ControlId(IDC_TIME_OUT_READ_OUT_STATIC)))
         SetControlText(ControlId(IDC_TIME_OUT_READ_OUT_STATIC), text);
+}
+
+void QVServerOptionsPropertySheetPage::UpdateStateLine()
+{
+    std::vector<Kel::String> lines;
+    if (m_Reads > 0)
+        lines.push_back(QVServerOptionsTexts::Reading());
+    bool sending = m_MovingPort;
+    for (bool option : m_Sending)
+        sending = sending || option;
+    if (sending)
+        lines.push_back(QVServerOptionsTexts::Sending());
+    bool sameReason = true;
+    bool anyUnknown = false;
+    for (const Known& known : m_Values)
+    {
+        anyUnknown = anyUnknown || !known.known;
+        sameReason = sameReason && !known.known && known.reason == m_Values[0].reason;
+    }
+    if (sameReason)
+        lines.push_back(QVServerOptionsTexts::AllUnknown(m_Values[0].reason));
+    else if (anyUnknown)
+        for (int i = 0; i < kOptionCount; ++i)
+            if (!m_Values[i].known)
+                lines.push_back(QVServerOptionsTexts::Unknown(static_cast<Option>(i), m_Values[i].reason));
+    Kel::String text;
+    for (const Kel::String& line : lines)
+        text += (text.IsEmpty() ? Kel::String() : Kel::String(kLineBreak)) + line;
+    const ControlId state(IDC_OPTIONS_STATE_STATIC);
+    if (text != GetControlText(state))
+        SetControlText(state, text);
 }
 
 void QVServerOptionsPropertySheetPage::UpdateControls()
 {
     if (!m_Initialised)
         return;
-    for (int id : kOptionControls)
+    for (int id : kOptionLabels)
         EnableControl(ControlId(id), m_Connected);
+    // A control writes only what was read.
+    EnableControl(ControlId(IDC_VERBOSITY_SLIDER), m_Connected && m_Values[kVerbosity].known);
+    EnableControl(ControlId(IDC_TIME_OUT_SLIDER), m_Connected && m_Values[kTimeout].known);
+    EnableControl(ControlId(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX),
+                  m_Connected && m_Values[kIdentifyReconnecting].known);
+    EnableControl(ControlId(IDC_CHANGE_PORT_BUTTON), m_Connected && m_Values[kPort].known && !m_MovingPort);
+    UpdateTimeoutReadout();
+    UpdateStateLine();
 
     QVServerStatus status;
     if (m_Application && m_Application->GetManager())
@@ -256,72 +566,107 @@ void QVServerOptionsPropertySheetPage::UpdateControls()
     EnableControl(ControlId(IDC_NUM_CLIENTS_TO_SIMULATE_EDIT), running);
 }
 
-Error QVServerOptionsPropertySheetPage::SendVerbosity(int verbosity)
-{
-    QuorvisManagerClient* client = ClientOf(m_Application);
-    return client ? client->WriteVerbosity(verbosity) : NotConnected();
-}
-
-Error QVServerOptionsPropertySheetPage::SendTimeout(int seconds)
-{
-    QuorvisManagerClient* client = ClientOf(m_Application);
-    return client ? client->WriteTimeout(seconds) : NotConnected();
-}
-
-void QVServerOptionsPropertySheetPage::SendIdentifyReconnectingClients()
-{
-    QuorvisManagerClient* client = ClientOf(m_Application);
-    if (!m_Connected || client == nullptr)
-        return;
-    const ControlId box(IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
-    const bool on = IsControlChecked(box);
-    const Error result = client->WriteIdentifyReconnectingClients(on);
-    if (!result.IsError())
-        return;
-    SetControlCheck(box, !on, false);
-    ShowFailure(this, DescribeFailure(0, result));
-}
-
 void QVServerOptionsPropertySheetPage::ChangePort()
 {
-    NewPortDialog dialog(GetSheetWindow(), m_Port);
-    if (!dialog.DoModal() || dialog.GetPort() == m_Port)
+    if (!m_Values[kPort].known || m_MovingPort)
         return;
-    const int port = dialog.GetPort();
+    const int current = m_Values[kPort].value;
+    NewPortDialog dialog(GetSheetWindow(), current);
+    if (!dialog.DoModal() || dialog.GetPort() == current)
+        return;
+    MovePort(dialog.GetPort());
+}
+
+void QVServerOptionsPropertySheetPage::MovePort(int wanted)
+{
     QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-    QuorvisManagerClient* client = manager ? manager->GetClient() : nullptr;
+    if (manager == nullptr || !m_Values[kPort].known)
+    {
+        ShowFailure(this, DescribeFailure(ControlPanelString::IDS_COULD_NOT_CHANGE_PORT, NotConnected()));
+        return;
+    }
+    m_MovingPort = true;
+    const int expected = m_Values[kPort].value;
+    auto result = std::make_shared<SendResult>();
+    const unsigned generation = m_Generation;
     // The step that can fail comes first: the server takes both sides of the new port
     // before it stores it. Until it has, nothing is closed and the page keeps its port.
-    const Error taken = client ? client->WritePort(port) : NotConnected();
-    if (taken.IsError())
+    m_Runner.Run(
+        manager->GetAddress(),
+        [result, expected, wanted](QuorvisManagerClient& client) {
+            ReadThenWrite(client, kPort, expected, wanted, result->read, result->now, result->wrote, result->write);
+        },
+        [this, result, expected, wanted, generation] { OnPortSent(expected, wanted, *result, generation); });
+    UpdateControls();
+}
+
+void QVServerOptionsPropertySheetPage::OnPortSent(int expected, int wanted, const SendResult& result,
+                                                  unsigned generation)
+{
+    m_MovingPort = false;
+    if (generation != m_Generation)
+        return;
+    const Error& failure = result.read.IsError() ? result.read : result.write;
+    if (failure.IsError())
     {
-        ShowFailure(this, DescribeFailure(ControlPanelString::IDS_COULD_NOT_CHANGE_PORT, taken));
+        if (result.read.IsError())
+            Take(kPort, result.read, 0);
+        UpdateControls();
+        ShowFailure(this, DescribeFailure(ControlPanelString::IDS_COULD_NOT_CHANGE_PORT, failure));
         return;
     }
-    m_Port = port;
-    // The server now listens on the new port alone: the panel follows it there, closes
-    // the clients it listed (they would go on polling the old port) and has it restart.
-    QVServerStatus status;
-    manager->GetStatus(status);
-    ReconnectToPort(port);
-    QuorvisManagerClient* moved = ClientOf(m_Application);
-    if (moved == nullptr)
-        return;
-    CloseAllClients(moved, status);
-    const Error restarted = moved->RestartServer();
-    if (restarted.IsError())
+    if (!result.wrote)
     {
-        ShowFailure(this, DescribeFailure(ControlPanelString::IDS_RESTART_SERVER, restarted));
+        Take(kPort, kNoError, result.now);
+        UpdateControls();
+        if (AskYesNo(QVServerOptionsTexts::ChangedElsewhere(kPort, expected, result.now, wanted)) &&
+            generation == m_Generation)
+            MovePort(wanted);
         return;
     }
-    // A request that comes while the server is being made again is lost: asked again.
-    QuorvisManager* reloaded = m_Application->GetManager();
-    QVServerStatus after;
-    for (int i = 0; i < kReconnectWaitSeconds && after.m_State == SERVER_STOPPED; ++i)
-    {
-        reloaded->Refresh(kReloadLookSeconds);
-        reloaded->GetStatus(after);
-    }
+    Take(kPort, kNoError, wanted);
+    // The server now listens on the new port alone: the panel follows it there (which
+    // reads the options anew), closes the clients it listed (they would go on polling
+    // the old port) and has it restart.
+    ReconnectToPort(wanted);
+    RestartOnNewPort();
+}
+
+void QVServerOptionsPropertySheetPage::RestartOnNewPort()
+{
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    QVServerStatus listed;
+    manager->GetStatus(listed);
+    m_MovingPort = true;
+    auto restarted = std::make_shared<Error>();
+    const unsigned generation = m_Generation;
+    m_Runner.Run(
+        manager->GetAddress(),
+        [listed, restarted](QuorvisManagerClient& client) {
+            CloseAllClients(&client, listed);
+            *restarted = client.RestartServer();
+            if (restarted->IsError())
+                return;
+            // A request that comes while the server is being made again is lost: asked again.
+            for (int look = 0; look < kReconnectLooks; ++look)
+            {
+                QVServerStatus status;
+                if (!client.GetStatus(status, kReloadLookSeconds).IsError() && status.m_State != SERVER_STOPPED)
+                    break;
+            }
+        },
+        [this, restarted, generation] {
+            m_MovingPort = false;
+            if (generation != m_Generation)
+                return;
+            UpdateControls();
+            if (restarted->IsError())
+                ShowFailure(this, DescribeFailure(ControlPanelString::IDS_RESTART_SERVER, *restarted));
+            RefreshFromServer();
+        });
+    UpdateControls();
 }
 
 bool QVServerOptionsPropertySheetPage::ReconnectToPort(int port)
@@ -331,13 +676,7 @@ bool QVServerOptionsPropertySheetPage::ReconnectToPort(int port)
     // An address without a colon gets one, so that the panel follows the server.
     m_Application->SetServerAddress(QVServerOptionsTexts::AddressWithPort(m_Application->GetServerAddress(), port));
     m_Application->ConnectToServer();
-    QuorvisManager* manager = m_Application->GetManager();
-    if (manager == nullptr)
-        return false;
-    manager->Refresh(kReconnectWaitSeconds);
-    QVServerStatus status;
-    manager->GetStatus(status);
-    return status.m_State != SERVER_STOPPED;
+    return m_Application->GetManager() != nullptr;
 }
 
 void QVServerOptionsPropertySheetPage::RunTest()

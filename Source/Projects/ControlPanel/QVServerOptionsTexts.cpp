@@ -10,6 +10,14 @@ namespace {
 const int kSecondsPerMinute = 60;
 const int kSecondsPerHalfMinute = 30;
 
+// By Option.
+const wchar_t* const kNames[kOptionCount] = {L"verbosity", L"time-out", L"client id of reconnecting clients", L"port"};
+
+Kel::String NameOf(Option option)
+{
+    return option >= 0 && option < kOptionCount ? Kel::String(kNames[option]) : Kel::String();
+}
+
 } // namespace
 
 Kel::String TimeoutReadout(int seconds)
@@ -31,6 +39,64 @@ Kel::String AddressWithPort(const Kel::String& address, int port)
     const int colon = address.Find(L':');
     const Kel::String host = colon < 0 ? address : address.SubString(0, static_cast<size_t>(colon));
     return host + L":" + Kel::String::FromInt(port);
+}
+
+Kel::String Reading()
+{
+    return L"Reading the options from the Quorvis...";
+}
+
+Kel::String Sending()
+{
+    return L"Sending the change to the Quorvis...";
+}
+
+Kel::String NotReadYet()
+{
+    return L"not read from the Quorvis yet.";
+}
+
+Kel::String UnknownReadout()
+{
+    return L"unknown";
+}
+
+Kel::String Unknown(Option option, const Kel::String& reason)
+{
+    return Kel::String(L"The ") + NameOf(option) + L" is unknown: " + reason;
+}
+
+Kel::String AllUnknown(const Kel::String& reason)
+{
+    return Kel::String(L"The options are unknown: ") + reason;
+}
+
+Kel::String TimeoutOutsideSlider(int seconds, int lowest, int highest)
+{
+    return Kel::String(L"The Quorvis holds ") + Kel::String::FromInt(seconds) + L" s, outside the " +
+           Kel::String::FromInt(lowest) + L" to " + Kel::String::FromInt(highest) + L" s this page sets.";
+}
+
+Kel::String ValueText(Option option, int value)
+{
+    switch (option)
+    {
+        case kTimeout: return TimeoutReadout(value) + L" (" + Kel::String::FromInt(value) + L" s)";
+        case kIdentifyReconnecting: return value ? L"on" : L"off";
+        default: return Kel::String::FromInt(value);
+    }
+}
+
+Kel::String ChangedElsewhere(Option option, int read, int now, int wanted)
+{
+    return Kel::String(L"Another manager changed the ") + NameOf(option) + L" from " + ValueText(option, read) +
+           L" to " + ValueText(option, now) + L" since this page read it.\nReplace it with " +
+           ValueText(option, wanted) + L"?";
+}
+
+Kel::String CouldNotChange(Option option)
+{
+    return Kel::String(L"The ") + NameOf(option) + L" could not be changed.";
 }
 
 } // namespace QVServerOptionsTexts

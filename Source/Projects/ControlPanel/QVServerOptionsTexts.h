@@ -1,5 +1,7 @@
 // Texts of the server-options page that follow from values alone: the time-out's
-// read-out and the server address after a port change.
+// read-out, the server address after a port change, and what the page says about the
+// options it could not read, about its requests under way, and about a value another
+// manager changed since the page read it.
 #pragma once
 
 #include "Utils/KelString.h"
@@ -14,5 +16,38 @@ Kel::String TimeoutReadout(int seconds);
 // The address moved to the port: the text before its first ':' (the whole text when it
 // has none), ':' and the port in decimal.
 Kel::String AddressWithPort(const Kel::String& address, int port);
+
+// What the page says while its requests run.
+Kel::String Reading();
+Kel::String Sending();
+// Why an option is unknown before its first read.
+Kel::String NotReadYet();
+// The time-out's read-out while the server's time-out is not known.
+Kel::String UnknownReadout();
+
+// The options by what the page calls them, in the page's order.
+enum Option
+{
+    kVerbosity,
+    kTimeout,
+    kIdentifyReconnecting,
+    kPort,
+    kOptionCount
+};
+
+// "The verbosity is unknown: " and the reason.
+Kel::String Unknown(Option option, const Kel::String& reason);
+// The one line for every option unknown for the same reason.
+Kel::String AllUnknown(const Kel::String& reason);
+// A time-out the server holds that the slider cannot show (it sets 60 to 600 s).
+Kel::String TimeoutOutsideSlider(int seconds, int lowest, int highest);
+// A value as the page shows it in a sentence: the number, the time-out in words, the
+// check box's on or off.
+Kel::String ValueText(Option option, int value);
+// The question before a write: another manager changed the option from what the page
+// read to what the server holds now; replace it with what the user chose?
+Kel::String ChangedElsewhere(Option option, int read, int now, int wanted);
+// The sentence of a failed change, before its reason.
+Kel::String CouldNotChange(Option option);
 
 } // namespace QVServerOptionsTexts

@@ -96,12 +96,14 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
     });
 }
 
-TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardGoesBackAndSaysWhy)
+TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
 {
     RunOnTab(kOptionsTab, [&](QVControlPanelApp&, QWidget* page) {
         auto* timeout =
             qobject_cast<QSlider*>(Control::Id(QVServerOptionsPropertySheetPage::IDC_TIME_OUT_SLIDER).FindIn(page));
         ASSERT_TRUE(timeout);
+        // The page's first read.
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return timeout->isEnabled(); }));
         const int before = timeout->value();
         ASSERT_EQ(0, m_Server.Stop());
         m_Alerts.AnswerWith("OK");
@@ -112,10 +114,12 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardGoesBackAndSaysWhy)
         EXPECT_TRUE(
             TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
         EXPECT_EQ(m_Alerts.Lines(),
-                  std::vector<std::string>{kHeading +
+                  std::vector<std::string>{kHeading + "The time-out could not be changed.\n" +
                                            "An unknown error occured while trying to communicate with the Quorvis. "
                                            "E301\n" +
                                            NoAnswer() + "|OK"});
-        EXPECT_EQ(before, timeout->value());
+        // What the server holds now is not known: no position is shown, nothing can be sent.
+        EXPECT_FALSE(timeout->isVisible());
+        EXPECT_FALSE(timeout->isEnabled());
     });
 }

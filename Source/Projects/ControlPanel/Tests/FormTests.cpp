@@ -113,6 +113,7 @@ const ControlRow kControls[] = {
      "Assign same client ID to reconnecting clients"},
     {2003, 2013, "QLabel", "IDC_CLIENT_ID_STATIC",
      "Do not switch on this option if you use cloned disks in your Windows client computers"},
+    {2003, 1107, "QLabel", "IDC_OPTIONS_STATE_STATIC", ""},
     {2003, 1037, "QGroupBox", "IDC_TEST_GROUP_BOX", "Test Client Connections"},
     {2003, 1043, "QLabel", "IDS_TEST_HINT_2", "hint"},
     {2003, 1038, "QLabel", "IDC_NUM_CLIENTS_TO_SIMULATE_STATIC", "Number of clients to simulate:"},

@@ -1,10 +1,12 @@
 // The Server Options page in the running panel against the real server: the sliders
-// (mouse and keys) and the check box read back by a second manager, changes the server
-// cannot store, the hints, About, the port change and a port the server cannot take,
-// and the simulated clients it opens and closes. Dialogs and alerts are answered by
-// the responders.
+// (mouse and keys) and the check box read back by a second manager, a second manager's
+// changes read before a write, another server, values that cannot be read, a paused
+// server, changes the server cannot store, the hints, About, the port change and a port
+// the server cannot take, and the simulated clients it opens and closes. Dialogs and
+// alerts are answered by the responders.
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
@@ -15,6 +17,7 @@
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/FakeManagement.h"
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
@@ -35,6 +38,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,7 +130,7 @@ protected:
         PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
     }
 
-    // Runs the panel with the Server Options tab shown.
+    // Runs the panel with the Server Options tab shown and its first read done.
     void RunWithPage(const std::function<void(QVControlPanelApp&, QWidget* window, QWidget* page)>& body)
     {
         PanelTest::RunPanel([&](QVControlPanelApp& panel) {
@@ -131,11 +139,22 @@ protected:
             m_Tabs = window->findChild<QTabWidget*>();
             ASSERT_TRUE(m_Tabs);
             m_Tabs->setCurrentIndex(kOptionsTab);
+            m_Page = dynamic_cast<Page*>(panel.GetMainWindow()->GetSheet()->GetCurrentPage());
+            ASSERT_TRUE(m_Page);
             QWidget* page = window->findChild<QWidget*>("IDD_SERVER_OPTIONS_PAGE");
             ASSERT_TRUE(page);
+            ASSERT_TRUE(Settle());
             body(panel, window, page);
         });
     }
+
+    // Until the page's requests are done.
+    bool Settle()
+    {
+        return PumpEventsUntil([&] { return !m_Page->IsBusy(); });
+    }
+
+    static QString StateLine(QWidget* page) { return Find<QLabel>(page, Page::IDC_OPTIONS_STATE_STATIC)->text(); }
 
     // A copy of the program that joined the server, as raw datagrams: it hears the
     // server from any port.
@@ -157,6 +176,7 @@ protected:
 
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
     QTabWidget* m_Tabs = nullptr;
+    Page* m_Page = nullptr;
 };
 
 } // namespace
@@ -180,11 +200,13 @@ TEST_F(ServerOptionsPage, SlidersSendOnReleaseOrWhenKeysRestAndTheCheckBoxAtOnce
 
         DragHandle(verbosity, verbosity->width());
         EXPECT_EQ(verbosity->value(), 4);
+        ASSERT_TRUE(Settle());
         EXPECT_EQ(second.GetVerbosity(), 4);
 
         DragHandle(timeout, -timeout->width() / 4);
         const int dragged = timeout->value();
         EXPECT_LT(dragged, 180);
+        ASSERT_TRUE(Settle());
         EXPECT_EQ(second.GetTimeout(), dragged);
         EXPECT_EQ(readout->text(), ToQString(QVServerOptionsTexts::TimeoutReadout(dragged)));
 
@@ -202,9 +224,12 @@ TEST_F(ServerOptionsPage, SlidersSendOnReleaseOrWhenKeysRestAndTheCheckBoxAtOnce
         EXPECT_TRUE(PumpEventsUntil([&] { return second.GetVerbosity() == 3; })) << second.GetVerbosity();
 
         identify->click();
+        ASSERT_TRUE(Settle());
         EXPECT_TRUE(second.GetIdentifyReconnectingClients());
         identify->click();
+        ASSERT_TRUE(Settle());
         EXPECT_FALSE(second.GetIdentifyReconnectingClients());
+        EXPECT_TRUE(m_Alerts.Lines().empty());
     });
 }
 
@@ -239,18 +264,19 @@ TEST_F(ServerOptionsPage, HintsFollowTheServerStateAndAboutOpens)
     });
 }
 
-TEST_F(ServerOptionsPage, WithoutAServerTheOptionsShowOneAndThreeMinutesDisabled)
+TEST_F(ServerOptionsPage, WithoutAServerTheOptionsAreUnknownAndGreyed)
 {
     PanelTest::StoreServer(PanelTest::LoopbackAddress(PanelTest::DeadPort()));
     // The start-up check reports the silent server once.
     m_Alerts.AnswerWith("OK");
     RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
-        auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
-        auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
-        ASSERT_TRUE(verbosity && timeout);
-        EXPECT_EQ(verbosity->value(), 1);
-        EXPECT_EQ(timeout->value(), 180);
-        EXPECT_EQ(Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC)->text(), "3 minutes");
+        // No position and no tick stand for a value nobody read.
+        EXPECT_FALSE(Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER)->isVisible());
+        EXPECT_FALSE(Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER)->isVisible());
+        EXPECT_EQ(Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC)->text(), "unknown");
+        EXPECT_EQ(Find<QCheckBox>(page, Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX)->checkState(),
+                  Qt::PartiallyChecked);
+        EXPECT_EQ(StateLine(page), "The options are unknown: Quorvis is not running.");
         for (int id : {Page::IDC_VERBOSITY_SLIDER, Page::IDC_TIME_OUT_SLIDER, Page::IDC_CHANGE_PORT_BUTTON,
                        Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX, Page::IDC_RUN_TEST_BUTTON})
         {
@@ -258,6 +284,260 @@ TEST_F(ServerOptionsPage, WithoutAServerTheOptionsShowOneAndThreeMinutesDisabled
             EXPECT_FALSE(Control::Id(id).FindIn(page)->isEnabled());
         }
         EXPECT_EQ(Find<QLabel>(page, Page::IDS_TEST_HINT_2)->text(), "Quorvis is not running.");
+    });
+}
+
+TEST_F(ServerOptionsPage, AValueThatCannotBeReadIsUnknownWithItsReasonGreyedAndNeverWritten)
+{
+    TestSupport::FakeQuorvisServer server;
+    TestSupport::FakeManagement management(server);
+    management.SetVariable("VERBOSITY", "2");
+    management.SetVariable("TIMEOUT", "240");
+    management.SetVariable("IDENTIFY_RECONNECTING_CLIENTS", "1");
+    management.SetVariable("PORT", std::to_string(server.Port()));
+    management.SetVariable("ALLOWED_CLIENTS", "*.*.*.*");
+    management.SetVariable("ALLOWED_MANAGERS", "127.0.0.1");
+    // Each option misbehaves its own way until the server mends.
+    const std::string tooLong(4000, '9');
+    std::atomic<bool> hostile{true};
+    server.Script(QVTag::GetVariableRequest, [&](TestSupport::FakeQuorvisServer& s, const TestSupport::Datagram& d) {
+        const std::vector<std::string> args = d.Args();
+        const std::string name = args.empty() ? std::string() : args[0];
+        if (!hostile)
+            s.SendTo(d.from, {QVTag::VariableValue, "1", management.Variable(name)});
+        else if (name == "TIMEOUT")
+            s.SendTo(d.from, {QVTag::VariableValue, "1", "-5"});
+        else if (name == "IDENTIFY_RECONNECTING_CLIENTS")
+            s.SendTo(d.from, {QVTag::VariableValue, "0"});
+        else if (name == "PORT")
+            s.SendTo(d.from, {QVTag::VariableValue, "1", tooLong});
+        else if (name != "VERBOSITY") // which gets no answer
+            s.SendTo(d.from, {QVTag::VariableValue, "1", management.Variable(name)});
+    });
+    PanelTest::StoreServer(server.AddressText());
+    RunWithPage([&](QVControlPanelApp&, QWidget* window, QWidget* page) {
+        PanelTest::SaveScreenshot(window, "ControlPanel-server-options-unknown");
+        const QString state = StateLine(page);
+        const struct
+        {
+            const char* misbehaviour;
+            int control;
+            const char* line;
+        } cases[] = {
+            {"no answer", Page::IDC_VERBOSITY_SLIDER, "The verbosity is unknown: No answer from 127.0.0.1:"},
+            {"wrong type", Page::IDC_TIME_OUT_SLIDER, "The time-out is unknown: The server's TIMEOUT"},
+            {"refused", Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX,
+             "The client id of reconnecting clients is unknown: "
+             "The server has no readable variable IDENTIFY_RECONNECTING_CLIENTS"},
+            {"too long", Page::IDC_CHANGE_PORT_BUTTON, "The port is unknown: The server's PORT"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.misbehaviour);
+            EXPECT_TRUE(state.contains(c.line)) << state.toStdString();
+            EXPECT_FALSE(Control::Id(c.control).FindIn(page)->isEnabled());
+        }
+        EXPECT_FALSE(Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER)->isVisible());
+        EXPECT_FALSE(Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER)->isVisible());
+        EXPECT_EQ(Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC)->text(), "unknown");
+        auto* identify = Find<QCheckBox>(page, Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
+        EXPECT_EQ(identify->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(server.CountReceived(QVTag::SetVariableRequest), 0u);
+        EXPECT_TRUE(m_Alerts.Lines().empty());
+
+        // Shown again once the server answers: every value, and the controls that write them.
+        hostile = false;
+        ReactivatePage();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(StateLine(page), "");
+        EXPECT_EQ(Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER)->value(), 2);
+        EXPECT_EQ(Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER)->value(), 240);
+        EXPECT_EQ(identify->checkState(), Qt::Checked);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.misbehaviour);
+            EXPECT_TRUE(Control::Id(c.control).FindIn(page)->isEnabled());
+            EXPECT_TRUE(Control::Id(c.control).FindIn(page)->isVisible());
+        }
+        // Known, the box has two states again.
+        identify->click();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(identify->checkState(), Qt::Unchecked);
+        EXPECT_EQ(management.Variable("IDENTIFY_RECONNECTING_CLIENTS"), "0");
+
+        // A time-out the server takes but the slider cannot show is not shown as its end.
+        management.SetVariable("TIMEOUT", "45");
+        ReactivatePage();
+        ASSERT_TRUE(Settle());
+        EXPECT_FALSE(Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER)->isEnabled());
+        EXPECT_EQ(StateLine(page),
+                  "The time-out is unknown: The Quorvis holds 45 s, outside the 60 to 600 s this page sets.");
+        EXPECT_EQ(server.CountReceived(QVTag::SetVariableRequest), 1u);
+    });
+}
+
+TEST_F(ServerOptionsPage, AServerThatAnswersNoOptionDoesNotHoldUpTheWindow)
+{
+    TestSupport::FakeQuorvisServer server;
+    TestSupport::FakeManagement management(server);
+    management.SetVariable("ALLOWED_CLIENTS", "*.*.*.*");
+    management.SetVariable("ALLOWED_MANAGERS", "127.0.0.1");
+    // The status and the access lists are answered, the four options never.
+    const std::vector<std::string> options = {"VERBOSITY", "TIMEOUT", "IDENTIFY_RECONNECTING_CLIENTS", "PORT"};
+    server.Script(QVTag::GetVariableRequest, [&](TestSupport::FakeQuorvisServer& s, const TestSupport::Datagram& d) {
+        const std::vector<std::string> args = d.Args();
+        const std::string name = args.empty() ? std::string() : args[0];
+        if (std::find(options.begin(), options.end(), name) == options.end())
+            s.SendTo(d.from, {QVTag::VariableValue, "1", management.Variable(name)});
+    });
+    PanelTest::StoreServer(server.AddressText());
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QWidget* window = GetQWidget(panel.GetMainWindow());
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        auto* tabs = window->findChild<QTabWidget*>();
+        tabs->setCurrentIndex(kOptionsTab);
+        auto* page = dynamic_cast<Page*>(panel.GetMainWindow()->GetSheet()->GetCurrentPage());
+        ASSERT_TRUE(page);
+        // Up while the reads still wait for their answers.
+        EXPECT_TRUE(page->IsBusy());
+        QWidget* form = window->findChild<QWidget*>("IDD_SERVER_OPTIONS_PAGE");
+        EXPECT_TRUE(StateLine(form).startsWith("Reading the options from the Quorvis..."))
+            << StateLine(form).toStdString();
+        EXPECT_FALSE(Control::Id(Page::IDC_VERBOSITY_SLIDER).FindIn(form)->isEnabled());
+    });
+}
+
+TEST_F(ServerOptionsPage, AnotherManagersChangeIsShownWhenReadAndAskedAboutBeforeItIsReplaced)
+{
+    StartServer();
+    QuorvisManagerClient other(QVServerAddress("127.0.0.1", m_Server.Port()));
+    RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
+        auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
+        auto* identify = Find<QCheckBox>(page, Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
+        ASSERT_TRUE(verbosity && timeout && identify);
+        EXPECT_EQ(verbosity->value(), 1);
+
+        // Shown again, the page reads what the other manager set.
+        ASSERT_FALSE(other.WriteVerbosity(3).IsError());
+        ReactivatePage();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(verbosity->value(), 3);
+
+        const struct
+        {
+            const char* name;
+            std::function<void()> otherWrites;
+            std::function<void()> userChanges;
+            const char* answer; // null: no question
+            const char* question;
+            std::function<int()> server;
+            std::function<int()> shown;
+            int expected;
+        } cases[] = {
+            {"verbosity kept", [&] { other.WriteVerbosity(0); }, [&] { DragHandle(verbosity, verbosity->width()); },
+             "No", "Another manager changed the verbosity from 3 to 0 since this page read it.\nReplace it with 4?",
+             [&] { return other.GetVerbosity(); }, [&] { return verbosity->value(); }, 0},
+            {"time-out replaced", [&] { other.WriteTimeout(300); },
+             [&] {
+                 timeout->setFocus();
+                 QTest::keyClick(timeout, Qt::Key_Right);
+             },
+             "Yes",
+             "Another manager changed the time-out from 3 minutes (180 s) to 5 minutes (300 s) since this page "
+             "read it.\nReplace it with 3 minutes (181 s)?",
+             [&] { return other.GetTimeout(); }, [&] { return timeout->value(); }, 181},
+            // The other manager already set what the user chose: nothing to ask.
+            {"box set alike", [&] { other.WriteIdentifyReconnectingClients(true); }, [&] { identify->click(); },
+             nullptr, nullptr, [&] { return other.GetIdentifyReconnectingClients() ? 1 : 0; },
+             [&] { return identify->isChecked() ? 1 : 0; }, 1},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const size_t alerts = m_Alerts.Lines().size();
+            c.otherWrites();
+            if (c.answer)
+                m_Alerts.AnswerWith(c.answer);
+            c.userChanges();
+            ASSERT_TRUE(PumpEventsUntil([&] { return !m_Page->IsBusy() && m_Alerts.PendingAnswers() == 0; }));
+            ASSERT_EQ(m_Alerts.Lines().size(), alerts + (c.answer ? 1 : 0));
+            if (c.answer)
+            {
+                EXPECT_NE(m_Alerts.Lines().back().find(c.question), std::string::npos) << m_Alerts.Lines().back();
+            }
+            EXPECT_EQ(c.server(), c.expected);
+            EXPECT_EQ(c.shown(), c.expected);
+        }
+    });
+}
+
+TEST_F(ServerOptionsPage, AnotherRunningServerIsReadAndWrittenInsteadOfTheFirst)
+{
+    StartServer();
+    TestSupport::FakeQuorvisServer other;
+    TestSupport::FakeManagement management(other);
+    management.SetVariable("VERBOSITY", "3");
+    management.SetVariable("TIMEOUT", "420");
+    management.SetVariable("IDENTIFY_RECONNECTING_CLIENTS", "1");
+    management.SetVariable("PORT", std::to_string(other.Port()));
+    QuorvisManagerClient first(QVServerAddress("127.0.0.1", m_Server.Port()));
+    RunWithPage([&](QVControlPanelApp& panel, QWidget*, QWidget* page) {
+        auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
+        auto* identify = Find<QCheckBox>(page, Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX);
+        EXPECT_EQ(verbosity->value(), 1);
+        EXPECT_FALSE(identify->isChecked());
+
+        // As Set Quorvis Address does: both run, so no running edge comes.
+        panel.SetServerAddress(PreferenceText::FromUtf8(other.AddressText()));
+        panel.ConnectToServer();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(verbosity->value(), 3);
+        EXPECT_EQ(timeout->value(), 420);
+        EXPECT_TRUE(identify->isChecked());
+        EXPECT_EQ(m_Page->GetPort(), other.Port());
+
+        DragHandle(verbosity, -verbosity->width());
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(management.Variable("VERBOSITY"), "0");
+        EXPECT_EQ(first.GetVerbosity(), 1);
+        EXPECT_TRUE(m_Alerts.Lines().empty());
+    });
+}
+
+TEST_F(ServerOptionsPage, APausedServerKeepsTheWindowAnsweringWhileTheChangeWaits)
+{
+    StartServer();
+    RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
+        auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        ASSERT_TRUE(m_Server.Signal(SIGSTOP));
+        DragHandle(verbosity, verbosity->width());
+        ReactivatePage();
+        // Handled while the paused server holds the change: the GUI thread is free.
+        bool handled = false;
+        bool busyWhenHandled = false;
+        QTimer::singleShot(0, [&] {
+            handled = true;
+            busyWhenHandled = m_Page->IsBusy();
+        });
+        EXPECT_TRUE(PumpEventsUntil([&] { return handled; }));
+        EXPECT_TRUE(busyWhenHandled);
+        EXPECT_TRUE(StateLine(page).contains("Sending the change to the Quorvis...")) << StateLine(page).toStdString();
+
+        // The change fails with its reason; the value is unknown until the server answers
+        // the read queued behind it, and nothing was written.
+        m_Alerts.AnswerWith("OK");
+        ASSERT_TRUE(PumpEventsUntil([&] { return m_Alerts.Lines().size() == 1; }));
+        EXPECT_NE(m_Alerts.Lines()[0].find("The verbosity could not be changed.\n"), std::string::npos)
+            << m_Alerts.Lines()[0];
+        EXPECT_NE(m_Alerts.Lines()[0].find("No answer from 127.0.0.1:"), std::string::npos) << m_Alerts.Lines()[0];
+        EXPECT_FALSE(verbosity->isEnabled());
+        ASSERT_TRUE(m_Server.Signal(SIGCONT));
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(verbosity->isEnabled());
+        EXPECT_EQ(verbosity->value(), 1);
     });
 }
 
@@ -273,6 +553,7 @@ TEST_F(ServerOptionsPage, ChangePortMovesTheServerFirstThenClosesTheClientsAndRe
             .Click(Control::Text("OK"));
         Find<QPushButton>(page, Page::IDC_CHANGE_PORT_BUTTON)->click();
         EXPECT_EQ(m_Dialogs.PendingAnswers(), 0);
+        ASSERT_TRUE(Settle());
         EXPECT_TRUE(m_Alerts.Lines().empty());
         // The copy is closed from the port it knows: the server closes its clients
         // there before it moves.
@@ -311,6 +592,7 @@ TEST_F(ServerOptionsPage, APortTheServerCannotTakeClosesNothingSaysWhyAndIsNotKe
             .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-port-refused"); })
             .Click(Control::Text("OK"));
         Find<QPushButton>(page, Page::IDC_CHANGE_PORT_BUTTON)->click();
+        ASSERT_TRUE(Settle());
         ASSERT_EQ(m_Alerts.Lines().size(), 1u);
         EXPECT_EQ(m_Alerts.Lines()[0], "Marovant 7 Quorvis Control Panel|"
                                        "An error occured while trying to change the Quorvis's port.\n"
@@ -349,14 +631,18 @@ TEST_F(ServerOptionsPage, AChangeTheServerCannotStoreIsShownAndTheControlGoesBac
         const std::string store = TestSupport::QuorvisServerRunner::MachineStorePath();
         ASSERT_EQ(::unlink(store.c_str()), 0);
         ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
-        const std::string refused = "Marovant 7 Quorvis Control Panel|"
-                                    "An unknown error occured while trying to communicate with the Quorvis. E301\n"
-                                    "Error saving settings|OK";
+        const auto refused = [](const std::string& what) {
+            return "Marovant 7 Quorvis Control Panel|The " + what +
+                   " could not be changed.\n"
+                   "An unknown error occured while trying to communicate with the Quorvis. E301\n"
+                   "Error saving settings|OK";
+        };
 
         m_Alerts.Answer()
             .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-option-refused"); })
             .Click(Control::Text("OK"));
         DragHandle(verbosity, verbosity->width());
+        ASSERT_TRUE(Settle());
         EXPECT_EQ(verbosity->value(), 1);
 
         m_Alerts.AnswerWith("OK");
@@ -368,9 +654,11 @@ TEST_F(ServerOptionsPage, AChangeTheServerCannotStoreIsShownAndTheControlGoesBac
 
         m_Alerts.AnswerWith("OK");
         identify->click();
+        ASSERT_TRUE(Settle());
         EXPECT_FALSE(identify->isChecked());
 
-        EXPECT_EQ(m_Alerts.Lines(), (std::vector<std::string>{refused, refused, refused}));
+        EXPECT_EQ(m_Alerts.Lines(), (std::vector<std::string>{refused("verbosity"), refused("time-out"),
+                                                              refused("client id of reconnecting clients")}));
         // The server kept what it had.
         EXPECT_EQ(second.GetVerbosity(), 1);
         EXPECT_EQ(second.GetTimeout(), 180);
