@@ -52,8 +52,7 @@ public:
     void UpdateAll();
     bool IsBusy() const { return m_Busy; }
 
-    // The start-up check, run while the tab is added: an alert (and standard error) when
-    // the server speaks another protocol version, else when it does not answer.
+    // Nothing: the start-up check is the application's (QVControlPanelApp).
     void OnInitPage(GuiWindow* sheetWindow) override;
     void OnPageShown() override;
     bool OnCommandId(int id) override;
