@@ -350,7 +350,7 @@ TEST_F(ServerOptionsPage, AChangeTheServerCannotStoreIsShownAndTheControlGoesBac
         ASSERT_EQ(::unlink(store.c_str()), 0);
         ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
         const std::string refused = "Marovant 7 Quorvis Control Panel|"
-                                    "An unknown error occured while trying to communicate with the Quorvis. E301\n"
+                                    "The Quorvis could not save its settings. E301\n"
                                     "Error saving settings|OK";
 
         m_Alerts.Answer()
