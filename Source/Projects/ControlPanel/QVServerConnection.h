@@ -58,14 +58,15 @@ Kel::String DescribeProbeFailure(const QVServerProbe& probe);
 // False, and nothing changed, when the probe says it cannot be managed.
 bool SwitchManagedServer(QVControlPanelApp* application, const Kel::String& address, const QVServerProbe& probe);
 
-// While the work runs on a thread of its own, the GUI thread goes on handling its
-// events (a window stays painted and usable); then the work's result. GUI thread.
 namespace QVBesideEvents {
-// How often the waiting GUI thread handles its events.
+// How often the waiting GUI thread handles its events: far below the 100 ms a person
+// notices as a window that does not answer.
 constexpr int kSliceMilliseconds = 10;
 void HandleEvents();
 } // namespace QVBesideEvents
 
+// While the work runs on a thread of its own, the GUI thread goes on handling its
+// events (a window stays painted and usable); then the work's result. GUI thread.
 template <typename Result>
 Result RunBesideEvents(std::function<Result()> work)
 {
