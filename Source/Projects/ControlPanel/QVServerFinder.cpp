@@ -80,6 +80,13 @@ Kel::String DisplayText(const std::string& found)
 bool ChooseAndConnect(QVControlPanelApp* application, GuiWindow* page, GuiWindow* sheet, const Target& target,
                       const std::vector<std::string>& found)
 {
+    // The names are looked up beside the GUI thread: a slow name server only delays them.
+    std::vector<Kel::String> texts = RunBesideEvents<std::vector<Kel::String>>([found] {
+        std::vector<Kel::String> shown;
+        for (const std::string& text : found)
+            shown.push_back(DisplayText(text));
+        return shown;
+    });
     int chosen = -1;
     if (found.empty())
     {
@@ -87,15 +94,11 @@ bool ChooseAndConnect(QVControlPanelApp* application, GuiWindow* page, GuiWindow
     }
     else if (found.size() == 1)
     {
-        if (page->AskYesNoCancel(Kel::String(ResId(ControlPanelString::IDS_ONE_SERVER_FOUND), DisplayText(found[0]))) ==
-            kAnswerYes)
+        if (page->AskYesNoCancel(Kel::String(ResId(ControlPanelString::IDS_ONE_SERVER_FOUND), texts[0])) == kAnswerYes)
             chosen = 0;
     }
     else
     {
-        std::vector<Kel::String> texts;
-        for (const std::string& text : found)
-            texts.push_back(DisplayText(text));
         ChooseServerDialog dialog(sheet, &texts);
         if (dialog.DoModal())
             chosen = dialog.GetSelectedIndex();

@@ -42,6 +42,7 @@ std::vector<std::string> Discover(const Target& target);
 
 // What the user sees for a found text: the text, " (", the reverse-looked-up name of
 // its address (empty when there is none) and ")".
+// It looks the name up: any thread.
 Kel::String DisplayText(const std::string& found);
 
 // The steps after discovery: none found, a question for one, the list for several;
