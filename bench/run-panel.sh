@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # bench/run-panel.sh [--runs N] [panel_bench options...]
 # Builds the server and the control panel's benchmark in Release (folder build-bench)
-# and runs it N times (default 1), under two minutes a run, offscreen; figures in
-# build-bench/panel-results/run-K.md, side by side for more than one run. Options:
+# and runs it N times (default 1), under four minutes a run, offscreen; figures in
+# build-bench/panel-results/run-K.md, side by side for more than one run. The last part
+# pauses the server (SIGSTOP) and measures the longest stall of the panel's GUI thread at
+# start and for each of the user's actions, one row each. Options:
 # --clients N,N,...|none, --log-lines N,N,...|none, --hold SECONDS, --limit SECONDS,
-# --no-page, --no-server (see bench/panel/PanelBench.cpp).
+# --no-page, --no-server, --no-paused (see bench/panel/PanelBench.cpp).
 exec "$(dirname "$0")/run.sh" --panel "$@"

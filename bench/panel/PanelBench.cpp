@@ -2,7 +2,7 @@
 // builds it in Release and runs it.
 //
 // Usage: panel_bench [--clients N,N,...|none] [--log-lines N,N,...|none] [--hold SECONDS]
-//                    [--limit SECONDS] [--no-page] [--no-server] <Quorvis program>
+//                    [--limit SECONDS] [--no-page] [--no-server] [--no-paused] <Quorvis program>
 //
 // - The clients page's own work at each client count, without the network (processor
 //   time of the GUI thread): the first fill, a refresh where every time changed, one
@@ -13,7 +13,11 @@
 //   the hold after it ends, the panel's peak memory.
 // - The same with the Log tab against a server whose log holds that many lines, and
 //   then Save As of the whole log compared byte for byte with the server's log file.
-// --no-page leaves out the first part, --no-server the others. Every part runs in a process of its own: the server, the clients' processes, and the
+// - The panel against a server paused with SIGSTOP (three simulated clients on it): the
+//   window's time to show when the panel starts while the server is paused, then the
+//   longest stall of the GUI thread for each of the user's actions done right after
+//   the server was paused (see PanelPaused.cpp).
+// --no-page leaves out the first part, --no-server the others, --no-paused the last. Every part runs in a process of its own: the server, the clients' processes, and the
 // panel (offscreen), so each peak memory is the panel's alone.
 
 #include "PanelBench.h"
@@ -71,6 +75,7 @@ struct Options
     double limitSeconds = kDefaultLimitSeconds;
     bool page = true;
     bool server = true;
+    bool paused = true;
 };
 
 const OptionRow<Options> kOptions[] = {
@@ -80,6 +85,7 @@ const OptionRow<Options> kOptions[] = {
     {"--limit", true, [](Options& o, const std::string& v) { o.limitSeconds = std::stod(v); }},
     {"--no-page", false, [](Options& o, const std::string&) { o.page = false; }},
     {"--no-server", false, [](Options& o, const std::string&) { o.server = false; }},
+    {"--no-paused", false, [](Options& o, const std::string&) { o.paused = false; }},
 };
 
 // Runs the body in a process of its own, offscreen, with the GUI controls registered,
@@ -164,6 +170,33 @@ void MeasureAgainstLog(const Options& options, int lines, const std::string& sav
     RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
 }
 
+// Clients on the paused server, so that Send Message and Close Selected have a row.
+const int kPausedClients = 3;
+// The start is watched for seconds; the actions for about ten seconds each.
+const int kPausedStartWaitMs = 60000;
+const int kPausedActionsWaitMs = 400000;
+
+void MeasurePausedServer(const Options& options, int clientsPerProcess)
+{
+    PrintHeading("The panel with its server paused (SIGSTOP)");
+    {
+        ServerUnderTest server(options.binary, kClientTimeoutSeconds);
+        PanelBench::PausedPlan plan{server.Port(), server.Pid()};
+        RunPanelProcess([&] { PanelBench::WatchPausedStart(plan); }, kPausedStartWaitMs);
+    }
+    ServerUnderTest server(options.binary, kClientTimeoutSeconds);
+    ClientsPlan clientsPlan;
+    clientsPlan.server = server.Address();
+    clientsPlan.count = kPausedClients;
+    clientsPlan.joinSeconds = kSchoolJoinSeconds;
+    SimulatedClients clients(clientsPlan, clientsPerProcess);
+    JoinReport join;
+    if (!clients.WaitJoined(join) || join.joined != kPausedClients)
+        throw std::runtime_error("the paused server's clients did not join");
+    PanelBench::PausedPlan plan{server.Port(), server.Pid()};
+    RunPanelProcess([&] { PanelBench::WatchPausedActions(plan); }, kPausedActionsWaitMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,7 +208,7 @@ int main(int argc, char** argv)
         Options options;
         ReadOptions(argc, argv, kOptions, options);
         const int clientsPerProcess = ClientsPerProcess();
-        if (!options.clientCounts.empty())
+        if (!options.clientCounts.empty() || (options.server && options.paused))
             CheckClientPortsFree();
         TestSupport::TempEnv environment;
         PrintMachine();
@@ -190,6 +223,8 @@ int main(int argc, char** argv)
             MeasureAgainstClients(options, count, clientsPerProcess);
         for (const int lines : options.logLines)
             MeasureAgainstLog(options, lines, environment.Path("saved-log.txt"));
+        if (options.paused)
+            MeasurePausedServer(options, clientsPerProcess);
     }
     catch (const std::exception& e)
     {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace PanelBench {
 
@@ -49,5 +50,22 @@ struct WatchPlan
 // its event loop (a 5 ms timer on the GUI thread) from the window showing to the end of
 // the hold, the process's peak memory, and with saveAsPath whether Save As is exact.
 void WatchPanel(const WatchPlan& plan);
+
+// The panel against a real server that stops answering (SIGSTOP), watched from its GUI
+// thread by an event-loop watchdog (a 10 ms timer that notes its longest gap).
+struct PausedPlan
+{
+    // The server's port on 127.0.0.1 and its process, paused and resumed here.
+    uint16_t port = 0;
+    pid_t serverPid = 0;
+};
+
+// The panel started while the server is paused: the time until its window shows, and
+// the longest stall of its GUI thread in the seconds after (the first read's wait).
+void WatchPausedStart(const PausedPlan& plan);
+
+// Each action of the panel's user done right after the server was paused: the longest
+// stall of the GUI thread until its answer would have come, per action, as a table.
+void WatchPausedActions(const PausedPlan& plan);
 
 } // namespace PanelBench

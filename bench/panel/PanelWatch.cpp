@@ -93,7 +93,9 @@ void WatchPanel(const WatchPlan& plan)
     std::string alerts;
     std::string savedExact;
     long peak = 0;
-    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+    // The window as it shows, before the first status read is in.
+    PanelTest::RunPanel(
+        [&](QVControlPanelApp& panel) {
         shownAfter = SecondsSince(start);
         QVControlPanelWindow* window = static_cast<QVControlPanelWindow*>(panel.GetMainWindow());
         QVLogPropertySheetPage* logPage = plan.saveAsPath.empty() ? nullptr : LogPage(*window, plan.tab);
@@ -130,7 +132,8 @@ void WatchPanel(const WatchPlan& plan)
         peak = Bench::MemoryKilobytes(::getpid(), "VmHWM");
         if (logPage && completeAfter >= 0)
             savedExact = SavedAsTheServersLog(*logPage, plan.saveAsPath) ? "yes" : "no";
-    });
+        },
+        false);
 
     const std::string& what = plan.what;
     Bench::PrintFigure(what + ": window shown after start (s)", Bench::Fixed(shownAfter, 2), plan.shownTarget);

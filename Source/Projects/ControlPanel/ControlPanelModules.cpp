@@ -105,6 +105,12 @@ const LocalisableStringRecord kControlPanelStrings[] = {
     {"Type", "IDS_TYPE", IDS_TYPE},
     {"User name", "IDS_USER_NAME", IDS_USER_NAME},
     {"Yes", "IDS_YES", IDS_YES},
+    // What the server refused, when it said why (the error translator).
+    {"The Quorvis refused the request.", "IDS_SERVER_REFUSED", IDS_SERVER_REFUSED},
+    {"The Quorvis could not save its settings.", "IDS_SERVER_COULD_NOT_SAVE_SETTINGS",
+     IDS_SERVER_COULD_NOT_SAVE_SETTINGS},
+    {"The Quorvis refused an address pattern; its access list is unchanged.", "IDS_SERVER_REFUSED_PATTERN",
+     IDS_SERVER_REFUSED_PATTERN},
 };
 
 } // namespace

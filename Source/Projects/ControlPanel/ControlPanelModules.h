@@ -70,6 +70,10 @@ enum : int
     IDS_MACHINE_NAME = 4066,
     IDS_USER_NAME = 4067,
     IDS_DIFFERENT_QV_VERSION = 4068,
+    // What the server refused, when it said why (the error translator).
+    IDS_SERVER_REFUSED = 4190,
+    IDS_SERVER_COULD_NOT_SAVE_SETTINGS = 4191,
+    IDS_SERVER_REFUSED_PATTERN = 4192,
 };
 } // namespace ControlPanelString
 

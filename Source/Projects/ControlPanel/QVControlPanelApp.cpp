@@ -4,7 +4,10 @@
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerAddressSetting.h"
+#include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
 #include "Protocol/QuorvisManager.h"
 #include "Utils/StringUtils.h"
@@ -23,6 +26,10 @@ const wchar_t kPreferencesKey[] = L"Preferences";
 const wchar_t kMakerPrefix[] = L"com.vorn.";
 // The command line Qt gets: the program's name alone.
 const int kArgumentCount = 1;
+// How long a connection's first status read waits. It runs beside the GUI thread, so
+// a slow server only delays what the pages show; a server that answers at all does
+// well within this, one paused for a moment too.
+const int kFirstReadSeconds = 5;
 // The "ControlPanel" module's icon: the desktop shows it for the panel's windows.
 const char kIconResource[] = ":/bitmaps/AppIcon";
 
@@ -83,7 +90,8 @@ bool QVControlPanelApp::OnInit()
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
     CreateSettings();
     m_ServerAddress = QVServerAddressSetting::Read(GetSettings());
-    ConnectToServer();
+    // The first read's failure is told once the window stands: its answer is posted.
+    Connect(true);
     m_MainWindow.Reset(new QVControlPanelWindow(this));
     SetMainWindow(m_MainWindow.Get());
     // Only a finished window hears from the monitor.
@@ -112,21 +120,64 @@ void QVControlPanelApp::HandleCommandLine(const Kel::StringList&)
 
 void QVControlPanelApp::ConnectToServer()
 {
-    QuorvisMonitorThread::StopAndDelete(m_Monitor);
-    m_Monitor = nullptr;
+    Connect(false);
+}
+
+void QVControlPanelApp::Connect(bool reportFirstRead)
+{
+    StopReading();
     m_Manager.Reset(new QuorvisManager());
     m_Manager.Get()->Connect(QVServerAddressSetting::Parse(m_ServerAddress));
     m_Monitor = new QuorvisMonitorThread(m_Manager.Get());
     m_Monitor->Start(QuorvisMonitorThread::kThreadName);
-    m_Manager.Get()->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
+    StartFirstRead(reportFirstRead);
     if (m_MainWindow.Get())
         m_MainWindow.Get()->NotifyManagedServerChanged();
 }
 
-void QVControlPanelApp::Disconnect()
+bool QVControlPanelApp::IsReadingFirstStatus() const
 {
+    return m_FirstRead && m_FirstRead->IsBusy();
+}
+
+void QVControlPanelApp::StopReading()
+{
+    // Ends the waits of a running read and tick at once, so neither stop below waits.
+    if (m_Manager.Get())
+        m_Manager.Get()->Abort();
+    if (m_FirstRead)
+        m_FirstRead->Cancel();
     QuorvisMonitorThread::StopAndDelete(m_Monitor);
     m_Monitor = nullptr;
+}
+
+void QVControlPanelApp::StartFirstRead(bool report)
+{
+    if (!m_FirstRead)
+        m_FirstRead.reset(new QVRequestRunner());
+    QuorvisManager* manager = m_Manager.Get();
+    const QVServerAddress address = manager->GetAddress();
+    auto probe = std::make_shared<QVServerProbe>();
+    m_FirstRead->Run(
+        address,
+        [manager, address, probe](QuorvisManagerClient&) {
+            *probe = ProbeServer(address, kFirstReadSeconds, [manager](QVServerStatus& status, int seconds) {
+                manager->Refresh(seconds);
+                manager->GetStatus(status);
+            });
+        },
+        [this, probe, report] {
+            if (m_MainWindow.Get())
+                m_MainWindow.Get()->OnStatusRead();
+            const Kel::String failure = report ? DescribeProbeFailure(*probe) : Kel::String();
+            if (!failure.IsEmpty())
+                ShowFailure(m_MainWindow.Get(), failure);
+        });
+}
+
+void QVControlPanelApp::Disconnect()
+{
+    StopReading();
     if (m_Manager.Get())
     {
         m_Manager.Get()->Disconnect();

@@ -10,9 +10,12 @@
 #include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
 #include "Utils/TOwnedPtr.h"
 
+#include <memory>
+
 class QVControlPanelWindow;
 class QuorvisManager;
 class QuorvisMonitorThread;
+class QVRequestRunner;
 
 class QVControlPanelApp : public GuiWindowedApplication
 {
@@ -39,12 +42,16 @@ public:
     // from the dock, to the front and takes the focus (the arguments are not read).
     void HandleCommandLine(const Kel::StringList& arguments) override;
 
-    // Replaces monitor and manager for the server named by the address: stops and
-    // deletes the monitor, makes a new manager (the old one is deleted), connects it,
-    // starts a new monitor and refreshes once, then tells the window's listeners that
-    // another server is managed. A server that does not answer leaves an empty
-    // snapshot; nothing is reported here.
+    // Replaces monitor and manager for the server named by the address: ends the
+    // requests of the old manager at once (its first read or a monitor's tick), makes a
+    // new manager (the old one is deleted), connects it, starts a new monitor, then
+    // tells the window's listeners that another server is managed. The first status
+    // read runs beside the GUI thread, which waits on nothing here; once it is in, the
+    // window and its status page show it. A server that does not answer leaves an empty
+    // snapshot; only the start-up connection reports it.
     void ConnectToServer();
+    // The first status read of the last connection has not come in yet.
+    bool IsReadingFirstStatus() const;
 
     // "host" or "host:port"; callers change it, then call ConnectToServer.
     const Kel::String& GetServerAddress() const { return m_ServerAddress; }
@@ -55,6 +62,14 @@ public:
     QVControlPanelWindow* GetMainWindow() const { return m_MainWindow.Get(); }
 
 private:
+    // ConnectToServer; with report, the first read's failure is told (start-up).
+    void Connect(bool reportFirstRead);
+    // Stops the monitor and the first read; the manager's waits end at once.
+    void StopReading();
+    // The connection's first status read, beside the GUI thread: the server probed
+    // through the manager, so its snapshot is the answer. With report, a server that
+    // cannot be managed is told over the window with why, and on standard error.
+    void StartFirstRead(bool report);
     void Disconnect();
 
     QVControlPanelErrorTranslator m_Translator;
@@ -63,4 +78,6 @@ private:
     TOwnedPtr<QuorvisManager> m_Manager;
     // Owned; null while no monitor runs.
     QuorvisMonitorThread* m_Monitor;
+    // Runs the first status read of a connection.
+    std::unique_ptr<QVRequestRunner> m_FirstRead;
 };

@@ -33,6 +33,35 @@ const CodeText kProtocolTexts[] = {
     {PROTOCOL_SERVICE_NOT_OPENED, ControlPanelString::IDS_ERR_SERVICE_CANT_OPEN},
 };
 
+// What the server says when it refuses (an acknowledgement's message), and the
+// sentence that names what failed. Its words follow the sentence as the reason.
+struct ServerReason
+{
+    const wchar_t* message;
+    int stringId;
+};
+const ServerReason kServerReasons[] = {
+    {L"Error saving settings", ControlPanelString::IDS_SERVER_COULD_NOT_SAVE_SETTINGS},
+    {L"Invalid address pattern - access list not changed", ControlPanelString::IDS_SERVER_REFUSED_PATTERN},
+};
+
+// The sentence for the error: a reason the server gave names what failed; a
+// refusal with reasons the panel does not know is no unknown error; else the code's.
+int SentenceFor(const Error& error)
+{
+    int sentence = 0;
+    for (const CodeText& row : kProtocolTexts)
+        if (row.code == error.GetCode())
+            sentence = row.stringId;
+    const Kel::String& message = error.GetMessage();
+    if (message.IsEmpty())
+        return sentence;
+    for (const ServerReason& row : kServerReasons)
+        if (message == Kel::String(row.message))
+            return row.stringId;
+    return sentence == ControlPanelString::IDS_ERR_GENERAL_ERROR ? ControlPanelString::IDS_SERVER_REFUSED : sentence;
+}
+
 const wchar_t kCodeMark[] = L" E";
 const wchar_t kReasonSeparator[] = L"\n";
 const wchar_t kSystemErrorMark[] = L"SYSERR: ";
@@ -44,12 +73,9 @@ Kel::String QVControlPanelErrorTranslator::Translate(const Error& error)
     Kel::String text;
     if (error.GetCategory() == kProtocolErrorCategory)
     {
-        for (const CodeText& row : kProtocolTexts)
-            if (row.code == error.GetCode())
-            {
-                text = LoadResIdString(ResId(row.stringId));
-                break;
-            }
+        const int sentence = SentenceFor(error);
+        if (sentence != 0)
+            text = LoadResIdString(ResId(sentence));
     }
     text += Kel::String(kCodeMark) + Kel::String::FromInt(error.GetCode());
     // Why, each text on a line of its own: what the server said, then the detail (the

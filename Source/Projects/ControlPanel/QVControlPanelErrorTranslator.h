@@ -9,7 +9,10 @@ class QVControlPanelErrorTranslator : public ErrorTranslator
 {
 public:
     // A protocol code of the panel's table: its sentence (from the installed string
-    // tables, so translated and with "%app" replaced), then " E" and the code. Anything
+    // tables, so translated and with "%app" replaced), then " E" and the code. When the
+    // server said why (the error's message), a reason the panel knows gives the
+    // sentence that names what failed, and a refusal it does not know is told as one,
+    // never as an unknown error. Anything
     // else (other categories, no error, unlisted codes): " E" and the code alone. Then
     // the error's message and its detail, each on a new line when not empty. Never
     // empty, so the default translator is never asked.

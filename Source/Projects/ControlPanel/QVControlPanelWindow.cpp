@@ -109,6 +109,13 @@ void QVControlPanelWindow::UpdateFromStatus(bool immediate)
     Invalidate(immediate);
 }
 
+void QVControlPanelWindow::OnStatusRead()
+{
+    UpdateFromStatus(false);
+    if (m_StatusPage && !m_StatusPage->IsBusy())
+        m_StatusPage->UpdateAll();
+}
+
 void QVControlPanelWindow::AddServerStateListener(QVServerStateChangedCallback* listener)
 {
     if (!listener)

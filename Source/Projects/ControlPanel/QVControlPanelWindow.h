@@ -47,6 +47,9 @@ public:
     // Copies the manager's status and flags, then redraws: at once when immediate, else
     // when the event loop gets to it.
     void UpdateFromStatus(bool immediate);
+    // A connection's first status read is in: UpdateFromStatus(false), and the status
+    // page shows it at once unless it is busy finding servers.
+    void OnStatusRead();
     // The copy taken by the last UpdateFromStatus.
     const QVStatusAndFlags& GetStatusAndFlags() const { return m_StatusAndFlags; }
 

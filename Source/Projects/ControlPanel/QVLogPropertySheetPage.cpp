@@ -218,6 +218,18 @@ void QVLogPropertySheetPage::OnServerStateChanged(bool running)
     UpdateButtons();
 }
 
+void QVLogPropertySheetPage::OnManagedServerChanged()
+{
+    // Its status is read beside the GUI thread: the switch is known before its uptime.
+    m_Loader->Abort();
+    m_Actions.clear();
+    StartOver();
+    m_Reread = false;
+    m_LastServer.clear();
+    m_LastUptime = -1;
+    UpdateButtons();
+}
+
 bool QVLogPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)
 {
     return m_Items.GetCellText(rowId, columnId, data.m_Text);

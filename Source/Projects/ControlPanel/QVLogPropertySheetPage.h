@@ -113,6 +113,9 @@ public:
     void OnBeforePageChange(int newIndex) override;
 
     void OnServerStateChanged(bool running) override;
+    // Another server: another log with its own line numbers, read from its first line;
+    // what was asked of the server before is dropped.
+    void OnManagedServerChanged() override;
     bool GetItemData(TableViewControl* table, int columnId, int rowId, TableViewControlItemData& data) override;
     void OnSelectionChanged(TableViewControl* table) override;
     void OnTimer(GuiTimer* timer) override;

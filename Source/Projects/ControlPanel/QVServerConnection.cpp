@@ -1,37 +1,52 @@
 #include "Projects/ControlPanel/QVServerConnection.h"
 
+#include "Gui/Windows/GuiWindowedApplication.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
-#include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisClientBase.h"
-#include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ProtocolErrorCodes.h"
+#include "Utils/ResId.h"
 
-bool SwitchManagedServer(QVControlPanelApp* application, const Kel::String& address, int timeoutSeconds,
-                         QVServerStatus& status)
+namespace {
+
+const wchar_t kLineBreak[] = L"\n";
+const wchar_t kNotAManager[] = L"This computer is not on the server's manager list";
+const wchar_t kStopped[] = L"The server answered without a running state";
+
+// The sentence each way of not answering is told with, before its reason.
+struct OutcomeSentence
 {
-    const Kel::String previous = application->GetServerAddress();
-    application->SetServerAddress(address);
-    application->ConnectToServer();
-    application->GetManager()->Refresh(timeoutSeconds);
-    application->GetManager()->GetStatus(status);
-    if (status.m_Valid && status.m_State != SERVER_STOPPED)
-        return true;
-    application->SetServerAddress(previous);
-    application->ConnectToServer();
-    return false;
+    QVServerProbe::Outcome outcome;
+    int sentenceId;
+};
+const OutcomeSentence kOutcomeSentences[] = {
+    {QVServerProbe::HOST_NOT_FOUND, ControlPanelString::IDS_COULD_NOT_FIND_SERVER},
+    {QVServerProbe::NO_ANSWER, ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
+    {QVServerProbe::NOT_A_MANAGER, ControlPanelString::IDS_ERROR_WHILE_CONNECTING_TO_SERVER},
+    {QVServerProbe::ANSWERED, ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
+};
+
+int SentenceFor(QVServerProbe::Outcome outcome)
+{
+    for (const OutcomeSentence& row : kOutcomeSentences)
+        if (row.outcome == outcome)
+            return row.sentenceId;
+    return ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER;
 }
+
+} // namespace
 
 bool IsOtherProtocolVersion(const QVServerStatus& status)
 {
     return status.m_Protocol != 0 && status.m_Protocol != QVProtocol::kProtocolVersion;
 }
 
-QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds)
+QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, const QVStatusRequest& request)
 {
     QVServerProbe probe;
     QuorvisManagerClient manager(address);
@@ -47,7 +62,10 @@ QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds)
     // Sent first, so that its answer has the status request's whole wait to come.
     QuorvisClientBase ping(address);
     ping.SendMessage(QVTag::Ping, {});
-    manager.GetStatus(probe.status, timeoutSeconds);
+    if (request)
+        request(probe.status, timeoutSeconds);
+    else
+        manager.GetStatus(probe.status, timeoutSeconds);
     if (probe.status.m_Valid || IsOtherProtocolVersion(probe.status))
     {
         probe.outcome = QVServerProbe::ANSWERED;
@@ -58,7 +76,45 @@ QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds)
     while (!pinged && ping.HasPendingMessage(0) && ping.GetNextMessage(message))
         pinged = message.GetTag() == QVTag::Ping;
     probe.outcome = pinged ? QVServerProbe::NOT_A_MANAGER : QVServerProbe::NO_ANSWER;
-    probe.reason = pinged ? Kel::String(L"This computer is not on the server's manager list")
-                          : manager.NoAnswer(PROTOCOL_NOT_CONNECTED, timeoutSeconds).GetDetail();
+    probe.reason =
+        pinged ? Kel::String(kNotAManager) : manager.NoAnswer(PROTOCOL_NOT_CONNECTED, timeoutSeconds).GetDetail();
     return probe;
+}
+
+bool IsManageable(const QVServerProbe& probe)
+{
+    return probe.outcome == QVServerProbe::ANSWERED && probe.status.m_Valid && !IsOtherProtocolVersion(probe.status) &&
+           probe.status.m_State != SERVER_STOPPED;
+}
+
+Kel::String DescribeProbeFailure(const QVServerProbe& probe)
+{
+    if (IsManageable(probe))
+        return Kel::String();
+    if (probe.outcome == QVServerProbe::ANSWERED && IsOtherProtocolVersion(probe.status))
+        return Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION));
+    const Kel::String reason = probe.outcome == QVServerProbe::ANSWERED ? Kel::String(kStopped) : probe.reason;
+    Kel::String text(ResId(SentenceFor(probe.outcome)));
+    if (!reason.IsEmpty())
+        text += Kel::String(kLineBreak) + reason;
+    return text;
+}
+
+bool SwitchManagedServer(QVControlPanelApp* application, const Kel::String& address, const QVServerProbe& probe)
+{
+    if (!application || !IsManageable(probe))
+        return false;
+    application->SetServerAddress(address);
+    application->ConnectToServer();
+    return true;
+}
+
+void QVBesideEvents::HandleEvents()
+{
+    GuiWindowedApplication::ProcessEvents(0);
+}
+
+QVServerProbe ProbeBesideEvents(const QVServerAddress& address, int timeoutSeconds)
+{
+    return RunBesideEvents<QVServerProbe>([address, timeoutSeconds] { return ProbeServer(address, timeoutSeconds); });
 }

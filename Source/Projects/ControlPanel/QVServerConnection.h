@@ -1,25 +1,22 @@
-// Switching the server the panel manages, as Set and Find do: the new address is kept
-// only when the server answers.
+// Switching the server the panel manages, as start-up, Set and Find do: the server is
+// asked first, beside the GUI thread, and the new address is kept only when it answers.
 #pragma once
 
 #include "Protocol/QVServerAddress.h"
 #include "Protocol/QVServerStatus.h"
+#include "Utils/Error.h"
 #include "Utils/KelString.h"
 
-class QVControlPanelApp;
+#include <chrono>
+#include <functional>
+#include <future>
 
-// Stores the address ("host:port") in the application, reconnects and reads the
-// status once, waiting up to the time-out for each reply. True when the status is
-// valid and the server is not stopped: the new address stays. Otherwise the previous
-// address is put back and reconnected, and false. status receives what the new server
-// answered (invalid when nothing did).
-bool SwitchManagedServer(QVControlPanelApp* application, const Kel::String& address, int timeoutSeconds,
-                         QVServerStatus& status);
+class QVControlPanelApp;
 
 // A status that names a protocol version other than the panel's (0 names none).
 bool IsOtherProtocolVersion(const QVServerStatus& status);
 
-// What a server said when the panel asked before switching to it.
+// What a server said when the panel asked before managing it.
 struct QVServerProbe
 {
     enum Outcome
@@ -35,8 +32,49 @@ struct QVServerProbe
     Kel::String reason;
 };
 
+// The probe's status request: fills the status, waiting up to the time-out. The
+// default asks with a client of the probe's own; start-up reads through the manager,
+// so that its snapshot is the answer.
+using QVStatusRequest = std::function<void(QVServerStatus& status, int timeoutSeconds)>;
+
 // Asks the server at the address for its status, waiting up to the time-out, and for
 // a PING at the same time. A server answers a PING to every computer on its client
 // list but a status only to its managers, so a PING alone tells that this computer is
-// not on its manager list. Changes nothing of the panel: safe on any thread.
-QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds);
+// not on its manager list. A host that is no host name is not looked up. Changes
+// nothing of the panel: safe on any thread, never on the GUI thread (it waits).
+QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, const QVStatusRequest& request = {});
+
+// A server the panel can manage: it answered in its running or configuring state, in
+// the panel's protocol version.
+bool IsManageable(const QVServerProbe& probe);
+
+// Why the probed server cannot be managed, for a person: the sentence of the way it
+// failed (host not found, no answer, not a manager, another version, stopped), then
+// the reason on a line of its own. Empty for a manageable server.
+Kel::String DescribeProbeFailure(const QVServerProbe& probe);
+
+// Manages the probed server: stores the address ("host:port") in the application and
+// reconnects, which reads the status again beside the GUI thread. Nothing waits here.
+// False, and nothing changed, when the probe says it cannot be managed.
+bool SwitchManagedServer(QVControlPanelApp* application, const Kel::String& address, const QVServerProbe& probe);
+
+namespace QVBesideEvents {
+// How often the waiting GUI thread handles its events: far below the 100 ms a person
+// notices as a window that does not answer.
+constexpr int kSliceMilliseconds = 10;
+void HandleEvents();
+} // namespace QVBesideEvents
+
+// While the work runs on a thread of its own, the GUI thread goes on handling its
+// events (a window stays painted and usable); then the work's result. GUI thread.
+template <typename Result>
+Result RunBesideEvents(std::function<Result()> work)
+{
+    std::future<Result> result = std::async(std::launch::async, std::move(work));
+    while (result.wait_for(std::chrono::milliseconds(QVBesideEvents::kSliceMilliseconds)) != std::future_status::ready)
+        QVBesideEvents::HandleEvents();
+    return result.get();
+}
+
+// ProbeServer beside the GUI's events.
+QVServerProbe ProbeBesideEvents(const QVServerAddress& address, int timeoutSeconds);

@@ -5,11 +5,12 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Protocol/ProtocolText.h"
-#include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisClient.h"
+#include "Protocol/QuorvisClientBase.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/KNIPAddr.h"
 #include "Utils/ResId.h"
@@ -51,15 +52,18 @@ std::vector<std::string> Discover(const Target& target)
 {
     if (target.port < QVVariableLimits::kMinPort || target.port > QVVariableLimits::kMaxPort)
         return {};
-    try
-    {
-        return QuorvisClient::DiscoverServers(target.address, target.port, kCollectSeconds);
-    }
-    catch (const KNException&)
-    {
-        // No socket or no such target: as if nobody answered.
-        return {};
-    }
+    // The answers are collected beside the GUI thread: the window stays painted.
+    return RunBesideEvents<std::vector<std::string>>([target]() -> std::vector<std::string> {
+        try
+        {
+            return QuorvisClient::DiscoverServers(target.address, target.port, kCollectSeconds);
+        }
+        catch (const KNException&)
+        {
+            // No socket or no such target: as if nobody answered.
+            return {};
+        }
+    });
 }
 
 Kel::String DisplayText(const std::string& found)
@@ -76,6 +80,13 @@ Kel::String DisplayText(const std::string& found)
 bool ChooseAndConnect(QVControlPanelApp* application, GuiWindow* page, GuiWindow* sheet, const Target& target,
                       const std::vector<std::string>& found)
 {
+    // The names are looked up beside the GUI thread: a slow name server only delays them.
+    std::vector<Kel::String> texts = RunBesideEvents<std::vector<Kel::String>>([found] {
+        std::vector<Kel::String> shown;
+        for (const std::string& text : found)
+            shown.push_back(DisplayText(text));
+        return shown;
+    });
     int chosen = -1;
     if (found.empty())
     {
@@ -83,15 +94,11 @@ bool ChooseAndConnect(QVControlPanelApp* application, GuiWindow* page, GuiWindow
     }
     else if (found.size() == 1)
     {
-        if (page->AskYesNoCancel(Kel::String(ResId(ControlPanelString::IDS_ONE_SERVER_FOUND), DisplayText(found[0]))) ==
-            kAnswerYes)
+        if (page->AskYesNoCancel(Kel::String(ResId(ControlPanelString::IDS_ONE_SERVER_FOUND), texts[0])) == kAnswerYes)
             chosen = 0;
     }
     else
     {
-        std::vector<Kel::String> texts;
-        for (const std::string& text : found)
-            texts.push_back(DisplayText(text));
         ChooseServerDialog dialog(sheet, &texts);
         if (dialog.DoModal())
             chosen = dialog.GetSelectedIndex();
@@ -100,13 +107,21 @@ bool ChooseAndConnect(QVControlPanelApp* application, GuiWindow* page, GuiWindow
         return false;
 
     const Kel::String host = HostWithoutPort(FromUTF8(found[static_cast<size_t>(chosen)]));
-    QVServerStatus status;
+    const Kel::String address = host + Kel::String(L":") + Kel::String::FromInt(target.port);
+    QVServerProbe probe;
     // Discovery gives dotted addresses; any other host is refused, never looked up.
-    if (IsDottedAddress(host) &&
-        SwitchManagedServer(application, host + Kel::String(L":") + Kel::String::FromInt(target.port),
-                            kReplyTimeoutSeconds, status))
+    if (IsDottedAddress(host))
+    {
+        probe = ProbeBesideEvents(QVServerAddress(ToUTF8(host), target.port), kReplyTimeoutSeconds);
+    }
+    else
+    {
+        probe.outcome = QVServerProbe::HOST_NOT_FOUND;
+        probe.reason = QuorvisClientBase::HostNotFound(ToUTF8(host)).GetDetail();
+    }
+    if (SwitchManagedServer(application, address, probe))
         return true;
-    page->ShowMessage(Kel::String(ResId(ControlPanelString::IDS_ERROR_WHILE_CONNECTING_TO_SERVER)));
+    ShowFailure(page, DescribeProbeFailure(probe));
     return false;
 }
 

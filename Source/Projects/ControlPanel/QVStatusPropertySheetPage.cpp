@@ -153,27 +153,8 @@ void QVStatusPropertySheetPage::UpdateAll()
 
 void QVStatusPropertySheetPage::OnInitPage(GuiWindow*)
 {
-    if (!m_Application || !m_Application->GetManager())
-        return;
-    QuorvisManager* manager = m_Application->GetManager();
-    QVServerStatus status;
-    manager->GetStatus(status);
-    if (IsOtherProtocolVersion(status))
-    {
-        ReportError(Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION)));
-    }
-    else if (status.m_State == SERVER_STOPPED)
-    {
-        // Why: the host not found, else no answer within the first refresh's wait.
-        QuorvisManagerClient* client = manager->GetClient();
-        Error reason = client ? client->TryConnect() : kNoError;
-        if (client && !reason.IsError())
-            reason = client->NoAnswer(PROTOCOL_NOT_CONNECTED, QuorvisMonitorThread::kReplyTimeoutSeconds);
-        Kel::String text(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER));
-        if (!reason.GetDetail().IsEmpty())
-            text += Kel::String(L"\n") + reason.GetDetail();
-        ReportError(text);
-    }
+    // The start-up check is the application's, once its first read beside the GUI
+    // thread is in: nothing is known of the server yet while the tab is added.
 }
 
 void QVStatusPropertySheetPage::OnPageShown()

@@ -66,8 +66,7 @@ public:
     // Start or Stop waits for the server.
     bool IsWaiting() const { return m_Runner.IsBusy(); }
 
-    // The start-up check, run while the tab is added: an alert (and standard error) when
-    // the server speaks another protocol version, else when it does not answer.
+    // Nothing: the start-up check is the application's (QVControlPanelApp).
     void OnInitPage(GuiWindow* sheetWindow) override;
     void OnPageShown() override;
     bool OnCommandId(int id) override;

@@ -2,7 +2,6 @@
 
 #include "Gui/Controls/EditControl.h"
 #include "Gui/Controls/GuiCheckBox.h"
-#include "Gui/Windows/GuiWindowedApplication.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
 #include "Projects/ControlPanel/QVAddressText.h"
@@ -13,46 +12,12 @@
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
-#include "Utils/ResId.h"
 
-#include <chrono>
-#include <future>
+#include <initializer_list>
 
 namespace {
 
 const wchar_t kLocalHost[] = L"127.0.0.1";
-const wchar_t kLineBreak[] = L"\n";
-
-// The sentence each way of not answering is told with, before its reason.
-struct OutcomeSentence
-{
-    QVServerProbe::Outcome outcome;
-    int sentenceId;
-};
-const OutcomeSentence kOutcomeSentences[] = {
-    {QVServerProbe::HOST_NOT_FOUND, ControlPanelString::IDS_COULD_NOT_FIND_SERVER},
-    {QVServerProbe::NO_ANSWER, ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
-    {QVServerProbe::NOT_A_MANAGER, ControlPanelString::IDS_ERROR_WHILE_CONNECTING_TO_SERVER},
-};
-
-int SentenceFor(QVServerProbe::Outcome outcome)
-{
-    for (const OutcomeSentence& row : kOutcomeSentences)
-        if (row.outcome == outcome)
-            return row.sentenceId;
-    return ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER;
-}
-
-// The probe on a thread of its own while this one goes on handling the GUI's events.
-QVServerProbe ProbeWhileResponsive(const QVServerAddress& address)
-{
-    std::future<QVServerProbe> probe =
-        std::async(std::launch::async, [address] { return ProbeServer(address, SetHostDialog::kReplyTimeoutSeconds); });
-    while (probe.wait_for(std::chrono::milliseconds(SetHostDialog::kEventSliceMilliseconds)) !=
-           std::future_status::ready)
-        GuiWindowedApplication::ProcessEvents(0);
-    return probe.get();
-}
 
 } // namespace
 
@@ -114,26 +79,14 @@ bool SetHostDialog::Apply()
         m_LocalCheckBox.Get()->IsChecked() ? Kel::String(kLocalHost) : m_HostEdit.Get()->GetText().Trim();
     const Kel::String address = host + Kel::String(L":") + m_PortEdit.Get()->GetText();
     ShowConnecting(true);
-    const QVServerProbe probe = ProbeWhileResponsive(QVServerAddressSetting::Parse(address));
+    const QVServerProbe probe = ProbeBesideEvents(QVServerAddressSetting::Parse(address), kReplyTimeoutSeconds);
     ShowConnecting(false);
     // Closed meanwhile (Escape): the panel stays as it was.
     if (!IsVisible())
         return false;
-    if (probe.outcome == QVServerProbe::ANSWERED)
-    {
-        if (IsOtherProtocolVersion(probe.status))
-        {
-            ShowFailure(this, Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION)));
-            return false;
-        }
-        QVServerStatus status;
-        if (SwitchManagedServer(m_Application, address, kReplyTimeoutSeconds, status))
-            return true;
-        // It stopped answering in between: the panel is back with its server.
-        ShowFailure(this, Kel::String(ResId(ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER)));
-        return false;
-    }
-    ShowFailure(this, Kel::String(ResId(SentenceFor(probe.outcome))) + Kel::String(kLineBreak) + probe.reason);
+    if (SwitchManagedServer(m_Application, address, probe))
+        return true;
+    ShowFailure(this, DescribeProbeFailure(probe));
     return false;
 }
 

@@ -1,7 +1,7 @@
 // SetHostDialog: the "Set Quorvis Address" dialog (form 3001). The user types a host and
 // a port, or ticks "this machine" for 127.0.0.1; OK asks that server for its status
-// first and switches the panel to it only when it answers in its running or configuring
-// state. Otherwise the panel stays with its server, a message says why (the host not
+// first, beside the GUI thread, and switches the panel to it only when it answers in its
+// running or configuring state (the switch itself waits on nothing). Otherwise the panel stays with its server, a message says why (the host not
 // found, no answer within the wait, this computer not on the server's manager list, or
 // another protocol version), and the dialog stays open for another try. While it asks,
 // the dialog says it is connecting, keeps painting and takes no input. OK is enabled
@@ -30,8 +30,6 @@ public:
     // How long the new server has to answer its status request: a server on the local
     // network answers within milliseconds, a busy one well within this.
     static constexpr int kReplyTimeoutSeconds = 2;
-    // While it waits the dialog handles its events this often.
-    static constexpr int kEventSliceMilliseconds = 20;
 
     // Neither is owned; the application's manager gives the address shown first.
     SetHostDialog(GuiWindow* parent, QVControlPanelApp* application);

@@ -387,7 +387,7 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
             .Click(TestSupport::Control::Text("OK"));
         page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         ASSERT_EQ(1u, m_Alerts.Lines().size());
-        EXPECT_EQ(heading + "An unknown error occured while trying to communicate with the Quorvis. E301\n"
+        EXPECT_EQ(heading + "The Quorvis refused an address pattern; its access list is unchanged. E301\n"
                             "Invalid address pattern - access list not changed\n"
                             "10.*.0.1: A number after a * is never compared: matching stops at the first *.|OK",
                   m_Alerts.Lines()[0]);

@@ -16,14 +16,17 @@
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/StandardErrorCapture.h"
 #include "Utils/ErrorTranslator.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -34,7 +37,7 @@ using PanelTest::RunPanel;
 
 namespace {
 
-const int kWaitMs = 10000;
+const int kWaitMs = 30000;
 
 QVServerStatus Snapshot(QVControlPanelApp& application)
 {
@@ -80,8 +83,9 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
         EXPECT_EQ(application.GetMainWindow(),
                   static_cast<QVControlPanelWindow*>(application.GuiWindowedApplication::GetMainWindow()));
 
-        // The first refresh came before the window: its copy is the running server's.
-        EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
+        // The first read, beside the GUI thread, reaches the window's copy.
+        ASSERT_TRUE(
+            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status.m_Valid == 1; }, kWaitMs));
         EXPECT_EQ(SERVER_RUNNING, window->GetStatusAndFlags().m_Status.m_State);
         EXPECT_TRUE(window->GetStatusAndFlags().m_Flags[QuorvisManager::kLocalFlag]);
         // The sheet's five tabs in order, the first one showing its page.
@@ -97,10 +101,11 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
         widget->grab().save(
             QString::fromStdString(TestSupport::GetArtifactPath("screenshots", "ControlPanel-main-window.png")));
 
-        // A second connection replaces the manager and refreshes at once.
+        // A second connection replaces the manager and reads the status beside the GUI thread.
         QuorvisManager* first = application.GetManager();
         application.ConnectToServer();
         EXPECT_NE(first, application.GetManager());
+        EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !application.IsReadingFirstStatus(); }, kWaitMs));
         EXPECT_EQ(1, Snapshot(application).m_Valid);
 
         application.SetServerAddress(PreferenceText::FromUtf8(other));
@@ -119,7 +124,8 @@ TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
     RunPanel([&](QVControlPanelApp& application) {
         QVControlPanelWindow* window = application.GetMainWindow();
         QuorvisManager* manager = application.GetManager();
-        ASSERT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
+        ASSERT_TRUE(
+            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status.m_Valid == 1; }, kWaitMs));
         manager->Connect(QVServerAddress("127.0.0.1", DeadPort()));
         manager->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
         ASSERT_EQ(0, Snapshot(application).m_Valid);
@@ -145,13 +151,17 @@ namespace {
 
 // The panel's start-up against a server that cannot be managed: the alerts it showed
 // ("heading|message|buttons"), the window still there with its five tabs.
-std::vector<std::string> StartUpAlerts(uint16_t port)
+std::vector<std::string> StartUpAlerts(uint16_t port, std::string* standardError = nullptr)
 {
     RegisterGuiControls();
     TestSupport::AlertResponder alerts;
     alerts.AnswerWith("OK");
     PanelTest::StoreServer(PanelTest::LoopbackAddress(port));
+    TestSupport::StandardErrorCapture capture;
     const int result = RunPanel([&](QVControlPanelApp& application) {
+        // The first read runs beside the window; what it found is told once it is in.
+        ASSERT_TRUE(TestSupport::PumpEventsUntil(
+            [&] { return !application.IsReadingFirstStatus() && !QApplication::activeModalWidget(); }, kWaitMs));
         ASSERT_TRUE(application.GetMainWindow());
         EXPECT_TRUE(GetQWidget(application.GetMainWindow())->isVisible());
         QList<QTabWidget*> tabs = GetQWidget(application.GetMainWindow())->findChildren<QTabWidget*>();
@@ -160,18 +170,78 @@ std::vector<std::string> StartUpAlerts(uint16_t port)
         EXPECT_EQ(0, application.GetMainWindow()->GetStatusAndFlags().m_Status.m_Valid);
     });
     EXPECT_EQ(0, result);
+    if (standardError)
+        *standardError = capture.Text();
     return alerts.Lines();
 }
 
+const std::string kPanelTitle = "Marovant 7 Quorvis Control Panel";
+
 } // namespace
 
-TEST(PanelAppStartUp, AServerThatDoesNotAnswerIsToldInAnAlertWithWhyAndTheWindowStillOpens)
+// Each way a server cannot be managed is told as Set Quorvis Address tells it: its
+// sentence and its reason, under the panel's title, and on standard error.
+TEST(PanelAppStartUp, AServerThatCannotBeManagedIsToldWithWhyAndTheWindowStillOpens)
 {
-    const uint16_t port = DeadPort();
-    EXPECT_EQ(std::vector<std::string>{"Message|An error occured while trying to connect to the Quorvis.\nNo answer "
-                                       "from 127.0.0.1:" +
-                                       std::to_string(port) + " within 1 s|OK"},
-              StartUpAlerts(port));
+    const uint16_t dead = DeadPort();
+    // Answers a PING (the fake's default) but never a status: not a manager here.
+    TestSupport::FakeQuorvisServer refusing;
+    refusing.Script(QVTag::StatusRequest, [](TestSupport::FakeQuorvisServer&, const TestSupport::Datagram&) {});
+    TestSupport::FakeQuorvisServer otherVersion;
+    PanelTest::AnswerStatusAs(otherVersion, 4000, SERVER_RUNNING);
+    const struct
+    {
+        const char* name;
+        uint16_t port;
+        std::string text;
+    } cases[] = {
+        {"no answer", dead,
+         "An error occured while trying to connect to the Quorvis.\nNo answer from 127.0.0.1:" + std::to_string(dead) +
+             " within 5 s"},
+        {"not a manager", refusing.Port(),
+         "An error occured while attempting to connect to the Quorvis.  Ensure that this IP address is allowed as "
+         "a manager.\nThis computer is not on the server's manager list"},
+        {"another version", otherVersion.Port(), "Unable to connect to quorvis: it is a different version."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string standardError;
+        EXPECT_EQ(std::vector<std::string>{kPanelTitle + "|" + c.text + "|OK"}, StartUpAlerts(c.port, &standardError));
+        EXPECT_NE(std::string::npos, standardError.find(c.text + "\n")) << standardError;
+    }
+}
+
+// The server paused (SIGSTOP) while the panel starts: the window is up before the
+// server goes on, so nothing of its building waited for the server; the first read
+// then gets its answer, and nothing is reported.
+TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
+{
+    RegisterGuiControls();
+    // Any alert would be unanswered, and fail the test.
+    TestSupport::AlertResponder alerts;
+    TestSupport::QuorvisServerRunner server{QUORVIS_BINARY};
+    ASSERT_TRUE(server.Start());
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
+    ASSERT_TRUE(server.Signal(SIGSTOP));
+    bool paused = true;
+    RunPanel(
+        [&](QVControlPanelApp& application) {
+            QWidget* window = GetQWidget(application.GetMainWindow());
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(alerts.Seen().empty());
+            PanelTest::SaveScreenshot(window, "ControlPanel-window-server-paused");
+            ASSERT_TRUE(server.Signal(SIGCONT));
+            paused = false;
+            ASSERT_TRUE(TestSupport::PumpEventsUntil(
+                [&] { return application.GetMainWindow()->GetStatusAndFlags().m_Status.m_Valid == 1; }, kWaitMs));
+            EXPECT_EQ(SERVER_RUNNING, application.GetMainWindow()->GetStatusAndFlags().m_Status.m_State);
+        },
+        false);
+    if (paused)
+        server.Signal(SIGCONT);
+    EXPECT_TRUE(alerts.Seen().empty());
 }
 
 TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)
@@ -183,6 +253,8 @@ TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)
     RunPanel([&](QVControlPanelApp& application) {
         EXPECT_EQ("Marovant 7 Quorvis Control Panel", QCoreApplication::applicationName().toStdString());
         EXPECT_EQ("com.vorn.Quorvis7ControlPanel", QGuiApplication::desktopFileName().toStdString());
+        ASSERT_TRUE(TestSupport::PumpEventsUntil(
+            [&] { return !application.IsReadingFirstStatus() && !QApplication::activeModalWidget(); }, kWaitMs));
         alerts.Answer()
             .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-title"); })
             .Click(TestSupport::Control::Text("OK"));
@@ -192,12 +264,4 @@ TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)
     ASSERT_EQ(2u, alerts.Seen().size());
     for (const TestSupport::SeenModal& alert : alerts.Seen())
         EXPECT_EQ("Marovant 7 Quorvis Control Panel", alert.title);
-}
-
-TEST(PanelAppStartUp, AServerOfAnotherVersionIsToldInsteadOfTheConnectionError)
-{
-    TestSupport::FakeQuorvisServer server;
-    PanelTest::AnswerStatusAs(server, 4000, SERVER_RUNNING);
-    EXPECT_EQ(std::vector<std::string>{"Message|Unable to connect to quorvis: it is a different version.|OK"},
-              StartUpAlerts(server.Port()));
 }

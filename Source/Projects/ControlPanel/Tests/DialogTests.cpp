@@ -5,9 +5,11 @@
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Projects/ControlPanel/ChooseServerDialog.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
 #include "Projects/ControlPanel/SetHostDialog.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
+#include <csignal>
 #include <vector>
 
 using PanelTest::IsOkEnabled;
@@ -28,6 +31,8 @@ using PanelDialogTest = PanelTest::PanelDialogTest;
 
 const std::string kConnectFailed = "An error occured while attempting to connect to the Quorvis.  Ensure that this "
                                    "IP address is allowed as a manager.";
+// A bound for a loaded machine; the waits end as soon as the thing happens.
+const int kWaitMs = 30000;
 // Within the wait for a server that does not answer.
 const int kDuringTheWaitMs = 500;
 
@@ -126,6 +131,7 @@ TEST_F(SetHostTest, EachWayOfNotAnsweringIsToldApartAndTheDialogStaysOpen)
          "ControlPanel-alert-not-a-manager", true},
     };
     QVControlPanelApp& panel = MakePanel(m_Server.Port());
+    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !panel.IsReadingFirstStatus(); }, kWaitMs));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
@@ -181,6 +187,36 @@ TEST_F(SetHostTest, AServerThatAnswersIsKeptAndStoredAtExit)
         EXPECT_EQ(other.Port(), panel.GetManager()->GetAddress().GetPort());
     });
     EXPECT_EQ(LoopbackAddress(other.Port()), PanelTest::StoredServer());
+}
+
+// The switch to a server that answered its probe waits on nothing: with the new server
+// paused, it returns before the status is read, and the read follows beside the GUI
+// thread once the server goes on.
+TEST_F(SetHostTest, TheSwitchWaitsOnNothingAndTheStatusIsReadBesideTheGuiThread)
+{
+    TestSupport::QuorvisServerRunner other(QUORVIS_BINARY);
+    ASSERT_TRUE(other.Start());
+    QVControlPanelApp& panel = MakePanel(m_Server.Port());
+    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !panel.IsReadingFirstStatus(); }, kWaitMs));
+    const QVServerProbe probe =
+        ProbeServer(QVServerAddress("127.0.0.1", other.Port()), SetHostDialog::kReplyTimeoutSeconds);
+    ASSERT_TRUE(IsManageable(probe));
+    ASSERT_TRUE(other.Signal(SIGSTOP));
+    EXPECT_TRUE(SwitchManagedServer(&panel, PreferenceText::FromUtf8(LoopbackAddress(other.Port())), probe));
+    // The server cannot have answered yet: the switch did not wait for it.
+    EXPECT_TRUE(panel.IsReadingFirstStatus());
+    EXPECT_EQ(0, Snapshot().m_Valid);
+    EXPECT_EQ(LoopbackAddress(other.Port()), ManagedAddress());
+    ASSERT_TRUE(other.Signal(SIGCONT));
+    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !panel.IsReadingFirstStatus(); }, kWaitMs));
+    EXPECT_EQ(1, Snapshot().m_Valid);
+    EXPECT_EQ(other.Port(), panel.GetManager()->GetAddress().GetPort());
+
+    // A probe that found the server cannot be managed changes nothing.
+    QVServerProbe refused;
+    refused.outcome = QVServerProbe::NOT_A_MANAGER;
+    EXPECT_FALSE(SwitchManagedServer(&panel, PreferenceText::FromUtf8(LoopbackAddress(m_Server.Port())), refused));
+    EXPECT_EQ(LoopbackAddress(other.Port()), ManagedAddress());
 }
 
 TEST_F(PanelDialogTest, ChooseServerOffersTheTextsAsTheyStandWithTheFirstSelected)

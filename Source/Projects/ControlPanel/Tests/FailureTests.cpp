@@ -1,16 +1,22 @@
 // The panel against a server that went away while the panel still shows it: a request
 // waits out its reply time and then says whom it waited for and how long, and the page
-// shows nothing the server does not have. Each case waits real seconds.
+// shows nothing the server does not have. Each case waits real seconds. And what the
+// panel says of a refusal the server gave its reason for.
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
+#include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "Utils/Error.h"
+#include "Utils/ErrorTranslator.h"
+#include "Utils/ProtocolErrorCodes.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -122,4 +128,44 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
         EXPECT_FALSE(timeout->isVisible());
         EXPECT_FALSE(timeout->isEnabled());
     });
+}
+
+// A refusal the server gave a reason for names what failed, with the server's words
+// (and its detail) after it; it never stands under the unknown error's sentence. A 301
+// without the server's words (no usable reply) keeps that sentence.
+TEST(ServerReasons, TheTranslatorNamesWhatTheServerRefusedWithItsReason)
+{
+    // The application installs the strings and its translator.
+    RegisterGuiControls();
+    QVControlPanelApp application;
+    ErrorTranslator& translator = ErrorTranslator::GetTranslator();
+    ASSERT_TRUE(dynamic_cast<QVControlPanelErrorTranslator*>(&translator));
+    const struct
+    {
+        Error error;
+        std::string text;
+    } cases[] = {
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(L"Error saving settings"), Kel::String()),
+         "The Quorvis could not save its settings. E301\nError saving settings"},
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY,
+               Kel::String(L"Invalid address pattern - access list not changed"), Kel::String(L"1.2.3: too short")),
+         "The Quorvis refused an address pattern; its access list is unchanged. E301\n"
+         "Invalid address pattern - access list not changed\n1.2.3: too short"},
+        // Words the panel does not know: a refusal all the same.
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(L"Disk on fire"), Kel::String()),
+         "The Quorvis refused the request. E301\nDisk on fire"},
+        // A code with a sentence of its own keeps it.
+        {Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED, Kel::String(L"Error creating socket: 98"),
+               Kel::String(L"Address already in use")),
+         "Could not connect/bind to socket. E314\nError creating socket: 98\nAddress already in use"},
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+               Kel::String(L"No answer from 127.0.0.1:7312 within 5 s")),
+         "An unknown error occured while trying to communicate with the Quorvis. E301\n"
+         "No answer from 127.0.0.1:7312 within 5 s"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, ToUTF8(translator.Translate(c.error)));
+    }
 }

@@ -8,10 +8,13 @@
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
 #include "Protocol/QVServerVariables.h"
 #include "TestSupport/Gui/PixelHelpers.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/StandardErrorCapture.h"
 
 #include <QListWidget>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 
 using PanelTest::LoopbackAddress;
@@ -21,7 +24,10 @@ namespace {
 
 const char kLoopbackBroadcast[] = "127.255.255.255";
 const char kNoneFound[] = "No Quorviss were found on your subnet.";
-const char kConnectFailed[] = "An error occured while attempting to connect to the Quorvis.";
+const char kNotFound[] = "A Quorvis could not be found at this address.";
+const char kNoAnswer[] = "An error occured while trying to connect to the Quorvis.";
+// A bound for a loaded machine; the waits end as soon as the thing happens.
+const int kWaitMs = 30000;
 
 class FindTest : public PanelTest::PanelDialogTest
 {
@@ -90,7 +96,32 @@ TEST_F(FindTest, OneServerFoundNoLeavesTheManagedServerAndYesManagesIt)
     m_Alerts.AnswerWith("Yes");
     EXPECT_TRUE(Choose(found));
     EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+    // The switch read the status beside the GUI thread.
+    EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Application->IsReadingFirstStatus(); }, kWaitMs));
     EXPECT_EQ(SERVER_RUNNING, Snapshot().m_State);
+}
+
+// The server found stops answering before Yes (paused): the panel keeps its server
+// and says why, in the alert and on standard error, as Set Quorvis Address does.
+TEST_F(FindTest, YesToAServerThatNoLongerAnswersSaysWhyOnScreenAndOnStandardError)
+{
+    MakePanel(m_DeadPort);
+    const std::vector<std::string> found = QVServerFinder::Discover(QVServerFinder::GetTarget());
+    ASSERT_EQ(1u, found.size());
+    bool paused = false;
+    m_Alerts.Answer().Run([&](QWidget*) { paused = m_Server.Signal(SIGSTOP); }).Click(Control::Text("Yes"));
+    m_Alerts.AnswerWith("OK");
+    TestSupport::StandardErrorCapture capture;
+    EXPECT_FALSE(Choose(found));
+    const std::string standardError = capture.Text();
+    ASSERT_TRUE(paused);
+    EXPECT_TRUE(m_Server.Signal(SIGCONT));
+    const std::string why = std::string(kNoAnswer) + "\nNo answer from 127.0.0.1:" + std::to_string(m_Server.Port()) +
+                            " within " + std::to_string(QVServerFinder::kReplyTimeoutSeconds) + " s";
+    ASSERT_EQ(2u, m_Alerts.Lines().size());
+    EXPECT_EQ("Marovant 7 Quorvis Control Panel|" + why + "|OK", m_Alerts.Lines()[1]);
+    EXPECT_NE(std::string::npos, standardError.find(why + "\n")) << standardError;
+    EXPECT_EQ(LoopbackAddress(m_DeadPort), ManagedAddress());
 }
 
 TEST_F(FindTest, NoServerFoundSaysSo)
@@ -122,7 +153,8 @@ TEST_F(FindTest, TheChosenServerIsManagedOnTheDiscoveryPortAndOneThatDoesNotAnsw
     EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
 
     // No host, a host with markup, then a server that is not there: each is refused
-    // with the message and the server managed before comes back.
+    // with the sentence of the way it failed and why, and the server managed before
+    // stays.
     for (int row : {2, 1})
     {
         SCOPED_TRACE(row);
@@ -138,10 +170,16 @@ TEST_F(FindTest, TheChosenServerIsManagedOnTheDiscoveryPortAndOneThatDoesNotAnsw
     m_Alerts.AnswerWith("OK");
     EXPECT_FALSE(Choose(found));
     EXPECT_EQ(LoopbackAddress(m_Server.Port()), ManagedAddress());
+    EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Application->IsReadingFirstStatus(); }, kWaitMs));
     EXPECT_EQ(1, Snapshot().m_Valid);
-    ASSERT_EQ(3u, m_Alerts.Lines().size());
-    for (const std::string& line : m_Alerts.Lines())
-        EXPECT_NE(std::string::npos, line.find(kConnectFailed)) << line;
+    const std::string heading = "Marovant 7 Quorvis Control Panel|";
+    EXPECT_EQ((std::vector<std::string>{
+                  heading + kNotFound + "\nHost \"\" not found|OK",
+                  heading + kNotFound + "\nHost \"<b>x</b>\" not found|OK",
+                  heading + kNoAnswer + "\nNo answer from 127.0.0.1:" + std::to_string(m_DeadPort) + " within " +
+                      std::to_string(QVServerFinder::kReplyTimeoutSeconds) + " s|OK",
+              }),
+              m_Alerts.Lines());
 }
 
 TEST_F(FindTest, ThePagesFindShowsItsLabelAndGreysThePageBeforeDiscoveryUntilTheAnswer)

@@ -64,15 +64,17 @@ inline void AnswerStatusAs(TestSupport::FakeQuorvisServer& server, int protocol,
                   });
 }
 
-// Runs the panel; whileRunning gets the running application once its window is up
-// (alerts of the start-up answered), and the panel quits after it. Run's result.
-inline int RunPanel(const std::function<void(QVControlPanelApp&)>& whileRunning)
+// Runs the panel; whileRunning gets the running application once its window is up,
+// the first status read is in (unless firstRead is false) and the alerts of the
+// start-up are answered; the panel quits after it. Run's result.
+inline int RunPanel(const std::function<void(QVControlPanelApp&)>& whileRunning, bool firstRead = true)
 {
-    // A start-up alert runs an event loop of its own while the window is being built.
+    // A start-up alert runs an event loop of its own once the first read is in.
     const int kRetryMs = 10;
     QVControlPanelApp application;
     std::function<void()> whenUp = [&] {
-        if (!application.GetMainWindow() || QApplication::activeModalWidget())
+        if (!application.GetMainWindow() || QApplication::activeModalWidget() ||
+            (firstRead && application.IsReadingFirstStatus()))
         {
             QTimer::singleShot(kRetryMs, whenUp);
             return;

@@ -1,7 +1,7 @@
 // The panel as a program, offscreen: a second start for the same user and preference
 // folder hands over to the first and ends, and the first's window comes to the front;
 // with another folder it runs on its own. The start-up check's text reaches standard
-// error once when the server does not answer. Without any display it says what it
+// error once when the server cannot be managed. Without any display it says what it
 // needs and ends.
 #include "Platform/PreferenceService.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
@@ -169,43 +169,44 @@ TEST_F(PanelProcess, ASecondStartHandsOverAndEndsButNotWithAnotherPreferenceFold
     }
 }
 
-TEST_F(PanelProcess, AtStartUpTheConnectionErrorReachesStandardErrorOnceAndNotWhenTheServerAnswers)
+// The start-up check runs beside the window: its sentence and reason reach standard
+// error once, for a server that does not answer and for one that answers this
+// computer's PING but not its status (not a manager here).
+TEST_F(PanelProcess, AtStartUpWhyTheServerCannotBeManagedReachesStandardErrorOnce)
 {
-    const std::string kConnectionError = "An error occured while trying to connect to the Quorvis.";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const bool answers : {false, true})
+    for (const bool pings : {false, true})
     {
-        SCOPED_TRACE(answers ? "answers" : "silent");
+        SCOPED_TRACE(pings ? "pings" : "silent");
         TestSupport::RawUdpPeer server;
         PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
-        const QString errorFile = folder.filePath(answers ? "answers" : "silent");
+        const std::string text =
+            pings ? "An error occured while attempting to connect to the Quorvis.  Ensure that this IP address is "
+                    "allowed as a manager.\nThis computer is not on the server's manager list\n"
+                  : "An error occured while trying to connect to the Quorvis.\nNo answer from " +
+                        PanelTest::LoopbackAddress(server.Port()) + " within 5 s\n";
+        const QString errorFile = folder.filePath(pings ? "pings" : "silent");
         auto panel = std::make_unique<QProcess>();
         panel->setStandardErrorFile(errorFile);
         panel->start(QStringLiteral(CONTROL_PANEL_BINARY), QStringList());
         ASSERT_TRUE(panel->waitForStarted(kWaitMs));
-        // Its first status request: the panel is the running instance by then.
-        TestSupport::Datagram request;
-        ASSERT_TRUE(server.ReceiveTag(QVTag::StatusRequest, request, kWaitMs));
-        if (answers)
-        {
-            server.Send({QVTag::StatusHeader, "0", "0", "0", "", "", QVProtocol::kProtocolVersionText, "2"},
-                        request.from);
-            server.Send({QVTag::Acknowledgement, "0"}, request.from);
-        }
-        HandOver(QProcessEnvironment::systemEnvironment());
+        // The check's PING comes before its status request.
+        TestSupport::Datagram ping;
+        ASSERT_TRUE(server.ReceiveTag(QVTag::Ping, ping, kWaitMs));
+        if (pings)
+            server.Send({QVTag::Ping}, ping.from);
+        auto output = [&] {
+            QFile file(errorFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+        };
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return output().find(text) != std::string::npos; }, kWaitMs))
+            << output();
         EXPECT_EQ(QProcess::Running, panel->state());
         panel->kill();
         EXPECT_TRUE(panel->waitForFinished(kWaitMs));
-
-        QFile file(errorFile);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string output = file.readAll().toStdString();
-        int times = 0;
-        for (size_t at = output.find(kConnectionError); at != std::string::npos;
-             at = output.find(kConnectionError, at + 1))
-            ++times;
-        EXPECT_EQ(answers ? 0 : 1, times) << output;
+        const std::string written = output();
+        EXPECT_EQ(written.find(text), written.rfind(text)) << written;
     }
 }
 

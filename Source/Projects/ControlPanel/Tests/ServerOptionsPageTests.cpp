@@ -634,7 +634,7 @@ TEST_F(ServerOptionsPage, AChangeTheServerCannotStoreIsShownAndTheControlGoesBac
         const auto refused = [](const std::string& what) {
             return "Marovant 7 Quorvis Control Panel|The " + what +
                    " could not be changed.\n"
-                   "An unknown error occured while trying to communicate with the Quorvis. E301\n"
+                   "The Quorvis could not save its settings. E301\n"
                    "Error saving settings|OK";
         };
 

@@ -1,0 +1,469 @@
+// The real control panel against a server that stops answering (SIGSTOP), watched from
+// its own GUI thread: a 10 ms timer there notes the longest gap of the event loop, the
+// longest time the window could not paint or take input. Each of the user's actions is
+// done as the user does it (the button clicked, the dialog filled in and OK clicked,
+// the question answered yes) right after the server was paused, and watched until its
+// answer would have come; the server goes on between the actions, and the panel reads
+// it again, so every action starts from a panel that knows its server.
+#include "PanelBench.h"
+#include "Report.h"
+
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
+#include "Projects/ControlPanel/ChangePasswordDialog.h"
+#include "Projects/ControlPanel/NewPortDialog.h"
+#include "Projects/ControlPanel/QVAccessControlPropertySheetPage.h"
+#include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
+#include "Projects/ControlPanel/QVControlPanelWindow.h"
+#include "Projects/ControlPanel/QVLogPropertySheetPage.h"
+#include "Projects/ControlPanel/QVServerOptionsPropertySheetPage.h"
+#include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
+#include "Projects/ControlPanel/SendMessageDialog.h"
+#include "Projects/ControlPanel/Tests/PanelTestSupport.h"
+#include "TestSupport/RawUdpPeer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVariant>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace PanelBench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The watch's tick: a gap longer than this is the window frozen.
+const int kTickMs = 10;
+// A paused server makes a request wait out its reply time (5 s); an action is watched
+// this long after it was done, so a stall or a late alert of its falls in its watch.
+const double kActionWatchSeconds = 7;
+// The panel reads the server again before each action, and its pages with it.
+const double kSettleSeconds = 1.5;
+// The start with the server paused is watched this long after the window shows: the
+// first read's wait and its alert fall in it.
+const double kStartWatchSeconds = 7;
+// A dialog that stays open after this many OKs is closed.
+const int kMostAnswers = 3;
+const char kStallTarget[] = "under 100";
+const char kShownTarget[] = "within 2";
+const char kBenchText[] = "From the benchmark";
+const char kBenchOldPassword[] = "Bench-6-pass";
+const char kBenchPassword[] = "Bench-7-pass";
+// The class of the framework's alerts.
+const char kAlertClass[] = "MacAlertQWidget";
+const char kAlertLabelClass[] = "QNSAlertLabel";
+
+const int kStatusTab = 0;
+const int kOptionsTab = 1;
+const int kAccessTab = 2;
+const int kClientsTab = 3;
+const int kLogTab = 4;
+
+double MillisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// SIGSTOP and SIGCONT of the server; it goes on when this goes.
+class PausedServer
+{
+public:
+    explicit PausedServer(pid_t pid) : m_Pid(pid) {}
+    ~PausedServer() { Resume(); }
+    PausedServer(const PausedServer&) = delete;
+    PausedServer& operator=(const PausedServer&) = delete;
+
+    void Pause()
+    {
+        if (::kill(m_Pid, SIGSTOP) != 0)
+            throw std::runtime_error("the server could not be paused");
+        m_Paused = true;
+    }
+    void Resume()
+    {
+        if (m_Paused)
+            ::kill(m_Pid, SIGCONT);
+        m_Paused = false;
+    }
+
+private:
+    pid_t m_Pid;
+    bool m_Paused = false;
+};
+
+QWidget* ById(QWidget* parent, int id)
+{
+    if (!parent)
+        return nullptr;
+    for (QWidget* child : parent->findChildren<QWidget*>())
+        if (child->property("KelId").toInt() == id)
+            return child;
+    return nullptr;
+}
+
+// Types the text into the field as keys, over what it held: the page hears it as the
+// user's typing.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    if (!edit)
+        return;
+    edit->selectAll();
+    for (const QChar c : text)
+    {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+        QCoreApplication::sendEvent(edit, &release);
+    }
+}
+
+// What a dialog of an action gets typed into it before OK.
+using Fill = std::function<void(QWidget* dialog)>;
+
+// Every empty text field gets the text.
+Fill FillEmpty(const std::string& text)
+{
+    return [text](QWidget* dialog) {
+        const QString value = QString::fromStdString(text);
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+            if (edit->isEnabled() && edit->isVisible() && edit->text().isEmpty())
+                TypeInto(edit, value);
+        for (QPlainTextEdit* edit : dialog->findChildren<QPlainTextEdit*>())
+            if (edit->isEnabled() && edit->toPlainText().isEmpty())
+                edit->setPlainText(value);
+        for (QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            if (edit->isEnabled() && edit->toPlainText().isEmpty())
+                edit->setPlainText(value);
+    };
+}
+
+// The fields of the dialog, by control id, typed over.
+Fill TypeFields(const std::vector<std::pair<int, std::string>>& fields)
+{
+    return [fields](QWidget* dialog) {
+        for (const auto& field : fields)
+            TypeInto(qobject_cast<QLineEdit*>(ById(dialog, field.first)), QString::fromStdString(field.second));
+    };
+}
+
+// The event loop watched: the longest gap between ticks, and each modal window answered
+// as the user would (a question yes, an alert OK, a dialog filled in and OK). Every
+// click is an event of its own, never inside the tick (Qt does not run a timer again
+// while its own handler runs): a modal the click opens is answered by the next ticks.
+class Watch
+{
+public:
+    Watch()
+    {
+        m_Tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_Tick, &QTimer::timeout, [this] { OnTick(); });
+    }
+
+    // Runs the event loop for the seconds (at least until the until-check holds, when
+    // given); the longest gap within, in ms.
+    double Run(double seconds, const std::function<bool()>& until = {})
+    {
+        m_Longest = 0;
+        m_Start = Clock::now();
+        m_Last = m_Start;
+        m_Seconds = seconds;
+        m_Until = until;
+        m_Tick.start(kTickMs);
+        m_Loop.exec();
+        m_Tick.stop();
+        return m_Longest;
+    }
+
+    void SetFill(Fill fill)
+    {
+        m_Fill = std::move(fill);
+        m_Answers.clear();
+    }
+    // The texts of the alerts since the last call.
+    std::string TakeAlerts()
+    {
+        std::string alerts;
+        std::swap(alerts, m_Alerts);
+        return alerts;
+    }
+
+private:
+    void OnTick()
+    {
+        const Clock::time_point now = Clock::now();
+        m_Longest = std::max(m_Longest, MillisecondsBetween(m_Last, now));
+        m_Last = now;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            Answer(modal);
+        const bool done = MillisecondsBetween(m_Start, now) >= m_Seconds * 1000 && (!m_Until || m_Until());
+        if (done && !QApplication::activeModalWidget())
+            m_Loop.quit();
+    }
+
+    void Answer(QWidget* modal)
+    {
+        // Its click is under way.
+        if (m_Pending.count(modal))
+            return;
+        int& answers = m_Answers[modal];
+        // The framework's alerts: a question is answered yes, a notice OK.
+        if (modal->inherits(kAlertClass))
+        {
+            // Its message is its last label (the heading comes first).
+            QString message;
+            for (QWidget* label : modal->findChildren<QWidget*>())
+                if (label->inherits(kAlertLabelClass))
+                    message = label->property("text").toString();
+            if (answers == 0 && !message.isEmpty())
+                m_Alerts +=
+                    (m_Alerts.empty() ? "" : " / ") + message.replace('\n', QStringLiteral(" - ")).toStdString();
+        }
+        else if (m_Fill)
+        {
+            m_Fill(modal);
+        }
+        QAbstractButton* button = FindButton(modal, "Yes");
+        if (!button)
+            button = FindButton(modal, "OK");
+        // A dialog that keeps refusing its OK is closed.
+        if (++answers > kMostAnswers)
+            button = nullptr;
+        m_Pending.insert(modal);
+        QPointer<QWidget> window(modal);
+        QPointer<QAbstractButton> target(button);
+        QTimer::singleShot(0, &m_Tick, [this, modal, window, target] {
+            m_Pending.erase(modal);
+            if (target)
+                target->click();
+            else if (window)
+                window->close();
+        });
+    }
+
+    static QAbstractButton* FindButton(QWidget* modal, const char* text)
+    {
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+            if (button->isEnabled() && button->isVisible() && button->text().remove('&') == QString::fromLatin1(text))
+                return button;
+        return nullptr;
+    }
+
+    QTimer m_Tick;
+    QEventLoop m_Loop;
+    Clock::time_point m_Start;
+    Clock::time_point m_Last;
+    double m_Seconds = 0;
+    double m_Longest = 0;
+    std::function<bool()> m_Until;
+    Fill m_Fill;
+    std::map<QWidget*, int> m_Answers;
+    std::set<QWidget*> m_Pending;
+    std::string m_Alerts;
+};
+
+struct Action
+{
+    const char* name;
+    int tab;
+    // Before the server is paused: what makes the action possible (a row selected, a
+    // pattern added). Empty when there is nothing.
+    std::function<void(QWidget* page)> prepare;
+    // The action, on the tab's page (or the window's tabs); false when its control is
+    // greyed, so that it could not be done.
+    std::function<bool(QWidget* page, QTabWidget* tabs)> run;
+    Fill fill;
+};
+
+bool ClickControl(QWidget* page, int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(ById(page, id));
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
+}
+
+void SelectFirstRow(QWidget* page)
+{
+    if (auto* view = page->findChild<QTableView*>())
+        view->selectRow(0);
+}
+
+std::vector<Action> Actions(uint16_t newPort)
+{
+    using Options = QVServerOptionsPropertySheetPage;
+    using Access = QVAccessControlPropertySheetPage;
+    using Clients = QVClientsPropertySheetPage;
+    using Log = QVLogPropertySheetPage;
+    using Status = QVStatusPropertySheetPage;
+    auto click = [](int id) { return [id](QWidget* page, QTabWidget*) { return ClickControl(page, id); }; };
+    // Those whose request the server takes when it goes on and that change what the
+    // actions after it meet (stop, a new port) come last.
+    return {
+        {"slider move (verbosity)",
+         kOptionsTab,
+         {},
+         [](QWidget* page, QTabWidget*) {
+             auto* slider = qobject_cast<QSlider*>(ById(page, Options::IDC_VERBOSITY_SLIDER));
+             if (!slider || !slider->isEnabled())
+                 return false;
+             slider->triggerAction(slider->value() < slider->maximum() ? QAbstractSlider::SliderSingleStepAdd
+                                                                       : QAbstractSlider::SliderSingleStepSub);
+             return true;
+         },
+         {}},
+        {"Mark", kLogTab, {}, click(Log::IDC_MARK_BUTTON), {}},
+        {"switching to Access Control",
+         kStatusTab,
+         {},
+         [](QWidget*, QTabWidget* tabs) {
+             tabs->setCurrentIndex(kAccessTab);
+             return true;
+         },
+         {}},
+        {"Apply (Access Control)",
+         kAccessTab,
+         [](QWidget* page) {
+             const char* octets[] = {"10", "1", "2", "3"};
+             const int fields[] = {Access::IDC_IP1_EDIT, Access::IDC_IP2_EDIT, Access::IDC_IP3_EDIT,
+                                   Access::IDC_IP4_EDIT};
+             for (int i = 0; i < 4; ++i)
+                 TypeInto(qobject_cast<QLineEdit*>(ById(page, fields[i])), QString::fromLatin1(octets[i]));
+             ClickControl(page, Access::IDC_ALLOW_CLIENT_BUTTON);
+         },
+         click(Access::IDC_APPLY_ACCESS_CONTROL_BUTTON),
+         {}},
+        {"Send Message", kClientsTab, SelectFirstRow, click(Clients::IDC_SEND_MESSAGE_BUTTON), FillEmpty(kBenchText)},
+        {"Close Selected", kClientsTab, SelectFirstRow, click(Clients::IDC_CLOSE_CLIENTS_BUTTON), {}},
+        {"Clear (Log)", kLogTab, {}, click(Log::IDC_CLEAR_LOG_BUTTON), {}},
+        {"the password change",
+         kStatusTab,
+         {},
+         click(Status::IDC_SET_DEFAULT_PASSWORD_BUTTON),
+         TypeFields({{ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT, kBenchOldPassword},
+                     {ChangePasswordDialog::IDC_NEW_PASSWORD_EDIT, kBenchPassword},
+                     {ChangePasswordDialog::IDC_CONFIRM_PASSWORD_EDIT, kBenchPassword}})},
+        {"Start/Stop",
+         kStatusTab,
+         {},
+         [](QWidget* page, QTabWidget*) {
+             return ClickControl(page, Status::IDC_STOP_SERVER_BUTTON) ||
+                    ClickControl(page, Status::IDC_START_SERVER_BUTTON);
+         },
+         {}},
+        {"Change Port",
+         kOptionsTab,
+         {},
+         click(Options::IDC_CHANGE_PORT_BUTTON),
+         TypeFields({{NewPortDialog::IDC_NEW_PORT_EDIT, std::to_string(newPort)}})},
+    };
+}
+
+QWidget* PageWidget(QTabWidget* tabs, int tab)
+{
+    return tabs->widget(tab);
+}
+
+} // namespace
+
+void WatchPausedStart(const PausedPlan& plan)
+{
+    PausedServer server(plan.serverPid);
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(plan.port));
+    server.Pause();
+    const Clock::time_point start = Clock::now();
+    double shownMs = -1;
+    double longest = 0;
+    std::string alerts;
+    PanelTest::RunPanel(
+        [&](QVControlPanelApp&) {
+            shownMs = MillisecondsBetween(start, Clock::now());
+            Watch watch;
+            longest = watch.Run(kStartWatchSeconds);
+            alerts = watch.TakeAlerts();
+        },
+        false);
+    server.Resume();
+    Bench::PrintFigure("start with the server paused: window shown after start (s)", Bench::Fixed(shownMs / 1000, 2),
+                       kShownTarget);
+    Bench::PrintFigure("start with the server paused: longest stall once shown (ms)", Bench::Fixed(longest, 0),
+                       kStallTarget);
+    if (!alerts.empty())
+        Bench::PrintNote("start with the server paused: the panel said: " + alerts);
+}
+
+void WatchPausedActions(const PausedPlan& plan)
+{
+    PausedServer server(plan.serverPid);
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(plan.port));
+    const uint16_t newPort = PanelTest::DeadPort();
+    struct Row
+    {
+        std::string name;
+        std::string stall;
+        std::string alerts;
+    };
+    std::vector<Row> rows;
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        auto* tabs = GetQWidget(panel.GetMainWindow())->findChild<QTabWidget*>();
+        if (!tabs)
+            throw std::runtime_error("the panel has no tabs");
+        Watch watch;
+        for (const Action& action : Actions(newPort))
+        {
+            // The server goes on and is read again; the pages with it.
+            server.Resume();
+            tabs->setCurrentIndex(action.tab);
+            panel.ConnectToServer();
+            watch.SetFill({});
+            watch.Run(kSettleSeconds, [&] { return !panel.IsReadingFirstStatus(); });
+            if (action.prepare)
+                action.prepare(PageWidget(tabs, action.tab));
+            watch.Run(kSettleSeconds);
+            watch.TakeAlerts();
+
+            server.Pause();
+            watch.SetFill(action.fill);
+            bool done = false;
+            QTimer::singleShot(0, tabs, [&] { done = action.run(PageWidget(tabs, action.tab), tabs); });
+            const double longest = watch.Run(kActionWatchSeconds);
+            rows.push_back(Row{action.name, done ? Bench::Fixed(longest, 0) : "not done: its control was greyed",
+                               watch.TakeAlerts()});
+        }
+        server.Resume();
+        // The panel's own last reads end before it goes.
+        watch.SetFill({});
+        watch.Run(0, [&] { return !panel.IsReadingFirstStatus(); });
+    });
+    for (const Row& row : rows)
+        Bench::PrintFigure(row.name + ": longest stall of the GUI thread, server paused (ms)", row.stall, kStallTarget);
+    for (const Row& row : rows)
+        if (!row.alerts.empty())
+            Bench::PrintNote(row.name + ": the panel said: " + row.alerts);
+}
+
+} // namespace PanelBench
