@@ -84,9 +84,10 @@ const wchar_t kReadingText[] = L"Reading the access lists from the Quorvis...";
 const wchar_t kApplyingText[] = L"Applying the access lists to the Quorvis...";
 const wchar_t kUnknownText[] = L"Not known, so not shown: %1.";
 const wchar_t kNotAnsweringText[] = L"The Quorvis is not answering.";
-const wchar_t kReadFailedText[] = L"Reading the %1 failed; the lists after it were not read.";
+const wchar_t kReadFailedText[] = L"Reading the %1 failed.";
+const wchar_t kNotReadAfterText[] = L" The lists after it were not read.";
 const wchar_t kApplyReadFailedText[] = L"Apply: reading the %1 again before writing failed, so no list was written.";
-const wchar_t kApplyWriteFailedText[] = L"Apply: writing the %1 failed; the lists after it were not sent.";
+const wchar_t kApplyWriteFailedText[] = L"Apply: writing the %1 failed; the changes not written stay to be applied.";
 const wchar_t kChangedMeanwhileText[] =
     L"Another manager changed the Quorvis's access lists since this page read them.\n"
     L"The page now shows the lists the Quorvis holds, with your changes made on top of them.\n\n"
@@ -96,9 +97,6 @@ const wchar_t kLineBreak[] = L"\n";
 // The lists' names in the order read and written (kListVariables).
 const wchar_t* const kListNames[QVAccessControlPropertySheetPage::kListCount] = {
     L"allowed clients", L"blocked clients", L"allowed managers", L"blocked managers"};
-
-// The two lists of a kind: allowed and blocked.
-const int kListsOfKind[2][2] = {{0, 1}, {2, 3}};
 
 Kel::String WithArgument(const wchar_t* text, const Kel::String& argument)
 {
@@ -337,8 +335,9 @@ bool QVAccessControlPropertySheetPage::KindKnown(int kind) const
 {
     if (kind != ENTRY_CLIENT && kind != ENTRY_MANAGER)
         return false;
-    for (int list : kListsOfKind[kind])
-        if (!m_ListStatus[list].known)
+    // Both lists of the kind: a row turned over moves from one to the other.
+    for (int i = 0; i < kListCount; ++i)
+        if (kListVariables[i].manager == (kind == ENTRY_MANAGER) && !m_ListStatus[i].known)
             return false;
     return true;
 }
@@ -593,7 +592,8 @@ void QVAccessControlPropertySheetPage::OnRead(const std::shared_ptr<ReadResult>&
         UpdateControls();
         if (read->failed != kListCount)
             SayFailure(LoadResIdString(ResId(ControlPanelString::IDS_ERR_NO_ACCESS)) + kLineBreak +
-                       WithArgument(kReadFailedText, kListNames[read->failed]) + kLineBreak +
+                       WithArgument(kReadFailedText, kListNames[read->failed]) +
+                       (read->failed + 1 < kListCount ? kNotReadAfterText : L"") + kLineBreak +
                        DescribeFailure(0, read->error));
         else
             m_LastFailure = Kel::String();

@@ -423,7 +423,7 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
             .Click(TestSupport::Control::Text("OK"));
         page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         ASSERT_EQ(1u, m_Alerts.Lines().size());
-        EXPECT_EQ(heading + "Apply: writing the blocked clients failed; the lists after it were not sent.\n"
+        EXPECT_EQ(heading + "Apply: writing the blocked clients failed; the changes not written stay to be applied.\n"
                             "An unknown error occured while trying to communicate with the Quorvis. E301\n"
                             "Invalid address pattern - access list not changed\n"
                             "10.*.0.1: A number after a * is never compared: matching stops at the first *.|OK",
@@ -445,8 +445,9 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
         page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         ASSERT_EQ(2u, m_Alerts.Lines().size());
         EXPECT_EQ(0u, m_Alerts.Lines()[1].find(heading +
-                                               "Apply: writing the allowed managers failed; the lists after it were "
-                                               "not sent.\nAn error occured while communicating with the client. "
+                                               "Apply: writing the allowed managers failed; the changes not written "
+                                               "stay to be applied.\nAn error occured while communicating with the "
+                                               "client. "
                                                "E309\nThe request is "))
             << m_Alerts.Lines()[1];
         EXPECT_NE(std::string::npos,
@@ -487,7 +488,7 @@ TEST_F(AccessPageTest, AFailedReadKeepsTheRowsButNothingChangesThemUntilARefresh
         page.WaitIdle();
         ASSERT_EQ(1u, m_Alerts.Lines().size());
         EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("No access settings available.\nReading the blocked "
-                                                              "managers failed"))
+                                                              "managers failed.\n"))
             << m_Alerts.Lines()[0];
         EXPECT_FALSE(page.Get().IsLoaded());
         // The lists read are the server's now; the one not read shows no row and keeps
@@ -642,7 +643,9 @@ TEST_F(AccessPageTest, ListsThatCannotBeReadAreUnknownWithTheirReasonAndNothingW
                                       std::string("ControlPanel-access-control-unknown-") + c.screenshot);
         });
         const std::string err = standardError.Text();
-        EXPECT_NE(std::string::npos, err.find("Reading the allowed clients failed")) << err;
+        EXPECT_NE(std::string::npos, err.find("No access settings available.\nReading the allowed clients failed. The "
+                                              "lists after it were not read.\n"))
+            << err;
         EXPECT_NE(std::string::npos, err.find(c.reason)) << err;
         ASSERT_EQ(alertsBefore + 1, m_Alerts.Lines().size());
         EXPECT_NE(std::string::npos, m_Alerts.Lines().back().find(c.reason)) << m_Alerts.Lines().back();
