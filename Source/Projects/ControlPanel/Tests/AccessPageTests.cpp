@@ -595,6 +595,17 @@ TEST_F(AccessPageTest, AnotherServerGetsNoneOfTheFirstServersListsNorTheChangesM
         EXPECT_EQ("[127.0.0.1,*.*.*.*,40.*.*.*][][127.0.0.1][]", ServerLists(second.Port()));
         EXPECT_EQ(firstLists, ServerLists(first.Port()));
         EXPECT_TRUE(m_Alerts.Lines().empty());
+
+        // Switched back while another tab shows: the page reads once it is shown.
+        TabControl* tabs = panel.GetMainWindow()->GetSheet()->GetTabControl();
+        tabs->SetCurrentIndex(0);
+        panel.SetServerAddress(
+            Kel::String(QString::fromStdString(PanelTest::LoopbackAddress(first.Port())).toStdWString()));
+        panel.ConnectToServer();
+        tabs->SetCurrentIndex(kAccessPageIndex);
+        page.WaitIdle();
+        EXPECT_NE(std::string::npos, page.Rows().find("192.168.1.*|Manager|No")) << page.Rows();
+        EXPECT_EQ(std::string::npos, page.Rows().find("40.*.*.*")) << page.Rows();
     });
 }
 
