@@ -3,6 +3,8 @@
 #include "Gui/Controls/EditControl.h"
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Drawing/QtStringBridge.h"
+#include "Gui/Windows/GuiPropertySheet.h"
+#include "Platform/StandardError.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
@@ -10,11 +12,13 @@
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Protocol/QuorvisSettings.h"
 #include "Utils/Error.h"
 #include "Utils/ResId.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,22 +79,84 @@ const int kAddButtons[] = {
     QVAccessControlPropertySheetPage::IDC_BLOCK_MANAGER_BUTTON,
 };
 
-QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
+// The texts of the page's state line and alerts.
+const wchar_t kReadingText[] = L"Reading the access lists from the Quorvis...";
+const wchar_t kApplyingText[] = L"Applying the access lists to the Quorvis...";
+const wchar_t kUnknownText[] = L"Not known, so not shown: %1.";
+const wchar_t kNotAnsweringText[] = L"The Quorvis is not answering.";
+const wchar_t kReadFailedText[] = L"Reading the %1 failed.";
+const wchar_t kNotReadAfterText[] = L" The lists after it were not read.";
+const wchar_t kApplyReadFailedText[] = L"Apply: reading the %1 again before writing failed, so no list was written.";
+const wchar_t kApplyWriteFailedText[] = L"Apply: writing the %1 failed; the changes not written stay to be applied.";
+const wchar_t kChangedMeanwhileText[] =
+    L"Another manager changed the Quorvis's access lists since this page read them.\n"
+    L"The page now shows the lists the Quorvis holds, with your changes made on top of them.\n\n"
+    L"Apply your changes to these lists now?";
+const wchar_t kListSeparator[] = L", ";
+const wchar_t kLineBreak[] = L"\n";
+// The lists' names in the order read and written (kListVariables).
+const wchar_t* const kListNames[QVAccessControlPropertySheetPage::kListCount] = {
+    L"allowed clients", L"blocked clients", L"allowed managers", L"blocked managers"};
+
+Kel::String WithArgument(const wchar_t* text, const Kel::String& argument)
 {
-    return application && application->GetManager() ? application->GetManager()->GetClient() : nullptr;
+    Kel::String out(text);
+    const int at = out.Find(Kel::String(L"%1"));
+    return at < 0 ? out
+                  : out.SubString(0, static_cast<size_t>(at)) + argument + out.SubString(static_cast<size_t>(at) + 2);
+}
+
+// Reads the four lists in order until one fails; failed is its index, kListCount when
+// none did.
+struct ReadOutcome
+{
+    QVAccessLists lists;
+    int failed = QVAccessControlPropertySheetPage::kListCount;
+    Error error = kNoError;
+};
+
+void ReadLists(QuorvisManagerClient& client, ReadOutcome& outcome)
+{
+    for (int i = 0; i < QVAccessControlPropertySheetPage::kListCount; ++i)
+    {
+        const ListVariable& list = kListVariables[i];
+        // Later reads would most likely wait out their deadlines too.
+        outcome.error = client.ReadAccessList(list.manager, list.blocked, outcome.lists.*list.list);
+        if (outcome.error.IsError())
+        {
+            outcome.failed = i;
+            return;
+        }
+    }
 }
 
 } // namespace
+
+struct QVAccessControlPropertySheetPage::ReadResult : ReadOutcome
+{};
+
+struct QVAccessControlPropertySheetPage::ApplyResult
+{
+    // The lists read before writing.
+    ReadResult read;
+    // They were not those the page read last: nothing was written.
+    bool changed = false;
+    // The lists written, in order, and the first the server did not take.
+    std::vector<int> written;
+    int refused = kListCount;
+    Error error = kNoError;
+};
 
 QVAccessControlPropertySheetPage::QVAccessControlPropertySheetPage(QVControlPanelApp* application, int formId,
                                                                    TabsPropertySheetWindow* sheet,
                                                                    const Kel::String& title) :
     PropertySheetPageForModelessWindow(formId, sheet, title),
     m_Application(application),
-    m_Modified(false),
     m_Connected(false),
     m_Initialised(false),
-    m_Loaded(false)
+    m_Reading(false),
+    m_ReadAgain(false),
+    m_Applying(false)
 {
 }
 
@@ -111,13 +177,18 @@ void QVAccessControlPropertySheetPage::OnInitPage(GuiWindow*)
                           ToQString(QVAccessTable::GetAddressText(QVAccessTableRow{Kel::String(L"127.0.0.1")}))});
     m_TableView.Get()->SetColumnWidth(COLUMN_ADDRESS, std::max(kColumns[0].width, addressWidth));
     m_Initialised = true;
-    RefreshFromServer();
+    UpdateControls();
 }
 
 void QVAccessControlPropertySheetPage::OnPageShown()
 {
-    if (!m_Loaded)
-        RefreshFromServer();
+    RefreshFromServer();
+}
+
+bool QVAccessControlPropertySheetPage::IsCurrentPage()
+{
+    GuiPropertySheet* sheet = GetSheet();
+    return sheet && sheet->GetCurrentPage() == this;
 }
 
 bool QVAccessControlPropertySheetPage::OnCommandId(int id)
@@ -131,6 +202,7 @@ bool QVAccessControlPropertySheetPage::OnCommandId(int id)
         case IDC_ALLOW_MANAGER_BUTTON: AddManagerEntry(GetAddressPattern(), true); return true;
         case IDC_BLOCK_MANAGER_BUTTON: AddManagerEntry(GetAddressPattern(), false); return true;
         case IDC_APPLY_ACCESS_CONTROL_BUTTON: Apply(); return true;
+        case IDC_REFRESH_ACCESS_BUTTON: RefreshFromServer(); return true;
         default: return false;
     }
 }
@@ -138,12 +210,33 @@ bool QVAccessControlPropertySheetPage::OnCommandId(int id)
 void QVAccessControlPropertySheetPage::OnServerStateChanged(bool running)
 {
     m_Connected = running;
-    if (running)
+    // A page not shown reads when it is.
+    if (running && IsCurrentPage())
         RefreshFromServer();
     else
         UpdateControls();
 }
 
+void QVAccessControlPropertySheetPage::OnManagedServerChanged()
+{
+    // Nothing read from, meant for or waiting on the old server stays.
+    m_Runner.Cancel();
+    m_Reading = false;
+    m_ReadAgain = false;
+    m_Applying = false;
+    m_ServerLists = QVAccessLists();
+    for (ListStatus& status : m_ListStatus)
+        status = ListStatus();
+    m_Edits.clear();
+    m_LastFailure = Kel::String();
+    m_Table.Clear();
+    if (m_TableView.Get())
+        m_TableView.Get()->RemoveAllRows();
+    if (IsCurrentPage())
+        RefreshFromServer();
+    else
+        UpdateControls();
+}
 void QVAccessControlPropertySheetPage::OnTextChanged(EditControl* edit)
 {
     const int id = edit ? edit->GetResId().GetId() : -1;
@@ -207,19 +300,46 @@ void QVAccessControlPropertySheetPage::UpdateControls()
 {
     if (!m_Initialised)
         return;
-    // Rows not loaded are not the server's lists: nothing may change or send them.
-    const bool editable = m_Connected && m_Loaded;
+    const bool busy = m_Reading || m_Applying;
+    const bool allKnown = IsLoaded();
     const bool valid = IsAddressValid() && !IsLocalHostAddress(GetAddressPattern());
     for (int id : kConnectedControls)
         EnableControl(ControlId(id), m_Connected);
+    EnableControl(ControlId(IDC_REFRESH_ACCESS_BUTTON), m_Connected);
     const Kel::String problem = GetPatternProblem();
     if (problem != GetControlText(ControlId(IDC_PATTERN_REASON_STATIC)))
         SetControlText(ControlId(IDC_PATTERN_REASON_STATIC), problem);
-    EnableControl(ControlId(IDC_RESTORE_BUTTON), editable);
+    const Kel::String state = StateText();
+    if (state != GetControlText(ControlId(IDC_ACCESS_STATE_STATIC)))
+        SetControlText(ControlId(IDC_ACCESS_STATE_STATIC), state);
+    // Writing needs every list known: what was not read is never written back.
+    EnableControl(ControlId(IDC_RESTORE_BUTTON), m_Connected && allKnown && !busy);
     for (int id : kAddButtons)
-        EnableControl(ControlId(id), editable && valid);
-    EnableControl(ControlId(IDC_DELETE_ITEM_BUTTON), editable && HasDeletableSelection());
-    EnableControl(ControlId(IDC_APPLY_ACCESS_CONTROL_BUTTON), editable && m_Modified);
+    {
+        const bool manager = id == IDC_ALLOW_MANAGER_BUTTON || id == IDC_BLOCK_MANAGER_BUTTON;
+        EnableControl(ControlId(id), m_Connected && valid && KindKnown(manager ? ENTRY_MANAGER : ENTRY_CLIENT));
+    }
+    EnableControl(ControlId(IDC_DELETE_ITEM_BUTTON), m_Connected && HasDeletableSelection());
+    EnableControl(ControlId(IDC_APPLY_ACCESS_CONTROL_BUTTON), m_Connected && allKnown && !busy && IsModified());
+}
+
+bool QVAccessControlPropertySheetPage::IsLoaded() const
+{
+    for (const ListStatus& status : m_ListStatus)
+        if (!status.known)
+            return false;
+    return true;
+}
+
+bool QVAccessControlPropertySheetPage::KindKnown(int kind) const
+{
+    if (kind != ENTRY_CLIENT && kind != ENTRY_MANAGER)
+        return false;
+    // Both lists of the kind: a row turned over moves from one to the other.
+    for (int i = 0; i < kListCount; ++i)
+        if (kListVariables[i].manager == (kind == ENTRY_MANAGER) && !m_ListStatus[i].known)
+            return false;
+    return true;
 }
 
 bool QVAccessControlPropertySheetPage::HasDeletableSelection()
@@ -229,10 +349,33 @@ bool QVAccessControlPropertySheetPage::HasDeletableSelection()
     for (int rowId : m_TableView.Get()->GetSelectedRowIds())
     {
         const QVAccessTableRow* row = m_Table.FindRow(rowId);
-        if (row && !QVAccessTable::IsLocalHostRow(*row))
+        if (row && !QVAccessTable::IsLocalHostRow(*row) && KindKnown(row->kind))
             return true;
     }
     return false;
+}
+
+Kel::String QVAccessControlPropertySheetPage::StateText() const
+{
+    if (m_Applying)
+        return Kel::String(kApplyingText);
+    if (m_Reading)
+        return Kel::String(kReadingText);
+    Kel::String unknown;
+    Kel::String reason;
+    for (int i = 0; i < kListCount; ++i)
+        if (!m_ListStatus[i].known)
+        {
+            unknown += unknown.IsEmpty() ? Kel::String(kListNames[i]) : kListSeparator + Kel::String(kListNames[i]);
+            if (reason.IsEmpty())
+                reason = m_ListStatus[i].reason;
+        }
+    if (unknown.IsEmpty())
+        return Kel::String();
+    if (reason.IsEmpty() && !m_Connected)
+        reason = kNotAnsweringText;
+    const Kel::String text = WithArgument(kUnknownText, unknown);
+    return reason.IsEmpty() ? text : text + kLineBreak + reason;
 }
 
 void QVAccessControlPropertySheetPage::AddClientEntry(const Kel::String& pattern, bool allow)
@@ -258,7 +401,12 @@ void QVAccessControlPropertySheetPage::AddEntry(const Kel::String& pattern, int 
         else
             m_TableView.Get()->UpdateRow(rowId);
     }
-    m_Modified = true;
+    QVAccessEdit edit;
+    edit.action = QVAccessEdit::SET_ROW;
+    edit.address = pattern;
+    edit.kind = kind;
+    edit.blocked = !allow;
+    m_Edits.push_back(edit);
     UpdateControls();
 }
 
@@ -266,16 +414,22 @@ void QVAccessControlPropertySheetPage::DeleteSelected()
 {
     if (!m_TableView.Get())
         return;
+    bool deleted = false;
     for (int rowId : m_TableView.Get()->GetSelectedRowIds())
     {
         const QVAccessTableRow* row = m_Table.FindRow(rowId);
         if (!row || QVAccessTable::IsLocalHostRow(*row))
             continue;
+        QVAccessEdit edit;
+        edit.action = QVAccessEdit::REMOVE_ROW;
+        edit.address = row->address;
+        edit.kind = row->kind;
+        m_Edits.push_back(edit);
         m_Table.RemoveRow(rowId);
         m_TableView.Get()->RemoveRow(rowId);
-        m_Modified = true;
+        deleted = true;
     }
-    if (m_Modified)
+    if (deleted)
         UpdateControls();
 }
 
@@ -294,62 +448,205 @@ void QVAccessControlPropertySheetPage::RestoreDefaults()
         if (m_TableView.Get())
             m_TableView.Get()->RemoveRow(rowId);
     }
-    m_Modified = false;
+    QVAccessEdit edit;
+    edit.action = QVAccessEdit::RESTORE_DEFAULTS;
+    m_Edits.push_back(edit);
     Apply();
     UpdateControls();
 }
 
+bool QVAccessControlPropertySheetPage::IsManagingServer(const QVServerAddress& server) const
+{
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    return manager && manager->GetAddress().GetHost() == server.GetHost() &&
+           manager->GetAddress().GetPort() == server.GetPort();
+}
+
 void QVAccessControlPropertySheetPage::Apply()
 {
-    if (QuorvisManagerClient* client = ClientOf(m_Application))
-    {
-        const QVAccessLists lists = m_Table.MakeLists();
-        for (const ListVariable& list : kListVariables)
-        {
-            const Error result = client->WriteAccessList(list.manager, list.blocked, lists.*list.list);
-            if (result.IsError())
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    if (!manager || !m_Connected || !IsLoaded() || m_Reading || m_Applying || !IsModified())
+        return;
+    const QVServerAddress server = manager->GetAddress();
+    // Computed here, from what this page read of this server: the worker only compares
+    // and writes.
+    const QVAccessLists expected = m_ServerLists;
+    const QVAccessLists wanted = QVAccessTable::Compose(expected, m_Edits);
+    const QVAccessLists asRead = QVAccessTable::Compose(expected, {});
+    std::vector<int> changed;
+    for (int i = 0; i < kListCount; ++i)
+        if (wanted.*kListVariables[i].list != asRead.*kListVariables[i].list)
+            changed.push_back(i);
+    auto result = std::make_shared<ApplyResult>();
+    m_Applying = true;
+    m_Runner.Run(
+        server,
+        [result, expected, wanted, changed](QuorvisManagerClient& client) {
+            ReadLists(client, result->read);
+            if (result->read.failed != kListCount)
+                return;
+            // Read and compared just before writing: another manager's change is never
+            // overwritten unseen.
+            if (result->read.lists != expected)
             {
-                // What the server did not take is still to be applied.
-                m_Modified = true;
-                UpdateControls();
-                ShowFailure(this, DescribeFailure(0, result));
+                result->changed = true;
                 return;
             }
-        }
+            for (int i : changed)
+            {
+                const ListVariable& list = kListVariables[i];
+                result->error = client.WriteAccessList(list.manager, list.blocked, wanted.*list.list);
+                if (result->error.IsError())
+                {
+                    result->refused = i;
+                    return;
+                }
+                result->written.push_back(i);
+            }
+        },
+        [this, result, server, wanted, editsSent = m_Edits.size()] { OnApplied(*result, server, wanted, editsSent); });
+    UpdateControls();
+}
+
+void QVAccessControlPropertySheetPage::OnApplied(const ApplyResult& result, const QVServerAddress& server,
+                                                 const QVAccessLists& written, size_t editsSent)
+{
+    m_Applying = false;
+    FinishApply(result, server, written, editsSent);
+    ReadAgainIfAsked();
+    UpdateControls();
+}
+
+void QVAccessControlPropertySheetPage::FinishApply(const ApplyResult& result, const QVServerAddress& server,
+                                                   const QVAccessLists& written, size_t editsSent)
+{
+    if (!IsManagingServer(server))
+        return;
+    // The lists written are those the server holds now.
+    for (int i : result.written)
+        m_ServerLists.*kListVariables[i].list = written.*kListVariables[i].list;
+    if (result.read.failed != kListCount)
+    {
+        if (TakeRead(result.read))
+            Rebuild();
+        UpdateControls();
+        // Asked for by a person: said every time.
+        ShowFailure(this, WithArgument(kApplyReadFailedText, kListNames[result.read.failed]) + kLineBreak +
+                              DescribeFailure(0, result.read.error));
+        return;
     }
-    m_Modified = false;
+    if (result.changed)
+    {
+        m_ServerLists = result.read.lists;
+        for (ListStatus& status : m_ListStatus)
+            status = ListStatus{true, Kel::String()};
+        Rebuild();
+        UpdateControls();
+        if (AskYesNo(Kel::String(kChangedMeanwhileText)))
+            Apply();
+        return;
+    }
+    if (result.refused != kListCount)
+    {
+        // The edits stay: made again on the lists now written, they change nothing there.
+        UpdateControls();
+        ShowFailure(this, WithArgument(kApplyWriteFailedText, kListNames[result.refused]) + kLineBreak +
+                              DescribeFailure(0, result.error));
+        return;
+    }
+    m_Edits.erase(m_Edits.begin(), m_Edits.begin() + static_cast<ptrdiff_t>(std::min(editsSent, m_Edits.size())));
+    m_LastFailure = Kel::String();
     UpdateControls();
 }
 
 void QVAccessControlPropertySheetPage::RefreshFromServer()
 {
-    QuorvisManagerClient* client = ClientOf(m_Application);
-    if (m_Connected && m_Initialised && client)
+    QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
+    if (!m_Connected || !m_Initialised || !manager)
     {
-        QVAccessLists lists;
-        Error failure = kNoError;
-        // The first failure ends the refresh: the next reads would most likely wait
-        // out their time-outs too.
-        for (const ListVariable& list : kListVariables)
-        {
-            failure = client->ReadAccessList(list.manager, list.blocked, lists.*list.list);
-            if (failure.IsError())
-                break;
-        }
-        const bool readAll = !failure.IsError();
-        m_Loaded = readAll;
-        if (readAll)
-        {
-            m_Table.Load(lists);
-            FillView();
-        }
-        else
-        {
-            UpdateControls();
-            ShowFailure(this, DescribeFailure(ControlPanelString::IDS_ERR_NO_ACCESS, failure));
-        }
+        UpdateControls();
+        return;
     }
+    // One read at a time; one asked meanwhile follows it, so it sees what changed since.
+    if (m_Reading || m_Applying)
+    {
+        m_ReadAgain = true;
+        return;
+    }
+    const QVServerAddress server = manager->GetAddress();
+    auto read = std::make_shared<ReadResult>();
+    m_Reading = true;
+    m_Runner.Run(
+        server, [read](QuorvisManagerClient& client) { ReadLists(client, *read); },
+        [this, read, server] { OnRead(read, server); });
     UpdateControls();
+}
+
+void QVAccessControlPropertySheetPage::OnRead(const std::shared_ptr<ReadResult>& read, const QVServerAddress& server)
+{
+    m_Reading = false;
+    if (IsManagingServer(server))
+    {
+        if (TakeRead(*read))
+            Rebuild();
+        UpdateControls();
+        if (read->failed != kListCount)
+            SayFailure(LoadResIdString(ResId(ControlPanelString::IDS_ERR_NO_ACCESS)) + kLineBreak +
+                       WithArgument(kReadFailedText, kListNames[read->failed]) +
+                       (read->failed + 1 < kListCount ? kNotReadAfterText : L"") + kLineBreak +
+                       DescribeFailure(0, read->error));
+        else
+            m_LastFailure = Kel::String();
+    }
+    ReadAgainIfAsked();
+    UpdateControls();
+}
+
+void QVAccessControlPropertySheetPage::ReadAgainIfAsked()
+{
+    if (m_ReadAgain && !m_Reading && !m_Applying)
+    {
+        m_ReadAgain = false;
+        RefreshFromServer();
+    }
+}
+
+bool QVAccessControlPropertySheetPage::TakeRead(const ReadResult& read)
+{
+    const QVAccessLists before = m_ServerLists;
+    bool knownBefore[kListCount];
+    for (int i = 0; i < kListCount; ++i)
+        knownBefore[i] = m_ListStatus[i].known;
+    const Kel::String reason = read.failed == kListCount ? Kel::String() : DescribeFailure(0, read.error);
+    for (int i = 0; i < kListCount; ++i)
+    {
+        std::vector<std::wstring> QVAccessLists::*list = kListVariables[i].list;
+        const bool known = i < read.failed;
+        // A list not read is never shown as an empty one.
+        m_ServerLists.*list = known ? read.lists.*list : std::vector<std::wstring>();
+        m_ListStatus[i] = ListStatus{known, reason};
+    }
+    bool changed = before != m_ServerLists;
+    for (int i = 0; i < kListCount; ++i)
+        changed = changed || knownBefore[i] != m_ListStatus[i].known;
+    return changed;
+}
+
+void QVAccessControlPropertySheetPage::Rebuild()
+{
+    m_Table.Load(m_ServerLists);
+    for (const QVAccessEdit& edit : m_Edits)
+        m_Table.ApplyEdit(edit);
+    FillView();
+}
+
+void QVAccessControlPropertySheetPage::SayFailure(const Kel::String& text)
+{
+    // A failure that repeats at every refresh is said once.
+    if (text == m_LastFailure)
+        return;
+    m_LastFailure = text;
+    ShowFailure(this, text);
 }
 
 void QVAccessControlPropertySheetPage::FillView()

@@ -103,6 +103,38 @@ QVAccessLists QVAccessTable::MakeLists() const
     return lists;
 }
 
+void QVAccessTable::ApplyEdit(const QVAccessEdit& edit)
+{
+    if (edit.action == QVAccessEdit::RESTORE_DEFAULTS)
+    {
+        m_Rows.erase(std::remove_if(m_Rows.begin(), m_Rows.end(),
+                                    [](const QVAccessTableRow& row) { return !IsProtectedRow(row); }),
+                     m_Rows.end());
+        Reindex();
+        return;
+    }
+    if (IsLocalHostAddress(edit.address))
+        return;
+    if (edit.action == QVAccessEdit::SET_ROW)
+    {
+        bool added = false;
+        AddOrUpdateRow(edit.address, edit.kind, edit.blocked, added);
+        return;
+    }
+    const auto found = m_IndexByKey.find(Key{edit.address, edit.kind});
+    if (found != m_IndexByKey.end())
+        RemoveRow(m_Rows[found->second].rowId);
+}
+
+QVAccessLists QVAccessTable::Compose(const QVAccessLists& lists, const std::vector<QVAccessEdit>& edits)
+{
+    QVAccessTable table;
+    table.Load(lists);
+    for (const QVAccessEdit& edit : edits)
+        table.ApplyEdit(edit);
+    return table.MakeLists();
+}
+
 bool QVAccessTable::IsLocalHostRow(const QVAccessTableRow& row)
 {
     return IsLocalHostAddress(row.address);

@@ -31,6 +31,30 @@ struct QVAccessLists
     std::vector<std::wstring> blockedClients;
     std::vector<std::wstring> allowedManagers;
     std::vector<std::wstring> blockedManagers;
+
+    bool operator==(const QVAccessLists& other) const
+    {
+        return allowedClients == other.allowedClients && blockedClients == other.blockedClients &&
+               allowedManagers == other.allowedManagers && blockedManagers == other.blockedManagers;
+    }
+    bool operator!=(const QVAccessLists& other) const { return !(*this == other); }
+};
+
+// One change a person made to the lists, kept until the server took it: made again on
+// top of the lists the server holds now, it changes only what the person changed, also
+// when another manager changed the rest meanwhile.
+struct QVAccessEdit
+{
+    enum Action
+    {
+        SET_ROW,         // the pattern of the kind allowed or blocked (added, or turned over)
+        REMOVE_ROW,      // the pattern of the kind off both lists of its kind
+        RESTORE_DEFAULTS // every row but the protected ones removed
+    };
+    Action action = SET_ROW;
+    Kel::String address;
+    int kind = ENTRY_CLIENT;
+    bool blocked = false;
 };
 
 class QVAccessTable
@@ -53,6 +77,11 @@ public:
     void Load(const QVAccessLists& lists);
     // The four lists from every row in ascending row id.
     QVAccessLists MakeLists() const;
+    // The edit as the page makes it: the same rows, numbers and order. A "127.0.0.1"
+    // row is never added, changed or removed.
+    void ApplyEdit(const QVAccessEdit& edit);
+    // The lists loaded, the edits made on them in order, and the lists they give.
+    static QVAccessLists Compose(const QVAccessLists& lists, const std::vector<QVAccessEdit>& edits);
 
     // Rows of "127.0.0.1" (either kind) come only from the server: the page never adds,
     // changes or deletes one.

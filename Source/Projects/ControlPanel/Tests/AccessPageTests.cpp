@@ -12,7 +12,11 @@
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/FakeManagement.h"
 #include "TestSupport/FakeQuorvisServer.h"
+#include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
+#include "TestSupport/ProgramRunner.h"
 #include "TestSupport/QuorvisServerRunner.h"
+#include "TestSupport/StandardErrorCapture.h"
 #include "Utils/Error.h"
 
 #include <QAbstractItemModel>
@@ -23,7 +27,9 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -51,6 +57,7 @@ const struct
     {Page::IDC_DOT3_STATIC_4, "dot3"},
     {Page::IDC_CLIENT_STATIC_2, "client"},
     {Page::IDC_MANAGER_STATIC_2, "manager"},
+    {Page::IDC_REFRESH_ACCESS_BUTTON, "refresh"},
     {Page::IDC_RESTORE_BUTTON, "restore"},
     {Page::IDC_DELETE_ITEM_BUTTON, "delete"},
     {Page::IDC_ALLOW_CLIENT_BUTTON, "allowC"},
@@ -81,6 +88,14 @@ std::string ServerLists(uint16_t port)
             out += Join(list);
         }
     return out;
+}
+
+// Another manager: the server program's own command line setting a variable.
+void SetVariableFromCommandLine(uint16_t port, const std::string& name, const std::string& value)
+{
+    const TestSupport::ProgramRun run =
+        TestSupport::RunProgram(QUORVIS_BINARY, {"-setvar", name, value, PanelTest::LoopbackAddress(port)});
+    EXPECT_EQ(0, run.exitCode) << run.All();
 }
 
 // The access page of the running panel, shown; its widgets found by id.
@@ -133,6 +148,24 @@ public:
         auto* button = qobject_cast<QPushButton*>(Widget(id));
         ASSERT_TRUE(button);
         button->click();
+    }
+    // Until the page's requests are done (their alerts answered meanwhile).
+    void WaitIdle()
+    {
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Page->IsBusy(); }));
+    }
+    // Clicks the button, then waits for what it asked of the server.
+    void ClickAndWait(int id)
+    {
+        Click(id);
+        WaitIdle();
+    }
+    // Shows another tab, then this page again, as a person switching tabs does.
+    void ShowAgain(QVControlPanelApp& panel)
+    {
+        TabControl* tabs = panel.GetMainWindow()->GetSheet()->GetTabControl();
+        tabs->SetCurrentIndex(0);
+        tabs->SetCurrentIndex(kAccessPageIndex);
     }
 
     // "address|type|blocked" per row, top to bottom, as the view shows them.
@@ -202,6 +235,7 @@ protected:
         PanelTest::RunPanel([&](QVControlPanelApp& panel) {
             AccessPage page(panel);
             ASSERT_TRUE(page.IsValid());
+            page.WaitIdle();
             body(panel, page);
         });
     }
@@ -210,7 +244,7 @@ protected:
     TestSupport::AlertResponder m_Alerts;
 };
 
-const char kWithoutAdding[] = "table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager restore";
+const char kWithoutAdding[] = "table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager refresh restore";
 
 } // namespace
 
@@ -221,7 +255,8 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
     RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp&, AccessPage& page) {
         const std::string kAfterStar = "A number after a * is never compared: matching stops at the first *.";
         const std::string kNoPattern = "Each field holds a number from 0 to 255, a * or nothing.";
-        const std::string kFirstEmpty = "The first field is empty: type a number from 0 to 255, or * for every address.";
+        const std::string kFirstEmpty =
+            "The first field is empty: type a number from 0 to 255, or * for every address.";
         const std::string kEmptyAndStar =
             "Fields left empty stand for *: leave every field after the numbers empty, or type * in each.";
         const struct
@@ -234,7 +269,8 @@ TEST_F(AccessPageTest, TypedOctetFieldsEnableTheAddButtonsOnlyForAPatternOtherTh
             {{"192", "*", "", ""}, "", kEmptyAndStar},
             // An empty field is named as such, not as the "*" it stands for.
             {{"", "1", "2", "3"}, "", kFirstEmpty},
-            {{"10", "", "5", ""}, "",
+            {{"10", "", "5", ""},
+             "",
              "A field is empty before a number: an empty field stands for *, and a number after a * is never "
              "compared."},
             {{"*", "*", "*", "*"}, "*.*.*.*", ""},
@@ -342,7 +378,7 @@ TEST_F(AccessPageTest, RowsAreTurnedOverAddedDeletedAppliedAndRestoredAsASecondM
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-access-control");
 
         SCOPED_TRACE("Apply sends every remaining row");
-        page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         EXPECT_EQ("[127.0.0.1,*.*.*.*,10.0.0.*][30.1.*.*][127.0.0.1][30.1.*.*]", ServerLists(server.Port()));
         EXPECT_FALSE(page.Get().IsModified());
         EXPECT_FALSE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
@@ -355,7 +391,7 @@ TEST_F(AccessPageTest, RowsAreTurnedOverAddedDeletedAppliedAndRestoredAsASecondM
         EXPECT_EQ(edited + "40.*.*.*|Manager|No ", page.Rows());
         EXPECT_TRUE(page.Get().IsModified());
         m_Alerts.AnswerWith("Yes");
-        page.Click(Page::IDC_RESTORE_BUTTON);
+        page.ClickAndWait(Page::IDC_RESTORE_BUTTON);
         EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
         EXPECT_EQ("[127.0.0.1,*.*.*.*][][127.0.0.1][]", ServerLists(server.Port()));
         EXPECT_FALSE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
@@ -385,9 +421,10 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
         m_Alerts.Answer()
             .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-access-refused"); })
             .Click(TestSupport::Control::Text("OK"));
-        page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         ASSERT_EQ(1u, m_Alerts.Lines().size());
-        EXPECT_EQ(heading + "The Quorvis refused an address pattern; its access list is unchanged. E301\n"
+        EXPECT_EQ(heading + "Apply: writing the blocked clients failed; the changes not written stay to be applied.\n"
+                            "The Quorvis refused an address pattern; its access list is unchanged. E301\n"
                             "Invalid address pattern - access list not changed\n"
                             "10.*.0.1: A number after a * is never compared: matching stops at the first *.|OK",
                   m_Alerts.Lines()[0]);
@@ -405,10 +442,13 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
         m_Alerts.Answer()
             .Run([](QWidget* alert) { PanelTest::SaveScreenshot(alert, "ControlPanel-alert-access-too-long"); })
             .Click(TestSupport::Control::Text("OK"));
-        page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
         ASSERT_EQ(2u, m_Alerts.Lines().size());
-        EXPECT_EQ(0u, m_Alerts.Lines()[1].find(heading + "An error occured while communicating with the client. "
-                                                         "E309\nThe request is "))
+        EXPECT_EQ(0u, m_Alerts.Lines()[1].find(heading +
+                                               "Apply: writing the allowed managers failed; the changes not written "
+                                               "stay to be applied.\nAn error occured while communicating with the "
+                                               "client. "
+                                               "E309\nThe request is "))
             << m_Alerts.Lines()[1];
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[1].find(" bytes long; one datagram carries at most 4096 bytes|OK"))
@@ -445,21 +485,218 @@ TEST_F(AccessPageTest, AFailedReadKeepsTheRowsButNothingChangesThemUntilARefresh
         m_Alerts.Answer().Click(TestSupport::Control::Text("OK"));
         panel.GetMainWindow()->SetStopped();
         panel.GetMainWindow()->SetRunning();
+        page.WaitIdle();
         ASSERT_EQ(1u, m_Alerts.Lines().size());
-        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("No access settings available.")) << m_Alerts.Lines()[0];
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("No access settings available.\nReading the blocked "
+                                                              "managers failed.\n"))
+            << m_Alerts.Lines()[0];
         EXPECT_FALSE(page.Get().IsLoaded());
-        EXPECT_EQ(loaded, page.Rows());
-        EXPECT_EQ("table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager", page.Enabled());
+        // The lists read are the server's now; the one not read shows no row and keeps
+        // its kind's buttons, Apply and Restore greyed.
+        EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
+        EXPECT_EQ("table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager refresh allowC blockC", page.Enabled());
+        EXPECT_EQ(0u, page.Text(Page::IDC_ACCESS_STATE_STATIC).find("Not known, so not shown: blocked managers.\n"))
+            << page.Text(Page::IDC_ACCESS_STATE_STATIC);
+
+        // Failing again the same way, it is not said again.
+        page.ClickAndWait(Page::IDC_REFRESH_ACCESS_BUTTON);
+        EXPECT_EQ(1u, m_Alerts.Lines().size());
 
         // Shown again, the page reads the lists again.
         failing = false;
-        TabControl* tabs = panel.GetMainWindow()->GetSheet()->GetTabControl();
-        tabs->SetCurrentIndex(0);
-        EXPECT_FALSE(page.Get().IsLoaded());
-        tabs->SetCurrentIndex(kAccessPageIndex);
+        page.ShowAgain(panel);
+        page.WaitIdle();
         EXPECT_TRUE(page.Get().IsLoaded());
         EXPECT_EQ(1u, m_Alerts.Lines().size());
         EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
         EXPECT_EQ(kWithoutAdding + std::string(" allowC blockC allowM blockM"), page.Enabled());
+        EXPECT_EQ("", page.Text(Page::IDC_ACCESS_STATE_STATIC));
+    });
+}
+
+TEST_F(AccessPageTest, AnotherManagersChangeIsShownOnceThePageReadsAgainAndApplyAsksBeforeWritingOverIt)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp& panel, AccessPage& page) {
+        const std::string kLocal = "127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No ";
+        const std::string kLocalManager = "127.0.0.1 (localhost)|Manager|No ";
+        const std::string kThree = "010.001.000.005|Client|Yes 10.*|Client|Yes 1.2.3|Client|Yes ";
+        ASSERT_EQ(kLocal + kLocalManager, page.Rows());
+        SetVariableFromCommandLine(server.Port(), "BLOCKED_CLIENTS", "010.001.000.005,10.*,1.2.3");
+
+        SCOPED_TRACE("Apply over lists read before the change: nothing written, the server's shown, asked");
+        page.Type({"30", "", "", ""});
+        page.Click(Page::IDC_BLOCK_CLIENT_BUTTON);
+        m_Alerts.AnswerWith("No");
+        page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        ASSERT_EQ(1u, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find("Another manager changed")) << m_Alerts.Lines()[0];
+        EXPECT_EQ("[127.0.0.1,*.*.*.*][010.001.000.005,10.*,1.2.3][127.0.0.1][]", ServerLists(server.Port()));
+        EXPECT_EQ(kLocal + kThree + kLocalManager + "30.*.*.*|Client|Yes ", page.Rows());
+        EXPECT_TRUE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+
+        SCOPED_TRACE("changed again: asked again; Yes keeps every block and adds the one");
+        SetVariableFromCommandLine(server.Port(), "BLOCKED_CLIENTS", "010.001.000.005,10.*,1.2.3,2.*");
+        m_Alerts.AnswerWith("Yes");
+        page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        ASSERT_EQ(2u, m_Alerts.Lines().size());
+        EXPECT_EQ("[127.0.0.1,*.*.*.*][010.001.000.005,10.*,1.2.3,2.*,30.*.*.*][127.0.0.1][]",
+                  ServerLists(server.Port()));
+        EXPECT_FALSE(page.Get().IsModified());
+
+        SCOPED_TRACE("emptied by the other manager: none shown once the page is shown again");
+        SetVariableFromCommandLine(server.Port(), "BLOCKED_CLIENTS", "");
+        page.ShowAgain(panel);
+        page.WaitIdle();
+        EXPECT_EQ(kLocal + kLocalManager, page.Rows());
+
+        SCOPED_TRACE("Refresh reads; a change on what was read is written without a question");
+        SetVariableFromCommandLine(server.Port(), "BLOCKED_CLIENTS", "10.*");
+        page.ClickAndWait(Page::IDC_REFRESH_ACCESS_BUTTON);
+        EXPECT_EQ(kLocal + "10.*|Client|Yes " + kLocalManager, page.Rows());
+        page.Type({"40", "", "", ""});
+        page.Click(Page::IDC_BLOCK_CLIENT_BUTTON);
+        page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        EXPECT_EQ(2u, m_Alerts.Lines().size());
+        EXPECT_EQ("[127.0.0.1,*.*.*.*][10.*,40.*.*.*][127.0.0.1][]", ServerLists(server.Port()));
+    });
+}
+
+TEST_F(AccessPageTest, AnotherServerGetsNoneOfTheFirstServersListsNorTheChangesMadeToThem)
+{
+    TestSupport::QuorvisServerRunner first(QUORVIS_BINARY);
+    first.SetList("ManagerAccess", {"127.0.0.1", "192.168.1.*"});
+    ASSERT_TRUE(first.Start());
+    TestSupport::QuorvisServerRunner second(QUORVIS_BINARY);
+    ASSERT_TRUE(second.Start());
+    const std::string firstLists = ServerLists(first.Port());
+    const std::string secondLists = ServerLists(second.Port());
+    ASSERT_NE(firstLists, secondLists);
+    RunWithPage(PanelTest::LoopbackAddress(first.Port()), [&](QVControlPanelApp& panel, AccessPage& page) {
+        ASSERT_NE(std::string::npos, page.Rows().find("192.168.1.*|Manager|No")) << page.Rows();
+        // A change made for the first server, not applied.
+        page.Type({"30", "", "", ""});
+        page.Click(Page::IDC_BLOCK_CLIENT_BUTTON);
+
+        // Both run: no running edge, only the switch.
+        panel.SetServerAddress(
+            Kel::String(QString::fromStdString(PanelTest::LoopbackAddress(second.Port())).toStdWString()));
+        panel.ConnectToServer();
+        page.WaitIdle();
+        EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
+        EXPECT_FALSE(page.Get().IsModified());
+        EXPECT_FALSE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+
+        // What is applied now is the second server's lists with this change alone.
+        page.Type({"40", "", "", ""});
+        page.Click(Page::IDC_ALLOW_CLIENT_BUTTON);
+        page.ClickAndWait(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        EXPECT_EQ("[127.0.0.1,*.*.*.*,40.*.*.*][][127.0.0.1][]", ServerLists(second.Port()));
+        EXPECT_EQ(firstLists, ServerLists(first.Port()));
+        EXPECT_TRUE(m_Alerts.Lines().empty());
+
+        // Switched back while another tab shows: the page reads once it is shown.
+        TabControl* tabs = panel.GetMainWindow()->GetSheet()->GetTabControl();
+        tabs->SetCurrentIndex(0);
+        panel.SetServerAddress(
+            Kel::String(QString::fromStdString(PanelTest::LoopbackAddress(first.Port())).toStdWString()));
+        panel.ConnectToServer();
+        tabs->SetCurrentIndex(kAccessPageIndex);
+        page.WaitIdle();
+        EXPECT_NE(std::string::npos, page.Rows().find("192.168.1.*|Manager|No")) << page.Rows();
+        EXPECT_EQ(std::string::npos, page.Rows().find("40.*.*.*")) << page.Rows();
+    });
+}
+
+TEST_F(AccessPageTest, ListsThatCannotBeReadAreUnknownWithTheirReasonAndNothingWritesThem)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TestSupport::HostileServer&)> misbehave;
+        // In the reason, on the page, in the alert and on standard error.
+        std::string reason;
+        const char* screenshot;
+    } cases[] = {
+        {"no answer", [](TestSupport::HostileServer& s) { s.Server().Silence(QVTag::GetVariableRequest); },
+         "No answer from", "no-answer"},
+        {"refused",
+         [](TestSupport::HostileServer& s) {
+             s.Server().Script(QVTag::GetVariableRequest,
+                               [](TestSupport::FakeQuorvisServer& self, const TestSupport::Datagram& d) {
+                                   self.SendTo(d.from, {QVTag::VariableValue, "0", ""});
+                               });
+         },
+         "E301", "refused"},
+        {"wrong type", [](TestSupport::HostileServer& s) { s.WrongTypedValues(); }, "40658", "wrong-type"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSupport::HostileServer server;
+        c.misbehave(server);
+        TestSupport::StandardErrorCapture standardError;
+        const size_t alertsBefore = m_Alerts.Lines().size();
+        m_Alerts.Answer().Click(TestSupport::Control::Text("OK"));
+        RunWithPage(server.AddressText(), [&](QVControlPanelApp&, AccessPage& page) {
+            EXPECT_FALSE(page.Get().IsLoaded());
+            // Nothing invented: no row of a list not read.
+            EXPECT_EQ("", page.Rows());
+            page.Type({"30", "", "", ""});
+            EXPECT_EQ("table ip1 ip2 ip3 ip4 dot1 dot2 dot3 client manager refresh", page.Enabled());
+            const std::string state = page.Text(Page::IDC_ACCESS_STATE_STATIC);
+            EXPECT_EQ(0u, state.find("Not known, so not shown: allowed clients, blocked clients, allowed managers, "
+                                     "blocked managers.\n"))
+                << state;
+            EXPECT_NE(std::string::npos, state.find(c.reason)) << state;
+            PanelTest::SaveScreenshot(page.Window(),
+                                      std::string("ControlPanel-access-control-unknown-") + c.screenshot);
+        });
+        const std::string err = standardError.Text();
+        EXPECT_NE(std::string::npos, err.find("No access settings available.\nReading the allowed clients failed. The "
+                                              "lists after it were not read.\n"))
+            << err;
+        EXPECT_NE(std::string::npos, err.find(c.reason)) << err;
+        ASSERT_EQ(alertsBefore + 1, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines().back().find(c.reason)) << m_Alerts.Lines().back();
+    }
+}
+
+TEST_F(AccessPageTest, WhileTheServerIsStoppedThePageWaitsWithoutHoldingTheWindow)
+{
+    TestSupport::QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start());
+    RunWithPage(PanelTest::LoopbackAddress(server.Port()), [&](QVControlPanelApp& panel, AccessPage& page) {
+        page.Type({"30", "", "", ""});
+        page.Click(Page::IDC_BLOCK_CLIENT_BUTTON);
+        ASSERT_TRUE(server.Signal(SIGSTOP));
+        // The reads and the writes cannot end while the server is stopped: each call
+        // returning with its request still waiting shows that none held the window.
+        page.ShowAgain(panel);
+        EXPECT_TRUE(page.Get().IsBusy());
+        EXPECT_EQ("Reading the access lists from the Quorvis...", page.Text(Page::IDC_ACCESS_STATE_STATIC));
+        EXPECT_FALSE(page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON));
+        // The window is painted meanwhile.
+        bool ticked = false;
+        QTimer::singleShot(0, [&ticked] { ticked = true; });
+        QApplication::processEvents();
+        EXPECT_TRUE(ticked);
+        EXPECT_FALSE(page.Window()->grab().isNull());
+        ASSERT_TRUE(server.Signal(SIGCONT));
+        // Read again once it answers (the panel may have seen it stop meanwhile).
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] {
+            return !page.Get().IsBusy() && page.Get().IsLoaded() &&
+                   page.IsEnabled(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        }));
+
+        ASSERT_TRUE(server.Signal(SIGSTOP));
+        page.Click(Page::IDC_APPLY_ACCESS_CONTROL_BUTTON);
+        EXPECT_TRUE(page.Get().IsBusy());
+        EXPECT_EQ("Applying the access lists to the Quorvis...", page.Text(Page::IDC_ACCESS_STATE_STATIC));
+        ASSERT_TRUE(server.Signal(SIGCONT));
+        page.WaitIdle();
+        EXPECT_EQ("[127.0.0.1,*.*.*.*][30.*.*.*][127.0.0.1][]", ServerLists(server.Port()));
+        EXPECT_FALSE(page.Get().IsModified());
     });
 }

@@ -107,4 +107,57 @@ TEST_F(AccessTable, ProtectedRows)
     }
 }
 
+TEST_F(AccessTable, EditsMadeAgainOnListsAnotherManagerChangedChangeOnlyWhatThePersonChanged)
+{
+    auto set = [](const wchar_t* address, int kind, bool blocked) {
+        QVAccessEdit edit;
+        edit.address = address;
+        edit.kind = kind;
+        edit.blocked = blocked;
+        return edit;
+    };
+    auto remove = [](const wchar_t* address, int kind) {
+        QVAccessEdit edit;
+        edit.action = QVAccessEdit::REMOVE_ROW;
+        edit.address = address;
+        edit.kind = kind;
+        return edit;
+    };
+    QVAccessEdit restore;
+    restore.action = QVAccessEdit::RESTORE_DEFAULTS;
+    // What another manager left on the server: three blocks and a manager.
+    QVAccessLists now;
+    now.allowedClients = {L"127.0.0.1", L"*.*.*.*"};
+    now.blockedClients = {L"10.1.0.5", L"10.*", L"1.2.3"};
+    now.allowedManagers = {L"127.0.0.1", L"192.168.1.*"};
+    const struct
+    {
+        const char* name;
+        std::vector<QVAccessEdit> edits;
+        const char* lists;
+    } cases[] = {
+        {"none: the lists as they are", {}, "[127.0.0.1,*.*.*.*][10.1.0.5,10.*,1.2.3][127.0.0.1,192.168.1.*][]"},
+        {"a block added beside the others",
+         {set(L"30.*.*.*", ENTRY_CLIENT, true)},
+         "[127.0.0.1,*.*.*.*][10.1.0.5,10.*,1.2.3,30.*.*.*][127.0.0.1,192.168.1.*][]"},
+        {"a block turned over, a manager removed",
+         {set(L"10.*", ENTRY_CLIENT, false), remove(L"192.168.1.*", ENTRY_MANAGER)},
+         "[127.0.0.1,*.*.*.*,10.*][10.1.0.5,1.2.3][127.0.0.1][]"},
+        {"a row the other manager removed already stays removed",
+         {remove(L"40.*.*.*", ENTRY_CLIENT)},
+         "[127.0.0.1,*.*.*.*][10.1.0.5,10.*,1.2.3][127.0.0.1,192.168.1.*][]"},
+        {"the local host is never touched",
+         {set(L"127.0.0.1", ENTRY_MANAGER, true), remove(L"127.0.0.1", ENTRY_CLIENT)},
+         "[127.0.0.1,*.*.*.*][10.1.0.5,10.*,1.2.3][127.0.0.1,192.168.1.*][]"},
+        {"the defaults, then an addition",
+         {restore, set(L"50.*.*.*", ENTRY_MANAGER, false)},
+         "[127.0.0.1,*.*.*.*][][127.0.0.1,50.*.*.*][]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.lists, Render(QVAccessTable::Compose(now, c.edits)));
+    }
+}
+
 } // namespace

@@ -141,6 +141,8 @@ const ControlRow kControls[] = {
     {2004, 1058, "QPushButton", "IDC_BLOCK_MANAGER_BUTTON", "Block"},
     {2004, 1081, "QPushButton", "IDC_APPLY_ACCESS_CONTROL_BUTTON", "Apply"},
     {2004, 1110, "QLabel", "IDC_PATTERN_REASON_STATIC", ""},
+    {2004, 1111, "QLabel", "IDC_ACCESS_STATE_STATIC", ""},
+    {2004, 1112, "QPushButton", "IDC_REFRESH_ACCESS_BUTTON", "Refresh"},
     {2004, 0, "QLabel", "IDC_IP_ADDRESS_STATIC", "IP address: (You can use * as a wildcard)"},
     {2004, -1, "QGroupBox", "IDC_ALLOW_BLOCK_GROUP_BOX", "Allow or Block Clients and Managers"},
 
@@ -228,6 +230,7 @@ const PropertyRow kProperties[] = {
     {2009, "ID_TABCONTROL", "movable", "false"},
     {2009, "ID_TABCONTROL", "count", "0"},
     {2004, "IDC_PATTERN_REASON_STATIC", "textFormat", "PlainText"},
+    {2004, "IDC_ACCESS_STATE_STATIC", "textFormat", "PlainText"},
     {3001, "IDC_SET_HOST_INFO_STATIC", "wordWrap", "true"},
     {24185, "IDC_SERVERS_LISTBOX", "selectionMode", "SingleSelection"},
     {24185, "IDC_SERVERS_LISTBOX", "sortingEnabled", "false"},
