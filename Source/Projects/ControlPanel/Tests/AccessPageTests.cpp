@@ -580,9 +580,7 @@ TEST_F(AccessPageTest, AnotherServerGetsNoneOfTheFirstServersListsNorTheChangesM
         page.Click(Page::IDC_BLOCK_CLIENT_BUTTON);
 
         // Both run: no running edge, only the switch.
-        panel.SetServerAddress(
-            Kel::String(QString::fromStdString(PanelTest::LoopbackAddress(second.Port())).toStdWString()));
-        panel.ConnectToServer();
+        ASSERT_TRUE(PanelTest::SwitchServer(panel, PanelTest::LoopbackAddress(second.Port())));
         page.WaitIdle();
         EXPECT_EQ("127.0.0.1 (localhost)|Client|No *.*.*.*|Client|No 127.0.0.1 (localhost)|Manager|No ", page.Rows());
         EXPECT_FALSE(page.Get().IsModified());
@@ -599,9 +597,7 @@ TEST_F(AccessPageTest, AnotherServerGetsNoneOfTheFirstServersListsNorTheChangesM
         // Switched back while another tab shows: the page reads once it is shown.
         TabControl* tabs = panel.GetMainWindow()->GetSheet()->GetTabControl();
         tabs->SetCurrentIndex(0);
-        panel.SetServerAddress(
-            Kel::String(QString::fromStdString(PanelTest::LoopbackAddress(first.Port())).toStdWString()));
-        panel.ConnectToServer();
+        ASSERT_TRUE(PanelTest::SwitchServer(panel, PanelTest::LoopbackAddress(first.Port())));
         tabs->SetCurrentIndex(kAccessPageIndex);
         page.WaitIdle();
         EXPECT_NE(std::string::npos, page.Rows().find("192.168.1.*|Manager|No")) << page.Rows();

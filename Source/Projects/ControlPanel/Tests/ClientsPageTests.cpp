@@ -453,8 +453,7 @@ TEST_F(ClientsPageTest, AnotherManagedServerEmptiesTheTableAndDropsTheRequestUnd
         ASSERT_TRUE(page.IsWaiting());
         ASSERT_EQ(1, page.GetTable()->GetRowCount());
 
-        panel.SetServerAddress(PreferenceText::FromUtf8(other.AddressText()));
-        panel.ConnectToServer();
+        ASSERT_TRUE(PanelTest::SwitchServer(panel, other.AddressText()));
         EXPECT_FALSE(page.IsWaiting());
         EXPECT_EQ("", Note(page));
         ASSERT_EQ(static_cast<int>(other.StatusClients().size()), page.GetTable()->GetRowCount());

@@ -627,8 +627,7 @@ TEST_F(LogPage, AnotherManagedServerShowsItsOwnLog)
         const std::string firstPort = "|(Status)|Port: " + std::to_string(m_Server.Port());
         ASSERT_TRUE(page.HasRowEndingWith(firstPort));
         QVControlPanelApp* panel = QVControlPanelApp::GetCurrent();
-        panel->SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(second.Port())));
-        panel->ConnectToServer();
+        ASSERT_TRUE(PanelTest::SwitchServer(*panel, PanelTest::LoopbackAddress(second.Port())));
         page.Refresh();
         EXPECT_FALSE(page.HasRowEndingWith(firstPort));
         EXPECT_TRUE(page.HasRowEndingWith("|(Status)|Port: " + std::to_string(second.Port())));

@@ -8,6 +8,7 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
 #include "TestSupport/FakeQuorvisServer.h"
+#include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/PreferenceText.h"
 
@@ -84,6 +85,16 @@ inline int RunPanel(const std::function<void(QVControlPanelApp&)>& whileRunning,
     };
     QTimer::singleShot(0, whenUp);
     return application.Run();
+}
+
+// Switches the panel to the server at address ("host:port") as Set Quorvis Address does,
+// and returns once the panel's first status read of it is in: the pages have then heard
+// both the switch and the new server's state. False when the read never ended.
+inline bool SwitchServer(QVControlPanelApp& application, const std::string& address)
+{
+    application.SetServerAddress(PreferenceText::FromUtf8(address));
+    application.ConnectToServer();
+    return TestSupport::PumpEventsUntil([&] { return !application.IsReadingFirstStatus(); });
 }
 
 } // namespace PanelTest

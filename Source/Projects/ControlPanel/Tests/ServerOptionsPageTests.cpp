@@ -491,8 +491,7 @@ TEST_F(ServerOptionsPage, AnotherRunningServerIsReadAndWrittenInsteadOfTheFirst)
         EXPECT_FALSE(identify->isChecked());
 
         // As Set Quorvis Address does: both run, so no running edge comes.
-        panel.SetServerAddress(PreferenceText::FromUtf8(other.AddressText()));
-        panel.ConnectToServer();
+        ASSERT_TRUE(PanelTest::SwitchServer(panel, other.AddressText()));
         ASSERT_TRUE(Settle());
         EXPECT_EQ(verbosity->value(), 3);
         EXPECT_EQ(timeout->value(), 420);
