@@ -335,7 +335,7 @@ TEST_F(ClassroomTest, SimulatedClientTestConnectsAndLeaves)
 TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStudentKeepsSilent)
 {
     StartServer();
-    RawUdpPeer teacher("127.0.0.2"), silent("127.0.0.3"), newcomer("127.0.0.4"), manager;
+    RawUdpPeer teacher("127.0.0.2"), silent("127.0.0.3"), newcomer("127.0.0.4"), latecomer("127.0.0.5"), manager;
     JoinTeacher(teacher, "T");
     const std::string silentId = Join(silent, "S");
     Upload(teacher, {silentId}, {"score"});
@@ -356,7 +356,15 @@ TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStude
     EXPECT_EQ(records, 3);
     EXPECT_EQ(Ask(teacher, {QVTag::ListClients}, QVTag::ClientList).size(),
               1 + 2 * QVProtocol::kClientListRecordFields);
-    EXPECT_FALSE(LogHas(kOfferUnanswered)) << "answered only once the wait was over";
+    // The server's log orders what it did: a latecomer let in after the last answer
+    // is written before the wait ran out. (Reading the log only later would blame
+    // the server for a test that a busy machine held up past the five seconds.)
+    const std::string latecomerId = Join(latecomer, "L");
+    ASSERT_FALSE(latecomerId.empty());
+    const std::string admitted = latecomer.Endpoint().Text() + " : Adding client id: " + latecomerId;
+    ASSERT_TRUE(QuorvisServerRunner::WaitForLogLine(admitted, kReplyWaitMs));
+    const std::string log = QuorvisServerRunner::LogText();
+    EXPECT_LT(log.find(admitted), log.find(kOfferUnanswered)) << "answered only once the wait was over";
 }
 
 TEST_F(ClassroomRelayTest, TransfersRunSideBySideAndAStalledOneHoldsUpNoOther)

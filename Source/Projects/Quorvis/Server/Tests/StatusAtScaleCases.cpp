@@ -10,6 +10,7 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/StandardErrorCapture.h"
+#include "TestSupport/WaitUntil.h"
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ namespace {
 const int kClients = QVClientList::kMaxEntries;
 // The run loop's step and its longest wait, as the program's.
 const int kStepMs = 50;
+// The loop's first step on a busy machine, with every client's first poll in it.
+const int kFirstStepMs = 30000;
 
 class StatusAtScaleTest : public ServerFixture
 {
@@ -38,6 +41,13 @@ protected:
             ASSERT_EQ(AdmitSilent(0, static_cast<uint32_t>(i)), i + 1);
         ASSERT_EQ(server.GetClients().GetCount(), kClients);
         m_Loop = std::thread([this] { RunLoop(); });
+        // The loop's first step sends every new client its first poll at once; on a
+        // busy machine a request read behind those 100,000 datagrams missed the
+        // management client's 5 s wait for a first answer. The test asks once the
+        // answer to a PING shows that step is behind it.
+        TestSupport::RawUdpPeer peer;
+        ASSERT_FALSE(
+            peer.Ask({QVTag::Ping}, ServerEndpoint(), QVTag::Ping, TestSupport::ScaledForBuild(kFirstStepMs)).empty());
     }
 
     void TearDown() override
