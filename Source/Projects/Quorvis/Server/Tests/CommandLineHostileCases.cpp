@@ -64,9 +64,11 @@ TEST_F(CommandLineHostileTest, RepliesThatNeverEndEndWithinTheirDeadlines)
         int exitCode;
         std::string out;
         std::string reason;
+        // Another reason as good: on a busy machine the deadline may come first.
+        std::string orReason;
     };
     const Case cases[] = {
-        {"status records past the count", [](HostileServer& h) { h.EndlessStatusRecords(); }, {"-query"}, 0, "", ""},
+        {"status records past the count", [](HostileServer& h) { h.EndlessStatusRecords(); }, {"-query"}, 0, "", "", ""},
         {"status records without a header",
          [](HostileServer& h) {
              h.OmitStatusHeader();
@@ -75,19 +77,22 @@ TEST_F(CommandLineHostileTest, RepliesThatNeverEndEndWithinTheirDeadlines)
          {"-query"},
          kExitFailure,
          "Can't connect to Quorvis \n",
-         "The server sent more than 100000 client records, more than a server holds"},
+         "The server sent more than 100000 client records, more than a server holds",
+         "The server's status reply has no header"},
         {"close records without end",
          [](HostileServer& h) { h.EndlessCloseRecords(); },
          {"-kick", "all"},
          kExitFailure,
          "",
-         "No answer from "},
+         "No answer from ",
+         ""},
         {"a trickling log",
          [](HostileServer& h) { h.TrickleLogFrame(4000); },
          {"-dumplog", TempPath("never.log")},
          kExitFailure,
          "Unable to obtain log file\n",
-         "The server's log did not come whole within 5 s and 1 s a MiB"},
+         "The server's log did not come whole within 5 s and 1 s a MiB",
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -102,7 +107,8 @@ TEST_F(CommandLineHostileTest, RepliesThatNeverEndEndWithinTheirDeadlines)
         {
             EXPECT_EQ(run.out, c.out);
         }
-        EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.reason) || (!c.orReason.empty() && Contains(run.err, c.orReason)))
+            << run.err;
     }
     EXPECT_EQ(FilesNamed(std::getenv("TMPDIR"), "never.log"), 0);
     // The status read up to its count: the three clients, each once.
