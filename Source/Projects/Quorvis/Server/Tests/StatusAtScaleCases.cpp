@@ -27,6 +27,9 @@ const int kClients = QVClientList::kMaxEntries;
 const int kStepMs = 50;
 // The loop's first step on a busy machine, with every client's first poll in it.
 const int kFirstStepMs = 30000;
+// The clients' wait for a reply, scaled as the server here is: its deadline covers the
+// requests again that a reply which came short earns.
+const int kReplyWaitSeconds = TestSupport::ScaledForBuild(QVManagement::kReplySeconds * 1000) / 1000;
 
 class StatusAtScaleTest : public ServerFixture
 {
@@ -104,10 +107,10 @@ TEST_F(StatusAtScaleTest, ThePanelsConnectionAndACommandLineAskingTogetherBothGe
     // The panel's monitor refreshes its snapshot while a command line asks.
     QuorvisManager panel;
     ASSERT_TRUE(panel.Connect(QVServerAddress(ServerText())));
-    std::thread monitor([&] { panel.Refresh(QVManagement::kReplySeconds); });
+    std::thread monitor([&] { panel.Refresh(kReplyWaitSeconds); });
     QVServerStatus status;
     QuorvisManagerClient manager{QVServerAddress(ServerText())};
-    const Error result = manager.GetStatus(status, QVManagement::kReplySeconds);
+    const Error result = manager.GetStatus(status, kReplyWaitSeconds);
     monitor.join();
     EXPECT_FALSE(result.IsError()) << result.GetCode() << " " << ToUTF8(result.GetDetail());
     EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(kClients));
