@@ -566,6 +566,8 @@ TEST_F(ServerOptionsPage, ChangePortMovesTheServerFirstThenClosesTheClientsAndRe
 
         EXPECT_EQ(PreferenceText::ToUtf8(panel.GetServerAddress()), PanelTest::LoopbackAddress(newPort));
         EXPECT_EQ(panel.GetManager()->GetAddress().GetPort(), newPort);
+        // The panel's first read of the moved server runs beside the GUI thread.
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !panel.IsReadingFirstStatus(); }));
         QVServerStatus status;
         panel.GetManager()->GetStatus(status);
         EXPECT_NE(status.m_State, SERVER_STOPPED);

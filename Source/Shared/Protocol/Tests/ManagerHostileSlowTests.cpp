@@ -4,6 +4,7 @@
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/HostileServer.h"
+#include "TestSupport/WaitUntil.h"
 #include "Utils/PreferenceText.h"
 #include "Utils/ProtocolErrorCodes.h"
 
@@ -68,13 +69,16 @@ TEST(ManagerHostileSlow, EndlessAndTricklingRepliesEndWithinTheirDeadlines)
 // what a server holds, and no further.
 TEST(ManagerHostileSlow, EndlessRecordsStopAtTheCountOrTheServersLimit)
 {
+    // The hostile server here is as slow as this build: the wait scales with it, so the
+    // limit, not the deadline, ends the flood.
+    const int wait = TestSupport::ScaledForBuild(QVManagement::kReplySeconds * 1000) / 1000;
     {
         HostileServer server;
         QuorvisManagerClient manager{QVServerAddress(server.AddressText())};
         server.StatusCount(std::to_string(QVProtocol::kMaxClients));
         server.EndlessStatusRecords();
         QVServerStatus status;
-        const Error read = manager.GetStatus(status, QVManagement::kReplySeconds);
+        const Error read = manager.GetStatus(status, wait);
         EXPECT_FALSE(read.IsError()) << Detail(read);
         EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(QVProtocol::kMaxClients));
     }
@@ -83,7 +87,7 @@ TEST(ManagerHostileSlow, EndlessRecordsStopAtTheCountOrTheServersLimit)
     server.OmitStatusHeader();
     server.EndlessStatusRecords();
     QVServerStatus status;
-    const Error read = manager.GetStatus(status, QVManagement::kReplySeconds);
+    const Error read = manager.GetStatus(status, wait);
     EXPECT_EQ(read.GetCode(), PROTOCOL_NO_REPLY);
     EXPECT_EQ(Detail(read), "The server sent more than 100000 client records, more than a server holds");
     EXPECT_EQ(status.m_Valid, 0);
