@@ -540,6 +540,9 @@ TEST_F(ServerOptionsPage, APausedServerKeepsTheWindowAnsweringWhileTheChangeWait
     });
 }
 
+// Past the monitor's period (10 s), for a read that comes while the server restarts.
+const int kMonitorWaitMs = 30000;
+
 TEST_F(ServerOptionsPage, ChangePortMovesTheServerFirstThenClosesTheClientsAndRestartsItThere)
 {
     StartServer();
@@ -566,11 +569,15 @@ TEST_F(ServerOptionsPage, ChangePortMovesTheServerFirstThenClosesTheClientsAndRe
 
         EXPECT_EQ(PreferenceText::ToUtf8(panel.GetServerAddress()), PanelTest::LoopbackAddress(newPort));
         EXPECT_EQ(panel.GetManager()->GetAddress().GetPort(), newPort);
-        // The panel's first read of the moved server runs beside the GUI thread.
-        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !panel.IsReadingFirstStatus(); }));
+        // The panel's reads of the moved server run beside the GUI thread (the first may
+        // come while it restarts; the monitor's next one then finds it running).
         QVServerStatus status;
-        panel.GetManager()->GetStatus(status);
-        EXPECT_NE(status.m_State, SERVER_STOPPED);
+        EXPECT_TRUE(TestSupport::PumpEventsUntil(
+            [&] {
+                panel.GetManager()->GetStatus(status);
+                return status.m_Valid && status.m_State != SERVER_STOPPED;
+            },
+            TestSupport::ScaledForBuild(kMonitorWaitMs)));
         QuorvisManagerClient moved(QVServerAddress("127.0.0.1", newPort));
         EXPECT_EQ(moved.GetPort(), newPort);
     });
