@@ -28,8 +28,6 @@ namespace PanelBench {
 
 namespace {
 
-// The clients page's position among the main window's tabs.
-const int kClientsTab = 3;
 const int kRefreshRounds = 3;
 // Between refreshes every client's times move on by this much, as between two of the
 // page's refreshes.

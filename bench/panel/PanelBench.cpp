@@ -47,8 +47,6 @@ const std::vector<int> kDefaultLogLines = {100000, 1000000};
 // Two of the visible page's 10-second refreshes after the table is complete.
 const double kDefaultHoldSeconds = 21;
 const double kDefaultLimitSeconds = 60;
-const int kClientsTab = 3;
-const int kLogTab = 4;
 
 // The server's time-out of its clients.
 const int kClientTimeoutSeconds = 60;
@@ -123,7 +121,7 @@ void MeasureAgainstClients(const Options& options, int count, int clientsPerProc
 
     PanelBench::WatchPlan watch;
     watch.port = server.Port();
-    watch.tab = kClientsTab;
+    watch.tab = PanelBench::kClientsTab;
     watch.expectedRows = join.joined;
     watch.limitSeconds = options.limitSeconds;
     watch.holdSeconds = options.holdSeconds;
@@ -158,7 +156,7 @@ void MeasureAgainstLog(const Options& options, int lines, const std::string& sav
 
     PanelBench::WatchPlan watch;
     watch.port = server.Port();
-    watch.tab = kLogTab;
+    watch.tab = PanelBench::kLogTab;
     watch.expectedRows = lines;
     watch.limitSeconds = options.limitSeconds;
     watch.holdSeconds = options.holdSeconds;

@@ -10,6 +10,13 @@
 
 namespace PanelBench {
 
+// The main window's tabs, in the order it shows them.
+const int kStatusTab = 0;
+const int kOptionsTab = 1;
+const int kAccessTab = 2;
+const int kClientsTab = 3;
+const int kLogTab = 4;
+
 // The clients page in the panel's main window shown offscreen, fed a status snapshot
 // of that many clients made here: the first fill, a refresh where every time changed,
 // one where nothing did, and a re-sort by each column, each as the processor time of

@@ -77,12 +77,6 @@ const char kBenchPassword[] = "Bench-7-pass";
 const char kAlertClass[] = "MacAlertQWidget";
 const char kAlertLabelClass[] = "QNSAlertLabel";
 
-const int kStatusTab = 0;
-const int kOptionsTab = 1;
-const int kAccessTab = 2;
-const int kClientsTab = 3;
-const int kLogTab = 4;
-
 double MillisecondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
