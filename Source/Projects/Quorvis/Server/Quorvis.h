@@ -211,9 +211,9 @@ private:
     };
     // The entry when the sender may take it over, else null (also for null). Taken
     // over, it answers at the sender's address and port, as the start's client number,
-    // heard now. It keeps its role and freeze only when the copy carries on its session
-    // from the entry's own address and port with the entry's id; otherwise they end,
-    // and dropped says which of them it held.
+    // heard now. It keeps its role and freeze only when the copy comes back with the
+    // entry's id from the entry's IPv4 address, from the entry's port or with the
+    // entry's uid; otherwise they end, and dropped says which of them it held.
     QVClientInfo* TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start,
                                 DroppedRoles& dropped);
     // The acceptance of a take-over, then a teacher refusal and an unfreezing notice
