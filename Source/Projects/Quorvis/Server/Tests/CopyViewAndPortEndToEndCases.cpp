@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -257,6 +258,49 @@ TEST(PortChangeTest, DatagramsReadWithThePortChangeAreNotAnsweredFromTheNewPort)
     EXPECT_EQ(status.clientCount, 0);
     Datagram stray;
     EXPECT_FALSE(copy.Receive(stray, 0)) << stray.Tag() << " from " << stray.from.Text();
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A machine on two networks: copies and managers that address the server's second
+// address hear every answer, poll and notice from that address, and drop what comes
+// from another (as such peers do). The status reply comes in bursts past the first,
+// and the log over the stream link.
+TEST(ServerAddressTest, PeersThatAddressTheServersSecondAddressAreAnsweredFromIt)
+{
+    // More clients than one burst of a status reply holds.
+    const int kListed = QVProtocol::kStatusRecordsPerBurst + 2;
+    QuorvisServerRunner server(QUORVIS_BINARY);
+    server.SetValue("Password", kDigest);
+    ASSERT_TRUE(server.Start()) << server.Stdout() << server.Stderr();
+    const TestSupport::UdpEndpoint second = {"127.0.0.5", server.Port()};
+    StrictCopy teacher(server.Endpoint(), "127.0.0.2", "UID-T"), student(second, "127.0.0.3", "UID-S");
+    ASSERT_GT(teacher.Join(), 0);
+    const int studentId = student.Join();
+    ASSERT_GT(studentId, 0);
+    ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
+    ASSERT_TRUE(teacher.Freeze(studentId, "Eyes front"));
+    ASSERT_TRUE(teacher.Notify({studentId}));
+    ASSERT_TRUE(student.HandleUntil(
+        [&] { return student.IsFrozen() && student.Notices() == 1 && student.CountHandled(QVTag::Poll) > 0; },
+        TestSupport::ScaledForBuild(kReplyWaitMs)));
+    ASSERT_TRUE(student.Settle());
+    EXPECT_EQ(student.ForeignDropped(), 0u);
+    EXPECT_EQ(teacher.ForeignDropped(), 0u);
+
+    std::vector<std::unique_ptr<RawUdpPeer>> crowd;
+    for (int i = 2; i < kListed; ++i)
+    {
+        crowd.emplace_back(new RawUdpPeer("127.0.0.6"));
+        ASSERT_EQ(crowd.back()->Ask(SessionStartMessage("NOID"), second, QVTag::SessionReply, kReplyWaitMs).size(), 2u);
+    }
+    StrictManager manager(second);
+    StrictStatus status;
+    ASSERT_EQ(manager.GetStatus(status), 0);
+    EXPECT_EQ(status.records.size(), static_cast<size_t>(kListed));
+    std::string log;
+    EXPECT_EQ(manager.DownloadLog(1, log), 0);
+    EXPECT_EQ(log.rfind("Marovant Quorvis", 0), 0u);
+    EXPECT_EQ(manager.ForeignDropped(), 0u);
     EXPECT_EQ(server.Stop(), 0);
 }
 
