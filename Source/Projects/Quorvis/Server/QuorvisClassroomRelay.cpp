@@ -147,6 +147,11 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         const uint64_t now = GetMillisecondClock();
         m_Transfers.emplace_back(
             new QuorvisRelayUpload(m_Server, sender, std::move(upload), MakeFolder(), now + kAnswerHoldMs));
+        // The next holder is asked once this one's files are in: its upload would
+        // otherwise wait behind this one's where they share an address, and its
+        // answer be refused while its holder waits for it.
+        if (answeringHolder)
+            m_PullUpload = static_cast<const QuorvisRelayUpload*>(m_Transfers.back().get());
         StartWaiting(now);
     }
     else
@@ -435,10 +440,11 @@ bool QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const st
 void QuorvisClassroomRelay::RequestFilesFromHolders()
 {
     // One request is put to its holder at a time; its answer, or its deadline,
-    // brings the next (FileRequestOver). A holder that accepted sends first: its
-    // send-files request, or its deadline, brings the next (another acceptance
-    // meanwhile would leave its files refused and its requester untold).
-    while (!m_Asking && m_AnsweringHolderId == 0)
+    // brings the next (FileRequestOver). A holder that accepted sends first: the end
+    // of the upload its send-files request starts, or the request's deadline, brings
+    // the next (another acceptance meanwhile would leave its files refused and its
+    // requester untold).
+    while (!m_Asking && m_AnsweringHolderId == 0 && !m_PullUpload)
     {
         std::unique_ptr<GetFileRequest> request;
         {
@@ -521,6 +527,7 @@ void QuorvisClassroomRelay::EndFileRequests(const std::string& reason)
         ended[m_AnsweringRequesterId].push_back(m_AnsweringHolderId);
     m_Asking = false;
     m_AnsweringHolderId = m_AnsweringRequesterId = 0;
+    m_PullUpload = nullptr;
     {
         ScopedLock lock(m_FileRequestsMutex);
         while (const std::unique_ptr<GetFileRequest> request = m_FileRequests.TakeFirst())

@@ -108,7 +108,8 @@ public:
     // A target's word on the streams it was sent: only logged.
     void HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // A teacher's request for files that other clients hold: filed, then put to
-    // the holders one after another until one accepts.
+    // the holders one after another: the next once the one before has declined, or
+    // its upload of the file it accepted to send is over.
     void HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // Drops the sender's own pending file requests; the reply counts them (and
     // its one under way). A sender with none gets 0 and a limited log line.
@@ -271,6 +272,9 @@ private:
     int m_AnsweringHolderId = 0;
     int m_AnsweringRequesterId = 0;
     uint64_t m_AnsweringDeadline = 0;
+    // The holder's upload that answers the file request accepted last: the next
+    // holder is asked once it is over (null when none is under way).
+    const QuorvisRelayUpload* m_PullUpload = nullptr;
     // The deliveries whose offers await an answer, by the target's address and port
     // (QVClientList::AddressKey): one at most per address, as one transfer at most
     // awaits a connection from it. An entry may outlive its delivery's wait; it goes

@@ -322,16 +322,25 @@ void QuorvisClassroomRelay::PutAwayFinished()
         if (transfer->IsFinished())
             finished.push_back(std::move(transfer));
     m_Transfers.erase(std::remove(m_Transfers.begin(), m_Transfers.end(), nullptr), m_Transfers.end());
+    bool pullUploadOver = false;
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : finished)
     {
         ForgetAnswerAwaited(*transfer);
         if (transfer.get() == m_ManagerLink)
             m_ManagerLink = nullptr;
+        if (transfer.get() == m_PullUpload)
+        {
+            m_PullUpload = nullptr;
+            pullUploadOver = true;
+        }
         if (const QuorvisRelayUpload* upload = dynamic_cast<const QuorvisRelayUpload*>(transfer.get()))
             Relay(*upload);
         else if (const QuorvisRelayDelivery* delivery = dynamic_cast<const QuorvisRelayDelivery*>(transfer.get()))
             DeliveryOver(*delivery);
     }
+    // The holder's files are in (or will not come): the next holder's turn.
+    if (pullUploadOver)
+        RequestFilesFromHolders();
 }
 
 void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -151,6 +153,39 @@ TEST_F(ClassroomSlowTest, TheTeachersOwnConnectionTakesOverFromASilentOne)
     EXPECT_TRUE(squatter->WaitForClose(kReplyWaitMs));
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Closed a stream link connection that sent no file stream",
                                                     kReplyWaitMs));
+}
+
+// Five students behind one address (a school's NAT) each hold a file that takes
+// their program a second to read: the teacher who asks all five gets all five
+// files, and none is said to have declined. Each holder is asked once the one
+// before has sent its file.
+TEST_F(ClassroomSlowTest, EveryHolderBehindOneAddressSendsItsFile)
+{
+    const int kHolders = 5;
+    const int kReadingMs = 1000;
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    std::vector<std::unique_ptr<TestSupport::StrictCopy>> holders;
+    std::vector<int> ids;
+    Strings expected;
+    for (int i = 0; i < kHolders; ++i)
+    {
+        holders.push_back(Copy("127.0.0.3", "H" + std::to_string(i)));
+        expected.push_back("score " + std::to_string(i));
+        holders.back()->SetOffer({expected.back(), Payload(200000, static_cast<char>(i))});
+        holders.back()->SetReadingTime(kReadingMs);
+        holders.back()->StartHandling();
+        ids.push_back(holders.back()->ClientId());
+    }
+    ASSERT_EQ(teacher->RequestFiles(ids), 0);
+    ASSERT_TRUE(teacher->HandleUntil(
+        [&] { return teacher->Deliveries().size() + teacher->Rejections().size() >= static_cast<size_t>(kHolders); },
+        TestSupport::ScaledForBuild(kServerIdleWaitMs)));
+    EXPECT_TRUE(teacher->Rejections().empty());
+    Strings received;
+    for (const TestSupport::StrictDelivery& delivery : teacher->Deliveries())
+        for (const TestSupport::StrictStream& stream : delivery.streams)
+            received.push_back(stream.name);
+    EXPECT_EQ(received, expected);
 }
 
 } // namespace
