@@ -16,6 +16,25 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+// The local address a received datagram came to, from its header's control data
+// (IP_PKTINFO), as the system gives it for an answer (a broadcast's gives the
+// address of the interface it came in on); false when the socket did not ask for it.
+inline bool QVLocalAddressOf(const msghdr& received, uint32_t& address)
+{
+    msghdr header = received;
+    for (cmsghdr* entry = CMSG_FIRSTHDR(&header); entry; entry = CMSG_NXTHDR(&header, entry))
+    {
+        if (entry->cmsg_level != IPPROTO_IP || entry->cmsg_type != IP_PKTINFO ||
+            entry->cmsg_len < CMSG_LEN(sizeof(in_pktinfo)))
+            continue;
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(entry), sizeof(info));
+        address = ntohl(info.ipi_spec_dst.s_addr);
+        return true;
+    }
+    return false;
+}
+
 template <int Slots>
 class QVReceiveBatch
 {
@@ -73,24 +92,8 @@ public:
         sender = KNIPAddr(ntohl(m_From[i].sin_addr.s_addr), ntohs(m_From[i].sin_port));
         return true;
     }
-    // The local address datagram i came to, as the system gives it for an answer (a
-    // broadcast's gives the address of the interface it came in on); false when the
-    // socket does not ask for it.
-    bool GetLocalAddress(int i, uint32_t& address) const
-    {
-        msghdr header = m_Headers[i].msg_hdr;
-        for (cmsghdr* entry = CMSG_FIRSTHDR(&header); entry; entry = CMSG_NXTHDR(&header, entry))
-        {
-            if (entry->cmsg_level != IPPROTO_IP || entry->cmsg_type != IP_PKTINFO ||
-                entry->cmsg_len < CMSG_LEN(sizeof(in_pktinfo)))
-                continue;
-            in_pktinfo info;
-            std::memcpy(&info, CMSG_DATA(entry), sizeof(info));
-            address = ntohl(info.ipi_spec_dst.s_addr);
-            return true;
-        }
-        return false;
-    }
+    // The local address datagram i came to (QVLocalAddressOf).
+    bool GetLocalAddress(int i, uint32_t& address) const { return QVLocalAddressOf(m_Headers[i].msg_hdr, address); }
 
 private:
     // One byte more than the protocol's longest, so that a longer one shows.

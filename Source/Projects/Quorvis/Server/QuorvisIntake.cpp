@@ -1,6 +1,7 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVReceiveBatch.h"
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/SimpleUDPSocket.h"
@@ -76,14 +77,7 @@ int Quorvis::ReadDatagram(QVMessage& out)
     if (length == 0 || length > QVProtocol::kMaxDatagramBytes || from.sin_family != AF_INET)
         return 0;
     m_ReadLocal = 0;
-    for (cmsghdr* entry = CMSG_FIRSTHDR(&header); entry; entry = CMSG_NXTHDR(&header, entry))
-    {
-        if (entry->cmsg_level != IPPROTO_IP || entry->cmsg_type != IP_PKTINFO)
-            continue;
-        in_pktinfo info;
-        std::memcpy(&info, CMSG_DATA(entry), sizeof(info));
-        m_ReadLocal = ntohl(info.ipi_spec_dst.s_addr);
-    }
+    QVLocalAddressOf(header, m_ReadLocal);
     out.SetSender(KNIPAddr(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)));
     if (out.ReadDatagram(m_ReceiveBuffer, static_cast<size_t>(length)) <= 0)
         return 0;
