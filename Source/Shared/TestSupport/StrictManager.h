@@ -62,10 +62,16 @@ public:
     int CloseClients(const std::vector<std::string>& selectors);
     int WarnClients(const std::string& text, const std::vector<std::string>& selectors);
     int GetStatus(StrictStatus& status, int timeoutMs = kStatusWaitMs);
-    // 0 with the frame's payload (an empty frame too), 309 otherwise.
+    // 0 with the frame's payload (an empty frame too), 309 otherwise. The link is
+    // closed when it returns, whatever came.
     int DownloadLog(int firstLine, std::string& payload);
+    // The next download's send-log request is lost on the way (never sent); the
+    // manager waits for the frame all the same.
+    void LoseNextSendLogRequest();
 
 private:
+    bool m_LoseSendLogRequest = false;
+
     // Close and warn: the messages up to the acknowledgement.
     int ReadAcknowledgementFirst();
 };

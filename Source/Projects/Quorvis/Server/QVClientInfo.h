@@ -42,4 +42,7 @@ public:
     Kel::String m_UserName;
     bool m_IsFrozen;
     Kel::String m_ScoreName;
+    // The server's address the client's datagrams last came to (0 until known): its
+    // polls and notices leave from there, the address the client knows the server by.
+    uint32_t m_LocalAddress = 0;
 };

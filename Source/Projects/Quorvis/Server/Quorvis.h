@@ -87,11 +87,13 @@ public:
     static constexpr int kNothingWaiting = -1;
     int ReadDatagram(QVMessage& out);
     bool ReceiveMessage(QVMessage& out);
-    // The access gate: client dispatch, then management dispatch, by the sender's address.
-    void HandleMessage(const QVMessage& message);
+    // The access gate: client dispatch, then management dispatch, by the sender's
+    // address. local: the server's address the datagram came to (0 when not known).
+    void HandleMessage(const QVMessage& message, uint32_t local = 0);
     // Bytes sent; 0 without a socket, negative when the socket layer failed or the
     // message does not fit one datagram. Within a step the message is only packed
     // (its bytes counted as sent) and goes out with the step's others in one call.
+    // It leaves from the server's address that its peer last sent to (ReplySource).
     int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
     // Sends what the step has gathered so far, from the socket in use now (before
     // it is replaced, the peers' last words go from the port they know).
@@ -186,6 +188,17 @@ public:
     void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
 
 private:
+    // The server listens on every address, and a peer takes answers only from the
+    // address it sent to: the socket is asked to tell where each datagram came to
+    // (and given its receive buffer). False, logged, when it cannot be.
+    bool PrepareSocket(SimpleUDPSocket& socket);
+    // The local address a message to the peer leaves from: the one the datagram being
+    // handled came to when it is the peer's, else the one a client entry or a manager
+    // last sent to; 0 (the system picks) when not known.
+    uint32_t ReplySource(const KNIPAddr& to) const;
+    // Remembers the address a manager's request came to, for the answers that go
+    // later (a status reply's bursts, a held link request's answer).
+    void RememberManagerSource(const KNIPAddr& manager, uint32_t local);
     // Admits a parsed session start (HandleSessionStart parses it): the admission steps
     // below, in their order. A step that answers the sender ends the admission.
     void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
@@ -211,9 +224,9 @@ private:
     };
     // The entry when the sender may take it over, else null (also for null). Taken
     // over, it answers at the sender's address and port, as the start's client number,
-    // heard now. It keeps its role and freeze only when the copy carries on its session
-    // from the entry's own address and port with the entry's id; otherwise they end,
-    // and dropped says which of them it held.
+    // heard now. It keeps its role and freeze only when the copy comes back with the
+    // entry's id from the entry's IPv4 address, from the entry's port or with the
+    // entry's uid; otherwise they end, and dropped says which of them it held.
     QVClientInfo* TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start,
                                 DroppedRoles& dropped);
     // The acceptance of a take-over, then a teacher refusal and an unfreezing notice
@@ -334,6 +347,17 @@ private:
     std::unique_ptr<QuorvisReceiveBatch> m_ReceiveBatch;
     QVMessage m_Received;
     unsigned char m_SendBytes[QVProtocol::kMaxDatagramBytes];
+    alignas(cmsghdr) unsigned char m_SendSource[QuorvisSendBatch::kSourceBytes];
+    // The datagram being handled: its sender and the local address it came to (0
+    // while none is); and the local address ReadDatagram's last datagram came to.
+    KNIPAddr m_HandledSender;
+    uint32_t m_HandledLocal = 0;
+    uint32_t m_ReadLocal = 0;
+    // Managers whose answers may go later, by QVClientList::AddressKey, with the local
+    // address each last sent to; the oldest is forgotten first.
+    static constexpr size_t kRememberedManagers = 64;
+    std::vector<std::pair<uint64_t, uint32_t>> m_ManagerSources;
+    size_t m_NextManagerSource = 0;
     std::vector<StatusReplyInFlight> m_StatusReplies;
     QuorvisLogLimiter m_LogLimiter;
     // Whether the lines of the session start being handled are written now (its

@@ -63,6 +63,12 @@ void QuorvisRelayTransfer::End(const std::string& reason)
     Finish(false);
 }
 
+void QuorvisRelayTransfer::Fail(const std::string& reason)
+{
+    End(reason);
+    Finish(true);
+}
+
 KNIPAddr QuorvisRelayTransfer::ConnectionAddress(int descriptor)
 {
     sockaddr_in address = {};

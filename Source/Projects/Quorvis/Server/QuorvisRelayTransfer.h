@@ -80,6 +80,8 @@ public:
     // Ends it at once (the server stops or moves to another port): a link that was
     // awaited or open is closed and logged with the reason.
     void End(const std::string& reason);
+    // The same, as a failure (its peer left, or cannot be told apart from another).
+    void Fail(const std::string& reason);
     // Ends it without a word (its target left, or the link could not listen).
     void Abandon(bool failed) { Finish(failed); }
 
