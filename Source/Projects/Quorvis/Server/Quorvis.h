@@ -222,11 +222,12 @@ private:
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
-    // Whether the classroom request fits its sender's budget and that of all
-    // senders (QuorvisRequestBudget); a request that does not is logged (limited)
-    // and dropped.
-    bool IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag,
-                               const std::vector<std::string>& arguments);
+    // Whether a classroom request may go on: the allowance of its sender's entry
+    // (null for a stranger) and the pool it draws on hold something
+    // (QuorvisRequestBudget). One that may not is logged (limited) and dropped before
+    // any of its work; one that may is charged its cost by the caller.
+    bool AdmitClassroomRequest(QuorvisRequestBudget::Allowance* entry, QuorvisRequestBudget::Pool pool,
+                               const KNIPAddr& sender, const std::string& tag);
     // Before a client leaves: whether the lines of its leaving are written. Not
     // for a client whose start lines are held and that leaves within one poll
     // interval of its start (it is only counted); a held client that stayed
