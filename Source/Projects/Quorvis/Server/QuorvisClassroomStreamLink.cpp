@@ -389,7 +389,8 @@ void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64
         delivery.Abandon(false);
         return;
     }
-    m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
+    m_Server.LogSendText(&delivery.GetStreams().log,
+                         "Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
     if (!Listen())
     {
         delivery.Abandon(true);

@@ -28,6 +28,7 @@ public:
         std::vector<std::string> names;
         // Each file's MD5 digest, checked when it arrived.
         std::vector<std::vector<unsigned char>> digests;
+        QuorvisSendLog log;
     };
 
     // Waits for its turn (Start).
@@ -36,6 +37,7 @@ public:
 
     int GetTargetId() const { return m_TargetId; }
     int GetSenderId() const override { return m_Streams->senderId; }
+    const QuorvisSendLog* GetSendLog() const override { return &m_Streams->log; }
     const Streams& GetStreams() const { return *m_Streams; }
     // Offers the streams (the relay listens on the stream link by now).
     void Start(uint64_t nowMs);
