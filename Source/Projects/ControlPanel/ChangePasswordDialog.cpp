@@ -5,6 +5,7 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVDialogCommands.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/TeacherPasswordText.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
@@ -22,8 +23,19 @@ const wchar_t kUnchanged[] = L"The password you have entered is no different to 
 const wchar_t kChanged[] = L"The teacher password has been changed";
 const wchar_t kWrongCurrent[] = L"The current password you have entered is invalid. The password has not been changed";
 const wchar_t kUnexpected[] = L"An unexpected error occured while changing the teacher password";
+const wchar_t kRequest[] = L"Change Teacher's Password";
+const wchar_t kNotCarriedOut[] =
+    L"The Quorvis did not answer the change at first; it has answered since, and the password has not been changed";
 
 } // namespace
+
+// What the change and the check after a change without answer found.
+struct ChangePasswordDialog::Outcome
+{
+    Error result;
+    bool checked = false;
+    Error check;
+};
 
 ChangePasswordDialog::ChangePasswordDialog(GuiWindow* parent, QVControlPanelApp* application) :
     GuiDialog(ControlPanelForm::IDD_CHANGE_PASSWORD_DIALOG, parent),
@@ -114,25 +126,53 @@ void ChangePasswordDialog::Submit()
     }
     const std::string currentDigest = MD5Hex(m_CurrentPassword).c_str();
     const std::string newDigest = MD5Hex(m_NewPassword).c_str();
-    auto result = std::make_shared<Error>();
+    const std::string digests = currentDigest + ":" + newDigest;
+    const bool unansweredBefore = m_Unanswered == digests;
+    auto outcome = std::make_shared<Outcome>();
     SetWaiting(true);
     m_Runner.Run(
         manager->GetAddress(),
-        [currentDigest, newDigest, result](QuorvisManagerClient& client) {
-            *result = client.SetTeacherPassword(currentDigest, newDigest);
+        [currentDigest, newDigest, unansweredBefore, outcome](QuorvisManagerClient& client) {
+            outcome->result = client.SetTeacherPassword(currentDigest, newDigest);
+            // Not known whether an earlier or this change was carried out: only a server
+            // that holds the new password takes it as the current one.
+            if (IsNoAnswer(outcome->result) ||
+                (unansweredBefore && outcome->result.GetCode() == PROTOCOL_WRONG_PASSWORD))
+            {
+                outcome->checked = true;
+                outcome->check = client.SetTeacherPassword(newDigest, newDigest);
+            }
         },
-        [this, result] {
+        [this, outcome, digests] {
             SetWaiting(false);
-            Finish(*result);
+            m_Unanswered.clear();
+            if (outcome->checked && IsNoAnswer(outcome->check))
+                m_Unanswered = digests;
+            Finish(*outcome);
         });
 }
 
-void ChangePasswordDialog::Finish(const Error& result)
+void ChangePasswordDialog::Finish(const Outcome& outcome)
 {
-    if (!result.IsError())
+    const bool changed = outcome.checked ? !outcome.check.IsError() : !outcome.result.IsError();
+    if (changed)
     {
         ShowMessage(kChanged);
         EndDialog(true);
+        return;
+    }
+    if (outcome.checked && IsNoAnswer(outcome.check))
+    {
+        ShowFailure(this, NoAnswerSentence(Kel::String(kRequest)) + Kel::String(L"\n") +
+                              DescribeFailure(0, outcome.check));
+        return;
+    }
+    // The server answered the check: it does not hold the new password.
+    const Error& result =
+        outcome.checked && outcome.check.GetCode() != PROTOCOL_WRONG_PASSWORD ? outcome.check : outcome.result;
+    if (IsNoAnswer(result))
+    {
+        ShowFailure(this, Kel::String(kNotCarriedOut));
         return;
     }
     // The server's refusal of the current password is the reason itself.

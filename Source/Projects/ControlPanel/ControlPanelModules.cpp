@@ -111,6 +111,15 @@ const LocalisableStringRecord kControlPanelStrings[] = {
      IDS_SERVER_COULD_NOT_SAVE_SETTINGS},
     {"The Quorvis refused an address pattern; its access list is unchanged.", "IDS_SERVER_REFUSED_PATTERN",
      IDS_SERVER_REFUSED_PATTERN},
+    // What got no answer: sent, and perhaps carried out later.
+    {"The Quorvis did not answer.", "IDS_ERR_NO_ANSWER", IDS_ERR_NO_ANSWER},
+    {"%1: no answer within %2 s; the Quorvis may still carry it out.", "IDS_REQUEST_NOT_ANSWERED",
+     IDS_REQUEST_NOT_ANSWERED},
+    {"The message reached %1 of the %2 selected clients: the others are no longer connected to the Quorvis.",
+     "IDS_MESSAGE_REACHED_FEWER", IDS_MESSAGE_REACHED_FEWER},
+    {"%1 s after start", "IDS_LOG_SECONDS_SINCE_START", IDS_LOG_SECONDS_SINCE_START},
+    {"The Quorvis's answer could not be used.", "IDS_ERR_UNUSABLE_ANSWER", IDS_ERR_UNUSABLE_ANSWER},
+    {"The request could not be sent to the Quorvis.", "IDS_ERR_REQUEST_NOT_SENT", IDS_ERR_REQUEST_NOT_SENT},
 };
 
 } // namespace

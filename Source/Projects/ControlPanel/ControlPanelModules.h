@@ -74,6 +74,15 @@ enum : int
     IDS_SERVER_REFUSED = 4190,
     IDS_SERVER_COULD_NOT_SAVE_SETTINGS = 4191,
     IDS_SERVER_REFUSED_PATTERN = 4192,
+    // A request or read the server did not answer: it may still be carried out.
+    IDS_ERR_NO_ANSWER = 4193,
+    IDS_REQUEST_NOT_ANSWERED = 4194,
+    IDS_MESSAGE_REACHED_FEWER = 4195,
+    // A log line's time while the server's start is not known.
+    IDS_LOG_SECONDS_SINCE_START = 4196,
+    // What the translator says when the panel knows why (the error's detail).
+    IDS_ERR_UNUSABLE_ANSWER = 4197,
+    IDS_ERR_REQUEST_NOT_SENT = 4198,
 };
 } // namespace ControlPanelString
 

@@ -9,6 +9,7 @@
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
@@ -83,7 +84,7 @@ const int kAddButtons[] = {
 const wchar_t kReadingText[] = L"Reading the access lists from the Quorvis...";
 const wchar_t kApplyingText[] = L"Applying the access lists to the Quorvis...";
 const wchar_t kUnknownText[] = L"Not known, so not shown: %1.";
-const wchar_t kNotAnsweringText[] = L"The Quorvis is not answering.";
+const wchar_t kApplyRequest[] = L"Apply";
 const wchar_t kReadFailedText[] = L"Reading the %1 failed.";
 const wchar_t kNotReadAfterText[] = L" The lists after it were not read.";
 const wchar_t kApplyReadFailedText[] = L"Apply: reading the %1 again before writing failed, so no list was written.";
@@ -373,7 +374,12 @@ Kel::String QVAccessControlPropertySheetPage::StateText() const
     if (unknown.IsEmpty())
         return Kel::String();
     if (reason.IsEmpty() && !m_Connected)
-        reason = kNotAnsweringText;
+    {
+        QVServerStatus status;
+        if (m_Application && m_Application->GetManager())
+            m_Application->GetManager()->GetStatus(status);
+        reason = NotServingSentence(status);
+    }
     const Kel::String text = WithArgument(kUnknownText, unknown);
     return reason.IsEmpty() ? text : text + kLineBreak + reason;
 }
@@ -544,6 +550,15 @@ void QVAccessControlPropertySheetPage::FinishApply(const ApplyResult& result, co
         UpdateControls();
         if (AskYesNo(Kel::String(kChangedMeanwhileText)))
             Apply();
+        return;
+    }
+    if (result.refused != kListCount && IsNoAnswer(result.error))
+    {
+        // Perhaps written all the same: the lists are read again, the edits made on
+        // top of them (where written, they change nothing).
+        UpdateControls();
+        ShowFailure(this, NoAnswerSentence(Kel::String(kApplyRequest)) + kLineBreak + DescribeFailure(0, result.error));
+        RefreshFromServer();
         return;
     }
     if (result.refused != kListCount)

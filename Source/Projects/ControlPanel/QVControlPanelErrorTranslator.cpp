@@ -1,6 +1,7 @@
 #include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
 
 #include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Utils/Error.h"
 #include "Utils/ErrorReporting.h"
 #include "Utils/ProtocolErrorCodes.h"
@@ -54,6 +55,15 @@ int SentenceFor(const Error& error)
         if (row.code == error.GetCode())
             sentence = row.stringId;
     const Kel::String& message = error.GetMessage();
+    // The panel's own reason (the detail) is known: never an unknown error, nor one
+    // "with the client", over it.
+    if (message.IsEmpty() && !error.GetDetail().IsEmpty())
+    {
+        if (error.GetCode() == PROTOCOL_NO_REPLY)
+            return ControlPanelString::IDS_ERR_UNUSABLE_ANSWER;
+        if (error.GetCode() == PROTOCOL_NOT_SENT)
+            return ControlPanelString::IDS_ERR_REQUEST_NOT_SENT;
+    }
     if (message.IsEmpty())
         return sentence;
     for (const ServerReason& row : kServerReasons)
@@ -71,7 +81,11 @@ const wchar_t kSystemErrorMark[] = L"SYSERR: ";
 Kel::String QVControlPanelErrorTranslator::Translate(const Error& error)
 {
     Kel::String text;
-    if (error.GetCategory() == kProtocolErrorCategory)
+    // Nothing answered: no error of the panel's nor the server's ("unknown", "with the
+    // client"), and the request may still be carried out.
+    if (IsNoAnswer(error))
+        text = LoadResIdString(ResId(ControlPanelString::IDS_ERR_NO_ANSWER));
+    else if (error.GetCategory() == kProtocolErrorCategory)
     {
         const int sentence = SentenceFor(error);
         if (sentence != 0)

@@ -152,7 +152,7 @@ QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, i
     m_ShowingProgress(false),
     m_Timer(GuiTimer::Create(kRefreshPeriodMs)),
     m_OneShotTimer(new OneShotTimer(kOneShotTickMs, [this] { Refresh(); })),
-    m_ServerStart(0),
+    m_ServerStart(LogRow::kNoTime),
     m_LastUptime(-1),
     m_Queue(new QObject()),
     m_Loader(new QVLogLoader([this](QVLogLoader::Result& result) { OnLoaded(result); }))

@@ -4,10 +4,13 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisClientBase.h"
+#include "Protocol/QuorvisClientSocket.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
@@ -28,6 +31,7 @@ const OutcomeSentence kOutcomeSentences[] = {
     {QVServerProbe::HOST_NOT_FOUND, ControlPanelString::IDS_COULD_NOT_FIND_SERVER},
     {QVServerProbe::NO_ANSWER, ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
     {QVServerProbe::NOT_A_MANAGER, ControlPanelString::IDS_ERROR_WHILE_CONNECTING_TO_SERVER},
+    {QVServerProbe::UNREADABLE, ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
     {QVServerProbe::ANSWERED, ControlPanelString::IDS_ERR_COULD_NOT_CONNECT_TO_SERVER},
 };
 
@@ -46,10 +50,12 @@ bool IsOtherProtocolVersion(const QVServerStatus& status)
     return status.m_Protocol != 0 && status.m_Protocol != QVProtocol::kProtocolVersion;
 }
 
-QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, const QVStatusRequest& request)
+QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, const QVStatusRequest& request,
+                          QuorvisManagerClient* client)
 {
     QVServerProbe probe;
-    QuorvisManagerClient manager(address);
+    QuorvisManagerClient own(address);
+    QuorvisManagerClient& manager = client ? *client : own;
     // A text no name can have is not looked up.
     const Error connected =
         IsHostNameText(address.GetHost()) ? manager.TryConnect() : QuorvisClientBase::HostNotFound(address.GetHost());
@@ -59,16 +65,24 @@ QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, co
         probe.reason = connected.GetDetail();
         return probe;
     }
-    // Sent first, so that its answer has the status request's whole wait to come.
-    QuorvisClientBase ping(address);
+    // Sent first, so that its answer has the status request's whole wait to come; to
+    // the address the look-up found, which is not looked up again.
+    const KNIPAddr& found = manager.GetClientSocket()->GetServerAddress();
+    QuorvisClientBase ping(QVServerAddress(found.GetAddressText(), found.GetPort()));
     ping.SendMessage(QVTag::Ping, {});
-    if (request)
-        request(probe.status, timeoutSeconds);
-    else
-        manager.GetStatus(probe.status, timeoutSeconds);
+    const Error read =
+        request ? request(probe.status, timeoutSeconds) : manager.GetStatus(probe.status, timeoutSeconds);
     if (probe.status.m_Valid || IsOtherProtocolVersion(probe.status))
     {
         probe.outcome = QVServerProbe::ANSWERED;
+        return probe;
+    }
+    // Something answered the status request: its own fault is the reason, whatever a
+    // PING says.
+    if (read.IsError() && !IsNoAnswer(read))
+    {
+        probe.outcome = QVServerProbe::UNREADABLE;
+        probe.reason = read.GetDetail().IsEmpty() ? DescribeFailure(0, read) : read.GetDetail();
         return probe;
     }
     bool pinged = false;

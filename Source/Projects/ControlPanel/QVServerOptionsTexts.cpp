@@ -34,6 +34,23 @@ Kel::String TimeoutReadout(int seconds)
     return text;
 }
 
+Kel::String ExactTimeout(int seconds)
+{
+    // Whole minutes, then the seconds left: no two time-outs read alike.
+    const int minutes = seconds / kSecondsPerMinute;
+    const int rest = seconds % kSecondsPerMinute;
+    auto counted = [](int count, int one, int many) {
+        return Kel::String::FromInt(count) + L" " + LoadResIdString(ResId(count == 1 ? one : many));
+    };
+    Kel::String text;
+    if (minutes != 0)
+        text = counted(minutes, ControlPanelString::IDS_MINUTE, ControlPanelString::IDS_MINUTES);
+    if (rest != 0 || minutes == 0)
+        text += (text.IsEmpty() ? Kel::String() : Kel::String(L" ")) +
+                counted(rest, ControlPanelString::IDS_SECOND, ControlPanelString::IDS_SECONDS);
+    return text;
+}
+
 Kel::String AddressWithPort(const Kel::String& address, int port)
 {
     const int colon = address.Find(L':');
@@ -81,7 +98,7 @@ Kel::String ValueText(Option option, int value)
 {
     switch (option)
     {
-        case kTimeout: return TimeoutReadout(value) + L" (" + Kel::String::FromInt(value) + L" s)";
+        case kTimeout: return ExactTimeout(value);
         case kIdentifyReconnecting: return value ? L"on" : L"off";
         default: return Kel::String::FromInt(value);
     }
@@ -97,6 +114,19 @@ Kel::String ChangedElsewhere(Option option, int read, int now, int wanted)
 Kel::String CouldNotChange(Option option)
 {
     return Kel::String(L"The ") + NameOf(option) + L" could not be changed.";
+}
+
+Kel::String RequestName(Option option)
+{
+    static const wchar_t* const kRequestNames[kOptionCount] = {L"Verbosity", L"Time out",
+                                                               L"Assign same client ID to reconnecting clients",
+                                                               L"Change Port"};
+    return option >= 0 && option < kOptionCount ? Kel::String(kRequestNames[option]) : Kel::String();
+}
+
+Kel::String TestNotRun()
+{
+    return L"The simulated clients could not be opened.";
 }
 
 } // namespace QVServerOptionsTexts

@@ -8,6 +8,7 @@
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/QVServerFinder.h"
 #include "Projects/ControlPanel/QVServerState.h"
@@ -19,8 +20,6 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ErrorReporting.h"
-#include "Utils/Network/KNException.h"
-#include "Utils/Network/KNIPAddr.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
@@ -64,12 +63,14 @@ struct RequestTexts
     const wchar_t* failed;
     const wchar_t* unconfirmed;
     QVServerRunState expected;
+    // As its user knows it, when no answer came.
+    const wchar_t* request;
 };
 const RequestTexts kRequestTexts[] = {
     {QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON, L"Starting Quorvis...", L"Quorvis could not be started.",
-     L"Quorvis did not confirm that it started.", SERVER_RUNNING},
+     L"Quorvis did not confirm that it started.", SERVER_RUNNING, L"Start"},
     {QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON, L"Stopping Quorvis...", L"Quorvis could not be stopped.",
-     L"Quorvis did not confirm that it stopped.", SERVER_CONFIGURING},
+     L"Quorvis did not confirm that it stopped.", SERVER_CONFIGURING, L"Stop"},
 };
 
 const RequestTexts& TextsFor(int id)
@@ -103,13 +104,19 @@ Kel::String StateSentence(const QVServerStatus& status, const Error& result)
 {
     const StateRow& row = RowOf(status);
     Kel::String text;
-    if (row.state == SERVER_RUNNING)
+    if (IsOtherProtocolVersion(status))
+        // A server that changed its protocol (another version started in its place) is
+        // named as such, never left without a word.
+        text = Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION));
+    else if (row.state == SERVER_RUNNING)
         // A count from a reply the panel refused (fewer records than it counts) is no count.
         text = Kel::String(ResId(row.textId),
                            status.m_Valid ? Kel::String::FromInt(status.m_ClientCount) : Kel::String(kUnknownCount));
+    else if (row.state == SERVER_STOPPED)
+        text = NotServingSentence(status);
     else if (row.textId != 0)
         text = Kel::String(ResId(row.textId));
-    if (IsUnreadAnswer(status, result) && !IsOtherProtocolVersion(status))
+    if (IsUnreadAnswer(status, result) || (IsOtherProtocolVersion(status) && !result.GetDetail().IsEmpty()))
         text += Kel::String(kLineBreak) + result.GetDetail();
     return text;
 }
@@ -219,7 +226,7 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
         [id, outcome](QuorvisManagerClient& client) {
             outcome->request = id == IDC_START_SERVER_BUTTON ? client.StartServer() : client.StopServer();
             // What the server is now, rather than the snapshot from before the request.
-            outcome->readResult = client.GetStatus(outcome->read, kRefreshSeconds);
+            outcome->readResult = client.GetStatus(outcome->read, QVManagement::kReplySeconds);
         },
         [this, id, outcome] {
             m_WaitingFor = 0;
@@ -237,8 +244,15 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
             if (outcome->read.m_State == texts.expected && !IsOtherProtocolVersion(outcome->read))
                 return;
             // Sent, yet not seen done: the read's reason, or the state the server reports.
+            // A server that did not answer may still carry the request out when it does:
+            // said so, and read again.
             if (outcome->readResult.IsError())
-                ReportRequestResult(DialogParent(), Kel::String(texts.unconfirmed), outcome->readResult);
+            {
+                ReportRequestResult(DialogParent(), Kel::String(texts.unconfirmed), outcome->readResult,
+                                    Kel::String(texts.request));
+                if (IsNoAnswer(outcome->readResult))
+                    m_Application->ReadStatusAgain();
+            }
             else if (outcome->read.m_State != texts.expected)
                 ShowFailure(DialogParent(), Kel::String(texts.unconfirmed) + Kel::String(kLineBreak) +
                                                 StateSentence(outcome->read, outcome->readResult));
@@ -259,19 +273,22 @@ void QVStatusPropertySheetPage::UpdateAddressGroup()
     {
         const QVServerAddress& address = m_Application->GetManager()->GetAddress();
         const Kel::String text = FromUTF8(address.GetHost() + ":" + std::to_string(address.GetPort()));
-        // A lookup can take seconds: only a new address is looked up.
+        // A look-up can take as long as the name server likes: it runs beside the GUI
+        // thread, once per address, and the name shows when it comes.
         if (text != m_LookedUpAddress)
         {
             m_LookedUpAddress = text;
             m_LookedUpName = Kel::String();
-            try
-            {
-                m_LookedUpName = FromUTF8(KNIPAddr(ToUTF8(text).c_str()).GetHostName());
-            }
-            catch (const KNException&)
-            {
-                // A host that does not resolve has no name to show.
-            }
+            m_NameLookUp.Cancel();
+            m_NameLookUp.LookUpHost(address.GetHost(), address.GetPort(), [this](const QVNameLookUp::Answer& host) {
+                if (!host.found)
+                    return;
+                m_NameLookUp.LookUpName(host.address, [this](const QVNameLookUp::Answer& name) {
+                    m_LookedUpName = FromUTF8(name.name);
+                    if (!m_Busy)
+                        UpdateAddressGroup();
+                });
+            });
         }
         SetControlText(ControlId(IDC_QUORVIS_EDIT),
                        m_LookedUpName.IsEmpty() ? text

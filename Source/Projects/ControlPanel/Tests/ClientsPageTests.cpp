@@ -364,7 +364,7 @@ TEST_F(ClientsPageTest, HostileNamesAreShownAsTheLogWritesThemAndIdsSortAsNumber
     });
 }
 
-TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayTheyWaitThenWhyTheyFailed)
+TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayTheyWaitThenThatNoAnswerCame)
 {
     std::unique_ptr<JoinedCopy> copy = Join(m_Server.Port(), "paused", "Lab");
     // The send starts as its dialog ends: the probe is posted with the OK.
@@ -386,14 +386,14 @@ TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayThey
                          [&] { return Note(*m_Page) == "Sending the message..."; });
                  });
          },
-         "Sending the message...", "The message could not be sent to the selected clients.\n"},
+         "Sending the message...", "Send Message: no answer within 5 s; the Quorvis may still carry it out.\n"},
         {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON,
          [&] {
              probe = std::make_unique<PanelTest::FreeThreadProbe>(
                  [&] { return Note(*m_Page) == "Closing the selected clients..."; });
          },
          "Closing the selected clients...",
-         "The selected clients could not be closed.\n"},
+         "Close Selected Clients: no answer within 5 s; the Quorvis may still carry it out.\n"},
     };
     const std::string why = "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within ";
     for (const auto& action : actions)
