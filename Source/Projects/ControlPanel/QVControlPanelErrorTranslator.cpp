@@ -2,6 +2,7 @@
 
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVNoAnswer.h"
+#include "Utils/EscapedText.h"
 #include "Utils/Error.h"
 #include "Utils/ErrorReporting.h"
 #include "Utils/ProtocolErrorCodes.h"
@@ -94,9 +95,11 @@ Kel::String QVControlPanelErrorTranslator::Translate(const Error& error)
     text += Kel::String(kCodeMark) + Kel::String::FromInt(error.GetCode());
     // Why, each text on a line of its own: what the server said, then the detail (the
     // server's, or the client's own: the socket's words, the limit, the wait).
+    // A server's words are written out where they could pass for something else (a line
+    // of their own, a terminal's command), as the command line writes them.
     for (const Kel::String* reason : {&error.GetMessage(), &error.GetDetail()})
         if (!reason->IsEmpty())
-            text += Kel::String(kReasonSeparator) + *reason;
+            text += Kel::String(kReasonSeparator) + EscapeControlCharacters(*reason);
     return text;
 }
 

@@ -14,12 +14,14 @@
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ErrorTranslator.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
@@ -260,7 +262,7 @@ Kel::String QVLogPropertySheetPage::DescribeFailure(const wchar_t* sentence, con
     for (const Kel::String* reason : {&error.GetMessage(), &error.GetDetail()})
         if (!reason->IsEmpty())
         {
-            text += L"\n" + *reason;
+            text += L"\n" + EscapeControlCharacters(*reason);
             reasoned = true;
         }
     // Without a reason of its own, what the code means here (the translator's sentence
@@ -354,12 +356,14 @@ void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
     {
         QVLogLoader::Action action;
         const wchar_t* failed;
+        // As its user knows it (its button), when no answer came.
+        const wchar_t* request;
     };
     static const ActionRow kActions[] = {
-        {QVLogLoader::Action::MARK, kMarkFailedAlert},
-        {QVLogLoader::Action::STATUS, kStatusFailedAlert},
-        {QVLogLoader::Action::COMMENT, kCommentFailedAlert},
-        {QVLogLoader::Action::CLEAR, kClearFailedAlert},
+        {QVLogLoader::Action::MARK, kMarkFailedAlert, L"Mark"},
+        {QVLogLoader::Action::STATUS, kStatusFailedAlert, L"Status"},
+        {QVLogLoader::Action::COMMENT, kCommentFailedAlert, L"Comment"},
+        {QVLogLoader::Action::CLEAR, kClearFailedAlert, L"Clear"},
     };
     if (result.error.IsError())
     {
@@ -367,7 +371,13 @@ void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
         // or, cleared after all, the next refresh finds it new and reads it whole.
         for (const ActionRow& row : kActions)
             if (row.action == result.request.action)
-                ShowFailure(DialogParent(), DescribeFailure(row.failed, result.error));
+                ShowFailure(DialogParent(), IsNoAnswer(result.error)
+                                                ? NoAnswerSentence(Kel::String(row.request)) + L"\n" +
+                                                      ErrorTranslator::GetTranslator().Translate(result.error)
+                                                : DescribeFailure(row.failed, result.error));
+        // Perhaps carried out all the same: the log is read again to show it.
+        if (IsNoAnswer(result.error))
+            m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
         return;
     }
     if (result.request.action != QVLogLoader::Action::CLEAR)
