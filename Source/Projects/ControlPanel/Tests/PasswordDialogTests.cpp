@@ -6,6 +6,7 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClient.h"
 #include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "Utils/MD5.h"
@@ -205,6 +206,26 @@ TEST_F(PasswordDialogTest, AServerThatDoesNotAnswerIsToldAsNoAnswerNotAsAFailure
     EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(kNoAnswer)) << m_Alerts.Lines()[0];
     EXPECT_EQ(std::string::npos, m_Alerts.Lines()[0].find(kUnexpected)) << m_Alerts.Lines()[0];
     EXPECT_TRUE(TakesTeacherRole(kOldPassword));
+}
+
+// A refusal in a server's own words reaches standard error written out as the command
+// line writes it: no escape sequence of the server's reaches the terminal.
+TEST_F(PasswordDialogTest, AServersWordsReachStandardErrorWrittenOut)
+{
+    TestSupport::HostileServer hostile;
+    hostile.HostileTexts();
+    QVControlPanelApp& panel = MakePanel(hostile.Server().Port());
+    ChangePasswordDialog dialog(nullptr, &panel);
+    TestSupport::StandardErrorCapture standardError;
+    Enter(m_Dialogs.Answer(), kOldPassword, "new", "new");
+    m_Alerts.AnswerWith("OK");
+    m_Dialogs.Answer().Click(Control::Text("Cancel"));
+    EXPECT_FALSE(dialog.DoModal());
+    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    const std::string written = standardError.Text();
+    EXPECT_NE(std::string::npos, written.find("\\x1B]0;owned\\x07\\x1B[2J\\x1B[31mred\\x0D\\x0Aforged line"))
+        << written;
+    EXPECT_EQ(std::string::npos, written.find('\x1b')) << written;
 }
 
 // A change the paused server did not answer is carried out once it goes on: the dialog
