@@ -23,6 +23,10 @@
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
+#include <QLabel>
+#include <QMargins>
+#include <QRect>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +164,18 @@ void QVStatusPropertySheetPage::UpdateAll()
 
 void QVStatusPropertySheetPage::OnInitPage(GuiWindow*)
 {
+    // The state is a sentence and, when something is wrong, its reason on a line of its
+    // own: room for both, at any size of the window.
+    if (auto* state = qobject_cast<QLabel*>(GetControlWidget(ControlId(IDC_SERVER_STATUS_STATIC)).Get()))
+    {
+        QStringList rows;
+        for (int i = 0; i < kStateLines; ++i)
+            rows << QStringLiteral("X");
+        const QString lines = rows.join(QLatin1Char('\n'));
+        const QMargins margins = state->contentsMargins();
+        state->setMinimumHeight(state->fontMetrics().boundingRect(QRect(0, 0, state->width(), 0), 0, lines).height() +
+                                margins.top() + margins.bottom() + 2 * state->margin());
+    }
     // The start-up check is the application's, once its first read beside the GUI
     // thread is in: nothing is known of the server yet while the tab is added.
 }

@@ -51,6 +51,8 @@ public:
     };
     // How often the page reads the snapshot again.
     static constexpr int kTimerMilliseconds = 5000;
+    // The lines the state always has room for: its sentence and a reason.
+    static constexpr int kStateLines = 2;
 
     // Application, sheet and server state are not owned; the state hears the edges.
     QVStatusPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,

@@ -230,6 +230,34 @@ TEST(StatusPage, AReplyShortOfItsCountIsNoCountHereAndAShortListOnTheClientsPage
     });
 }
 
+// At the window's smallest size a state of two lines (the sentence and its reason)
+// shows whole: nothing of it is cut off.
+TEST(StatusPage, ATwoLineStateShowsWholeAtTheSmallestWindow)
+{
+    RegisterGuiControls();
+    TestSupport::FakeQuorvisServer server;
+    PanelTest::AnswerStatusAs(server, 4000, SERVER_RUNNING);
+    PanelTest::StoreServer(server.AddressText());
+    TestSupport::AlertResponder alerts;
+    alerts.AnswerWith("OK");
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QWidget* window = GetQWidget(panel.GetMainWindow());
+        window->resize(window->minimumSize());
+        panel.GetManager()->Refresh(kReplySeconds);
+        panel.GetMainWindow()->GetStatusPage()->UpdateAll();
+        TestSupport::PumpEventsUntil([] { return false; }, 200);
+        QWidget* page = GetQWidget(panel.GetMainWindow()->GetStatusPage());
+        auto* text = Find<QLabel>(page, QVStatusPropertySheetPage::IDC_SERVER_STATUS_STATIC);
+        ASSERT_TRUE(text);
+        ASSERT_EQ(2, text->text().count('\n') + 1) << text->text().toStdString();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        // Within what the window shows.
+        const QRect shown(text->mapTo(window, QPoint(0, 0)), text->size());
+        EXPECT_TRUE(window->rect().contains(shown)) << shown.bottom() << " > " << window->height();
+        PanelTest::SaveScreenshot(window, "ControlPanel-status-two-lines-smallest");
+    });
+}
+
 TEST(StatusPage, WithTheServerPausedStopLeavesTheWindowFreeSaysItWaitsThenWhyItFailed)
 {
     RegisterGuiControls();
