@@ -1,6 +1,7 @@
 #include "Projects/ControlPanel/ChangePasswordDialog.h"
 
 #include "Gui/Controls/EditControl.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVDialogCommands.h"
@@ -12,6 +13,7 @@
 #include "Utils/Error.h"
 #include "Utils/MD5.h"
 #include "Utils/ProtocolErrorCodes.h"
+#include "Utils/ResId.h"
 
 #include <memory>
 #include <string>
@@ -23,9 +25,6 @@ const wchar_t kUnchanged[] = L"The password you have entered is no different to 
 const wchar_t kChanged[] = L"The teacher password has been changed";
 const wchar_t kWrongCurrent[] = L"The current password you have entered is invalid. The password has not been changed";
 const wchar_t kUnexpected[] = L"An unexpected error occured while changing the teacher password";
-const wchar_t kRequest[] = L"Change Teacher's Password";
-const wchar_t kNotCarriedOut[] =
-    L"The Quorvis did not answer the change at first; it has answered since, and the password has not been changed";
 
 } // namespace
 
@@ -163,7 +162,7 @@ void ChangePasswordDialog::Finish(const Outcome& outcome)
     }
     if (outcome.checked && IsNoAnswer(outcome.check))
     {
-        ShowFailure(this, NoAnswerSentence(Kel::String(kRequest)) + Kel::String(L"\n") +
+        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_PASSWORD_REQUEST))) + Kel::String(L"\n") +
                               DescribeFailure(0, outcome.check));
         return;
     }
@@ -172,7 +171,7 @@ void ChangePasswordDialog::Finish(const Outcome& outcome)
         outcome.checked && outcome.check.GetCode() != PROTOCOL_WRONG_PASSWORD ? outcome.check : outcome.result;
     if (IsNoAnswer(result))
     {
-        ShowFailure(this, Kel::String(kNotCarriedOut));
+        ShowFailure(this, Kel::String(ResId(ControlPanelString::IDS_PASSWORD_NOT_CARRIED_OUT)));
         return;
     }
     // The server's refusal of the current password is the reason itself.

@@ -84,7 +84,6 @@ const int kAddButtons[] = {
 const wchar_t kReadingText[] = L"Reading the access lists from the Quorvis...";
 const wchar_t kApplyingText[] = L"Applying the access lists to the Quorvis...";
 const wchar_t kUnknownText[] = L"Not known, so not shown: %1.";
-const wchar_t kApplyRequest[] = L"Apply";
 const wchar_t kReadFailedText[] = L"Reading the %1 failed.";
 const wchar_t kNotReadAfterText[] = L" The lists after it were not read.";
 const wchar_t kApplyReadFailedText[] = L"Apply: reading the %1 again before writing failed, so no list was written.";
@@ -557,7 +556,7 @@ void QVAccessControlPropertySheetPage::FinishApply(const ApplyResult& result, co
         // Perhaps written all the same: the lists are read again, the edits made on
         // top of them (where written, they change nothing).
         UpdateControls();
-        ShowFailure(this, NoAnswerSentence(Kel::String(kApplyRequest)) + kLineBreak + DescribeFailure(0, result.error));
+        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_APPLY_REQUEST))) + kLineBreak + DescribeFailure(0, result.error));
         RefreshFromServer();
         return;
     }

@@ -153,16 +153,17 @@ QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
 struct RequestTexts
 {
     int id;
-    const wchar_t* waiting;
-    const wchar_t* failed;
+    // String ids.
+    int waiting;
+    int failed;
     // As its user knows it, when no answer came.
-    const wchar_t* request;
+    int request;
 };
 const RequestTexts kRequestTexts[] = {
-    {QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON, L"Sending the message...",
-     L"The message could not be sent to the selected clients.", L"Send Message"},
-    {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON, L"Closing the selected clients...",
-     L"The selected clients could not be closed.", L"Close Selected Clients"},
+    {QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON, ControlPanelString::IDS_SENDING_MESSAGE,
+     ControlPanelString::IDS_COULD_NOT_SEND_MESSAGE, ControlPanelString::IDS_SEND_MESSAGE_REQUEST},
+    {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON, ControlPanelString::IDS_CLOSING_CLIENTS,
+     ControlPanelString::IDS_COULD_NOT_CLOSE_CLIENTS, ControlPanelString::IDS_CLOSE_CLIENTS_REQUEST},
 };
 
 const RequestTexts& TextsFor(int id)
@@ -385,7 +386,7 @@ void QVClientsPropertySheetPage::UpdateNote()
         return;
     Kel::String note;
     if (m_WaitingFor != 0)
-        note = Kel::String(TextsFor(m_WaitingFor).waiting);
+        note = Kel::String(ResId(TextsFor(m_WaitingFor).waiting));
     if (!m_ShortNote.IsEmpty())
         note += (note.IsEmpty() ? Kel::String() : Kel::String(kLineBreak)) + m_ShortNote;
     SetControlText(ControlId(IDC_CLIENTS_NOTE_STATIC), note);
@@ -458,7 +459,7 @@ void QVClientsPropertySheetPage::SendMessageToSelected()
 bool QVClientsPropertySheetPage::ReportRequest(int id, const Error& result)
 {
     const RequestTexts& texts = TextsFor(id);
-    if (ReportRequestResult(GetSheetWindow(), Kel::String(texts.failed), result, Kel::String(texts.request)))
+    if (ReportRequestResult(GetSheetWindow(), Kel::String(ResId(texts.failed)), result, Kel::String(ResId(texts.request))))
         return true;
     // Perhaps carried out all the same: the server is read again to show what it did.
     if (IsNoAnswer(result) && m_Application)

@@ -356,14 +356,14 @@ void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
     {
         QVLogLoader::Action action;
         const wchar_t* failed;
-        // As its user knows it (its button), when no answer came.
-        const wchar_t* request;
+        // As its user knows it (its button), when no answer came: a string id.
+        int request;
     };
     static const ActionRow kActions[] = {
-        {QVLogLoader::Action::MARK, kMarkFailedAlert, L"Mark"},
-        {QVLogLoader::Action::STATUS, kStatusFailedAlert, L"Status"},
-        {QVLogLoader::Action::COMMENT, kCommentFailedAlert, L"Comment"},
-        {QVLogLoader::Action::CLEAR, kClearFailedAlert, L"Clear"},
+        {QVLogLoader::Action::MARK, kMarkFailedAlert, ControlPanelString::IDS_MARK_REQUEST},
+        {QVLogLoader::Action::STATUS, kStatusFailedAlert, ControlPanelString::IDS_STATUS_REQUEST},
+        {QVLogLoader::Action::COMMENT, kCommentFailedAlert, ControlPanelString::IDS_COMMENT_REQUEST},
+        {QVLogLoader::Action::CLEAR, kClearFailedAlert, ControlPanelString::IDS_CLEAR_REQUEST},
     };
     if (result.error.IsError())
     {
@@ -372,7 +372,7 @@ void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
         for (const ActionRow& row : kActions)
             if (row.action == result.request.action)
                 ShowFailure(DialogParent(), IsNoAnswer(result.error)
-                                                ? NoAnswerSentence(Kel::String(row.request)) + L"\n" +
+                                                ? NoAnswerSentence(Kel::String(ResId(row.request))) + L"\n" +
                                                       ErrorTranslator::GetTranslator().Translate(result.error)
                                                 : DescribeFailure(row.failed, result.error));
         // Perhaps carried out all the same: the log is read again to show it.

@@ -18,8 +18,6 @@
 namespace {
 
 const wchar_t kLineBreak[] = L"\n";
-const wchar_t kNotAManager[] = L"This computer is not on the server's manager list";
-const wchar_t kStopped[] = L"The server answered without a running state";
 
 // The sentence each way of not answering is told with, before its reason.
 struct OutcomeSentence
@@ -91,7 +89,7 @@ QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, co
         pinged = message.GetTag() == QVTag::Ping;
     probe.outcome = pinged ? QVServerProbe::NOT_A_MANAGER : QVServerProbe::NO_ANSWER;
     probe.reason =
-        pinged ? Kel::String(kNotAManager) : manager.NoAnswer(PROTOCOL_NOT_CONNECTED, timeoutSeconds).GetDetail();
+        pinged ? Kel::String(ResId(ControlPanelString::IDS_NOT_A_MANAGER)) : manager.NoAnswer(PROTOCOL_NOT_CONNECTED, timeoutSeconds).GetDetail();
     return probe;
 }
 
@@ -107,7 +105,7 @@ Kel::String DescribeProbeFailure(const QVServerProbe& probe)
         return Kel::String();
     if (probe.outcome == QVServerProbe::ANSWERED && IsOtherProtocolVersion(probe.status))
         return Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION));
-    const Kel::String reason = probe.outcome == QVServerProbe::ANSWERED ? Kel::String(kStopped) : probe.reason;
+    const Kel::String reason = probe.outcome == QVServerProbe::ANSWERED ? Kel::String(ResId(ControlPanelString::IDS_ANSWERED_WITHOUT_RUNNING_STATE)) : probe.reason;
     Kel::String text(ResId(SentenceFor(probe.outcome)));
     if (!reason.IsEmpty())
         text += Kel::String(kLineBreak) + reason;

@@ -63,18 +63,21 @@ const StateRow& RowFor(QVServerRunState state)
 struct RequestTexts
 {
     int id;
-    const wchar_t* waiting;
-    const wchar_t* failed;
-    const wchar_t* unconfirmed;
+    // String ids.
+    int waiting;
+    int failed;
+    int unconfirmed;
     QVServerRunState expected;
     // As its user knows it, when no answer came.
-    const wchar_t* request;
+    int request;
 };
 const RequestTexts kRequestTexts[] = {
-    {QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON, L"Starting Quorvis...", L"Quorvis could not be started.",
-     L"Quorvis did not confirm that it started.", SERVER_RUNNING, L"Start"},
-    {QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON, L"Stopping Quorvis...", L"Quorvis could not be stopped.",
-     L"Quorvis did not confirm that it stopped.", SERVER_CONFIGURING, L"Stop"},
+    {QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON, ControlPanelString::IDS_STARTING_SERVER,
+     ControlPanelString::IDS_COULD_NOT_START_SERVER, ControlPanelString::IDS_START_NOT_CONFIRMED, SERVER_RUNNING,
+     ControlPanelString::IDS_START_REQUEST},
+    {QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON, ControlPanelString::IDS_STOPPING_SERVER,
+     ControlPanelString::IDS_COULD_NOT_STOP_SERVER, ControlPanelString::IDS_STOP_NOT_CONFIRMED, SERVER_CONFIGURING,
+     ControlPanelString::IDS_STOP_REQUEST},
 };
 
 const RequestTexts& TextsFor(int id)
@@ -86,7 +89,6 @@ const RequestTexts& TextsFor(int id)
 }
 
 // Stands for a count of clients the panel could not read.
-const wchar_t kUnknownCount[] = L"unknown";
 const wchar_t kLineBreak[] = L"\n";
 
 // Something answered that the panel could not read, beside "nothing answered" and a
@@ -115,7 +117,7 @@ Kel::String StateSentence(const QVServerStatus& status, const Error& result)
     else if (row.state == SERVER_RUNNING)
         // A count from a reply the panel refused (fewer records than it counts) is no count.
         text = Kel::String(ResId(row.textId),
-                           status.m_Valid ? Kel::String::FromInt(status.m_ClientCount) : Kel::String(kUnknownCount));
+                           status.m_Valid ? Kel::String::FromInt(status.m_ClientCount) : Kel::String(ResId(ControlPanelString::IDS_UNKNOWN_COUNT)));
     else if (row.state == SERVER_STOPPED)
         text = NotServingSentence(status);
     else if (row.textId != 0)
@@ -254,7 +256,7 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
             }
             UpdateAll();
             const RequestTexts& texts = TextsFor(id);
-            if (!ReportRequestResult(DialogParent(), Kel::String(texts.failed), outcome->request))
+            if (!ReportRequestResult(DialogParent(), Kel::String(ResId(texts.failed)), outcome->request))
                 return;
             // Seen done: a header with the state asked for (its records may have come short).
             if (outcome->read.m_State == texts.expected && !IsOtherProtocolVersion(outcome->read))
@@ -264,13 +266,13 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
             // said so, and read again.
             if (outcome->readResult.IsError())
             {
-                ReportRequestResult(DialogParent(), Kel::String(texts.unconfirmed), outcome->readResult,
-                                    Kel::String(texts.request));
+                ReportRequestResult(DialogParent(), Kel::String(ResId(texts.unconfirmed)), outcome->readResult,
+                                    Kel::String(ResId(texts.request)));
                 if (IsNoAnswer(outcome->readResult))
                     m_Application->ReadStatusAgain();
             }
             else if (outcome->read.m_State != texts.expected)
-                ShowFailure(DialogParent(), Kel::String(texts.unconfirmed) + Kel::String(kLineBreak) +
+                ShowFailure(DialogParent(), Kel::String(ResId(texts.unconfirmed)) + Kel::String(kLineBreak) +
                                                 StateSentence(outcome->read, outcome->readResult));
         });
 }
@@ -345,7 +347,7 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
     m_NewerStatus.Apply(snapshot.m_Status, result);
     const QVServerStatus& status = snapshot.m_Status;
     const StateRow& row = RowOf(status);
-    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0 ? Kel::String(TextsFor(m_WaitingFor).waiting)
+    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0 ? Kel::String(ResId(TextsFor(m_WaitingFor).waiting))
                                                                           : StateSentence(status, result));
     EnableControl(ControlId(IDC_START_SERVER_BUTTON), row.start && m_WaitingFor == 0);
     EnableControl(ControlId(IDC_STOP_SERVER_BUTTON), row.stop && m_WaitingFor == 0);

@@ -800,15 +800,17 @@ TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
         // Behind another tab the page does not refresh on its own: only the requests
         // under test go to the server while it is away.
         page.ShowTab(0);
+        // No answer is no failure: each says that none came, and that the server may
+        // still carry it out.
         const struct
         {
             int button;
-            const wchar_t* sentence;
+            const char* sentence;
         } cases[] = {
-            {Page::IDC_MARK_BUTTON, Page::kMarkFailedAlert},
-            {Page::IDC_STATUS_BUTTON, Page::kStatusFailedAlert},
-            {Page::IDC_COMMENT_BUTTON, Page::kCommentFailedAlert},
-            {Page::IDC_CLEAR_LOG_BUTTON, Page::kClearFailedAlert},
+            {Page::IDC_MARK_BUTTON, "Mark: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_STATUS_BUTTON, "Status: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_COMMENT_BUTTON, "Comment: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_CLEAR_LOG_BUTTON, "Clear: no answer within 5 s; the Quorvis may still carry it out.\n"},
         };
         TestSupport::StandardErrorCapture standardError;
         for (const auto& c : cases)
@@ -830,13 +832,12 @@ TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
         {
             SCOPED_TRACE(i);
             const std::string shown = m_Alerts.Seen()[i].texts.back();
-            EXPECT_EQ(0u, shown.find(ToUTF8(Kel::String(cases[i].sentence)) + " E" +
+            EXPECT_EQ(0u, shown.find(std::string(cases[i].sentence) + "The Quorvis did not answer. E" +
                                      std::to_string(error.GetCode()) + "\n"))
                 << shown;
             EXPECT_NE(std::string::npos, shown.find(ToUTF8(error.GetDetail()))) << shown;
             EXPECT_NE(std::string::npos, said.find(shown + "\n")) << said;
         }
-        EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kMarkFailedAlert, error)), m_Alerts.Seen()[0].texts.back());
         EXPECT_EQ(rows, page.Rows());
     });
 }
