@@ -268,6 +268,9 @@ struct SilentNameServer
     std::thread::id guiThread = std::this_thread::get_id();
     std::atomic<int> onGuiThread{0};
     std::atomic<int> asked{0};
+    // Look-ups still waiting when their bound ran out: only the GUI thread releases
+    // them, so one that ran out means the GUI thread waited for it.
+    std::atomic<int> ranOut{0};
     KNIPAddr::NameLookUp nameBefore;
     KNIPAddr::AddressLookUp addressBefore;
 
@@ -300,8 +303,9 @@ struct SilentNameServer
         if (std::this_thread::get_id() == guiThread)
             ++onGuiThread;
         std::unique_lock<std::mutex> lock(mutex);
-        // Bounded, so that code that asks on the GUI thread ends the test, failed, rather than hangs it.
-        released.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+        // Bounded, so that code that waits on the GUI thread ends the test, failed, rather than hangs it.
+        if (!released.wait_for(lock, std::chrono::seconds(20), [this] { return open; }))
+            ++ranOut;
         return answer;
     }
     static int Name(const char*, in_addr&) { return s_Current->Wait(); }
@@ -356,6 +360,7 @@ TEST(PanelAppStartUp, NoNameIsLookedUpOnTheGuiThreadAndASilentNameServerIsToldAp
             },
             false);
         EXPECT_EQ(0, names.onGuiThread.load());
+        EXPECT_EQ(0, names.ranOut.load());
         ASSERT_EQ(1u, alerts.Lines().size());
         EXPECT_NE(std::string::npos, alerts.Lines()[0].find(std::string("A Quorvis could not be found at this "
                                                                         "address.\n") +
