@@ -553,10 +553,12 @@ void WatchRunTestPaused(const PausedPlan& plan)
         Watch watch;
         watch.Run(kSettleSeconds);
         QWidget* page = PageWidget(tabs, kOptionsTab);
-        if (auto* count = qobject_cast<QSpinBox*>(ById(page, QVServerOptionsPropertySheetPage::IDC_NUM_CLIENTS_TO_SIMULATE_EDIT)))
+        if (auto* count =
+                qobject_cast<QSpinBox*>(ById(page, QVServerOptionsPropertySheetPage::IDC_NUM_CLIENTS_TO_SIMULATE_EDIT)))
             count->setValue(kRunTestClients);
         server.Pause();
-        QTimer::singleShot(0, tabs, [&] { done = ClickControl(page, QVServerOptionsPropertySheetPage::IDC_RUN_TEST_BUTTON); });
+        QTimer::singleShot(0, tabs,
+                           [&] { done = ClickControl(page, QVServerOptionsPropertySheetPage::IDC_RUN_TEST_BUTTON); });
         longest = watch.Run(kStallWatchSeconds);
         server.Resume();
         ClickControl(page, QVServerOptionsPropertySheetPage::IDC_CLOSE_TEST_WINDOWS_BUTTON);

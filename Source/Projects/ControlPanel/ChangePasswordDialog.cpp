@@ -162,8 +162,8 @@ void ChangePasswordDialog::Finish(const Outcome& outcome)
     }
     if (outcome.checked && IsNoAnswer(outcome.check))
     {
-        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_PASSWORD_REQUEST))) + Kel::String(L"\n") +
-                              DescribeFailure(0, outcome.check));
+        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_PASSWORD_REQUEST))) +
+                              Kel::String(L"\n") + DescribeFailure(0, outcome.check));
         return;
     }
     // The server answered the check: it does not hold the new password.

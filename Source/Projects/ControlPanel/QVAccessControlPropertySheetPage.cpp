@@ -561,7 +561,8 @@ void QVAccessControlPropertySheetPage::FinishApply(const ApplyResult& result, co
         // Perhaps written all the same: the lists are read again, the edits made on
         // top of them (where written, they change nothing).
         UpdateControls();
-        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_APPLY_REQUEST))) + kLineBreak + DescribeFailure(0, result.error));
+        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_APPLY_REQUEST))) + kLineBreak +
+                              DescribeFailure(0, result.error));
         RefreshFromServer();
         return;
     }

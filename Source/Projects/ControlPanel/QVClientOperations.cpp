@@ -52,8 +52,7 @@ int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status)
     return static_cast<int>(ids.size());
 }
 
-bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result,
-                         const Kel::String& request)
+bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result, const Kel::String& request)
 {
     if (!result.IsError())
         return true;

@@ -459,7 +459,8 @@ void QVClientsPropertySheetPage::SendMessageToSelected()
 bool QVClientsPropertySheetPage::ReportRequest(int id, const Error& result)
 {
     const RequestTexts& texts = TextsFor(id);
-    if (ReportRequestResult(GetSheetWindow(), Kel::String(ResId(texts.failed)), result, Kel::String(ResId(texts.request))))
+    if (ReportRequestResult(GetSheetWindow(), Kel::String(ResId(texts.failed)), result,
+                            Kel::String(ResId(texts.request))))
         return true;
     // Perhaps carried out all the same: the server is read again to show what it did.
     if (IsNoAnswer(result) && m_Application)

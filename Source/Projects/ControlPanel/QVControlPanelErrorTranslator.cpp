@@ -2,9 +2,9 @@
 
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVNoAnswer.h"
-#include "Utils/EscapedText.h"
 #include "Utils/Error.h"
 #include "Utils/ErrorReporting.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 

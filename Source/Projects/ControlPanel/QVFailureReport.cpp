@@ -3,9 +3,9 @@
 #include "Gui/Windows/GuiWindow.h"
 #include "Platform/StandardError.h"
 #include "Protocol/ProtocolText.h"
-#include "Utils/EscapedText.h"
 #include "Utils/Error.h"
 #include "Utils/ErrorTranslator.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ResId.h"
 
 namespace {

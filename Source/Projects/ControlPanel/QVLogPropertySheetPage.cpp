@@ -21,8 +21,8 @@
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
-#include "Utils/EscapedText.h"
 #include "Utils/ErrorTranslator.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 #include "Utils/StringReplace.h"
@@ -117,8 +117,8 @@ Kel::String WithName(int text, const DiskFile& file)
 
 Kel::String Counted(int text, size_t first, size_t second)
 {
-    Kel::String counted = StringUtils::ReplaceAll(Text(text), Kel::String(L"%1"),
-                                                  Kel::String::FromInt64(static_cast<int64_t>(first)));
+    Kel::String counted =
+        StringUtils::ReplaceAll(Text(text), Kel::String(L"%1"), Kel::String::FromInt64(static_cast<int64_t>(first)));
     return StringUtils::ReplaceAll(counted, Kel::String(L"%2"), Kel::String::FromInt64(static_cast<int64_t>(second)));
 }
 
@@ -267,8 +267,9 @@ Kel::String QVLogPropertySheetPage::DescribeFailure(int sentence, const Error& e
     // Without a reason of its own, what the code means here (the translator's sentence
     // for it would blame "the client").
     if (!reasoned)
-        text += error.GetCode() == PROTOCOL_NOT_SENT ? L"\n" + Text(ControlPanelString::IDS_LOG_NOT_ANSWERED_OR_NOT_SENT)
-                                                     : L"\n" + ErrorTranslator::GetTranslator().Translate(error);
+        text += error.GetCode() == PROTOCOL_NOT_SENT
+                    ? L"\n" + Text(ControlPanelString::IDS_LOG_NOT_ANSWERED_OR_NOT_SENT)
+                    : L"\n" + ErrorTranslator::GetTranslator().Translate(error);
     return text;
 }
 
@@ -546,8 +547,7 @@ void QVLogPropertySheetPage::SaveAs()
     type->m_Extensions.Append(kTextExtension);
     types.Append(type);
     SaveFileDialog dialog(DialogParent(), Kel::String(ResId(ControlPanelString::IDS_SAVE_LOG_AS)), remembered,
-                          SaveAsFolder(remembered), &types, Text(kTextFilesType), Kel::String(kTextExtension),
-                          0);
+                          SaveAsFolder(remembered), &types, Text(kTextFilesType), Kel::String(kTextExtension), 0);
     if (!dialog.DoModal())
         return;
     const DiskFile confirmed = dialog.GetFile();

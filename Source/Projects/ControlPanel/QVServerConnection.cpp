@@ -88,8 +88,8 @@ QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, co
     while (!pinged && ping.HasPendingMessage(0) && ping.GetNextMessage(message))
         pinged = message.GetTag() == QVTag::Ping;
     probe.outcome = pinged ? QVServerProbe::NOT_A_MANAGER : QVServerProbe::NO_ANSWER;
-    probe.reason =
-        pinged ? Kel::String(ResId(ControlPanelString::IDS_NOT_A_MANAGER)) : manager.NoAnswer(PROTOCOL_NOT_CONNECTED, timeoutSeconds).GetDetail();
+    probe.reason = pinged ? Kel::String(ResId(ControlPanelString::IDS_NOT_A_MANAGER))
+                          : manager.NoAnswer(PROTOCOL_NOT_CONNECTED, timeoutSeconds).GetDetail();
     return probe;
 }
 
@@ -105,7 +105,9 @@ Kel::String DescribeProbeFailure(const QVServerProbe& probe)
         return Kel::String();
     if (probe.outcome == QVServerProbe::ANSWERED && IsOtherProtocolVersion(probe.status))
         return Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION));
-    const Kel::String reason = probe.outcome == QVServerProbe::ANSWERED ? Kel::String(ResId(ControlPanelString::IDS_ANSWERED_WITHOUT_RUNNING_STATE)) : probe.reason;
+    const Kel::String reason = probe.outcome == QVServerProbe::ANSWERED
+                                   ? Kel::String(ResId(ControlPanelString::IDS_ANSWERED_WITHOUT_RUNNING_STATE))
+                                   : probe.reason;
     Kel::String text(ResId(SentenceFor(probe.outcome)));
     if (!reason.IsEmpty())
         text += Kel::String(kLineBreak) + reason;

@@ -724,16 +724,17 @@ void QVServerOptionsPropertySheetPage::RunTest()
     // The clients talk to an address: a host name is looked up beside the GUI thread first.
     m_LookingUpTestServer = true;
     UpdateControls();
-    m_TestServerLookUp.LookUpHost(server.GetHost(), server.GetPort(), [this, count](const QVNameLookUp::Answer& answer) {
-        m_LookingUpTestServer = false;
-        UpdateControls();
-        if (!answer.found)
-        {
-            ShowFailure(this, QVServerOptionsTexts::TestNotRun() + kLineBreak + DescribeFailure(0, answer.reason));
-            return;
-        }
-        OpenTestClients(count, QVServerAddress(answer.address.GetAddressText(), answer.address.GetPort()));
-    });
+    m_TestServerLookUp.LookUpHost(
+        server.GetHost(), server.GetPort(), [this, count](const QVNameLookUp::Answer& answer) {
+            m_LookingUpTestServer = false;
+            UpdateControls();
+            if (!answer.found)
+            {
+                ShowFailure(this, QVServerOptionsTexts::TestNotRun() + kLineBreak + DescribeFailure(0, answer.reason));
+                return;
+            }
+            OpenTestClients(count, QVServerAddress(answer.address.GetAddressText(), answer.address.GetPort()));
+        });
 }
 
 void QVServerOptionsPropertySheetPage::OpenTestClients(int count, const QVServerAddress& server)
@@ -743,8 +744,8 @@ void QVServerOptionsPropertySheetPage::OpenTestClients(int count, const QVServer
     for (int i = 0; i < count; ++i)
     {
         const int number = g_NextTestClientNumber;
-        QVControlPanelTestClient* client = new QVControlPanelTestClient(GetSheetWindow(), server, number,
-                                                                        std::string(), QVProtocol::kProtocolVersion);
+        QVControlPanelTestClient* client =
+            new QVControlPanelTestClient(GetSheetWindow(), server, number, std::string(), QVProtocol::kProtocolVersion);
         client->Show();
         client->SetClosingNotice([this, number] { OnTestClientClosed(number); });
         m_TestClients.push_back(client);

@@ -116,8 +116,9 @@ Kel::String StateSentence(const QVServerStatus& status, const Error& result)
         text = Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION));
     else if (row.state == SERVER_RUNNING)
         // A count from a reply the panel refused (fewer records than it counts) is no count.
-        text = Kel::String(ResId(row.textId),
-                           status.m_Valid ? Kel::String::FromInt(status.m_ClientCount) : Kel::String(ResId(ControlPanelString::IDS_UNKNOWN_COUNT)));
+        text =
+            Kel::String(ResId(row.textId), status.m_Valid ? Kel::String::FromInt(status.m_ClientCount)
+                                                          : Kel::String(ResId(ControlPanelString::IDS_UNKNOWN_COUNT)));
     else if (row.state == SERVER_STOPPED)
         text = NotServingSentence(status);
     else if (row.textId != 0)
@@ -347,8 +348,9 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
     m_NewerStatus.Apply(snapshot.m_Status, result);
     const QVServerStatus& status = snapshot.m_Status;
     const StateRow& row = RowOf(status);
-    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0 ? Kel::String(ResId(TextsFor(m_WaitingFor).waiting))
-                                                                          : StateSentence(status, result));
+    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0
+                                                            ? Kel::String(ResId(TextsFor(m_WaitingFor).waiting))
+                                                            : StateSentence(status, result));
     EnableControl(ControlId(IDC_START_SERVER_BUTTON), row.start && m_WaitingFor == 0);
     EnableControl(ControlId(IDC_STOP_SERVER_BUTTON), row.stop && m_WaitingFor == 0);
     if (m_ServerState)

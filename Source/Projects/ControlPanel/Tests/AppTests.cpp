@@ -36,8 +36,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netdb.h>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 using PanelTest::DeadPort;

@@ -241,7 +241,9 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         QuorvisManagerClient other(QVServerAddress("127.0.0.1", m_Server.Port()));
         ASSERT_FALSE(other.CloseClients({std::to_string(second->client->GetClientId())}).IsError());
         ASSERT_EQ(2, page.GetTable()->GetRowCount());
-        m_Dialogs.Answer().SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), "Again").Click(Control::Text("OK"));
+        m_Dialogs.Answer()
+            .SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), "Again")
+            .Click(Control::Text("OK"));
         m_Alerts.AnswerWith("OK");
         Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
         WaitForRequest(page);

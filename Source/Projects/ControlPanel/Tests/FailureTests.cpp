@@ -96,10 +96,11 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
         EXPECT_TRUE(
             TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
         // No answer is no failure: the server may still close them when it hears.
-        EXPECT_EQ(m_Alerts.Lines(), std::vector<std::string>{kHeading +
-                                                             "Close Selected Clients: no answer within 5 s; the "
-                                                             "Quorvis may still carry it out.\n" +
-                                                             "The Quorvis did not answer. E309\n" + NoAnswer() + "|OK"});
+        EXPECT_EQ(m_Alerts.Lines(),
+                  std::vector<std::string>{kHeading +
+                                           "Close Selected Clients: no answer within 5 s; the "
+                                           "Quorvis may still carry it out.\n" +
+                                           "The Quorvis did not answer. E309\n" + NoAnswer() + "|OK"});
     });
 }
 

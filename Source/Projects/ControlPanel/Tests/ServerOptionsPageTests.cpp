@@ -708,7 +708,8 @@ TEST_F(ServerOptionsPage, RunTestOpensNumberedClientsThatCloseAloneOrAllAtOnce)
                 waiting.push_back(widget);
         ASSERT_EQ(waiting.size(), 2u);
         for (QWidget* window : waiting)
-            EXPECT_TRUE(LogOf(window).contains("Waiting up to 4 s for the server's answer...")) << LogOf(window).toStdString();
+            EXPECT_TRUE(LogOf(window).contains("Waiting up to 4 s for the server's answer..."))
+                << LogOf(window).toStdString();
         std::vector<QWidget*> windows;
         EXPECT_TRUE(PumpEventsUntil([&] { return (windows = TestClientWindows()).size() == 2u; }));
         ASSERT_EQ(windows.size(), 2u);

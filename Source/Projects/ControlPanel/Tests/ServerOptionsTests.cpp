@@ -64,8 +64,12 @@ TEST_F(ServerOptionsTest, TimeoutsComparedReadExactly)
         int seconds;
         const char* text;
     } cases[] = {
-        {200, "3 minutes 20 seconds"}, {192, "3 minutes 12 seconds"}, {180, "3 minutes"},
-        {61, "1 minute 1 second"},     {45, "45 seconds"},           {600, "10 minutes"},
+        {200, "3 minutes 20 seconds"},
+        {192, "3 minutes 12 seconds"},
+        {180, "3 minutes"},
+        {61, "1 minute 1 second"},
+        {45, "45 seconds"},
+        {600, "10 minutes"},
     };
     for (const auto& c : cases)
     {
