@@ -4,6 +4,7 @@
 #include "Gui/Controls/GuiSpinBox.h"
 #include "Gui/Windows/Composite/BasicAboutDialog.h"
 #include "Gui/Windows/GuiTimer.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/NewPortDialog.h"
 #include "Projects/ControlPanel/QVAddressText.h"
@@ -26,6 +27,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
 #include <memory>
 
 using QVServerOptionsTexts::kIdentifyReconnecting;
@@ -739,20 +742,27 @@ void QVServerOptionsPropertySheetPage::RunTest()
 
 void QVServerOptionsPropertySheetPage::OpenTestClients(int count, const QVServerAddress& server)
 {
-    // Every window shows at once and says what it waits for; the answers come to each
-    // window's own timer, so the GUI thread waits for none of them.
-    for (int i = 0; i < count; ++i)
-    {
-        const int number = g_NextTestClientNumber;
-        QVControlPanelTestClient* client =
-            new QVControlPanelTestClient(GetSheetWindow(), server, number, std::string(), QVProtocol::kProtocolVersion);
-        client->Show();
-        client->SetClosingNotice([this, number] { OnTestClientClosed(number); });
-        m_TestClients.push_back(client);
-        client->StartBeside(kTestClientWaitSeconds);
-        ++g_NextTestClientNumber;
-    }
+    // Each window shows at once and says what it waits for; the answers come to each
+    // window's own timer, so the GUI thread waits for none of them. One window per turn
+    // of the event loop: making many in one go would hold the window up meanwhile.
+    const int number = g_NextTestClientNumber++;
+    QVControlPanelTestClient* client =
+        new QVControlPanelTestClient(GetSheetWindow(), server, number, std::string(), QVProtocol::kProtocolVersion);
+    client->Show();
+    client->SetClosingNotice([this, number] { OnTestClientClosed(number); });
+    m_TestClients.push_back(client);
+    client->StartBeside(kTestClientWaitSeconds);
     UpdateControls();
+    QWidget* page = GetQWidget(this);
+    if (count > 1 && page)
+    {
+        // Dropped with the page, and for a server managed no more.
+        const unsigned generation = m_Generation;
+        QTimer::singleShot(0, page, [this, count, server, generation] {
+            if (generation == m_Generation)
+                OpenTestClients(count - 1, server);
+        });
+    }
 }
 
 void QVServerOptionsPropertySheetPage::CloseAllTestClients(bool quiet)

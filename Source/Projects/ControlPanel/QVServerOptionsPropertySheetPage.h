@@ -145,8 +145,8 @@ private:
     // connects there; false without application or manager.
     bool ReconnectToPort(int port);
     void RunTest();
-    // Opens the simulated clients for the server (a dotted address), each started
-    // beside the GUI thread.
+    // Opens the simulated clients for the server (a dotted address), one per turn of the
+    // event loop, each started beside the GUI thread.
     void OpenTestClients(int count, const QVServerAddress& server);
     void CloseAllTestClients(bool quiet);
     void OnTestClientClosed(int number);
