@@ -181,6 +181,7 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
         ServerUnderTest server(options.binary, kClientTimeoutSeconds);
         PanelBench::PausedPlan plan{server.Port(), server.Pid()};
         RunPanelProcess([&] { PanelBench::WatchPausedStart(plan); }, kPausedStartWaitMs);
+        RunPanelProcess([&] { PanelBench::WatchSilentNameServer(plan); }, kPausedStartWaitMs);
     }
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
     ClientsPlan clientsPlan;
@@ -192,6 +193,7 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
     if (!clients.WaitJoined(join) || join.joined != kPausedClients)
         throw std::runtime_error("the paused server's clients did not join");
     PanelBench::PausedPlan plan{server.Port(), server.Pid()};
+    RunPanelProcess([&] { PanelBench::WatchRunTestPaused(plan); }, kPausedStartWaitMs);
     RunPanelProcess([&] { PanelBench::WatchPausedActions(plan); }, kPausedActionsWaitMs);
 }
 

@@ -61,8 +61,6 @@ public:
     static constexpr int kTimerMilliseconds = 10000;
     // Refreshes that change more rows than a screen shows repaint the table once.
     static constexpr size_t kRowsRepaintedOneByOne = 100;
-    // After a close request, the wait for a fresh snapshot that shows its effect.
-    static constexpr int kAfterCloseRefreshSeconds = 1;
 
     // The application (null: a page that never refreshes) and the sheet are not owned
     // and outlive the page.
@@ -113,6 +111,9 @@ public:
     Kel::String GetLastPolledText(const QVClientsTableRow& row) const;
 
 private:
+    // A failed request of the button told (no answer told as such, and the server read
+    // again); true for success.
+    bool ReportRequest(int id, const Error& result);
     void UpdateButtons();
     // Decimal client ids of the selected rows that the model holds, in the order the
     // table answers the selection, with their row ids.

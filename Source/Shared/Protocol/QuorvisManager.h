@@ -40,6 +40,9 @@ public:
     // Replaces the client with a new one for the address; returns its Connect.
     // Waits for a refresh running on another thread.
     bool Connect(const QVServerAddress& address);
+    // The same without the Connect: nothing is looked up or opened here, so a host
+    // name costs no wait; the first Refresh or request connects, on its own thread.
+    void Manage(const QVServerAddress& address);
     // Deletes the client. Always true.
     bool Disconnect();
     // Null before Connect. Requests go through it.

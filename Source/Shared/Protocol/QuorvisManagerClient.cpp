@@ -200,16 +200,20 @@ Error QuorvisManagerClient::QuitServer()
     return SendCommand(QVTag::QuitServerRequest);
 }
 
-Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments)
+Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments,
+                                                size_t* acted)
 {
     ScopedLock lock(m_ClientMutex);
     // The records of the clients named come before the acknowledgement; they are
     // put aside while it is awaited and dropped with it: the request's one wait is
     // for its end, however many records come.
+    GetMessageQueue().RemoveTag(QVTag::StatusClientRecord);
     std::vector<std::string> reply;
     const Error result =
         Exchange(tag, arguments, QVTag::Acknowledgement, QVManagement::kReplySeconds, PROTOCOL_NOT_SENT, reply);
-    GetMessageQueue().RemoveTag(QVTag::StatusClientRecord);
+    const size_t records = GetMessageQueue().RemoveTag(QVTag::StatusClientRecord);
+    if (acted)
+        *acted = records;
     return result;
 }
 
@@ -220,11 +224,18 @@ Error QuorvisManagerClient::CloseClients(const std::vector<std::string>& selecto
 
 Error QuorvisManagerClient::WarnClients(const std::string& message, const std::vector<std::string>& selectors)
 {
+    size_t reached = 0;
+    return WarnClients(message, selectors, reached);
+}
+
+Error QuorvisManagerClient::WarnClients(const std::string& message, const std::vector<std::string>& selectors,
+                                        size_t& reached)
+{
     std::vector<std::string> arguments;
     arguments.reserve(selectors.size() + 1);
     arguments.push_back(message.empty() ? std::string(QVManagement::kDefaultWarning) : message);
     arguments.insert(arguments.end(), selectors.begin(), selectors.end());
-    return SendRecordedRequest(QVTag::WarnClientsRequest, arguments);
+    return SendRecordedRequest(QVTag::WarnClientsRequest, arguments, &reached);
 }
 
 Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments,

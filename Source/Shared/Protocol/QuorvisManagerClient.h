@@ -89,6 +89,8 @@ public:
     Error CloseClients(const std::vector<std::string>& selectors);
     // An empty message sends the standard warning.
     Error WarnClients(const std::string& message, const std::vector<std::string>& selectors);
+    // The same; reached: the clients the server says it warned (one record each).
+    Error WarnClients(const std::string& message, const std::vector<std::string>& selectors, size_t& reached);
     // extra, when given, receives the acknowledgement's arguments after its code,
     // message and detail. A code that is no number within 32 bits is 301.
     Error SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments, int seconds,
@@ -182,7 +184,8 @@ private:
     Error Exchange(const char* tag, const std::vector<std::string>& arguments, const std::string& replyTag, int seconds,
                    int32_t noAnswerCode, std::vector<std::string>& reply);
     Error SendCommand(const char* tag);
-    Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments);
+    // acted, when given: the records that came before the acknowledgement.
+    Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments, size_t* acted = nullptr);
     // Connects the log's stream link within the stream's connect time; Abort ends the wait.
     Error ConnectStream(SimpleTCPSocket& stream, const KNIPAddr& server);
     Error ReadNumberVariable(int variable, int& number);

@@ -17,14 +17,15 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/FakeManagement.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/RawTcpLink.h"
-#include "TestSupport/FakeManagement.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/EscapedText.h"
+#include "Utils/ResId.h"
 #include "Utils/TextEncodings.h"
 
 #include <QCoreApplication>
@@ -748,7 +749,7 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         // Behind another tab the failure waits to be told: the state line says it.
         Revive(page);
         EXPECT_TRUE(m_Alerts.Seen().empty());
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+        EXPECT_EQ(ToUTF8(LoadResIdString(ResId(Page::kReadFailedText))), page.State());
 
         page.ShowTab(kLogTab);
         m_Alerts.Answer()
@@ -761,7 +762,7 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kReadFailedAlert, error)), m_Alerts.Seen().back().texts.back());
         // It was the server that did not answer.
         EXPECT_EQ(std::string::npos, m_Alerts.Seen().back().texts.back().find("client"));
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+        EXPECT_EQ(ToUTF8(LoadResIdString(ResId(Page::kReadFailedText))), page.State());
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-read-failing");
         const std::vector<std::string> kept = page.Rows();
         EXPECT_FALSE(kept.empty());
@@ -777,7 +778,7 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         ASSERT_TRUE(m_Server.Start({"-D"}));
         Revive(page);
         ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !page.LogPage()->IsLoading(); }, kLoadMs));
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kRecoveredText)), page.State());
+        EXPECT_EQ(ToUTF8(LoadResIdString(ResId(Page::kRecoveredText))), page.State());
         EXPECT_EQ(1u, m_Alerts.Seen().size());
         EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), page.LogPage()->GetItems().GetText());
         ExpectNumberedFromOne(page);
@@ -800,15 +801,17 @@ TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
         // Behind another tab the page does not refresh on its own: only the requests
         // under test go to the server while it is away.
         page.ShowTab(0);
+        // No answer is no failure: each says that none came, and that the server may
+        // still carry it out.
         const struct
         {
             int button;
-            const wchar_t* sentence;
+            const char* sentence;
         } cases[] = {
-            {Page::IDC_MARK_BUTTON, Page::kMarkFailedAlert},
-            {Page::IDC_STATUS_BUTTON, Page::kStatusFailedAlert},
-            {Page::IDC_COMMENT_BUTTON, Page::kCommentFailedAlert},
-            {Page::IDC_CLEAR_LOG_BUTTON, Page::kClearFailedAlert},
+            {Page::IDC_MARK_BUTTON, "Mark: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_STATUS_BUTTON, "Status: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_COMMENT_BUTTON, "Comment: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_CLEAR_LOG_BUTTON, "Clear: no answer within 5 s; the Quorvis may still carry it out.\n"},
         };
         TestSupport::StandardErrorCapture standardError;
         for (const auto& c : cases)
@@ -830,13 +833,12 @@ TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
         {
             SCOPED_TRACE(i);
             const std::string shown = m_Alerts.Seen()[i].texts.back();
-            EXPECT_EQ(0u, shown.find(ToUTF8(Kel::String(cases[i].sentence)) + " E" +
+            EXPECT_EQ(0u, shown.find(std::string(cases[i].sentence) + "The Quorvis did not answer. E" +
                                      std::to_string(error.GetCode()) + "\n"))
                 << shown;
             EXPECT_NE(std::string::npos, shown.find(ToUTF8(error.GetDetail()))) << shown;
             EXPECT_NE(std::string::npos, said.find(shown + "\n")) << said;
         }
-        EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kMarkFailedAlert, error)), m_Alerts.Seen()[0].texts.back());
         EXPECT_EQ(rows, page.Rows());
     });
 }
@@ -972,7 +974,7 @@ TEST_F(LogPage, ATricklingLogHoldsNeitherTheNextServersLogNorTheQuit)
         LogPageView page(panel);
         ASSERT_TRUE(page.IsComplete());
         ASSERT_TRUE(TestSupport::PumpEventsUntil(
-            [&] { return page.State() == ToUTF8(Kel::String(Page::kLoadingText)); }, kLoadMs));
+            [&] { return page.State() == ToUTF8(LoadResIdString(ResId(Page::kLoadingText))); }, kLoadMs));
         panel.SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(m_Server.Port())));
         panel.ConnectToServer();
         page.Refresh();
@@ -1073,7 +1075,7 @@ TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
         page.Refresh();
         // A download that a busy machine made fail is told once; the next refresh reads
         // the log again and must show every line once all the same.
-        for (int tries = 0; page.State() == ToUTF8(Kel::String(Page::kReadFailedText)) && tries < 5; ++tries)
+        for (int tries = 0; page.State() == ToUTF8(LoadResIdString(ResId(Page::kReadFailedText))) && tries < 5; ++tries)
             page.Refresh();
 
         const std::string whole = ReadFile(rotated) + TestSupport::QuorvisServerRunner::LogText();
