@@ -6,5 +6,5 @@
 # pauses the server (SIGSTOP) and measures the longest stall of the panel's GUI thread at
 # start and for each of the user's actions, one row each. Options:
 # --clients N,N,...|none, --log-lines N,N,...|none, --hold SECONDS, --limit SECONDS,
-# --no-page, --no-server, --no-paused (see bench/panel/PanelBench.cpp).
+# --no-page, --no-server, --no-paused (--help lists them).
 exec "$(dirname "$0")/run.sh" --panel "$@"
