@@ -8,5 +8,5 @@
 # with a stored host name whose name server never answers (a stand-in look-up, no real
 # name server asked) and with Run Test Now against the paused server. Options:
 # --clients N,N,...|none, --log-lines N,N,...|none, --hold SECONDS, --limit SECONDS,
-# --no-page, --no-server, --no-paused (see bench/panel/PanelBench.cpp).
+# --no-page, --no-server, --no-paused (--help lists them).
 exec "$(dirname "$0")/run.sh" --panel "$@"

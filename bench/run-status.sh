@@ -4,8 +4,8 @@
 # and runs it once: 100,000 simulated clients join (a minute at most), then ten
 # refreshes of the control panel's model run beside busy processes on every core
 # twice over (about a minute). Options: --clients N, --refreshes N, --hog N,
-# --wait SECONDS (the wait for a reply to start, 1 as the panel's monitor; see
-# bench/status/StatusBench.cpp). It needs the machine to itself.
+# --wait SECONDS (the wait for a reply to start, 1 as the panel's monitor; --help
+# lists them). It needs the machine to itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -7,6 +7,7 @@
 //
 // Usage: status_bench [--clients N] [--refreshes N] [--hog N] [--wait SECONDS] <Quorvis program>
 
+#include "BenchOptions.h"
 #include "BenchSetup.h"
 #include "ChildProcess.h"
 #include "Report.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,12 +54,23 @@ struct Options
     int wait = kMonitorWaitSeconds;
 };
 
-const OptionRow<Options> kOptions[] = {
-    {"--clients", true, [](Options& o, const std::string& v) { o.clients = std::stoi(v); }},
-    {"--refreshes", true, [](Options& o, const std::string& v) { o.refreshes = std::stoi(v); }},
-    {"--hog", true, [](Options& o, const std::string& v) { o.hog = std::stoi(v); }},
-    {"--wait", true, [](Options& o, const std::string& v) { o.wait = std::stoi(v); }},
-};
+void ReadOptions(int argc, char** argv, Options& options)
+{
+    const int most = std::numeric_limits<int>::max();
+    ReadCommandLine(
+        "status_bench", argc, argv,
+        {
+            {"--clients", "N", "the simulated clients",
+             [&options](const std::string& v) { options.clients = WholeNumber(v, 1, QVProtocol::kMaxClients); }},
+            {"--refreshes", "N", "the refreshes of the panel's model",
+             [&options](const std::string& v) { options.refreshes = WholeNumber(v, 1, most); }},
+            {"--hog", "N", "the busy processes beside them",
+             [&options](const std::string& v) { options.hog = WholeNumber(v, 0, most); }},
+            {"--wait", "SECONDS", "the wait for a reply to start, in whole seconds",
+             [&options](const std::string& v) { options.wait = WholeNumber(v, 1, static_cast<int>(kMostSeconds)); }},
+        },
+        &options.binary);
+}
 
 // A process that keeps one core busy until it is killed.
 std::unique_ptr<ChildProcess> BusyProcess()
@@ -86,7 +99,7 @@ int main(int argc, char** argv)
     try
     {
         Options options;
-        ReadOptions(argc, argv, kOptions, options);
+        ReadOptions(argc, argv, options);
         const int clientsPerProcess = ClientsPerProcess();
         CheckClientPortsFree();
         TestSupport::TempEnv environment;

@@ -370,13 +370,17 @@ TEST(PanelAppStartUp, NoNameIsLookedUpOnTheGuiThreadAndASilentNameServerIsToldAp
 }
 
 // The server paused (SIGSTOP) while the panel starts: the window is up before the
-// server goes on, so nothing of its building waited for the server; the first read
-// then gets its answer, and nothing is reported.
+// server goes on, so nothing of its building waited for the server. The first read's
+// wait (5 s) begins before the window is built: it gets its answer once the server goes
+// on, and nothing is reported; or, where building the window took longer than the wait,
+// it ends first and the panel says the server did not answer within it, as it must.
+// Either way the panel then reads the server running.
 TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
 {
     RegisterGuiControls();
-    // Any alert would be unanswered, and fail the test.
+    // Only the one alert a slow start rightly brings is answered: any other fails the test.
     TestSupport::AlertResponder alerts;
+    alerts.AnswerWith("OK");
     TestSupport::QuorvisServerRunner server{QUORVIS_BINARY};
     ASSERT_TRUE(server.Start());
     PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
@@ -387,7 +391,6 @@ TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
             QWidget* window = GetQWidget(application.GetMainWindow());
             ASSERT_TRUE(window);
             EXPECT_TRUE(window->isVisible());
-            EXPECT_TRUE(alerts.Seen().empty());
             PanelTest::SaveScreenshot(window, "ControlPanel-window-server-paused");
             ASSERT_TRUE(server.Signal(SIGCONT));
             paused = false;
@@ -398,7 +401,16 @@ TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
         false);
     if (paused)
         server.Signal(SIGCONT);
-    EXPECT_TRUE(alerts.Seen().empty());
+    if (alerts.Seen().empty())
+    {
+        alerts.ForgetPendingAnswers();
+        return;
+    }
+    EXPECT_EQ(std::vector<std::string>{kPanelTitle +
+                                       "|An error occured while trying to connect to the Quorvis.\nNo answer from "
+                                       "127.0.0.1:" +
+                                       std::to_string(server.Port()) + " within 5 s|OK"},
+              alerts.Lines());
 }
 
 TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)

@@ -526,6 +526,9 @@ TEST_F(ServerOptionsPage, APausedServerKeepsTheWindowAnsweringWhileTheChangeWait
     StartServer();
     RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
         auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        // The failure's alert is answered whenever it comes: the change's wait runs from
+        // the drag on, however long the steps below take.
+        m_Alerts.AnswerWith("OK");
         ASSERT_TRUE(m_Server.Signal(SIGSTOP));
         DragHandle(verbosity, verbosity->width());
         ReactivatePage();
@@ -542,7 +545,6 @@ TEST_F(ServerOptionsPage, APausedServerKeepsTheWindowAnsweringWhileTheChangeWait
 
         // The change fails with its reason; the value is unknown until the server answers
         // the read queued behind it, and nothing was written.
-        m_Alerts.AnswerWith("OK");
         ASSERT_TRUE(PumpEventsUntil([&] { return m_Alerts.Lines().size() == 1; }));
         EXPECT_NE(m_Alerts.Lines()[0].find("The verbosity could not be changed.\n"), std::string::npos)
             << m_Alerts.Lines()[0];
