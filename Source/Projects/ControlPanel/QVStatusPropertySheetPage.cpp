@@ -104,13 +104,17 @@ Kel::String StateSentence(const QVServerStatus& status, const Error& result)
     const StateRow& row = RowOf(status);
     Kel::String text;
     if (row.state == SERVER_RUNNING)
-        // A count from a reply the panel refused (fewer records than it counts) is no count.
+        // A count from a reply the panel refused is no count; a short reply's header stands.
         text = Kel::String(ResId(row.textId),
                            status.m_Valid ? Kel::String::FromInt(status.m_ClientCount) : Kel::String(kUnknownCount));
     else if (row.textId != 0)
         text = Kel::String(ResId(row.textId));
     if (IsUnreadAnswer(status, result) && !IsOtherProtocolVersion(status))
         text += Kel::String(kLineBreak) + result.GetDetail();
+    // A reply that lists fewer clients than its header counts: the count, and the note.
+    const Kel::String listed = ClientsListedNote(status, result);
+    if (!listed.IsEmpty())
+        text += Kel::String(kLineBreak) + listed;
     return text;
 }
 

@@ -19,6 +19,7 @@
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/KelString.h"
 
 class GuiTimer;
@@ -49,7 +50,8 @@ public:
     };
     // How often the page reads the snapshot again.
     static constexpr int kTimerMilliseconds = 5000;
-    static constexpr int kRefreshSeconds = 1;
+    // The read that confirms Start or Stop waits the one reply time of every request.
+    static constexpr int kRefreshSeconds = QVManagement::kReplySeconds;
 
     // Application, sheet and server state are not owned; the state hears the edges.
     QVStatusPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,

@@ -294,10 +294,13 @@ Error QuorvisClientBase::HostNotFound(const std::string& host)
     return ProtocolFailure(PROTOCOL_NOT_CONNECTED, "Host \"" + host + "\" not found");
 }
 
-Error QuorvisClientBase::NoAnswer(int32_t code, int seconds) const
+Error QuorvisClientBase::NoAnswer(int32_t code, int seconds, bool changes) const
 {
-    return ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) + " within " +
-                                     std::to_string(seconds) + " s");
+    Error result = ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) +
+                                             " within " + std::to_string(seconds) + " s" +
+                                             (changes ? "; the server may still carry it out" : ""));
+    result.SetNoAnswer();
+    return result;
 }
 
 void QuorvisClientBase::Abort()
