@@ -347,7 +347,7 @@ Kel::String QVClientsPropertySheetPage::GetLastPolledText(const QVClientsTableRo
 {
     // The server time of the snapshot the rows came from: a read that failed since
     // leaves them, and their ages, as that snapshot told them.
-    return FormatTimeAgo(m_Model.GetLastUptime() - row.lastResponse);
+    return ManagerOf(m_Application) ? FormatTimeAgo(m_Model.GetLastUptime() - row.lastResponse) : Kel::String();
 }
 
 void QVClientsPropertySheetPage::OnSelectionChanged(TableViewControl*)

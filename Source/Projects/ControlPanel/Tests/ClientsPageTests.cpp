@@ -229,7 +229,7 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         // The action, the table's sentence, then why: the request's length beside the datagram's limit.
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[0].find("|The message could not be sent to the selected clients.\nAn error "
-                                           "occured while communicating with the client. E309\nThe request is 41"))
+                                           "occured while communicating with the Quorvis. E309\nThe request is 41"))
             << m_Alerts.Lines()[0];
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[0].find(" bytes long; one datagram carries at most 4096 bytes|OK"))
@@ -423,7 +423,10 @@ TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayThey
             const std::string alert = m_Alerts.Lines().back();
             EXPECT_NE(std::string::npos, alert.find(std::string("|") + action.failed)) << alert;
             EXPECT_NE(std::string::npos, alert.find(why)) << alert;
-            EXPECT_EQ("", Note(page));
+            // The wait is over; a refresh of the paused server meanwhile says the rows are
+            // those last read.
+            EXPECT_TRUE(Note(page).empty() || Note(page).rfind("The clients could not be read again", 0) == 0)
+                << Note(page);
             const std::string written = standardError.Text();
             EXPECT_NE(std::string::npos, written.find(action.failed)) << written;
             EXPECT_NE(std::string::npos, written.find(why)) << written;

@@ -57,12 +57,12 @@ protected:
         });
     }
 
-    // A request that changes something and got no answer.
+    // A read that got no answer, and a request that changes something.
     std::string NoAnswer() const
     {
-        return "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) +
-               " within 5 s; the server may still carry it out";
+        return "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within 5 s";
     }
+    std::string NoAnswerToAChange() const { return NoAnswer() + "; the server may still carry it out"; }
 
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
     TestSupport::AlertResponder m_Alerts;
@@ -101,7 +101,7 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
                   std::vector<std::string>{kHeading + "The selected clients could not be closed.\n" +
                                            "The Quorvis did not answer in time; it may still carry out the "
                                            "request. E309\n" +
-                                           NoAnswer() + "|OK"});
+                                           NoAnswerToAChange() + "|OK"});
     });
 }
 
