@@ -30,7 +30,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -139,16 +138,7 @@ int RunRefreshes(const Options& options)
         refreshes.push_back(refresh);
     }
     // What the system granted, as the client asked for it.
-    int granted = 0;
-    {
-        const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const int asked = QVProtocol::kStatusReceiveBufferBytes;
-        if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, &asked, sizeof(asked)) != 0)
-            ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &asked, sizeof(asked));
-        socklen_t size = sizeof(granted);
-        ::getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &granted, &size);
-        ::close(descriptor);
-    }
+    const int granted = TestSupport::ReceiveBufferGranted(QVProtocol::kStatusReceiveBufferBytes);
     PrintFigure("user, receive buffer granted (bytes), records a burst",
                 std::to_string(::getuid()) + ", " + Grouped(granted) + ", " +
                     std::to_string(QVProtocol::StatusRecordsPerBurst(granted)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,6 +20,20 @@ long PassOn(int descriptor, int level, int name, const void* value, socklen_t si
 } // namespace
 
 namespace TestSupport {
+
+int ReceiveBufferGranted(int bytes)
+{
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (descriptor < 0)
+        return 0;
+    if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) != 0)
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+    int granted = 0;
+    socklen_t size = sizeof(granted);
+    ::getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &granted, &size);
+    ::close(descriptor);
+    return granted;
+}
 
 StockReceiveBuffer::StockReceiveBuffer()
 {

@@ -15,6 +15,11 @@ namespace TestSupport {
 // net.core.rmem_max as the system comes.
 inline constexpr int kStockReceiveBufferLimit = 212992;
 
+// The receive buffer a new datagram socket of this process gets when it asks for
+// bytes as the management client does (SO_RCVBUFFORCE, else SO_RCVBUF), as the
+// system reports it.
+int ReceiveBufferGranted(int bytes);
+
 class StockReceiveBuffer
 {
 public:

@@ -17,9 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace ServerTest;
 
@@ -124,20 +122,6 @@ TEST_F(StatusAtScaleTest, ThePanelsConnectionAndACommandLineAskingTogetherBothGe
     EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
 }
 
-// The receive buffer a new datagram socket gets when it asks for the client's.
-int BufferGranted()
-{
-    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const int asked = QVProtocol::kStatusReceiveBufferBytes;
-    if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, &asked, sizeof(asked)) != 0)
-        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &asked, sizeof(asked));
-    int granted = 0;
-    socklen_t size = sizeof(granted);
-    ::getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &granted, &size);
-    ::close(descriptor);
-    return granted;
-}
-
 // An ordinary user on a machine whose limit was never raised: the panel's model with
 // the monitor's wait and the command line each get every record, the server pacing
 // its reply to the buffer they got.
@@ -145,7 +129,8 @@ TEST_F(StatusAtScaleTest, WithTheStockReceiveBufferThePanelAndTheCommandLineGetE
 {
     TestSupport::StockReceiveBuffer stock;
     // The system doubles what it grants.
-    ASSERT_EQ(BufferGranted(), 2 * TestSupport::kStockReceiveBufferLimit);
+    ASSERT_EQ(TestSupport::ReceiveBufferGranted(QVProtocol::kStatusReceiveBufferBytes),
+              2 * TestSupport::kStockReceiveBufferLimit);
     {
         TestSupport::StandardErrorCapture out(1);
         TestSupport::StandardErrorCapture err(2);
