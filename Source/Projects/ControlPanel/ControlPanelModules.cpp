@@ -111,10 +111,6 @@ const LocalisableStringRecord kControlPanelStrings[] = {
      IDS_SERVER_COULD_NOT_SAVE_SETTINGS},
     {"The Quorvis refused an address pattern; its access list is unchanged.", "IDS_SERVER_REFUSED_PATTERN",
      IDS_SERVER_REFUSED_PATTERN},
-    // A request without an answer, one that failed on the way, an answer not usable.
-    {"The Quorvis did not answer in time; it may still carry out the request.", "IDS_ERR_NO_ANSWER", IDS_ERR_NO_ANSWER},
-    {"An error occured while communicating with the Quorvis.", "IDS_ERR_SERVER_COM", IDS_ERR_SERVER_COM},
-    {"The Quorvis's answer could not be used.", "IDS_ERR_UNUSABLE_ANSWER", IDS_ERR_UNUSABLE_ANSWER},
 };
 
 } // namespace

@@ -74,11 +74,6 @@ enum : int
     IDS_SERVER_REFUSED = 4190,
     IDS_SERVER_COULD_NOT_SAVE_SETTINGS = 4191,
     IDS_SERVER_REFUSED_PATTERN = 4192,
-    // What the error translator says of a request that got no answer, of one that
-    // failed between the panel and the server, and of an answer it could not use.
-    IDS_ERR_NO_ANSWER = 4280,
-    IDS_ERR_SERVER_COM = 4281,
-    IDS_ERR_UNUSABLE_ANSWER = 4282,
 };
 } // namespace ControlPanelString
 

@@ -22,8 +22,7 @@ const CodeText kProtocolTexts[] = {
     {PROTOCOL_SESSION_CLOSED, AuthString::NETWORK_OLD_QUORVIS},
     {PROTOCOL_VERSION_MISMATCH, AuthString::NETWORK_OLD_QUORVIS},
     {PROTOCOL_NO_CLIENT_ID, AuthString::NETWORK_OLD_QUORVIS},
-    // Between the panel and the server (the string of the client's side names the client).
-    {PROTOCOL_NOT_SENT, ControlPanelString::IDS_ERR_SERVER_COM},
+    {PROTOCOL_NOT_SENT, ControlPanelString::IDS_ERR_CLIENT_COM},
     {PROTOCOL_NO_PERMISSION, AuthString::IDS_AUTH_ACCESS_DENIED},
     {PROTOCOL_NO_ACCESS_SETTINGS, ControlPanelString::IDS_ERR_NO_ACCESS},
     {PROTOCOL_SOCKET_FAILED, ControlPanelString::IDS_ERR_SOCKET_FAIL},
@@ -46,23 +45,17 @@ const ServerReason kServerReasons[] = {
     {L"Invalid address pattern - access list not changed", ControlPanelString::IDS_SERVER_REFUSED_PATTERN},
 };
 
-// The sentence for the error: no answer is told as such (the server may still act);
-// a reason the server gave names what failed; a refusal with reasons the panel does
-// not know is no unknown error, nor is an answer the client refused for a reason it
-// gives; else the code's.
+// The sentence for the error: a reason the server gave names what failed; a
+// refusal with reasons the panel does not know is no unknown error; else the code's.
 int SentenceFor(const Error& error)
 {
-    if (error.IsNoAnswer())
-        return ControlPanelString::IDS_ERR_NO_ANSWER;
     int sentence = 0;
     for (const CodeText& row : kProtocolTexts)
         if (row.code == error.GetCode())
             sentence = row.stringId;
     const Kel::String& message = error.GetMessage();
     if (message.IsEmpty())
-        return sentence == ControlPanelString::IDS_ERR_GENERAL_ERROR && !error.GetDetail().IsEmpty()
-                   ? ControlPanelString::IDS_ERR_UNUSABLE_ANSWER
-                   : sentence;
+        return sentence;
     for (const ServerReason& row : kServerReasons)
         if (message == Kel::String(row.message))
             return row.stringId;

@@ -447,7 +447,7 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
         EXPECT_EQ(0u, m_Alerts.Lines()[1].find(heading +
                                                "Apply: writing the allowed managers failed; the changes not written "
                                                "stay to be applied.\nAn error occured while communicating with the "
-                                               "Quorvis. "
+                                               "client. "
                                                "E309\nThe request is "))
             << m_Alerts.Lines()[1];
         EXPECT_NE(std::string::npos,

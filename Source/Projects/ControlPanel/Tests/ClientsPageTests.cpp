@@ -229,7 +229,7 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         // The action, the table's sentence, then why: the request's length beside the datagram's limit.
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[0].find("|The message could not be sent to the selected clients.\nAn error "
-                                           "occured while communicating with the Quorvis. E309\nThe request is 41"))
+                                           "occured while communicating with the client. E309\nThe request is 41"))
             << m_Alerts.Lines()[0];
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[0].find(" bytes long; one datagram carries at most 4096 bytes|OK"))

@@ -99,8 +99,7 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
             TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
         EXPECT_EQ(m_Alerts.Lines(),
                   std::vector<std::string>{kHeading + "The selected clients could not be closed.\n" +
-                                           "The Quorvis did not answer in time; it may still carry out the "
-                                           "request. E309\n" +
+                                           "An error occured while communicating with the client. E309\n" +
                                            NoAnswerToAChange() + "|OK"});
     });
 }
@@ -124,8 +123,8 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
             TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
         EXPECT_EQ(m_Alerts.Lines(),
                   std::vector<std::string>{kHeading + "The time-out could not be changed.\n" +
-                                           "The Quorvis did not answer in time; it may still carry out the "
-                                           "request. E301\n" +
+                                           "An unknown error occured while trying to communicate with the Quorvis. "
+                                           "E301\n" +
                                            NoAnswer() + "|OK"});
         // What the server holds now is not known: no position is shown, nothing can be sent.
         EXPECT_FALSE(timeout->isVisible());
@@ -161,14 +160,9 @@ TEST(ServerReasons, TheTranslatorNamesWhatTheServerRefusedWithItsReason)
         {Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED, Kel::String(L"Error creating socket: 98"),
                Kel::String(L"Address already in use")),
          "Could not connect/bind to socket. E314\nError creating socket: 98\nAddress already in use"},
-        // No answer is told as such, never as an unknown error.
-        {[] {
-             Error e(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
-                     Kel::String(L"No answer from 127.0.0.1:7312 within 5 s"));
-             e.SetNoAnswer();
-             return e;
-         }(),
-         "The Quorvis did not answer in time; it may still carry out the request. E301\n"
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+               Kel::String(L"No answer from 127.0.0.1:7312 within 5 s")),
+         "An unknown error occured while trying to communicate with the Quorvis. E301\n"
          "No answer from 127.0.0.1:7312 within 5 s"},
     };
     for (const auto& c : cases)

@@ -102,9 +102,6 @@ const StringRow kStrings[] = {
     {4066, "Machine name"},
     {4067, "User name"},
     {4068, "Unable to connect to quorvis: it is a different version."},
-    {4280, "The Quorvis did not answer in time; it may still carry out the request."},
-    {4281, "An error occured while communicating with the Quorvis."},
-    {4282, "The Quorvis's answer could not be used."},
     {18706,
      "Panel cannot run because the network Quorvis already serves a copy from this address. Panel will now exit."},
     {18708, "The network Quorvis is not compatible with this version of Panel. Panel will now exit."},
@@ -185,14 +182,6 @@ TEST_F(ControlPanelResources, MainMenuComesFromTheProviderForItsIdOnly)
     }
 }
 
-// A request that got no answer, as the management client reports it.
-Error NoAnswer(int32_t code)
-{
-    Error error(kProtocolErrorCategory, code, Kel::String(), Kel::String(L"No answer from 10.0.0.5:7312 within 5 s"));
-    error.SetNoAnswer();
-    return error;
-}
-
 TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
 {
     QVControlPanelErrorTranslator translator;
@@ -222,16 +211,9 @@ TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
         {kNoError, " E0"},
         {Error(3, PROTOCOL_NOT_CONNECTED), " E302"},
         // The reasons follow, each on a line of its own: the server's message, then the detail.
-        {NoAnswer(PROTOCOL_NOT_SENT), "The Quorvis did not answer in time; it may still carry out the request. E309\n"
-                                      "No answer from 10.0.0.5:7312 within 5 s"},
-        {NoAnswer(PROTOCOL_NO_REPLY), "The Quorvis did not answer in time; it may still carry out the request. E301\n"
-                                      "No answer from 10.0.0.5:7312 within 5 s"},
-        {Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(), Kel::String(L"The request was cancelled")),
-         "An error occured while communicating with the Quorvis. E309\nThe request was cancelled"},
-        // A known reason is never headed as an unknown error.
-        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
-               Kel::String(L"The server's PORT \"abc\" is no number")),
-         "The Quorvis's answer could not be used. E301\nThe server's PORT \"abc\" is no number"},
+        {Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(),
+               Kel::String(L"No answer from 10.0.0.5:7312 within 5 s")),
+         "An error occured while communicating with the client. E309\nNo answer from 10.0.0.5:7312 within 5 s"},
         {Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED, Kel::String(L"Error creating socket: 98"),
                Kel::String(L"Address already in use (error 98)")),
          "Could not connect/bind to socket. E314\nError creating socket: 98\nAddress already in use (error 98)"},
