@@ -13,6 +13,24 @@
 #include <functional>
 
 namespace {
+// "N of M clients listed.": a snapshot short of its count.
+const wchar_t kOf[] = L" of ";
+const wchar_t kClientsListed[] = L" clients listed.";
+const wchar_t kNoteLineBreak[] = L"\n";
+} // namespace
+
+Kel::String ClientsListedNote(const QVServerStatus& status, const Error& result)
+{
+    if (!status.m_Valid || !result.IsError())
+        return Kel::String();
+    Kel::String note = Kel::String::FromInt(static_cast<int>(status.m_Clients.size())) + Kel::String(kOf) +
+                       Kel::String::FromInt(status.m_ClientCount) + Kel::String(kClientsListed);
+    if (!result.GetDetail().IsEmpty())
+        note += Kel::String(kNoteLineBreak) + result.GetDetail();
+    return note;
+}
+
+namespace {
 
 // The bytes one argument adds to a packed message.
 long PackedArgumentLength(const std::string& argument)

@@ -35,6 +35,12 @@ bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Err
                          const Kel::String& request = Kel::String());
 bool ReportRequestResult(GuiWindow* parent, const Error& result);
 
+// "N of M clients listed." with the read's reason on a line of its own, for a snapshot
+// that stands although its read failed (records lost on the way, or more than its
+// header counts): the pages show its header and the records that came with this note.
+// Empty for any other snapshot.
+Kel::String ClientsListedNote(const QVServerStatus& status, const Error& result);
+
 // A status a page read itself, by a request of its own (after Start, Stop or a close),
 // is newer than the manager's snapshot until the monitor refreshes that: the page
 // shows its own read meanwhile, never the snapshot from before its request.

@@ -174,17 +174,9 @@ const RequestTexts& TextsFor(int id)
     return kRequestTexts[0];
 }
 
-// "N of M clients listed.": a snapshot short of its count.
-const wchar_t kOf[] = L" of ";
-const wchar_t kClientsListed[] = L" clients listed.";
 const wchar_t kLineBreak[] = L"\n";
-
-// The server answered, of this protocol, yet the panel refused the reply: its header
-// was read, some of its records may have been.
-bool IsShortOfItsCount(const QVServerStatus& status)
-{
-    return !status.m_Valid && status.m_State != SERVER_STOPPED && !IsOtherProtocolVersion(status);
-}
+// A read that failed leaves the rows of the last one that came.
+const wchar_t kRefreshFailed[] = L"The clients could not be read again; the rows are those last read.";
 
 } // namespace
 
@@ -249,7 +241,20 @@ void QVClientsPropertySheetPage::OnServerStateChanged(bool running)
     m_Running = running;
     if (running)
         Refresh();
+    else if (QuorvisManager* manager = ManagerOf(m_Application))
+        NoteFailedRead(manager->GetRefreshResult());
     UpdateButtons();
+}
+
+void QVClientsPropertySheetPage::NoteFailedRead(const Error& result)
+{
+    // Only over rows: an empty table needs no word of rows kept.
+    if (m_Model.GetCount() == 0)
+        return;
+    m_ShortNote = Kel::String(kRefreshFailed);
+    if (!result.GetDetail().IsEmpty())
+        m_ShortNote += Kel::String(kLineBreak) + result.GetDetail();
+    UpdateNote();
 }
 
 void QVClientsPropertySheetPage::OnManagedServerChanged()
@@ -292,19 +297,14 @@ void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status, const
     TableViewControl* table = m_Table.Get();
     if (!m_Initialised || !m_Running || !table)
         return;
-    const bool isShort = IsShortOfItsCount(status);
-    if (!status.m_Valid && !isShort)
+    if (!status.m_Valid)
+    {
+        NoteFailedRead(result);
         return;
+    }
     // The rows show what came, no more: a client missing from a short reply has no
     // times to show, and an old row would pass for a current one.
-    m_ShortNote = Kel::String();
-    if (isShort)
-    {
-        m_ShortNote = Kel::String::FromInt(static_cast<int>(status.m_Clients.size())) + Kel::String(kOf) +
-                      Kel::String::FromInt(status.m_ClientCount) + Kel::String(kClientsListed);
-        if (!result.GetDetail().IsEmpty())
-            m_ShortNote += Kel::String(kLineBreak) + result.GetDetail();
-    }
+    m_ShortNote = ClientsListedNote(status, result);
     UpdateNote();
     const QVClientsTableChanges changes = m_Model.Merge(status, m_NextRowId);
     RemoveTableRows(changes.removed);
@@ -351,8 +351,9 @@ int QVClientsPropertySheetPage::CompareRows(TableViewControl* table, int columnI
 
 Kel::String QVClientsPropertySheetPage::GetLastPolledText(const QVClientsTableRow& row) const
 {
-    QuorvisManager* manager = ManagerOf(m_Application);
-    return manager ? FormatTimeAgo(manager->GetUptime() - row.lastResponse) : Kel::String();
+    // The server time of the snapshot the rows came from: a read that failed since
+    // leaves them, and their ages, as that snapshot told them.
+    return ManagerOf(m_Application) ? FormatTimeAgo(m_Model.GetLastUptime() - row.lastResponse) : Kel::String();
 }
 
 void QVClientsPropertySheetPage::OnSelectionChanged(TableViewControl*)

@@ -115,7 +115,7 @@ Kel::String StateSentence(const QVServerStatus& status, const Error& result)
         // named as such, never left without a word.
         text = Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION));
     else if (row.state == SERVER_RUNNING)
-        // A count from a reply the panel refused (fewer records than it counts) is no count.
+        // A count from a reply the panel refused is no count; a short reply's header stands.
         text =
             Kel::String(ResId(row.textId), status.m_Valid ? Kel::String::FromInt(status.m_ClientCount)
                                                           : Kel::String(ResId(ControlPanelString::IDS_UNKNOWN_COUNT)));
@@ -125,6 +125,10 @@ Kel::String StateSentence(const QVServerStatus& status, const Error& result)
         text = Kel::String(ResId(row.textId));
     if (IsUnreadAnswer(status, result) || (IsOtherProtocolVersion(status) && !result.GetDetail().IsEmpty()))
         text += Kel::String(kLineBreak) + result.GetDetail();
+    // A reply that lists fewer clients than its header counts: the count, and the note.
+    const Kel::String listed = ClientsListedNote(status, result);
+    if (!listed.IsEmpty())
+        text += Kel::String(kLineBreak) + listed;
     return text;
 }
 

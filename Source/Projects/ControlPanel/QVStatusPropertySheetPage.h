@@ -21,6 +21,7 @@
 #include "Projects/ControlPanel/QVNameLookUp.h"
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/KelString.h"
 
 class GuiTimer;
@@ -53,6 +54,8 @@ public:
     static constexpr int kTimerMilliseconds = 5000;
     // The lines the state always has room for: its sentence and a reason.
     static constexpr int kStateLines = 2;
+    // The read that confirms Start or Stop waits the one reply time of every request.
+    static constexpr int kRefreshSeconds = QVManagement::kReplySeconds;
 
     // Application, sheet and server state are not owned; the state hears the edges.
     QVStatusPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,

@@ -380,10 +380,13 @@ Error QuorvisClientBase::NameServerSilent(const std::string& host)
     return ProtocolFailure(PROTOCOL_NOT_CONNECTED, "The name server did not answer for \"" + host + "\"");
 }
 
-Error QuorvisClientBase::NoAnswer(int32_t code, int seconds) const
+Error QuorvisClientBase::NoAnswer(int32_t code, int seconds, bool changes) const
 {
-    return ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) + " within " +
-                                     std::to_string(seconds) + " s");
+    Error result = ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) +
+                                             " within " + std::to_string(seconds) + " s" +
+                                             (changes ? "; the server may still carry it out" : ""));
+    result.SetNoAnswer();
+    return result;
 }
 
 void QuorvisClientBase::Abort()

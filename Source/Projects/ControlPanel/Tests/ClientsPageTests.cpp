@@ -441,7 +441,10 @@ TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayThey
             const std::string alert = m_Alerts.Lines().back();
             EXPECT_NE(std::string::npos, alert.find(std::string("|") + action.failed)) << alert;
             EXPECT_NE(std::string::npos, alert.find(why)) << alert;
-            EXPECT_EQ("", Note(page));
+            // The wait is over; a refresh of the paused server meanwhile says the rows are
+            // those last read.
+            EXPECT_TRUE(Note(page).empty() || Note(page).rfind("The clients could not be read again", 0) == 0)
+                << Note(page);
             const std::string written = standardError.Text();
             EXPECT_NE(std::string::npos, written.find(action.failed)) << written;
             EXPECT_NE(std::string::npos, written.find(why)) << written;

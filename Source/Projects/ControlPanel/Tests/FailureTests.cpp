@@ -57,10 +57,12 @@ protected:
         });
     }
 
+    // A read that got no answer, and a request that changes something.
     std::string NoAnswer() const
     {
         return "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within 5 s";
     }
+    std::string NoAnswerToAChange() const { return NoAnswer() + "; the server may still carry it out"; }
 
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
     TestSupport::AlertResponder m_Alerts;
@@ -100,7 +102,7 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
                   std::vector<std::string>{kHeading +
                                            "Close Selected Clients: no answer within 5 s; the "
                                            "Quorvis may still carry it out.\n" +
-                                           "The Quorvis did not answer. E309\n" + NoAnswer() + "|OK"});
+                                           "The Quorvis did not answer. E309\n" + NoAnswerToAChange() + "|OK"});
     });
 }
 

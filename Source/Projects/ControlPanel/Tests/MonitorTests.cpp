@@ -5,10 +5,12 @@
 #include "Gui/Windows/PostReceiver.h"
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
@@ -147,6 +149,20 @@ protected:
 };
 
 } // namespace
+
+// A server slow to answer (a busy machine) is read, not called silent: a tick waits the
+// one reply time of every request.
+TEST_F(MonitorTest, ATickWaitsTheOneReplyTimeOfEveryRequest)
+{
+    TestSupport::HostileServer slow;
+    slow.LateReplies(2000);
+    ASSERT_TRUE(m_Manager.Connect(QVServerAddress(slow.AddressText())));
+    EXPECT_EQ(QuorvisMonitorThread::kReplyTimeoutSeconds, QVManagement::kReplySeconds);
+    QuorvisMonitorThread* monitor = StartMonitor(kSpacedPeriodMs);
+    EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Receiver.m_Posted.empty(); }, kWaitMs));
+    QuorvisMonitorThread::StopAndDelete(monitor);
+    EXPECT_EQ(Snapshot().m_Valid, 1) << ToUTF8(m_Manager.GetRefreshResult().GetDetail());
+}
 
 TEST(ServerState, OnlyEdgesAndTheFirstReadingAreHeard)
 {

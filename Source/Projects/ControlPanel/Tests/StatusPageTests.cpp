@@ -173,7 +173,7 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
     });
 }
 
-TEST(StatusPage, AReplyShortOfItsCountIsNoCountHereAndAShortListOnTheClientsPage)
+TEST(StatusPage, AShortReplyShowsItsHeadersCountWithTheNoteHereAndItsRecordsOnTheClientsPage)
 {
     RegisterGuiControls();
     TestSupport::HostileServer server;
@@ -187,15 +187,23 @@ TEST(StatusPage, AReplyShortOfItsCountIsNoCountHereAndAShortListOnTheClientsPage
         int rows;
     } rows[] = {
         {"3", kRunning + "3.", "", 3},
-        // The header counts ten, three records come: the three are listed, the count is not.
-        {"10", kRunning + "unknown.\n3 of 10 client records received (",
-         "3 of 10 clients listed.\n3 of 10 client records received (", 3},
+        // The header counts ten, three records come: the header's count with the note
+        // here, the three listed there with the same note.
+        {"10", kRunning + "10.\n3 of 10 clients listed.\nClient records were lost on the way",
+         "3 of 10 clients listed.\nClient records were lost on the way", 3},
         {"3", kRunning + "3.", "", 3},
-        {"4", kRunning + "unknown.\n3 of 4 client records received (",
-         "3 of 4 clients listed.\n3 of 4 client records received (", 3},
-        // Counts past 32 bits or below 0 are refused whole: never shown, never negative.
-        {"4294967297", "Quorvis is not responding.\n", "3 of 4 clients listed.", 3},
-        {"-7", "Quorvis is not responding.\n", "3 of 4 clients listed.", 3},
+        {"4", kRunning + "4.\n3 of 4 clients listed.\nClient records were lost on the way",
+         "3 of 4 clients listed.\nClient records were lost on the way", 3},
+        // Counts past 32 bits or below 0 are refused whole: never shown, never negative;
+        // the rows stay, and say so.
+        {"4294967297", "Quorvis is not responding.\n",
+         "The clients could not be read again; the rows are those last read.\nThe server's status header is "
+         "unreadable",
+         3},
+        {"-7", "Quorvis is not responding.\n",
+         "The clients could not be read again; the rows are those last read.\nThe server's status header is "
+         "unreadable",
+         3},
         {"3", kRunning + "3.", "", 3},
     };
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {

@@ -158,6 +158,9 @@ public:
 
     // Management requests. A status reply's header and first burst of records go
     // out at once, the rest in later bursts (SendDueStatusRecords).
+    // Arguments: the manager's protocol version (not read), then optionally its receive
+    // buffer's bytes, which set the reply's pace; one that is no number, or none, gets
+    // the largest bursts.
     void SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // Sends the next burst of every status reply in flight whose time came.
     void SendDueStatusRecords();
@@ -308,13 +311,15 @@ private:
         std::vector<const QVClientInfo*> clients;
         size_t next = 0;
         uint64_t dueMs = 0; // when the next burst may go (GetMillisecondClock)
+        // Records a burst: what the manager's receive buffer holds over a stall of its
+        // reading thread (QVProtocol::StatusRecordsPerBurst).
+        size_t burst = QVProtocol::kStatusRecordsPerBurst;
     };
-    // Records per burst, and the pause between bursts: 10,000 records take about
-    // 80 ms, and the 4 MB a manager asks for holds some 4,000 records (a small
-    // datagram costs about 1 KB of a receive buffer), so that a manager can fall
-    // 30 ms behind the reply without losing a record. A burst alone fits the
-    // system's default buffer (about 200 KB).
-    static constexpr size_t kStatusRecordsPerBurst = QVProtocol::kStatusRecordsPerBurst;
+    // The pause between bursts. At the largest bursts 10,000 records take about 80 ms,
+    // and a manager that names a buffer of 4 MB or more can fall 20 ms behind the reply
+    // without losing a record; one whose buffer is the system's usual limit gets 16 a
+    // burst (100,000 records in about 6 s) and the same 20 ms. Between bursts the
+    // server serves its clients, so a long reply takes its steps' time, not their place.
     static constexpr uint64_t kStatusBurstIntervalMilliseconds = 1;
     // Managers served at once; a new one's request replaces the oldest.
     static constexpr size_t kMaxStatusRepliesInFlight = 4;
