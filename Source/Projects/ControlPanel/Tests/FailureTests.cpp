@@ -3,6 +3,8 @@
 // shows nothing the server does not have. Each case waits real seconds. And what the
 // panel says of a refusal the server gave its reason for.
 #include "Gui/Controls/GuiControlsModule.h"
+#include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
@@ -14,6 +16,7 @@
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
 #include "Utils/Error.h"
 #include "Utils/ErrorTranslator.h"
 #include "Utils/ProtocolErrorCodes.h"
@@ -108,12 +111,17 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
 
 TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
 {
-    RunOnTab(kOptionsTab, [&](QVControlPanelApp&, QWidget* page) {
+    RunOnTab(kOptionsTab, [&](QVControlPanelApp& panel, QWidget* page) {
         auto* timeout =
             qobject_cast<QSlider*>(Control::Id(QVServerOptionsPropertySheetPage::IDC_TIME_OUT_SLIDER).FindIn(page));
-        ASSERT_TRUE(timeout);
-        // The page's first read.
-        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return timeout->isEnabled(); }));
+        auto* options = dynamic_cast<QVServerOptionsPropertySheetPage*>(
+            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kOptionsTab));
+        ASSERT_TRUE(timeout && options);
+        // The page's reads are done: the running edge and the tab's showing each asked
+        // for one, and a read still under way when the server stops waits out a reply
+        // time per option before the change can go.
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return timeout->isEnabled() && !options->IsBusy(); },
+                                                 TestSupport::ScaledForBuild(kWaitMs)));
         const int before = timeout->value();
         ASSERT_EQ(0, m_Server.Stop());
         m_Alerts.AnswerWith("OK");
@@ -121,8 +129,8 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
         QTest::keyClick(timeout, Qt::Key_PageUp);
         EXPECT_NE(before, timeout->value());
         // The pause, then the whole wait for the answer.
-        EXPECT_TRUE(
-            TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
+        EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); },
+                                                 TestSupport::ScaledForBuild(kWaitMs + kReplySeconds * 1000)));
         EXPECT_EQ(m_Alerts.Lines(),
                   std::vector<std::string>{kHeading + "The time-out could not be changed.\n" +
                                            "The Quorvis did not answer. E301\n" + NoAnswer() + "|OK"});
