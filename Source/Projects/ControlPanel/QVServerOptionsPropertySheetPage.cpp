@@ -185,10 +185,53 @@ void QVServerOptionsPropertySheetPage::OnServerStateChanged(bool running)
         return;
     }
     // What the page read is no longer what a server holds. Requests under way go on:
-    // a change that fails then says so.
+    // a change that fails then says so. A move not sent yet can no longer be sent: it
+    // fails here, and says so too.
+    const std::vector<Option> unsent = TakeUnsentMoves();
     SetAllUnknown(NotServing(m_Application));
     ShowValues();
     UpdateControls();
+    if (unsent.empty())
+        return;
+    Kel::String reason = NotServing(m_Application);
+    if (QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr)
+        if (manager->GetRefreshResult().IsError())
+            reason = DescribeFailure(0, manager->GetRefreshResult());
+    // Told once every page has heard the edge: an alert's own event loop would hold the
+    // pages after this one at the state before.
+    for (Option option : unsent)
+        QTimer::singleShot(0, GetQWidget(this), [this, option, reason] {
+            ShowFailure(this, QVServerOptionsTexts::CouldNotChange(option) + kLineBreak + reason);
+        });
+}
+
+std::vector<QVServerOptionsTexts::Option> QVServerOptionsPropertySheetPage::TakeUnsentMoves()
+{
+    std::vector<Option> unsent;
+    if (!m_Initialised)
+        return unsent;
+    const struct
+    {
+        Option option;
+        GuiSlider* slider;
+        bool& pending;
+    } sliders[] = {{kVerbosity, m_VerbositySlider.Get(), m_VerbosityPending},
+                   {kTimeout, m_TimeoutSlider.Get(), m_TimeoutPending}};
+    for (const auto& s : sliders)
+    {
+        const bool held = s.slider == m_HeldSlider;
+        if (!s.pending && !held)
+            continue;
+        s.pending = false;
+        if (held)
+            m_HeldSlider = nullptr;
+        // A change under way tells its own failure, and a move meanwhile is part of it.
+        const Known& known = m_Values[s.option];
+        if (known.known && !m_Sending[s.option] && s.slider->GetPosition() != known.value)
+            unsent.push_back(s.option);
+    }
+    StopSendTimer();
+    return unsent;
 }
 
 void QVServerOptionsPropertySheetPage::OnManagedServerChanged()

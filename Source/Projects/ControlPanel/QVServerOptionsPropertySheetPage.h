@@ -74,7 +74,8 @@ public:
     void OnPageActivated() override;
     bool OnCommandId(int id) override;
     // Running: the options are read. Stopped: every option is unknown; a request under
-    // way ends by its deadline, and a change that fails then says so.
+    // way ends by its deadline, and a change that fails then says so; a slider moved and
+    // not sent yet is not sent, which an alert says with the reason.
     void OnServerStateChanged(bool running) override;
     // Drops the requests for the server before and reads the new one's options.
     void OnManagedServerChanged() override;
@@ -134,6 +135,9 @@ private:
     void OnSent(Option option, int expected, int wanted, const SendResult& result, unsigned generation);
     // Restarts the pause after which the slider is sent.
     void ScheduleSend(GuiSlider* slider);
+    // Forgets the moves waiting for their pause or their handle's release and answers
+    // the options whose move would have changed what the server holds.
+    std::vector<Option> TakeUnsentMoves();
     void StopSendTimer();
     void ChangePort();
     // The port's move: read it again, write it, and once the server took it follow it

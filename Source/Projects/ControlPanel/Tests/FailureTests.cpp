@@ -128,13 +128,52 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
         timeout->setFocus();
         QTest::keyClick(timeout, Qt::Key_PageUp);
         EXPECT_NE(before, timeout->value());
-        // The pause, then the whole wait for the answer.
+        // The pause, then the whole wait for the answer. Should the machine hold the
+        // pause up until the panel's watch has found the server gone, the move is not
+        // sent and the watch's status read is the one that got no answer (E302).
         EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); },
                                                  TestSupport::ScaledForBuild(kWaitMs + kReplySeconds * 1000)));
+        const auto alert = [&](const std::string& code) {
+            return std::vector<std::string>{kHeading + "The time-out could not be changed.\n" +
+                                            "The Quorvis did not answer. " + code + "\n" + NoAnswer() + "|OK"};
+        };
+        EXPECT_TRUE(m_Alerts.Lines() == alert("E301") || m_Alerts.Lines() == alert("E302"))
+            << testing::PrintToString(m_Alerts.Lines());
+        // What the server holds now is not known: no position is shown, nothing can be sent.
+        EXPECT_FALSE(timeout->isVisible());
+        EXPECT_FALSE(timeout->isEnabled());
+    });
+}
+
+// The panel's watch may find the server gone while a moved slider waits for its pause:
+// the move is not sent then, and that is said with the watch's reason, as a change that
+// got no answer says it.
+TEST_F(ServerGoneTest, AMoveLeftUnsentWhenTheServerWentSaysWhy)
+{
+    RunOnTab(kOptionsTab, [&](QVControlPanelApp& panel, QWidget* page) {
+        auto* timeout =
+            qobject_cast<QSlider*>(Control::Id(QVServerOptionsPropertySheetPage::IDC_TIME_OUT_SLIDER).FindIn(page));
+        auto* options = dynamic_cast<QVServerOptionsPropertySheetPage*>(
+            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kOptionsTab));
+        ASSERT_TRUE(timeout && options);
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return timeout->isEnabled() && !options->IsBusy(); },
+                                                 TestSupport::ScaledForBuild(kWaitMs)));
+        const int before = timeout->value();
+        ASSERT_EQ(0, m_Server.Stop());
+        // The watch's read, and its edge before the pause is over (no event ran between).
+        ASSERT_TRUE(panel.GetManager()->Refresh(kReplySeconds).IsError());
+        m_Alerts.AnswerWith("OK");
+        timeout->setFocus();
+        QTest::keyClick(timeout, Qt::Key_PageUp);
+        ASSERT_NE(before, timeout->value());
+        panel.GetMainWindow()->SetStopped();
+        EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); },
+                                                 TestSupport::ScaledForBuild(kWaitMs)));
+        // The status read's code.
         EXPECT_EQ(m_Alerts.Lines(),
                   std::vector<std::string>{kHeading + "The time-out could not be changed.\n" +
-                                           "The Quorvis did not answer. E301\n" + NoAnswer() + "|OK"});
-        // What the server holds now is not known: no position is shown, nothing can be sent.
+                                           "The Quorvis did not answer. E302\n" + NoAnswer() + "|OK"});
+        EXPECT_FALSE(options->IsBusy());
         EXPECT_FALSE(timeout->isVisible());
         EXPECT_FALSE(timeout->isEnabled());
     });
