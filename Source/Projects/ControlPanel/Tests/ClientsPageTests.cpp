@@ -10,6 +10,7 @@
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
+#include "Projects/ControlPanel/QVClientsTableModel.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
@@ -155,6 +156,16 @@ protected:
         Button(page, QVClientsPropertySheetPage::IDC_REFRESH_CLIENTS_BUTTON)->click();
     }
 
+    // The restarts the server's standard output told.
+    size_t Restarts() const
+    {
+        const std::string out = m_Server.Stdout();
+        size_t count = 0;
+        for (size_t at = out.find(kRestartingLine); at != std::string::npos; at = out.find(kRestartingLine, at + 1))
+            ++count;
+        return count;
+    }
+
     static QPushButton* Button(QVClientsPropertySheetPage& page, int id)
     {
         return qobject_cast<QPushButton*>(Control::Id(id).FindIn(GetQWidget(&page)));
@@ -271,32 +282,64 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
 
 TEST_F(ClientsPageTest, AfterAReloadAReusedIdShowsItsOwnCopysNames)
 {
-    std::unique_ptr<JoinedCopy> before = Join(m_Server.Port(), "before", "Before reload");
-    const int reusedId = before->client->GetClientId();
+    // The page tells a restart by an uptime below the last it merged: the new server's
+    // uptime at the refresh must stay below the one the old server reached, which takes
+    // a restart, a join and a refresh within the old server's age. A machine slower than
+    // that shows the restart unseen, as the page promises (the row keeps the texts of its
+    // first sight); the reload is then tried again over a server left running twice as
+    // long, until the page saw one.
+    const int kOldestSeconds = 16;
+    std::vector<std::unique_ptr<JoinedCopy>> copies;
+    const auto name = [](size_t copy) { return "Copy " + std::to_string(copy); };
+    copies.push_back(Join(m_Server.Port(), "copy0", name(0)));
+    const int reusedId = copies.back()->client->GetClientId();
     RunOnPage([&](QVControlPanelApp& panel, QVClientsPropertySheetPage& page) {
-        // The restart shows as an uptime lower than the last one seen.
-        QVServerStatus status;
-        do
-        {
+        const QVClientsTableModel& model = page.GetModel();
+        // The panel's watch may have caught a restart midway and told the page the
+        // server stopped: a refresh counts once the page hears it runs again.
+        const auto refresh = [&] {
+            EXPECT_TRUE(
+                TestSupport::PumpEventsUntil([&] { return panel.GetMainWindow()->IsRunning(); }, kFailureWaitMs));
             RefreshNow(panel, page);
-            panel.GetManager()->GetStatus(status);
-        } while (status.m_Valid && status.m_Uptime < 1);
-        ASSERT_EQ(1, page.GetTable()->GetRowCount());
-        EXPECT_EQ("Before reload", Cell(page, 0, 3));
-        const int oldRowId = page.GetTable()->GetRowIdAt(0);
+        };
+        // The copy whose texts the row shows: the one it was made for.
+        size_t rowCopy = 0;
+        bool seen = false;
+        for (int age = 1; !seen && age <= kOldestSeconds; age *= 2)
+        {
+            SCOPED_TRACE("a server " + std::to_string(age) + " s old");
+            ASSERT_TRUE(TestSupport::PumpEventsUntil(
+                [&] {
+                    refresh();
+                    return model.GetLastUptime() >= age;
+                },
+                kFailureWaitMs));
+            ASSERT_EQ(1, page.GetTable()->GetRowCount());
+            EXPECT_EQ(name(rowCopy), Cell(page, 0, 3));
+            const int oldRowId = page.GetTable()->GetRowIdAt(0);
+            const int32_t oldUptime = model.GetLastUptime();
 
-        ASSERT_FALSE(panel.GetManager()->GetClient()->RestartServer().IsError());
-        // Nothing acknowledges a restart, and the old server answers pings until it gets
-        // to the request: its last line comes after it closed its socket, so every
-        // answer after the line is the new server's.
-        ASSERT_TRUE(m_Server.WaitForStdout(kRestartingLine, TestSupport::QuorvisServerRunner::kStartTimeoutMs));
-        ASSERT_TRUE(m_Server.WaitServing());
-        std::unique_ptr<JoinedCopy> after = Join(m_Server.Port(), "after", "After reload");
-        ASSERT_EQ(reusedId, after->client->GetClientId());
-        RefreshNow(panel, page);
-        ASSERT_EQ(1, page.GetTable()->GetRowCount());
-        EXPECT_EQ("After reload", Cell(page, 0, 3));
-        EXPECT_NE(oldRowId, page.GetTable()->GetRowIdAt(0));
+            ASSERT_FALSE(panel.GetManager()->GetClient()->RestartServer().IsError());
+            // Nothing acknowledges a restart, and the old server answers pings until it
+            // gets to the request: its last line comes after it closed its socket, so
+            // every answer after the line is the new server's.
+            ASSERT_TRUE(TestSupport::WaitUntil([&] { return Restarts() == copies.size(); },
+                                               TestSupport::QuorvisServerRunner::kStartTimeoutMs));
+            ASSERT_TRUE(m_Server.WaitServing());
+            copies.push_back(Join(m_Server.Port(), "copy" + std::to_string(copies.size()), name(copies.size())));
+            ASSERT_EQ(reusedId, copies.back()->client->GetClientId());
+            refresh();
+            ASSERT_EQ(1, page.GetTable()->GetRowCount());
+            // A restart seen drops every row first. Unseen, the row stays unless a refresh
+            // between (the page's timer) found the id unlisted; a row is new with its copy.
+            seen = model.GetLastUptime() < oldUptime;
+            const bool newRow = oldRowId != page.GetTable()->GetRowIdAt(0);
+            if (newRow)
+                rowCopy = copies.size() - 1;
+            EXPECT_EQ(name(rowCopy), Cell(page, 0, 3));
+            EXPECT_TRUE(newRow || !seen);
+        }
+        EXPECT_TRUE(seen);
         EXPECT_TRUE(m_Alerts.Lines().empty());
     });
 }
