@@ -53,6 +53,7 @@
 #include <vector>
 
 class Quorvis;
+class QuorvisLogDownload;
 class QuorvisManagerLink;
 class QuorvisRelayDelivery;
 class QuorvisRelayFolder;
@@ -164,8 +165,9 @@ public:
     // second form: the link the manager asked for from that address and port.
     bool HasManagerLink() const;
     bool HasManagerLink(const KNIPAddr& manager) const;
-    // Sends the bytes over the manager's link as one frame, after which it closes.
-    void SendToManager(std::vector<unsigned char> bytes);
+    // Sends the log over the manager's link as one frame, after which it closes;
+    // the run loop's turns find the line asked for and send it.
+    void SendToManager(std::unique_ptr<QuorvisLogDownload> log);
     // The manager's close request: its link closes (the classroom's go on).
     void CloseManagerLink();
 

@@ -144,10 +144,10 @@ bool QuorvisClassroomRelay::HasManagerLink(const KNIPAddr& manager) const
     return HasManagerLink() && m_ManagerLink->GetPeer() == manager;
 }
 
-void QuorvisClassroomRelay::SendToManager(std::vector<unsigned char> bytes)
+void QuorvisClassroomRelay::SendToManager(std::unique_ptr<QuorvisLogDownload> log)
 {
     if (HasManagerLink())
-        m_ManagerLink->Send(std::move(bytes), GetMillisecondClock());
+        m_ManagerLink->Send(std::move(log), GetMillisecondClock());
 }
 
 void QuorvisClassroomRelay::CloseManagerLink()
@@ -312,6 +312,8 @@ void QuorvisClassroomRelay::Advance()
         HolderSendOverdue();
     if (!m_Owed.empty() || !m_Strays.empty())
         ForgetOwedAnswers(now);
+    if (HasManagerLink() && m_ManagerLink->IsPreparing())
+        m_ManagerLink->Prepare(now);
     PlaceKeptConnections(now);
     PutAwayFinished();
     StartWaiting(now);
@@ -493,8 +495,9 @@ void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64
 
 int QuorvisClassroomRelay::LimitWait(int wantedMs) const
 {
-    // Folders still to free: the next turn frees more at once.
-    if (!m_Freeing.empty())
+    // Folders still to free, or a log whose line asked for is still looked for:
+    // the next turn goes on at once.
+    if (!m_Freeing.empty() || (HasManagerLink() && m_ManagerLink->IsPreparing()))
         return 0;
     const uint64_t now = GetMillisecondClock();
     uint64_t wait = wantedMs > 0 ? static_cast<uint64_t>(wantedMs) : 0;
