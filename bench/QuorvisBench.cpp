@@ -17,6 +17,7 @@
 #include "Report.h"
 #include "ServerProbe.h"
 #include "SimulatedClients.h"
+#include "TeacherUnderFlood.h"
 
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/QuorvisServerRunner.h"
@@ -838,6 +839,7 @@ void MeasureClassroomFloods(const std::string& binary)
     for (const ClassroomFloodRow& row : rows)
         floods.Measure(row);
     floods.Stop(rows.front());
+    MeasureTeacherUnderFloods(binary);
 }
 
 // Session starts all sent at once, none repeated.

@@ -105,9 +105,17 @@ public:
 
     // Whether lines of the level are written: a caller builds a costly line only then.
     bool IsLogged(int level) const { return m_Settings.GetVerbosity() >= level; }
-    // The log: a line about a peer, or a text (several lines) without one.
-    void LogLine(const std::string& text, const KNIPAddr& peer, int level);
-    void LogText(const std::string& text, int level);
+    // The log: a line about a peer, or a text (several lines) without one. The
+    // bytes written (none when the level leaves them out).
+    size_t LogLine(const std::string& text, const KNIPAddr& peer, int level);
+    size_t LogText(const std::string& text, int level);
+    // The lines of an accepted send of files, from its acceptance to its last
+    // delivery: written in full while its sender's sends keep to their share of the
+    // log (QuorvisLogLimiter::AdmitPush), else only counted. OpenSendLog decides it
+    // for a send of the sender's; a null send is logged as LogLine and LogText do.
+    QuorvisSendLog OpenSendLog(const KNIPAddr& sender);
+    void LogSendLine(const QuorvisSendLog* send, const std::string& text, const KNIPAddr& peer, int level);
+    void LogSendText(const QuorvisSendLog* send, const std::string& text, int level);
     // A manager's comment: logged as LogText does, each line's text after the
     // comment label (QVLogForm), and on the console too with the prefix and the label
     // before each of its lines, so that none of them can pass for a line of the
@@ -235,11 +243,12 @@ private:
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
-    // Whether the classroom request fits its sender's budget and that of all
-    // senders (QuorvisRequestBudget); a request that does not is logged (limited)
-    // and dropped.
-    bool IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag,
-                               const std::vector<std::string>& arguments);
+    // Whether a classroom request may go on: the allowance of its sender's entry
+    // (null for a stranger) and the pool it draws on hold something
+    // (QuorvisRequestBudget). One that may not is logged (limited) and dropped before
+    // any of its work; one that may is charged its cost by the caller.
+    bool AdmitClassroomRequest(QuorvisRequestBudget::Allowance* entry, QuorvisRequestBudget::Pool pool,
+                               const KNIPAddr& sender, const std::string& tag);
     // Before a client leaves: whether the lines of its leaving are written. Not
     // for a client whose start lines are held and that leaves within one poll
     // interval of its start (it is only counted); a held client that stayed
@@ -323,11 +332,14 @@ private:
     void RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason);
     // "a.b.c.d (count), ...": addresses named in the log with their counts.
     static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);
+    // A sender as a count line names it: its address and port, or its address from
+    // several ports (port 0).
+    static std::string SenderName(const KNIPAddr& sender);
     // "(time)  : ", the start of each line of a text without a peer.
     std::string TextPrefix() const;
     // label goes before each line's text; with prefixOnConsole the console gets the
     // lines as the file does.
-    void WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole);
+    size_t WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole);
 
     TOwnedPtr<Preferences> m_OwnSettingsStore;
     // Spreads the clients' polls over the seconds; seeded once.

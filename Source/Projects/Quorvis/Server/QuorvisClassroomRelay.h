@@ -34,6 +34,7 @@
 // (QuorvisRelayQueue), so that another teacher's send is taken and passes however
 // many clients and sends the first one has.
 
+#include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisRelayOccupancy.h"
 #include "Projects/Quorvis/Server/QuorvisRelayQueue.h"
 #include "Protocol/GetFileRequestList.h"
@@ -249,8 +250,9 @@ private:
     // given, goes into the log line.
     void TellRequesterFailed(int holderId, int requesterId, const std::string& why = std::string());
     // Warns the sender (while it is a client) that its files did not reach the
-    // targets, with the reason when there is one.
-    void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason);
+    // targets, with the reason when there is one; the line is the send's, if given.
+    void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason,
+                    const QuorvisSendLog* send = nullptr);
 
     // False, with nothing filed, when the requester's pending requests would pass
     // the list's bound.
