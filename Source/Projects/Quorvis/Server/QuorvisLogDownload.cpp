@@ -81,17 +81,16 @@ bool QuorvisLogDownload::Seek()
         Fail("the log file holds fewer lines than it counted");
         return true;
     }
-    m_Block.resize(count);
-    m_BlockOffset = 0;
-    if (!ReadFile(file, from, m_Block.data(), count))
+    m_Buffer.resize(std::max(kSeekBytesPerTurn, kReadAheadBytes));
+    m_BlockSize = 0;
+    if (!ReadFile(file, from, m_Buffer.data(), count))
         return true;
-    const unsigned char* const bytes = m_Block.data();
+    const unsigned char* const bytes = m_Buffer.data();
     if (m_Backward)
     {
         for (size_t at = count; at-- > 0;)
             if (bytes[at] == '\n' && --m_EndsToPass == 0)
             {
-                m_Block.clear();
                 Found(from + at + 1);
                 return true;
             }
@@ -106,14 +105,12 @@ bool QuorvisLogDownload::Seek()
             ++at;
             if (--m_EndsToPass == 0)
             {
-                m_Block.clear();
                 Found(from + static_cast<uint64_t>(at - bytes));
                 return true;
             }
         }
         m_LookAt = from + count;
     }
-    m_Block.clear();
     return false;
 }
 
@@ -149,7 +146,7 @@ bool QuorvisLogDownload::Read(uint64_t offset, unsigned char* bytes, size_t coun
         return false;
     while (count > 0)
     {
-        if (offset < m_BlockOffset || offset >= m_BlockOffset + m_Block.size())
+        if (offset < m_BlockOffset || offset >= m_BlockOffset + m_BlockSize)
         {
             // The part the offset is in, and the block of it from there.
             uint64_t partStart = 0;
@@ -166,17 +163,17 @@ bool QuorvisLogDownload::Read(uint64_t offset, unsigned char* bytes, size_t coun
             if (!part)
                 return false;
             const uint64_t inFile = part->begin + (offset - partStart);
-            m_Block.resize(static_cast<size_t>(std::min<uint64_t>(kReadAheadBytes, part->end - inFile)));
-            if (!ReadFile(part->file, inFile, m_Block.data(), m_Block.size()))
-            {
-                m_Block.clear();
+            m_Buffer.resize(std::max(kSeekBytesPerTurn, kReadAheadBytes));
+            m_BlockSize = 0;
+            const size_t size = static_cast<size_t>(std::min<uint64_t>(kReadAheadBytes, part->end - inFile));
+            if (!ReadFile(part->file, inFile, m_Buffer.data(), size))
                 return false;
-            }
+            m_BlockSize = size;
             m_BlockOffset = offset;
         }
         const size_t at = static_cast<size_t>(offset - m_BlockOffset);
-        const size_t take = std::min(count, m_Block.size() - at);
-        std::memcpy(bytes, m_Block.data() + at, take);
+        const size_t take = std::min(count, m_BlockSize - at);
+        std::memcpy(bytes, m_Buffer.data() + at, take);
         bytes += take;
         offset += take;
         count -= take;

@@ -89,6 +89,9 @@ private:
     uint64_t m_Length = 0;
     int m_Lines = 0;
     std::string m_Failure;
-    std::vector<unsigned char> m_Block;
+    // The look's piece, then the bytes read ahead: m_BlockSize of them from the
+    // payload's m_BlockOffset on. Made once, at its largest.
+    std::vector<unsigned char> m_Buffer;
+    size_t m_BlockSize = 0;
     uint64_t m_BlockOffset = 0;
 };
