@@ -3,7 +3,7 @@
 // bench/run.sh, which builds it in Release and runs it.
 //
 // Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] [--no-flood] [--no-relay]
-//                     [--no-classroom-flood] <Quorvis program>
+//                     [--no-classroom-flood] [--no-log-download] <Quorvis program>
 
 #include "BenchSetup.h"
 #include "BenchSockets.h"
@@ -12,6 +12,7 @@
 #include "ClassroomFlood.h"
 #include "EchoLoops.h"
 #include "JunkFlood.h"
+#include "LogDownloads.h"
 #include "PingLoad.h"
 #include "ProcStats.h"
 #include "Report.h"
@@ -138,6 +139,7 @@ struct Options
     bool flood = true;
     bool relay = true;
     bool classroomFlood = true;
+    bool logDownload = true;
 };
 
 const OptionRow<Options> kOptions[] = {
@@ -147,6 +149,7 @@ const OptionRow<Options> kOptions[] = {
     {"--no-flood", false, [](Options& o, const std::string&) { o.flood = false; }},
     {"--no-relay", false, [](Options& o, const std::string&) { o.relay = false; }},
     {"--no-classroom-flood", false, [](Options& o, const std::string&) { o.classroomFlood = false; }},
+    {"--no-log-download", false, [](Options& o, const std::string&) { o.logDownload = false; }},
 };
 
 struct Target
@@ -883,6 +886,8 @@ int main(int argc, char** argv)
         }
         if (options.classroomFlood)
             MeasureClassroomFloods(options.binary);
+        if (options.logDownload)
+            MeasureLogDownloads(options.binary);
         for (const int count : options.clientCounts)
             MeasureHeldClients(options, count, clientsPerProcess);
     }
