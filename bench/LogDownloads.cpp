@@ -34,9 +34,6 @@ namespace {
 const int kClientTimeoutSeconds = 300;
 const int kDownloads = 12;
 const double kWithoutSeconds = 10;
-// The probe's watches while the downloads go on: the downloads' results are
-// looked for between two.
-const double kWatchSeconds = 0.5;
 // The downloads end within this, or the run fails (each ends within the
 // management client's own bounds, some 21 s and 1 s a MiB).
 const double kDownloadsMostSeconds = 1800;
@@ -112,13 +109,6 @@ void Download(int channel, uint16_t port)
     }
 }
 
-void Merge(ProbeFigures& into, const ProbeFigures& more)
-{
-    into.longestGapMs = std::max(into.longestGapMs, more.longestGapMs);
-    into.sent += more.sent;
-    into.answered += more.answered;
-}
-
 std::string Unanswered(const ProbeFigures& figures)
 {
     return Grouped(figures.sent - figures.answered) + " of " + Grouped(figures.sent);
@@ -156,23 +146,26 @@ void MeasureLogDownloads(const std::string& binary)
     const auto start = std::chrono::steady_clock::now();
     ChildProcess downloads([&](int channel) { Download(channel, server.Port()); });
     std::vector<DownloadResult> results;
-    Watch during;
-    while (static_cast<int>(results.size()) < kDownloads)
-    {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kDownloadsMostSeconds)
-            throw std::runtime_error("the downloads did not end");
-        const Watch watch = probe.Run(kWatchSeconds);
-        Merge(during.server, watch.server);
-        Merge(during.control, watch.control);
-        DownloadResult result;
-        pollfd entry = {downloads.Channel(), POLLIN, 0};
-        while (static_cast<int>(results.size()) < kDownloads && ::poll(&entry, 1, 0) > 0)
-        {
-            if (!ReadValue(downloads.Channel(), result, -1))
-                throw std::runtime_error("the downloads' process failed");
-            results.push_back(result);
-        }
-    }
+    // One watch over all the downloads, so that a gap is measured whole; their
+    // results are taken as they come.
+    bool failed = false;
+    const Watch during = probe.RunWhile(
+        [&] {
+            pollfd entry = {downloads.Channel(), POLLIN, 0};
+            DownloadResult result;
+            while (!failed && static_cast<int>(results.size()) < kDownloads && ::poll(&entry, 1, 0) > 0)
+            {
+                failed = !ReadValue(downloads.Channel(), result, -1);
+                if (!failed)
+                    results.push_back(result);
+            }
+            return !failed && static_cast<int>(results.size()) < kDownloads;
+        },
+        kDownloadsMostSeconds);
+    if (failed)
+        throw std::runtime_error("the downloads' process failed");
+    if (static_cast<int>(results.size()) < kDownloads)
+        throw std::runtime_error("the downloads did not end");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds(pid) - cpuBefore;
     const long peakAfter = MemoryKilobytes(pid, "VmHWM");
