@@ -173,6 +173,7 @@ TEST_F(OutsiderSlowTest, AFullLogIsSentFromItsFilesWhileTheServerAnswers)
     ASSERT_TRUE(link);
     ASSERT_TRUE(manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()));
     const std::string frame = TestSupport::PackFrame(expected);
+    std::string().swap(expected);
     std::string header, first;
     ASSERT_TRUE(link->ReceiveExactly(8, header, kReplyWaitMs));
     ASSERT_EQ(header, frame.substr(0, 8));
@@ -189,8 +190,9 @@ TEST_F(OutsiderSlowTest, AFullLogIsSentFromItsFilesWhileTheServerAnswers)
 
     std::string rest;
     ASSERT_TRUE(link->ReceiveExactly(frame.size() - 8 - first.size(), rest, kReplyWaitMs));
-    EXPECT_TRUE(first == frame.substr(8, first.size()));
-    EXPECT_TRUE(rest == frame.substr(8 + first.size())) << "the frame differs from the log as it was asked for";
+    EXPECT_EQ(frame.compare(8, first.size(), first), 0);
+    EXPECT_EQ(frame.compare(8 + first.size(), std::string::npos, rest), 0)
+        << "the frame differs from the log as it was asked for";
     EXPECT_TRUE(link->WaitForClose(kReplyWaitMs));
 }
 
