@@ -11,7 +11,13 @@
 // failure comes later in an alert that names it, with the reason, and on standard
 // error. A snapshot short of its count (records lost on the way) lists the records
 // that came and says "N of M clients listed" with the reason; the note goes with the
-// next complete one. Another managed server empties the table. GUI thread only.
+// next complete one. Another managed server empties the table.
+//
+// The page reads the manager's snapshot itself, shared with the other pages, never a
+// copy. Its records join the rows in slices short enough that the window keeps
+// answering (a server's 100,000 clients take several), each slice's new rows in one
+// insertion into the table; a later snapshot replaces one still being merged.
+// GUI thread only.
 #pragma once
 
 #include "Gui/Controls/TableViewControlCallback.h"
@@ -24,10 +30,12 @@
 #include "Utils/Error.h"
 #include "Utils/TOwnedPtr.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class GuiTimer;
+class QObject;
 class QVControlPanelApp;
 class QVServerStatus;
 class TableViewControl;
@@ -63,6 +71,13 @@ public:
     static constexpr size_t kRowsRepaintedOneByOne = 100;
     // After a close request, the wait for a fresh snapshot that shows its effect.
     static constexpr int kAfterCloseRefreshSeconds = 1;
+    // A snapshot's records join the rows for at most this long at a time, then the
+    // window gets its turn (the next slice waits at least kSliceBreakMs): far below
+    // what a user feels as a freeze, also on a busy machine.
+    static constexpr int kSliceMs = 25;
+    static constexpr int kSliceBreakMs = 1;
+    // Records merged between two looks at the clock: at least this many per slice.
+    static constexpr size_t kRecordsPerClockLook = 256;
 
     // The application (null: a page that never refreshes) and the sheet are not owned
     // and outlive the page.
@@ -74,11 +89,19 @@ public:
     // Brings the rows up to date with the manager's snapshot; nothing until the page is
     // initialised and the server answers.
     void Refresh();
-    // The same with a given snapshot and the result of its read. One that no server
-    // answered changes nothing: the rows stay as they were. One the server answered
-    // short of its count lists the records that came, and the note says so with the
-    // result's reason.
+    // The same with a given snapshot (not null) and the result of its read. One that no
+    // server answered changes nothing: the rows stay as they were. One the server
+    // answered short of its count lists the records that came, and the note says so
+    // with the result's reason. The first slice of records joins the rows at once; the
+    // others follow as the event loop runs (IsFilling).
+    void RefreshFrom(std::shared_ptr<const QVServerStatus> status, const Error& result = kNoError);
+    // The same with a copy of the status.
     void RefreshFrom(const QVServerStatus& status, const Error& result = kNoError);
+    // Records of the last snapshot still wait for their turn to join the rows.
+    bool IsFilling() const { return m_Filling != nullptr; }
+    // Another slice than kSliceMs (for tests of a fill in slices: with 0 each slice
+    // merges kRecordsPerClockLook records).
+    void SetSliceMs(int ms) { m_SliceMs = ms; }
     // Sends a message, asked for in the Send Message dialog, to the selected clients;
     // a failed send is shown later in an alert.
     void SendMessageToSelected();
@@ -122,6 +145,11 @@ private:
     void UpdateNote();
     // A request of the button (its id) off the GUI thread; done runs on this thread.
     void RunRequest(int id, QVRequestRunner::Work work, QVRequestRunner::Done done);
+    // Merges the next slice of the snapshot being filled; schedules the one after, or
+    // ends the merge (rows of clients it no longer lists go).
+    void FillSlice();
+    // The merge under way is dropped: its rows stay as they are.
+    void StopFilling();
 
     QVControlPanelApp* m_Application;
     TOwnedPtr<TableViewControl> m_Table;
@@ -138,4 +166,10 @@ private:
     // "N of M clients listed" and why, while the last snapshot came short; else empty.
     Kel::String m_ShortNote;
     QVNewerStatus m_NewerStatus;
+    // The snapshot whose records are being merged, and the next record; null for none.
+    std::shared_ptr<const QVServerStatus> m_Filling;
+    size_t m_FillNext = 0;
+    int m_SliceMs = kSliceMs;
+    // Context of the slices queued on the GUI thread: they go with it.
+    std::unique_ptr<QObject> m_Queue;
 };

@@ -36,6 +36,8 @@ struct QVClientsTableRow
     Kel::String userName;
     LowerCaseTextKey machineNameKey;
     LowerCaseTextKey userNameKey;
+    // The merge that last named the row's client.
+    uint32_t mergeMark = 0;
 
     static constexpr uint64_t kUnreadAddress = UINT64_MAX;
 };
@@ -59,6 +61,19 @@ public:
     // again and reuses its ids, so every row goes first. A client id listed twice in one
     // snapshot counts once (its first record).
     QVClientsTableChanges Merge(const QVServerStatus& status, int& nextRowId);
+
+    // The same merge in steps, so that a snapshot of 100,000 clients can join the rows
+    // a slice at a time: BeginMerge (the row ids that go at once, a restarted server's),
+    // then MergeRecords over consecutive ranges of the snapshot's records, then
+    // EndMerge (the row ids of clients no merged record named, which go). Rows may be
+    // removed between the steps. A BeginMerge before EndMerge drops the merge under
+    // way: its rows stay, none goes for it.
+    std::vector<int> BeginMerge(const QVServerStatus& status);
+    // The records [from, to) of the snapshot given to BeginMerge; adds to changes.added
+    // and changes.updated.
+    void MergeRecords(const QVServerStatus& status, size_t from, size_t to, int& nextRowId,
+                      QVClientsTableChanges& changes);
+    std::vector<int> EndMerge();
 
     // The row with that row id, or null; valid until the model next changes.
     const QVClientsTableRow* GetRow(int rowId) const;
@@ -91,6 +106,8 @@ private:
     std::vector<int> m_PositionByRowId;
     int m_FirstRowId = 0;
     int32_t m_LastUptime = 0;
+    // The mark of the merge under way, or of the last one; rows it named carry it.
+    uint32_t m_MergeMark = 0;
 };
 
 // The sort value of an address text "a.b.c.d(port)": (address << 16 | port); for any

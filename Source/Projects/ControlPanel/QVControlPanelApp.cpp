@@ -163,7 +163,8 @@ void QVControlPanelApp::StartFirstRead(bool report)
         [manager, address, probe](QuorvisManagerClient&) {
             *probe = ProbeServer(address, kFirstReadSeconds, [manager](QVServerStatus& status, int seconds) {
                 manager->Refresh(seconds);
-                manager->GetStatus(status);
+                // The probe goes by the header; the records stay in the manager's snapshot alone.
+                manager->GetStatusHeader(status);
             });
         },
         [this, probe, report] {

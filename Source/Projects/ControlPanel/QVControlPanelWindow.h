@@ -1,7 +1,7 @@
-// QVControlPanelWindow: the control panel's only top-level window. It keeps a copy of
-// the manager's last status snapshot, refreshed when the monitor thread posts
-// kStatusRefreshedMessage and by a redraw timer, and relays the server's running and
-// stopped edges to the listeners in tab order. GUI thread only.
+// QVControlPanelWindow: the control panel's only top-level window. It holds the
+// manager's last status snapshot (shared, not copied), taken anew when the monitor
+// thread posts kStatusRefreshedMessage and by a redraw timer, and relays the server's
+// running and stopped edges to the listeners in tab order. GUI thread only.
 #pragma once
 
 #include "Gui/Controls/MenuOwner.h"
@@ -44,13 +44,13 @@ public:
     // Removes the timer first, so no tick reaches a half-destroyed window.
     ~QVControlPanelWindow() override;
 
-    // Copies the manager's status and flags, then redraws: at once when immediate, else
+    // Takes the manager's snapshot and flags, then redraws: at once when immediate, else
     // when the event loop gets to it.
     void UpdateFromStatus(bool immediate);
     // A connection's first status read is in: UpdateFromStatus(false), and the status
     // page shows it at once unless it is busy finding servers.
     void OnStatusRead();
-    // The copy taken by the last UpdateFromStatus.
+    // What the last UpdateFromStatus took.
     const QVStatusAndFlags& GetStatusAndFlags() const { return m_StatusAndFlags; }
 
     // The tabbed sheet that holds the pages; null only while the window is being built.

@@ -563,8 +563,8 @@ void QVLogPropertySheetPage::FollowServerUptime()
     if (!m_Application || !m_Application->GetManager())
         return;
     QuorvisManager* manager = m_Application->GetManager();
-    QVServerStatus status;
-    manager->GetStatus(status);
+    const QVStatusSnapshot snapshot = manager->GetSnapshot();
+    const QVServerStatus& status = *snapshot;
     if (!status.m_Valid || status.m_State == SERVER_STOPPED)
         return;
     const QVServerAddress& address = manager->GetAddress();

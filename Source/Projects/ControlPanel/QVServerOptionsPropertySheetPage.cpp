@@ -550,15 +550,16 @@ void QVServerOptionsPropertySheetPage::UpdateControls()
     UpdateTimeoutReadout();
     UpdateStateLine();
 
-    QVServerStatus status;
-    if (m_Application && m_Application->GetManager())
-        m_Application->GetManager()->GetStatus(status);
+    // The state alone: the snapshot is shared, its records never copied here.
+    const QVServerRunState state = m_Application && m_Application->GetManager()
+                                       ? m_Application->GetManager()->GetSnapshot()->m_State
+                                       : SERVER_STOPPED;
     int hint = ControlPanelString::IDS_TESTHINT_NOTRUNNING;
-    if (status.m_State == SERVER_RUNNING)
+    if (state == SERVER_RUNNING)
         hint = ControlPanelString::IDS_TESTHINT_RUNNING;
-    else if (status.m_State == SERVER_CONFIGURING)
+    else if (state == SERVER_CONFIGURING)
         hint = ControlPanelString::IDS_TESTHINT_WRONGMODE;
-    const bool running = status.m_State == SERVER_RUNNING;
+    const bool running = state == SERVER_RUNNING;
     SetControlText(ControlId(IDS_TEST_HINT_2), LoadResIdString(ResId(hint)));
 
     EnableControl(ControlId(IDC_RUN_TEST_BUTTON), running);
@@ -637,15 +638,14 @@ void QVServerOptionsPropertySheetPage::RestartOnNewPort()
     QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
     if (manager == nullptr)
         return;
-    QVServerStatus listed;
-    manager->GetStatus(listed);
+    const QVStatusSnapshot listed = manager->GetSnapshot();
     m_MovingPort = true;
     auto restarted = std::make_shared<Error>();
     const unsigned generation = m_Generation;
     m_Runner.Run(
         manager->GetAddress(),
         [listed, restarted](QuorvisManagerClient& client) {
-            CloseAllClients(&client, listed);
+            CloseAllClients(&client, *listed);
             *restarted = client.RestartServer();
             if (restarted->IsError())
                 return;

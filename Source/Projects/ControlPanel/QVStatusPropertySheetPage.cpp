@@ -210,7 +210,7 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
     struct Outcome
     {
         Error request;
-        QVServerStatus read;
+        std::shared_ptr<QVServerStatus> read = std::make_shared<QVServerStatus>();
         Error readResult;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -219,29 +219,26 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
         [id, outcome](QuorvisManagerClient& client) {
             outcome->request = id == IDC_START_SERVER_BUTTON ? client.StartServer() : client.StopServer();
             // What the server is now, rather than the snapshot from before the request.
-            outcome->readResult = client.GetStatus(outcome->read, kRefreshSeconds);
+            outcome->readResult = client.GetStatus(*outcome->read, kRefreshSeconds);
         },
         [this, id, outcome] {
             m_WaitingFor = 0;
+            const QVServerStatus& read = *outcome->read;
             if (QuorvisManager* manager = m_Application->GetManager())
-            {
-                QVServerStatus current;
-                manager->GetStatus(current);
-                m_NewerStatus.Keep(outcome->read, outcome->readResult, current);
-            }
+                m_NewerStatus.Keep(outcome->read, outcome->readResult, *manager->GetSnapshot());
             UpdateAll();
             const RequestTexts& texts = TextsFor(id);
             if (!ReportRequestResult(DialogParent(), Kel::String(texts.failed), outcome->request))
                 return;
             // Seen done: a header with the state asked for (its records may have come short).
-            if (outcome->read.m_State == texts.expected && !IsOtherProtocolVersion(outcome->read))
+            if (read.m_State == texts.expected && !IsOtherProtocolVersion(read))
                 return;
             // Sent, yet not seen done: the read's reason, or the state the server reports.
             if (outcome->readResult.IsError())
                 ReportRequestResult(DialogParent(), Kel::String(texts.unconfirmed), outcome->readResult);
-            else if (outcome->read.m_State != texts.expected)
+            else if (read.m_State != texts.expected)
                 ShowFailure(DialogParent(), Kel::String(texts.unconfirmed) + Kel::String(kLineBreak) +
-                                                StateSentence(outcome->read, outcome->readResult));
+                                                StateSentence(read, outcome->readResult));
         });
 }
 
@@ -302,15 +299,12 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
             EnableControl(ControlId(id), false);
         return;
     }
-    QVStatusAndFlags snapshot;
     Error result = kNoError;
-    if (m_Application && m_Application->GetManager())
-    {
-        m_Application->GetManager()->GetStatusAndFlags(snapshot);
-        result = m_Application->GetManager()->GetRefreshResult();
-    }
-    m_NewerStatus.Apply(snapshot.m_Status, result);
-    const QVServerStatus& status = snapshot.m_Status;
+    QVStatusSnapshot snapshot = m_Application && m_Application->GetManager()
+                                    ? m_Application->GetManager()->GetSnapshot(result)
+                                    : std::make_shared<const QVServerStatus>();
+    m_NewerStatus.Apply(snapshot, result);
+    const QVServerStatus& status = *snapshot;
     const StateRow& row = RowOf(status);
     SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0 ? Kel::String(TextsFor(m_WaitingFor).waiting)
                                                                           : StateSentence(status, result));

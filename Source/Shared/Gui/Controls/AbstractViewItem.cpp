@@ -44,6 +44,21 @@ void AbstractViewItem::InsertChild(AbstractViewItem* child, int index)
         m_DataModel->EndInsertChildren();
 }
 
+void AbstractViewItem::InsertChildren(const std::vector<AbstractViewItem*>& children, int index)
+{
+    if (children.empty())
+        return;
+    const int at = std::max(0, std::min(index, GetChildCount()));
+    const int last = at + static_cast<int>(children.size()) - 1;
+    if (m_DataModel != nullptr)
+        m_DataModel->BeginInsertChildren(this, at, last);
+    m_Children.insert(m_Children.begin() + at, children.begin(), children.end());
+    for (int i = at; i <= last; ++i)
+        m_Children[static_cast<size_t>(i)]->m_Position = i;
+    if (m_DataModel != nullptr)
+        m_DataModel->EndInsertChildren();
+}
+
 AbstractViewItem* AbstractViewItem::GetChild(int index) const
 {
     if (index < 0 || index >= GetChildCount())

@@ -26,6 +26,9 @@ public:
     virtual void AppendChild(AbstractViewItem* child);
     // The index is clamped to 0..child count.
     virtual void InsertChild(AbstractViewItem* child, int index);
+    // Takes ownership of the children and inserts them in their order at the index
+    // (clamped), within one insertion the model hears of. Nothing for none.
+    void InsertChildren(const std::vector<AbstractViewItem*>& children, int index);
     // Null when the index is outside the children.
     virtual AbstractViewItem* GetChild(int index) const;
     virtual int GetChildCount() const;
