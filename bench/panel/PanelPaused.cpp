@@ -9,6 +9,7 @@
 #include "Report.h"
 
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/ChangePasswordDialog.h"
 #include "Projects/ControlPanel/NewPortDialog.h"
@@ -61,8 +62,10 @@ const int kTickMs = 10;
 // A paused server makes a request wait out its reply time (5 s); an action is watched
 // this long after it was done, so a stall or a late alert of its falls in its watch.
 const double kActionWatchSeconds = 7;
-// The panel reads the server again before each action, and its pages with it.
+// The panel reads the server again before each action, and its pages with it: at least
+// this long, and until the Clients table is full and the log read (at most the second).
 const double kSettleSeconds = 1.5;
+const double kMostSettleSeconds = 60;
 // The start with the server paused is watched this long after the window shows: the
 // first read's wait and its alert fall in it.
 const double kStartWatchSeconds = 7;
@@ -318,6 +321,17 @@ std::vector<Action> Actions(uint16_t newPort)
     // Those whose request the server takes when it goes on and that change what the
     // actions after it meet (stop, a new port) come last.
     return {
+        {"switching to Server Options",
+         kClientsTab,
+         {},
+         [](QWidget*, QTabWidget* tabs) {
+             tabs->setCurrentIndex(kOptionsTab);
+             return true;
+         },
+         {}},
+        {"Refresh (Clients)", kClientsTab, {}, click(Clients::IDC_REFRESH_CLIENTS_BUTTON), {}},
+        {"Refresh (Access Control)", kAccessTab, {}, click(Access::IDC_REFRESH_ACCESS_BUTTON), {}},
+        {"Refresh (Log)", kLogTab, {}, click(Log::IDC_REFRESH_LOG_BUTTON), {}},
         {"slider move (verbosity)",
          kOptionsTab,
          {},
@@ -427,14 +441,31 @@ void WatchPausedActions(const PausedPlan& plan)
         if (!tabs)
             throw std::runtime_error("the panel has no tabs");
         Watch watch;
+        auto* clients = dynamic_cast<QVClientsPropertySheetPage*>(
+            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kClientsTab));
+        auto* log =
+            dynamic_cast<QVLogPropertySheetPage*>(panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kLogTab));
+        if (!clients || !log)
+            throw std::runtime_error("the panel has no Clients or Log page");
         for (const Action& action : Actions(newPort))
         {
-            // The server goes on and is read again; the pages with it.
+            // The server goes on and is read again; the pages with it: every tab is shown
+            // and does its refresh, the Clients table fills, the log is read.
             server.Resume();
-            tabs->setCurrentIndex(action.tab);
             panel.ConnectToServer();
             watch.SetFill({});
-            watch.Run(kSettleSeconds, [&] { return !panel.IsReadingFirstStatus(); });
+            for (int tab = 0; tab < tabs->count(); ++tab)
+            {
+                tabs->setCurrentIndex(tab);
+                watch.Run(0);
+            }
+            tabs->setCurrentIndex(action.tab);
+            const Clock::time_point settling = Clock::now();
+            watch.Run(kSettleSeconds, [&] {
+                const bool read = !panel.IsReadingFirstStatus() && !clients->IsFilling() && !log->IsLoading() &&
+                                  clients->GetModel().GetCount() >= static_cast<size_t>(plan.clients);
+                return read || MillisecondsBetween(settling, Clock::now()) >= kMostSettleSeconds * 1000;
+            });
             if (action.prepare)
                 action.prepare(PageWidget(tabs, action.tab));
             watch.Run(kSettleSeconds);
