@@ -289,7 +289,9 @@ void QVClientsPropertySheetPage::Refresh()
 
 void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status, const Error& result)
 {
-    RefreshFrom(std::make_shared<const QVServerStatus>(status), result);
+    std::shared_ptr<QVServerStatus> copy = NewSharedStatus();
+    *copy = status;
+    RefreshFrom(std::move(copy), result);
 }
 
 void QVClientsPropertySheetPage::RefreshFrom(QVStatusSnapshot snapshot, const Error& result)
@@ -503,7 +505,7 @@ void QVClientsPropertySheetPage::CloseSelectedClients()
     struct Outcome
     {
         Error request;
-        std::shared_ptr<QVServerStatus> read = std::make_shared<QVServerStatus>();
+        std::shared_ptr<QVServerStatus> read = NewSharedStatus();
         Error readResult;
     };
     auto outcome = std::make_shared<Outcome>();

@@ -73,6 +73,11 @@ std::vector<int> QVClientsTableModel::BeginMerge(const QVServerStatus& status)
         Reindex();
     }
     m_LastUptime = status.m_Uptime;
+    // Room for the snapshot's clients at once: the rows are not moved again and again
+    // while a full server's clients join.
+    const size_t rows = std::max(m_Rows.size(), status.m_Clients.size());
+    m_Rows.reserve(rows);
+    m_IndexByClientId.Reserve(rows);
     // A fresh mark: no row carries it yet. Marks come round again only after four
     // billion merges; every row is marked anew then.
     if (++m_MergeMark == 0)

@@ -210,7 +210,7 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
     struct Outcome
     {
         Error request;
-        std::shared_ptr<QVServerStatus> read = std::make_shared<QVServerStatus>();
+        std::shared_ptr<QVServerStatus> read = NewSharedStatus();
         Error readResult;
     };
     auto outcome = std::make_shared<Outcome>();

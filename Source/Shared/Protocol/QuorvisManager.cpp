@@ -3,9 +3,78 @@
 #include "Protocol/QVMessageTags.h"
 #include "Utils/ProtocolErrorCodes.h"
 
-QuorvisManager::QuorvisManager() :
-    m_Flags{false, false, false, false},
-    m_Status(std::make_shared<const QVServerStatus>())
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A status of fewer records is freed where it is let go: it takes well under a
+// millisecond.
+constexpr size_t kRecordsFreedAside = 1000;
+
+// Frees the statuses handed to it on a thread of its own, started with the first. It
+// lives as long as the process (never destroyed, so no status let go late in a static
+// destructor finds it gone); what it holds at exit stays reachable from it.
+class StatusReleaser
+{
+public:
+    void Release(QVServerStatus* status)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Queue.push_back(status);
+            if (!m_Thread.joinable())
+                m_Thread = std::thread(&StatusReleaser::Run, this);
+        }
+        m_Wake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Wake.wait(lock, [this] { return !m_Queue.empty(); });
+            std::vector<QVServerStatus*> batch;
+            batch.swap(m_Queue);
+            lock.unlock();
+            for (QVServerStatus* status : batch)
+                delete status;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::vector<QVServerStatus*> m_Queue;
+    std::thread m_Thread;
+};
+
+StatusReleaser& Releaser()
+{
+    static StatusReleaser* releaser = new StatusReleaser();
+    return *releaser;
+}
+
+void ReleaseStatus(QVServerStatus* status)
+{
+    if (status->m_Clients.size() < kRecordsFreedAside)
+        delete status;
+    else
+        Releaser().Release(status);
+}
+
+} // namespace
+
+std::shared_ptr<QVServerStatus> NewSharedStatus()
+{
+    return std::shared_ptr<QVServerStatus>(new QVServerStatus(), &ReleaseStatus);
+}
+
+QuorvisManager::QuorvisManager() : m_Flags{false, false, false, false}, m_Status(NewSharedStatus())
 {
 }
 
@@ -51,7 +120,7 @@ void QuorvisManager::Abort()
 Error QuorvisManager::Refresh(int timeoutSeconds)
 {
     // Read into a snapshot of its own, published whole: no reader ever sees it change.
-    auto status = std::make_shared<QVServerStatus>();
+    std::shared_ptr<QVServerStatus> status = NewSharedStatus();
     Error result(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
     bool local = false;
     {

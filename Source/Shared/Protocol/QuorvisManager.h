@@ -19,6 +19,11 @@
 // read once, not copied per reader). Never null when the manager hands it out.
 using QVStatusSnapshot = std::shared_ptr<const QVServerStatus>;
 
+// An empty status to read into and then share. When its last holder lets it go, one of
+// many client records is freed on a thread kept for that, so that no holder (the GUI
+// thread above all) waits while 100,000 records are freed. Any thread.
+std::shared_ptr<QVServerStatus> NewSharedStatus();
+
 // What GetStatusAndFlags gives out.
 struct QVStatusAndFlags
 {
