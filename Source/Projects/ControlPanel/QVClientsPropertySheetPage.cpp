@@ -6,6 +6,7 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVPanelMemoryBudget.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
 #include "Protocol/ProtocolText.h"
@@ -358,6 +359,7 @@ void QVClientsPropertySheetPage::FillSlice()
         return;
     }
     m_Filling.reset();
+    // The rows that went are counted with those that came.
     const std::vector<int> gone = m_Model.EndMerge();
     RemoveTableRows(gone);
     // Rows that went may have been the selection.
@@ -376,6 +378,13 @@ void QVClientsPropertySheetPage::RemoveTableRows(const std::vector<int>& rowIds)
     // All at once: a lab's clients that leave together cost one pass, not one each.
     if (TableViewControl* table = m_Table.Get())
         table->RemoveRows(rowIds);
+    CountClients();
+}
+
+void QVClientsPropertySheetPage::CountClients()
+{
+    if (m_Budget)
+        m_Budget->SetClients(m_Model.GetCount(), m_Model.GetTextCharacters());
 }
 
 bool QVClientsPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)

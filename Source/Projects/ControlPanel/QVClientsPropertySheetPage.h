@@ -37,6 +37,7 @@
 class GuiTimer;
 class QObject;
 class QVControlPanelApp;
+class QVPanelMemoryBudget;
 class QVServerStatus;
 class TableViewControl;
 
@@ -112,6 +113,9 @@ public:
     bool IsWaiting() const { return m_Runner.IsBusy(); }
 
     const QVClientsTableModel& GetModel() const { return m_Model; }
+    // Where the page counts its clients once a snapshot is merged or rows go; not
+    // owned, outlives the page; null for none.
+    void SetMemoryBudget(QVPanelMemoryBudget* budget) { m_Budget = budget; }
     // Null before OnInitPage.
     TableViewControl* GetTable() const { return m_Table.Get(); }
 
@@ -140,7 +144,9 @@ private:
     // Decimal client ids of the selected rows that the model holds, in the order the
     // table answers the selection, with their row ids.
     void GetSelectedClients(std::vector<int>& rowIds, std::vector<std::string>& selectors);
+    // Takes the rows out of the table, and counts the clients left.
     void RemoveTableRows(const std::vector<int>& rowIds);
+    void CountClients();
     // The note under the table: the request that waits, then a short snapshot's count.
     void UpdateNote();
     // A request of the button (its id) off the GUI thread; done runs on this thread.
@@ -172,4 +178,5 @@ private:
     int m_SliceMs = kSliceMs;
     // Context of the slices queued on the GUI thread: they go with it.
     std::unique_ptr<QObject> m_Queue;
+    QVPanelMemoryBudget* m_Budget = nullptr;
 };

@@ -24,6 +24,12 @@ Kel::String Text(int id)
     return LoadResIdString(ResId(id));
 }
 
+size_t TextCharacters(const QVClientsTableRow& row)
+{
+    return row.address.GetLength() + row.host.GetLength() + row.machineId.size() + row.machineName.GetLength() +
+           row.userName.GetLength();
+}
+
 } // namespace
 
 uint64_t AddressOrder(const std::string& address)
@@ -114,6 +120,7 @@ void QVClientsTableModel::MergeRecords(const QVServerStatus& status, size_t from
             row.userNameKey = LowerCaseTextKey::Of(row.userName);
             row.mergeMark = m_MergeMark;
             changes.added.push_back(row.rowId);
+            m_TextCharacters += TextCharacters(row);
             m_IndexByClientId.Insert(row.clientId, static_cast<int>(m_Rows.size()));
             m_Rows.push_back(std::move(row));
             IndexRowId(m_Rows.size() - 1);
@@ -233,6 +240,9 @@ void QVClientsTableModel::Reindex()
     m_IndexByClientId.Release();
     m_IndexByClientId.Reserve(m_Rows.size());
     m_PositionByRowId.clear();
+    m_TextCharacters = 0;
+    for (const QVClientsTableRow& row : m_Rows)
+        m_TextCharacters += TextCharacters(row);
     int first = m_Rows.empty() ? 0 : m_Rows.front().rowId;
     int last = first;
     for (size_t i = 0; i < m_Rows.size(); ++i)

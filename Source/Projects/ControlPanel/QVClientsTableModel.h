@@ -86,6 +86,9 @@ public:
     // nothing of the next one's clients. Answers the row ids removed, in model order.
     std::vector<int> RemoveAll();
     size_t GetCount() const { return m_Rows.size(); }
+    // The characters of the rows' texts (address, host, machine id and names), which
+    // is what their size depends on.
+    size_t GetTextCharacters() const { return m_TextCharacters; }
     const QVClientsTableRow& GetAt(size_t index) const { return m_Rows[index]; }
 
 private:
@@ -108,6 +111,7 @@ private:
     int32_t m_LastUptime = 0;
     // The mark of the merge under way, or of the last one; rows it named carry it.
     uint32_t m_MergeMark = 0;
+    size_t m_TextCharacters = 0;
 };
 
 // The sort value of an address text "a.b.c.d(port)": (address << 16 | port); for any

@@ -8,6 +8,7 @@
 #include "Gui/Windows/GuiOverlappedWindow.h"
 #include "Gui/Windows/PostReceiver.h"
 #include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVPanelMemoryBudget.h"
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Protocol/QuorvisManager.h"
 #include "Utils/TOwnedPtr.h"
@@ -57,6 +58,8 @@ public:
     TabsPropertySheetWindow* GetSheet() const { return m_Sheet.Get(); }
     // The first tab's page (owned by the page list); null only while the window is being built.
     QVStatusPropertySheetPage* GetStatusPage() const { return m_StatusPage; }
+    // The bound the clients table and the log page share.
+    QVPanelMemoryBudget& GetMemoryBudget() { return m_MemoryBudget; }
 
     // Told of every running and stopped edge after those added before (the pages that
     // listen, in tab order, come first); not owned, and removed by their owner before
@@ -81,6 +84,8 @@ private:
     void BuildPages();
 
     QVControlPanelApp* m_Application;
+    // Outlives the pages that use it.
+    QVPanelMemoryBudget m_MemoryBudget;
     // Declared before the sheet, so the sheet goes first and the list then deletes the pages.
     TOwnedPtr<PropertySheetPageList> m_Pages;
     TOwnedPtr<TabsPropertySheetWindow> m_Sheet;

@@ -12,16 +12,17 @@
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVLogPropertySheetPage.h"
+#include "Projects/ControlPanel/QVPanelMemoryBudget.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/FakeManagement.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/RawTcpLink.h"
-#include "TestSupport/FakeManagement.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/EscapedText.h"
@@ -127,7 +128,7 @@ std::vector<std::string> RowsReadAtOnce(const std::string& bytes)
 class LogPageView
 {
 public:
-    explicit LogPageView(QVControlPanelApp& panel)
+    explicit LogPageView(QVControlPanelApp& panel) : m_MainWindow(panel.GetMainWindow())
     {
         m_Window = GetQWidget(panel.GetMainWindow());
         if (!m_Window)
@@ -149,6 +150,7 @@ public:
     }
     QWidget* Window() const { return m_Window; }
     Page* LogPage() const { return m_LogPage; }
+    QVPanelMemoryBudget& Budget() const { return m_MainWindow->GetMemoryBudget(); }
     QTableView* Table() const { return m_Table; }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control::Id(id).FindIn(m_Page)); }
     std::string State() const
@@ -206,6 +208,7 @@ public:
     }
 
 private:
+    QVControlPanelWindow* m_MainWindow;
     QWidget* m_Window = nullptr;
     Page* m_LogPage = nullptr;
     QWidget* m_Page = nullptr;
@@ -921,6 +924,22 @@ TEST_F(LogPage, OlderLinesAreDroppedPastTheWindowAndSaveAsSaysWhereItStarts)
                       std::to_string(items.GetFirstKeptLine()) + " of the server's log (row " +
                       std::to_string(items.GetDroppedRows() + 1) + ").",
                   m_Alerts.Seen()[0].texts.back());
+
+        // The clients table takes half of what the log's window had (the bound made
+        // smaller stands for it): the older half goes at once, no refresh asked.
+        const uint64_t droppedBefore = items.GetDroppedRows();
+        page.Budget().SetDataBytes(QVPanelMemoryBudget::kLogWindowBytes / 2);
+        ASSERT_TRUE(page.WaitIdle());
+        Settle();
+        EXPECT_LE(items.GetCount(), kRows / 2);
+        EXPECT_GT(items.GetDroppedRows(), droppedBefore);
+        EXPECT_EQ(items.GetCount(), static_cast<size_t>(page.RowCount()));
+        EXPECT_TRUE(
+            page.LastRowIs(std::to_string(items.GetDroppedRows() + items.GetCount()) + "|(Comment)|batch 2 29"));
+        EXPECT_EQ("Older lines were dropped: the rows start at row " + std::to_string(items.GetDroppedRows() + 1) +
+                      " (line " + std::to_string(items.GetFirstKeptLine()) + " of the server's log).",
+                  page.State());
+        page.Budget().SetDataBytes(QVPanelMemoryBudget::kDataBytes);
 
         // Clear starts a whole log again.
         page.Click(Page::IDC_CLEAR_LOG_BUTTON);
