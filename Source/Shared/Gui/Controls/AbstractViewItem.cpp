@@ -13,8 +13,8 @@ AbstractViewItem::AbstractViewItem(IAbstractViewItemDataModel* model, AbstractVi
 
 AbstractViewItem::~AbstractViewItem()
 {
-    if (m_DataModel != nullptr && m_IdCell.Get() != nullptr)
-        m_DataModel->UnregisterItem(this, *m_IdCell.Get());
+    if (m_DataModel != nullptr && m_Registered)
+        m_DataModel->UnregisterItem(this, m_RegisteredId);
     std::vector<AbstractViewItem*> children;
     children.swap(m_Children);
     for (AbstractViewItem* child : children)
@@ -23,7 +23,8 @@ AbstractViewItem::~AbstractViewItem()
 
 void AbstractViewItem::Register()
 {
-    m_IdCell.Reset(new int(GetId()));
+    m_RegisteredId = GetId();
+    m_Registered = true;
     if (m_DataModel != nullptr)
         m_DataModel->RegisterItem(this);
 }
