@@ -17,9 +17,9 @@ public:
     // measured with no clients and no log) and room for what the allocator holds.
     static constexpr size_t kDataBytes = size_t(330) << 20;
     // A client beside its texts, and a character of its texts (each is held as wide
-    // text by the row and by two snapshots, and as UTF-8 by the reply): 1.9 KB a
-    // client in all measured at 100,000 clients with the benchmark's short names.
-    static constexpr size_t kBytesPerClient = 1150;
+    // text by the row and by two snapshots, and as UTF-8 by the reply): 1.8 KB a
+    // client in all measured at 100,000 clients whose texts are 37 characters.
+    static constexpr size_t kBytesPerClient = 1350;
     static constexpr size_t kBytesPerClientCharacter = 13;
     // The log page at its whole window, with a download of a whole log beside it:
     // 141 MB measured at a million lines.
