@@ -219,7 +219,7 @@ void MeasureTogether(const Options& options, int count, int lines, int clientsPe
 // The start is watched for seconds; the actions for about ten seconds each, after the
 // panel read the clients again.
 const int kPausedStartWaitMs = 60000;
-const int kPausedActionsWaitMs = 900000;
+const int kPausedActionsWaitMs = 1800000;
 
 void MeasurePausedServer(const Options& options, int clientsPerProcess)
 {

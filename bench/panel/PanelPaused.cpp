@@ -7,6 +7,7 @@
 // it again, so every action starts from a panel that knows its server.
 #include "PanelBench.h"
 #include "Report.h"
+#include "ThreadClock.h"
 
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
 #include "Gui/Windows/PropertySheetPageList.h"
@@ -185,14 +186,21 @@ public:
     double Run(double seconds, const std::function<bool()>& until = {})
     {
         m_Longest = 0;
+        m_LongestBusy = 0;
         m_Start = Clock::now();
         m_Last = m_Start;
+        m_LastBusy = Bench::ThreadSeconds();
         m_Seconds = seconds;
         m_Until = until;
         m_Tick.start(kTickMs);
         m_Loop.exec();
         m_Tick.stop();
         return m_Longest;
+    }
+    // The longest gap of the last Run with the GUI thread's processor time within it.
+    std::string LongestText() const
+    {
+        return Bench::Fixed(m_Longest, 0) + " (GUI thread busy " + Bench::Fixed(m_LongestBusy, 0) + ")";
     }
 
     void SetFill(Fill fill)
@@ -212,8 +220,14 @@ private:
     void OnTick()
     {
         const Clock::time_point now = Clock::now();
-        m_Longest = std::max(m_Longest, MillisecondsBetween(m_Last, now));
+        const double busy = Bench::ThreadSeconds();
+        if (MillisecondsBetween(m_Last, now) > m_Longest)
+        {
+            m_Longest = MillisecondsBetween(m_Last, now);
+            m_LongestBusy = (busy - m_LastBusy) * 1000;
+        }
         m_Last = now;
+        m_LastBusy = busy;
         if (QWidget* modal = QApplication::activeModalWidget())
             Answer(modal);
         const bool done = MillisecondsBetween(m_Start, now) >= m_Seconds * 1000 && (!m_Until || m_Until());
@@ -275,6 +289,10 @@ private:
     Clock::time_point m_Last;
     double m_Seconds = 0;
     double m_Longest = 0;
+    // The GUI thread's processor time within the longest gap; the rest of it the
+    // thread waited for a core.
+    double m_LongestBusy = 0;
+    double m_LastBusy = 0;
     std::function<bool()> m_Until;
     Fill m_Fill;
     std::map<QWidget*, int> m_Answers;
@@ -405,20 +423,21 @@ void WatchPausedStart(const PausedPlan& plan)
     server.Pause();
     const Clock::time_point start = Clock::now();
     double shownMs = -1;
-    double longest = 0;
+    std::string longest;
     std::string alerts;
     PanelTest::RunPanel(
         [&](QVControlPanelApp&) {
             shownMs = MillisecondsBetween(start, Clock::now());
             Watch watch;
-            longest = watch.Run(kStartWatchSeconds);
+            watch.Run(kStartWatchSeconds);
+            longest = watch.LongestText();
             alerts = watch.TakeAlerts();
         },
         false);
     server.Resume();
     Bench::PrintFigure("start with the server paused: window shown after start (s)", Bench::Fixed(shownMs / 1000, 2),
                        kShownTarget);
-    Bench::PrintFigure("start with the server paused: longest stall once shown (ms)", Bench::Fixed(longest, 0),
+    Bench::PrintFigure("start with the server paused: longest stall once shown (ms)", longest,
                        kStallTarget);
     if (!alerts.empty())
         Bench::PrintNote("start with the server paused: the panel said: " + alerts);
@@ -475,8 +494,8 @@ void WatchPausedActions(const PausedPlan& plan)
             watch.SetFill(action.fill);
             bool done = false;
             QTimer::singleShot(0, tabs, [&] { done = action.run(PageWidget(tabs, action.tab), tabs); });
-            const double longest = watch.Run(kActionWatchSeconds);
-            rows.push_back(Row{action.name, done ? Bench::Fixed(longest, 0) : "not done: its control was greyed",
+            watch.Run(kActionWatchSeconds);
+            rows.push_back(Row{action.name, done ? watch.LongestText() : "not done: its control was greyed",
                                watch.TakeAlerts()});
         }
         server.Resume();
