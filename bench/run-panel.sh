@@ -6,8 +6,10 @@
 # keeps (a bounded window of the newest), the largest client count and the longest log
 # are also measured together. The last part pauses a server of 100,000 clients (SIGSTOP)
 # and measures the longest stall of the panel's GUI thread at start and for each of the
-# user's actions, one row each, every tab refreshed before. Options:
+# user's actions, one row each, every tab refreshed before; beside it, the longest stall
+# with a stored host name whose name server never answers (a stand-in look-up, no real
+# name server asked) and with Run Test Now against the paused server. Options:
 # --clients N,N,...|none, --log-lines N,N,...|none, --hold SECONDS, --limit SECONDS,
-# --no-page, --no-server, --no-together, --no-paused, --paused-clients N
-# (see bench/panel/PanelBench.cpp).
+# --no-page, --no-server, --no-together, --no-paused, --paused-clients N (--help lists
+# them).
 exec "$(dirname "$0")/run.sh" --panel "$@"

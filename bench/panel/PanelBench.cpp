@@ -27,6 +27,7 @@
 // panel's alone.
 
 #include "PanelBench.h"
+#include "BenchOptions.h"
 #include "BenchSetup.h"
 #include "ChildProcess.h"
 #include "Report.h"
@@ -41,6 +42,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,17 +92,36 @@ struct Options
     int pausedClients = kDefaultPausedClients;
 };
 
-const OptionRow<Options> kOptions[] = {
-    {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
-    {"--log-lines", true, [](Options& o, const std::string& v) { o.logLines = CountsFromText(v); }},
-    {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
-    {"--limit", true, [](Options& o, const std::string& v) { o.limitSeconds = std::stod(v); }},
-    {"--no-page", false, [](Options& o, const std::string&) { o.page = false; }},
-    {"--no-server", false, [](Options& o, const std::string&) { o.server = false; }},
-    {"--no-paused", false, [](Options& o, const std::string&) { o.paused = false; }},
-    {"--no-together", false, [](Options& o, const std::string&) { o.together = false; }},
-    {"--paused-clients", true, [](Options& o, const std::string& v) { o.pausedClients = std::stoi(v); }},
-};
+void ReadOptions(int argc, char** argv, Options& options)
+{
+    ReadCommandLine(
+        "panel_bench", argc, argv,
+        {
+            {"--clients", "N,N,...|none", "the clients of each run against a full server",
+             [&options](const std::string& v) { options.clientCounts = WholeNumbers(v, 1, QVProtocol::kMaxClients); }},
+            {"--log-lines", "N,N,...|none", "the lines of each run against a large log",
+             [&options](const std::string& v) {
+                 options.logLines = WholeNumbers(v, 1, std::numeric_limits<int>::max());
+             }},
+            {"--hold", "SECONDS", "how long the window is watched once its table is complete",
+             [&options](const std::string& v) { options.holdSeconds = Seconds(v, 0, kMostSeconds); }},
+            {"--limit", "SECONDS", "the wait for the complete table, from the window showing",
+             [&options](const std::string& v) { options.limitSeconds = Seconds(v, 0, kMostSeconds); }},
+            {"--no-page", nullptr, "without the clients page's own work",
+             [&options](const std::string&) { options.page = false; }},
+            {"--no-server", nullptr, "without the runs against the real server",
+             [&options](const std::string&) { options.server = false; }},
+            {"--no-together", nullptr, "without the run of the most clients and the longest log at once",
+             [&options](const std::string&) { options.together = false; }},
+            {"--no-paused", nullptr, "without the paused server's run",
+             [&options](const std::string&) { options.paused = false; }},
+            {"--paused-clients", "N", "the clients on the paused server",
+             [&options](const std::string& v) {
+                 options.pausedClients = WholeNumber(v, 1, QVProtocol::kMaxClients);
+             }},
+        },
+        &options.binary);
+}
 
 // Runs the body in a process of its own, offscreen, with the GUI controls registered,
 // and waits for it.
@@ -228,6 +249,7 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
         ServerUnderTest server(options.binary, kClientTimeoutSeconds);
         PanelBench::PausedPlan plan{server.Port(), server.Pid()};
         RunPanelProcess([&] { PanelBench::WatchPausedStart(plan); }, kPausedStartWaitMs);
+        RunPanelProcess([&] { PanelBench::WatchSilentNameServer(plan); }, kPausedStartWaitMs);
     }
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
     ClientsPlan clientsPlan;
@@ -240,6 +262,7 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
     if (!clients.WaitJoined(join) || join.joined != options.pausedClients)
         throw std::runtime_error("the paused server's clients did not join");
     PanelBench::PausedPlan plan{server.Port(), server.Pid(), join.joined};
+    RunPanelProcess([&] { PanelBench::WatchRunTestPaused(plan); }, kPausedStartWaitMs);
     RunPanelProcess([&] { PanelBench::WatchPausedActions(plan); }, kPausedActionsWaitMs);
 }
 
@@ -252,7 +275,7 @@ int main(int argc, char** argv)
     try
     {
         Options options;
-        ReadOptions(argc, argv, kOptions, options);
+        ReadOptions(argc, argv, options);
         const int clientsPerProcess = ClientsPerProcess();
         if (!options.clientCounts.empty() || (options.server && options.paused))
             CheckClientPortsFree();

@@ -27,6 +27,7 @@
 #include "Projects/ControlPanel/QVClientsTableModel.h"
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/Error.h"
 #include "Utils/TOwnedPtr.h"
 
@@ -70,8 +71,9 @@ public:
     static constexpr int kTimerMilliseconds = 10000;
     // Refreshes that change more rows than a screen shows repaint the table once.
     static constexpr size_t kRowsRepaintedOneByOne = 100;
-    // After a close request, the wait for a fresh snapshot that shows its effect.
-    static constexpr int kAfterCloseRefreshSeconds = 1;
+    // After a close request, the wait for a fresh snapshot that shows its effect: the
+    // one reply time of every request.
+    static constexpr int kAfterCloseRefreshSeconds = QVManagement::kReplySeconds;
     // A snapshot's records join the rows for at most this long at a time, then the
     // window gets its turn (the next slice waits at least kSliceBreakMs): far below
     // what a user feels as a freeze, also on a busy machine.
@@ -140,6 +142,9 @@ public:
     Kel::String GetLastPolledText(const QVClientsTableRow& row) const;
 
 private:
+    // A failed request of the button told (no answer told as such, and the server read
+    // again); true for success.
+    bool ReportRequest(int id, const Error& result);
     void UpdateButtons();
     // Decimal client ids of the selected rows that the model holds, in the order the
     // table answers the selection, with their row ids.
@@ -149,6 +154,8 @@ private:
     void CountClients();
     // The note under the table: the request that waits, then a short snapshot's count.
     void UpdateNote();
+    // Says under the rows that the read failed (with its reason) and they are those last read.
+    void NoteFailedRead(const Error& result);
     // A request of the button (its id) off the GUI thread; done runs on this thread.
     void RunRequest(int id, QVRequestRunner::Work work, QVRequestRunner::Done done);
     // Merges the next slice of the snapshot being filled; schedules the one after, or
@@ -170,6 +177,8 @@ private:
     // The button whose request waits; 0 for none.
     int m_WaitingFor = 0;
     // "N of M clients listed" and why, while the last snapshot came short; else empty.
+    // The note under the table: a snapshot short of its count, or a read that failed
+    // over the rows of the last one.
     Kel::String m_ShortNote;
     QVNewerStatus m_NewerStatus;
     // The snapshot whose records are being merged, and the next record; null for none.

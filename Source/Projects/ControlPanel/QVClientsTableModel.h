@@ -89,6 +89,8 @@ public:
     // The characters of the rows' texts (address, host, machine id and names), which
     // is what their size depends on.
     size_t GetTextCharacters() const { return m_TextCharacters; }
+    // The server time (uptime) of the snapshot last merged: the rows' times are of it.
+    int32_t GetLastUptime() const { return m_LastUptime; }
     const QVClientsTableRow& GetAt(size_t index) const { return m_Rows[index]; }
 
 private:

@@ -2,16 +2,38 @@
 
 // Datagrams read in batches: one recvmmsg reads as many as wait, up to Slots, into
 // buffers made once with the batch, so that no datagram costs an allocation or a
-// system call of its own. The batch reads a socket descriptor it does not own.
+// system call of its own. The batch reads a socket descriptor it does not own. On a
+// socket that asks for it (IP_PKTINFO), it also tells the local address each
+// datagram came to.
 
 #include "Protocol/QVMessageTags.h"
 #include "Utils/Network/KNIPAddr.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+// The local address a received datagram came to, from its header's control data
+// (IP_PKTINFO), as the system gives it for an answer (a broadcast's gives the
+// address of the interface it came in on); false when the socket did not ask for it.
+inline bool QVLocalAddressOf(const msghdr& received, uint32_t& address)
+{
+    msghdr header = received;
+    for (cmsghdr* entry = CMSG_FIRSTHDR(&header); entry; entry = CMSG_NXTHDR(&header, entry))
+    {
+        if (entry->cmsg_level != IPPROTO_IP || entry->cmsg_type != IP_PKTINFO ||
+            entry->cmsg_len < CMSG_LEN(sizeof(in_pktinfo)))
+            continue;
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(entry), sizeof(info));
+        address = ntohl(info.ipi_spec_dst.s_addr);
+        return true;
+    }
+    return false;
+}
 
 template <int Slots>
 class QVReceiveBatch
@@ -42,6 +64,8 @@ public:
         {
             m_Headers[i].msg_hdr.msg_name = &m_From[i];
             m_Headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+            m_Headers[i].msg_hdr.msg_control = m_Control[i];
+            m_Headers[i].msg_hdr.msg_controllen = sizeof(m_Control[i]);
             m_Headers[i].msg_hdr.msg_flags = 0;
             m_Headers[i].msg_len = 0;
         }
@@ -68,11 +92,14 @@ public:
         sender = KNIPAddr(ntohl(m_From[i].sin_addr.s_addr), ntohs(m_From[i].sin_port));
         return true;
     }
+    // The local address datagram i came to (QVLocalAddressOf).
+    bool GetLocalAddress(int i, uint32_t& address) const { return QVLocalAddressOf(m_Headers[i].msg_hdr, address); }
 
 private:
     // One byte more than the protocol's longest, so that a longer one shows.
     unsigned char m_Bytes[kSlots][QVProtocol::kMaxDatagramBytes + 1];
     sockaddr_in m_From[kSlots];
+    alignas(cmsghdr) unsigned char m_Control[kSlots][CMSG_SPACE(sizeof(in_pktinfo))];
     iovec m_Vectors[kSlots];
     mmsghdr m_Headers[kSlots];
 };

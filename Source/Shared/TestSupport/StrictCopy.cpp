@@ -5,6 +5,7 @@
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace TestSupport {
 
@@ -327,8 +328,12 @@ int StrictCopy::SendFiles(const std::vector<int>& clientIds, const std::vector<S
     if (!link)
         return PROTOCOL_NOT_SENT;
     for (const StrictStream& file : files)
+    {
+        if (m_ReadingMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_ReadingMs));
         if (!link->SendFrame(file.payload))
             return PROTOCOL_NOT_SENT;
+    }
     return 0;
 }
 
@@ -378,6 +383,12 @@ void StrictCopy::SetAnswerPolls(bool answer)
 {
     std::lock_guard<std::recursive_mutex> session(m_Session);
     m_AnswerPolls = answer;
+}
+
+void StrictCopy::SetReadingTime(int milliseconds)
+{
+    std::lock_guard<std::recursive_mutex> session(m_Session);
+    m_ReadingMs = milliseconds;
 }
 
 int StrictCopy::ClientId() const

@@ -132,6 +132,9 @@ public:
     void SetOffer(const StrictStream& file);
     void ClearOffer();
     void SetAnswerPolls(bool answer);
+    // A sender whose program takes this long to read each file before its frame
+    // goes out (connected already), as a large file takes.
+    void SetReadingTime(int milliseconds);
 
     // The copy's own view, from what it was told.
     int ClientId() const;
@@ -185,6 +188,7 @@ private:
     std::vector<Datagram> m_Handled;
     bool m_Recipient = true;
     bool m_AnswerPolls = true;
+    int m_ReadingMs = 0;
     std::unique_ptr<StrictStream> m_Offer;
 
     std::atomic<bool> m_StopHandling{false};

@@ -5,6 +5,8 @@
 #include "TestSupport/RawTcpLink.h"
 #include "Utils/ProtocolErrorCodes.h"
 
+#include <utility>
+
 namespace TestSupport {
 
 namespace {
@@ -123,10 +125,10 @@ int StrictManager::WarnClients(const std::string& text, const Strings& selectors
     return ReadAcknowledgementFirst();
 }
 
-int StrictManager::GetStatus(StrictStatus& status, int timeoutMs)
+int StrictManager::GetStatus(StrictStatus& status, int timeoutMs, const std::vector<std::string>& arguments)
 {
     status = StrictStatus();
-    Send(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText});
+    Send(QVTag::StatusRequest, arguments);
     Datagram message;
     while (NextMessage(message, timeoutMs))
     {
@@ -169,10 +171,16 @@ int StrictManager::DownloadLog(int firstLine, std::string& payload)
     if (!WaitForReply(QVTag::Acknowledgement, acknowledgement, kReplyWaitMs))
         return PROTOCOL_NOT_SENT;
     std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect(Server().ip, Server().port, Ip());
-    Send(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
+    if (!std::exchange(m_LoseSendLogRequest, false))
+        Send(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)});
     if (!link || !link->ReceiveFrame(payload, kLogFrameWaitMs))
         return PROTOCOL_NOT_SENT;
     return 0;
+}
+
+void StrictManager::LoseNextSendLogRequest()
+{
+    m_LoseSendLogRequest = true;
 }
 
 } // namespace TestSupport

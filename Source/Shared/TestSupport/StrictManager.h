@@ -17,6 +17,7 @@
 //     code not read), connected, the log asked for, one frame read.
 // Results are the protocol's codes (ProtocolErrorCode), as such a manager reports them.
 
+#include "Protocol/QVMessageTags.h"
 #include "TestSupport/StrictReader.h"
 
 #include <string>
@@ -61,11 +62,19 @@ public:
                      std::vector<std::string>* reply = nullptr, int timeoutMs = kReplyWaitMs);
     int CloseClients(const std::vector<std::string>& selectors);
     int WarnClients(const std::string& text, const std::vector<std::string>& selectors);
-    int GetStatus(StrictStatus& status, int timeoutMs = kStatusWaitMs);
-    // 0 with the frame's payload (an empty frame too), 309 otherwise.
+    // arguments: those of the request (the protocol version unless given).
+    int GetStatus(StrictStatus& status, int timeoutMs = kStatusWaitMs,
+                  const std::vector<std::string>& arguments = {QVProtocol::kProtocolVersionText});
+    // 0 with the frame's payload (an empty frame too), 309 otherwise. The link is
+    // closed when it returns, whatever came.
     int DownloadLog(int firstLine, std::string& payload);
+    // The next download's send-log request is lost on the way (never sent); the
+    // manager waits for the frame all the same.
+    void LoseNextSendLogRequest();
 
 private:
+    bool m_LoseSendLogRequest = false;
+
     // Close and warn: the messages up to the acknowledgement.
     int ReadAcknowledgementFirst();
 };

@@ -18,17 +18,22 @@ int MillisecondsUntil(long long deadlineMs)
 }
 
 StrictReader::StrictReader(const UdpEndpoint& server, const std::string& ip, std::set<std::string> knownTags) :
-    m_Socket(ip),
+    m_Socket(new RawUdpPeer(ip)),
     m_Server(server),
     m_KnownTags(std::move(knownTags))
 {
+}
+
+void StrictReader::Reopen()
+{
+    m_Socket.reset(new RawUdpPeer(m_Socket->Ip()));
 }
 
 bool StrictReader::Send(const std::string& tag, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> strings = {tag};
     strings.insert(strings.end(), arguments.begin(), arguments.end());
-    return m_Socket.Send(strings, m_Server);
+    return m_Socket->Send(strings, m_Server);
 }
 
 bool StrictReader::ReadKept(Datagram& out, int timeoutMs)
@@ -37,7 +42,7 @@ bool StrictReader::ReadKept(Datagram& out, int timeoutMs)
     for (;;)
     {
         Datagram d;
-        if (!m_Socket.Receive(d, MillisecondsUntil(deadline)))
+        if (!m_Socket->Receive(d, MillisecondsUntil(deadline)))
             return false;
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (d.from != m_Server)
@@ -97,7 +102,7 @@ bool StrictReader::HasPending(int timeoutMs) const
         if (!m_PutAside.empty())
             return true;
     }
-    pollfd p{m_Socket.Descriptor(), POLLIN, 0};
+    pollfd p{m_Socket->Descriptor(), POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) > 0;
 }
 

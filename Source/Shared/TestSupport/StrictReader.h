@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -41,8 +42,13 @@ public:
     StrictReader& operator=(const StrictReader&) = delete;
 
     const UdpEndpoint& Server() const { return m_Server; }
-    UdpEndpoint Endpoint() const { return m_Socket.Endpoint(); }
-    const std::string& Ip() const { return m_Socket.Ip(); }
+    UdpEndpoint Endpoint() const { return m_Socket->Endpoint(); }
+    const std::string& Ip() const { return m_Socket->Ip(); }
+
+    // A socket of its own again, on the same address and a new port, as a peer that
+    // closes its socket and makes another (a copy whose session starts again); what
+    // was put aside stays. Not while another thread reads or sends.
+    void Reopen();
 
     // One message to the server; false when the socket refused it.
     bool Send(const std::string& tag, const std::vector<std::string>& arguments);
@@ -70,7 +76,7 @@ private:
     // and counted on the way.
     bool ReadKept(Datagram& out, int timeoutMs);
 
-    RawUdpPeer m_Socket;
+    std::unique_ptr<RawUdpPeer> m_Socket;
     const UdpEndpoint m_Server;
     const std::set<std::string> m_KnownTags;
     mutable std::mutex m_Mutex;

@@ -119,15 +119,7 @@ Error Quorvis::Initialise()
     try
     {
         m_UDPSocket.Reset(new SimpleUDPSocket(m_Port));
-        try
-        {
-            m_UDPSocket.Get()->GetSocket().SetOption(SO_RCVBUF, kReceiveBufferBytes);
-        }
-        catch (const KNException& e)
-        {
-            // The system's default buffer still works, only bursts overflow sooner.
-            LogText(std::string("Could not enlarge the receive buffer: ") + e.GetText(), kLogEvent);
-        }
+        PrepareSocket(*m_UDPSocket.Get());
     }
     catch (const KNException& e)
     {
@@ -207,7 +199,9 @@ void Quorvis::ReadWaitingDatagrams()
             }
             fruitless = 0;
             m_Received.SetSender(sender);
-            HandleMessage(m_Received);
+            uint32_t local = 0;
+            m_ReceiveBatch->GetLocalAddress(i, local);
+            HandleMessage(m_Received, local);
             // A socket closed or replaced by the handler ends the batch: the rest
             // came to the old port, and their senders would drop an answer from a
             // new one; they go as the rest of the old socket's queue goes.

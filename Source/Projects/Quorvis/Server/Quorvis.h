@@ -87,11 +87,13 @@ public:
     static constexpr int kNothingWaiting = -1;
     int ReadDatagram(QVMessage& out);
     bool ReceiveMessage(QVMessage& out);
-    // The access gate: client dispatch, then management dispatch, by the sender's address.
-    void HandleMessage(const QVMessage& message);
+    // The access gate: client dispatch, then management dispatch, by the sender's
+    // address. local: the server's address the datagram came to (0 when not known).
+    void HandleMessage(const QVMessage& message, uint32_t local = 0);
     // Bytes sent; 0 without a socket, negative when the socket layer failed or the
     // message does not fit one datagram. Within a step the message is only packed
     // (its bytes counted as sent) and goes out with the step's others in one call.
+    // It leaves from the server's address that its peer last sent to (ReplySource).
     int SendMessage(const KNIPAddr& to, const std::string& tag, const std::vector<std::string>& arguments);
     // Sends what the step has gathered so far, from the socket in use now (before
     // it is replaced, the peers' last words go from the port they know).
@@ -103,9 +105,17 @@ public:
 
     // Whether lines of the level are written: a caller builds a costly line only then.
     bool IsLogged(int level) const { return m_Settings.GetVerbosity() >= level; }
-    // The log: a line about a peer, or a text (several lines) without one.
-    void LogLine(const std::string& text, const KNIPAddr& peer, int level);
-    void LogText(const std::string& text, int level);
+    // The log: a line about a peer, or a text (several lines) without one. The
+    // bytes written (none when the level leaves them out).
+    size_t LogLine(const std::string& text, const KNIPAddr& peer, int level);
+    size_t LogText(const std::string& text, int level);
+    // The lines of an accepted send of files, from its acceptance to its last
+    // delivery: written in full while its sender's sends keep to their share of the
+    // log (QuorvisLogLimiter::AdmitPush), else only counted. OpenSendLog decides it
+    // for a send of the sender's; a null send is logged as LogLine and LogText do.
+    QuorvisSendLog OpenSendLog(const KNIPAddr& sender);
+    void LogSendLine(const QuorvisSendLog* send, const std::string& text, const KNIPAddr& peer, int level);
+    void LogSendText(const QuorvisSendLog* send, const std::string& text, int level);
     // A manager's comment: logged as LogText does, each line's text after the
     // comment label (QVLogForm), and on the console too with the prefix and the label
     // before each of its lines, so that none of them can pass for a line of the
@@ -148,6 +158,9 @@ public:
 
     // Management requests. A status reply's header and first burst of records go
     // out at once, the rest in later bursts (SendDueStatusRecords).
+    // Arguments: the manager's protocol version (not read), then optionally its receive
+    // buffer's bytes, which set the reply's pace; one that is no number, or none, gets
+    // the largest bursts.
     void SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // Sends the next burst of every status reply in flight whose time came.
     void SendDueStatusRecords();
@@ -186,6 +199,17 @@ public:
     void SetEchoToConsole(int echo) { m_EchoToConsole = echo; }
 
 private:
+    // The server listens on every address, and a peer takes answers only from the
+    // address it sent to: the socket is asked to tell where each datagram came to
+    // (and given its receive buffer). False, logged, when it cannot be.
+    bool PrepareSocket(SimpleUDPSocket& socket);
+    // The local address a message to the peer leaves from: the one the datagram being
+    // handled came to when it is the peer's, else the one a client entry or a manager
+    // last sent to; 0 (the system picks) when not known.
+    uint32_t ReplySource(const KNIPAddr& to) const;
+    // Remembers the address a manager's request came to, for the answers that go
+    // later (a status reply's bursts, a held link request's answer).
+    void RememberManagerSource(const KNIPAddr& manager, uint32_t local);
     // Admits a parsed session start (HandleSessionStart parses it): the admission steps
     // below, in their order. A step that answers the sender ends the admission.
     void AddClient(int now, const KNIPAddr& sender, const SessionStart& start);
@@ -211,9 +235,9 @@ private:
     };
     // The entry when the sender may take it over, else null (also for null). Taken
     // over, it answers at the sender's address and port, as the start's client number,
-    // heard now. It keeps its role and freeze only when the copy carries on its session
-    // from the entry's own address and port with the entry's id; otherwise they end,
-    // and dropped says which of them it held.
+    // heard now. It keeps its role and freeze only when the copy comes back with the
+    // entry's id from the entry's IPv4 address, from the entry's port or with the
+    // entry's uid; otherwise they end, and dropped says which of them it held.
     QVClientInfo* TakeOverEntry(QVClientInfo* entry, int now, const KNIPAddr& sender, const SessionStart& start,
                                 DroppedRoles& dropped);
     // The acceptance of a take-over, then a teacher refusal and an unfreezing notice
@@ -222,11 +246,12 @@ private:
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
-    // Whether the classroom request fits its sender's budget and that of all
-    // senders (QuorvisRequestBudget); a request that does not is logged (limited)
-    // and dropped.
-    bool IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag,
-                               const std::vector<std::string>& arguments);
+    // Whether a classroom request may go on: the allowance of its sender's entry
+    // (null for a stranger) and the pool it draws on hold something
+    // (QuorvisRequestBudget). One that may not is logged (limited) and dropped before
+    // any of its work; one that may is charged its cost by the caller.
+    bool AdmitClassroomRequest(QuorvisRequestBudget::Allowance* entry, QuorvisRequestBudget::Pool pool,
+                               const KNIPAddr& sender, const std::string& tag);
     // Before a client leaves: whether the lines of its leaving are written. Not
     // for a client whose start lines are held and that leaves within one poll
     // interval of its start (it is only counted); a held client that stayed
@@ -286,13 +311,15 @@ private:
         std::vector<const QVClientInfo*> clients;
         size_t next = 0;
         uint64_t dueMs = 0; // when the next burst may go (GetMillisecondClock)
+        // Records a burst: what the manager's receive buffer holds over a stall of its
+        // reading thread (QVProtocol::StatusRecordsPerBurst).
+        size_t burst = QVProtocol::kStatusRecordsPerBurst;
     };
-    // Records per burst, and the pause between bursts: 10,000 records take about
-    // 80 ms, and the 4 MB a manager asks for holds some 4,000 records (a small
-    // datagram costs about 1 KB of a receive buffer), so that a manager can fall
-    // 30 ms behind the reply without losing a record. A burst alone fits the
-    // system's default buffer (about 200 KB).
-    static constexpr size_t kStatusRecordsPerBurst = QVProtocol::kStatusRecordsPerBurst;
+    // The pause between bursts. At the largest bursts 10,000 records take about 80 ms,
+    // and a manager that names a buffer of 4 MB or more can fall 20 ms behind the reply
+    // without losing a record; one whose buffer is the system's usual limit gets 16 a
+    // burst (100,000 records in about 6 s) and the same 20 ms. Between bursts the
+    // server serves its clients, so a long reply takes its steps' time, not their place.
     static constexpr uint64_t kStatusBurstIntervalMilliseconds = 1;
     // Managers served at once; a new one's request replaces the oldest.
     static constexpr size_t kMaxStatusRepliesInFlight = 4;
@@ -310,11 +337,14 @@ private:
     void RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason);
     // "a.b.c.d (count), ...": addresses named in the log with their counts.
     static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);
+    // A sender as a count line names it: its address and port, or its address from
+    // several ports (port 0).
+    static std::string SenderName(const KNIPAddr& sender);
     // "(time)  : ", the start of each line of a text without a peer.
     std::string TextPrefix() const;
     // label goes before each line's text; with prefixOnConsole the console gets the
     // lines as the file does.
-    void WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole);
+    size_t WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole);
 
     TOwnedPtr<Preferences> m_OwnSettingsStore;
     // Spreads the clients' polls over the seconds; seeded once.
@@ -334,6 +364,17 @@ private:
     std::unique_ptr<QuorvisReceiveBatch> m_ReceiveBatch;
     QVMessage m_Received;
     unsigned char m_SendBytes[QVProtocol::kMaxDatagramBytes];
+    alignas(cmsghdr) unsigned char m_SendSource[QuorvisSendBatch::kSourceBytes];
+    // The datagram being handled: its sender and the local address it came to (0
+    // while none is); and the local address ReadDatagram's last datagram came to.
+    KNIPAddr m_HandledSender;
+    uint32_t m_HandledLocal = 0;
+    uint32_t m_ReadLocal = 0;
+    // Managers whose answers may go later, by QVClientList::AddressKey, with the local
+    // address each last sent to; the oldest is forgotten first.
+    static constexpr size_t kRememberedManagers = 64;
+    std::vector<std::pair<uint64_t, uint32_t>> m_ManagerSources;
+    size_t m_NextManagerSource = 0;
     std::vector<StatusReplyInFlight> m_StatusReplies;
     QuorvisLogLimiter m_LogLimiter;
     // Whether the lines of the session start being handled are written now (its

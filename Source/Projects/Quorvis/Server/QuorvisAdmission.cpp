@@ -190,10 +190,14 @@ QVClientInfo* Quorvis::TakeOverEntry(QVClientInfo* entry, int now, const KNIPAdd
 {
     if (!entry || !MayTakeOver(*entry, sender, start.uid))
         return nullptr;
-    // The copy that goes on with its session, from where the server knows it, keeps
-    // what it was given; a session started anew, or from another address or port,
-    // starts without them (the copy there may not be the one that had them).
-    const bool carriesOn = entry->m_Address == sender && start.clientId == entry->m_ClientId;
+    // The copy that comes back with the entry's id from the entry's computer keeps
+    // what it was given: from the entry's own address and port, or from another port
+    // with the entry's uid too (a copy whose session restarted on a new socket). A
+    // session started anew, from elsewhere or with another uid starts without them
+    // (the copy there may not be the one that had them).
+    const bool sameComputer = sender.GetAddress() == entry->m_Address.GetAddress();
+    const bool carriesOn = start.clientId == entry->m_ClientId && sameComputer &&
+                           (sender.GetPort() == entry->m_Address.GetPort() || start.uid == entry->m_UID);
     if (!carriesOn)
     {
         dropped.teacher = entry->m_IsTeacher;

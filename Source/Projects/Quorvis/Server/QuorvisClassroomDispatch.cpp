@@ -34,10 +34,7 @@ void Quorvis::HandleTeacherRequest(const KNIPAddr& sender, const std::vector<std
     }
     else
     {
-        // A copy that is refused no longer holds the role in its own view: neither
-        // does the server, so that the two never disagree.
-        if (entry)
-            entry->m_IsTeacher = false;
+        // A mistyped password ends no role the copy holds: only the request is refused.
         SendMessage(sender, QVTag::TeacherRefused, {});
     }
 }

@@ -144,9 +144,15 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         upload.value = parsed.value;
         upload.names = parsed.names;
         upload.answerToRequest = answerToRequest;
+        upload.log = m_Server.OpenSendLog(sender);
         const uint64_t now = GetMillisecondClock();
         m_Transfers.emplace_back(
             new QuorvisRelayUpload(m_Server, sender, std::move(upload), MakeFolder(), now + kAnswerHoldMs));
+        // The next holder is asked once this one's files are in: its upload would
+        // otherwise wait behind this one's where they share an address, and its
+        // answer be refused while its holder waits for it.
+        if (answeringHolder)
+            m_PullUpload = static_cast<const QuorvisRelayUpload*>(m_Transfers.back().get());
         StartWaiting(now);
     }
     else
@@ -189,9 +195,10 @@ void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t now
         RefuseUpload(upload, "the stream link cannot be opened: " + reason);
         return;
     }
-    m_Server.LogLine("Processing Send File To Clients message from teacher client", upload.GetPeer(),
-                     Quorvis::kLogEvent);
-    m_Server.LogLine(SendFilesLine(request.senderId, request.targets, true), upload.GetPeer(), Quorvis::kLogEvent);
+    m_Server.LogSendLine(&request.log, "Processing Send File To Clients message from teacher client", upload.GetPeer(),
+                         Quorvis::kLogEvent);
+    m_Server.LogSendLine(&request.log, SendFilesLine(request.senderId, request.targets, true), upload.GetPeer(),
+                         Quorvis::kLogEvent);
     m_Server.SendMessage(upload.GetPeer(), QVTag::TransferReply, {Flag(true)});
     upload.Start(nowMs);
 }
@@ -253,16 +260,17 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
     // An upload that brought nothing has nothing to offer.
     if (upload.GetFiles().empty())
     {
-        m_Server.LogText("No file stream arrived from client with ID " + std::to_string(request.senderId) +
-                             ": nothing relayed",
-                         Quorvis::kLogEvent);
+        m_Server.LogSendText(&request.log,
+                             "No file stream arrived from client with ID " + std::to_string(request.senderId) +
+                                 ": nothing relayed",
+                             Quorvis::kLogEvent);
         if (!upload.HasFailed())
             return;
         if (request.answerToRequest)
             for (const int targetId : request.targets)
                 TellRequesterFailed(request.senderId, targetId);
         else
-            WarnSender(request.senderId, request.targets, "the server did not receive them");
+            WarnSender(request.senderId, request.targets, "the server did not receive them", &request.log);
         return;
     }
     std::shared_ptr<QuorvisRelayDelivery::Streams> streams = std::make_shared<QuorvisRelayDelivery::Streams>();
@@ -273,6 +281,7 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
     streams->files = upload.GetFiles();
     streams->names = upload.GetFileNames();
     streams->digests = upload.GetDigests();
+    streams->log = request.log;
     std::shared_ptr<RequestOutcome> outcome =
         std::make_shared<RequestOutcome>(RequestOutcome{streams.get(), 0, std::vector<int>()});
     // Ids without a client are skipped; each target gets its own delivery, and
@@ -306,7 +315,7 @@ void QuorvisClassroomRelay::DeliveryOver(const QuorvisRelayDelivery& delivery)
     if (--outcome.pending > 0)
         return;
     if (!outcome.failedTargets.empty())
-        WarnSender(streams.senderId, outcome.failedTargets, std::string());
+        WarnSender(streams.senderId, outcome.failedTargets, std::string(), &streams.log);
     m_Outcomes.erase(found);
 }
 
@@ -322,7 +331,8 @@ void QuorvisClassroomRelay::TellRequesterFailed(int holderId, int requesterId, c
                      requester->m_Address, Quorvis::kLogEvent);
 }
 
-void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason)
+void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason,
+                                       const QuorvisSendLog* send)
 {
     // A warning, which a copy takes whenever it comes: the answer to its request
     // went long ago, and another would be taken for the answer to its next one.
@@ -333,33 +343,215 @@ void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& tar
     m_Server.SendMessage(sender->m_Address, QVTag::Warning,
                          {"Your files did not reach the client(s) with ID " + ids +
                           (reason.empty() ? std::string() : " (" + reason + ")") + "."});
-    m_Server.LogLine("Client with ID " + std::to_string(senderId) +
-                         " has been warned that its file stream(s) did not reach client ID(s) " + ids,
-                     sender->m_Address, Quorvis::kLogEvent);
+    m_Server.LogSendLine(send,
+                         "Client with ID " + std::to_string(senderId) +
+                             " has been warned that its file stream(s) did not reach client ID(s) " + ids,
+                         sender->m_Address, Quorvis::kLogEvent);
 }
 
 void QuorvisClassroomRelay::HandleStreamsReady(const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
-    // Looked up by the sender: anyone can send this message, as often as it likes.
-    const auto found = m_AnswerAwaited.find(QVClientList::AddressKey(sender));
-    if (found == m_AnswerAwaited.end())
+    // Looked up by the sender: anyone can send this message, as often as it likes;
+    // only a client's answers to offers it was made count, each once. A copy keeps
+    // what it read over a new start of its session, so its answers follow it.
+    const QVClientInfo* const target = m_Clients.FindByAddress(sender);
+    const auto owed = target ? m_Owed.find(target->m_ClientId) : m_Owed.end();
+    if (owed == m_Owed.end())
         return;
-    QuorvisRelayDelivery* const delivery = found->second;
-    m_AnswerAwaited.erase(found);
-    if (delivery->AwaitsAnswerFrom(sender))
-        delivery->OnAnswer(arguments, GetMillisecondClock());
+    // The oldest offer made where the copy is now; else one it was made before it
+    // started its session again (kept over, or lost with its socket).
+    std::deque<OwedOffer>& offers = owed->second.offers;
+    const uint64_t key = QVClientList::AddressKey(sender);
+    auto answered =
+        std::find_if(offers.begin(), offers.end(), [key](const OwedOffer& offer) { return offer.sentTo == key; });
+    if (answered == offers.end())
+        answered = offers.begin();
+    const uint64_t serial = answered->serial;
+    offers.erase(answered);
+    if (offers.empty())
+        m_Owed.erase(owed);
+    const uint64_t now = GetMillisecondClock();
+    const auto awaiting = m_AnswerAwaited.find(target->m_ClientId);
+    if (awaiting != m_AnswerAwaited.end() && awaiting->second->GetSerial() == serial &&
+        awaiting->second->AwaitsAnswerFrom(sender))
+    {
+        QuorvisRelayDelivery* const delivery = awaiting->second;
+        m_AnswerAwaited.erase(awaiting);
+        delivery->OnAnswer(sender, arguments, now);
+        return;
+    }
+    // The answer to an offer whose delivery is over (or went elsewhere): its files
+    // go to nobody. A ready target connects at once; that connection is refused,
+    // and no other transfer may take a connection from its address meanwhile
+    // (nothing tells the two apart), so one that awaits one now fails.
+    const bool ready = !arguments.empty() && ProtocolNumber(arguments[0]) != 0;
+    m_Server.LogLine(std::string("Took the client's answer to an offer whose delivery is over") +
+                         (ready ? "; its stream link will be refused" : ""),
+                     sender, Quorvis::kLogEvent);
+    if (!ready || !m_Listener.Get())
+        return;
+    const uint32_t address = sender.GetAddress();
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+        if (transfer->IsStarted() && transfer->AwaitsConnection() && transfer->GetPeer().GetAddress() == address)
+            transfer->Fail("a stream link from its address may be another client's");
+    m_Strays.push_back({address, now + kStreamLinkWaitMs});
 }
 
-void QuorvisClassroomRelay::FileAnswerAwaited(QuorvisRelayDelivery& delivery)
+void QuorvisClassroomRelay::OfferMade(QuorvisRelayDelivery& delivery, uint64_t nowMs)
 {
-    if (delivery.GetState() == QuorvisRelayTransfer::ANSWER_AWAITED)
-        m_AnswerAwaited[QVClientList::AddressKey(delivery.GetPeer())] = &delivery;
+    OwedAnswers& owed = m_Owed[delivery.GetTargetId()];
+    owed.offers.push_back({delivery.GetSerial(), QVClientList::AddressKey(delivery.GetPeer())});
+    owed.expires = nowMs + kOwedAnswerWaitMs;
+    m_AnswerAwaited[delivery.GetTargetId()] = &delivery;
+}
+
+bool QuorvisClassroomRelay::OwesAnswers(uint32_t address) const
+{
+    return std::any_of(m_Owed.begin(), m_Owed.end(), [&](const std::pair<const int, OwedAnswers>& owed) {
+        const QVClientInfo* const target = m_Clients.FindById(owed.first);
+        return target && target->m_Address.GetAddress() == address;
+    });
+}
+
+std::string QuorvisClassroomRelay::WhyHeldForAnswers(const QuorvisRelayTransfer& transfer) const
+{
+    const uint32_t address = transfer.GetPeer().GetAddress();
+    if (std::any_of(m_Strays.begin(), m_Strays.end(), [address](const StrayLink& s) { return s.address == address; }))
+        return "a connection for an answer to an earlier offer is still to come from this address";
+    // Offers made where a client is now: it will answer them. Those made before it
+    // started its session again may have gone with its socket, and hold no one else.
+    const QuorvisRelayDelivery* const delivery = dynamic_cast<const QuorvisRelayDelivery*>(&transfer);
+    for (const auto& owed : m_Owed)
+    {
+        const QVClientInfo* const target = m_Clients.FindById(owed.first);
+        if (!target || target->m_Address.GetAddress() != address || (delivery && delivery->GetTargetId() == owed.first))
+            continue;
+        const uint64_t key = QVClientList::AddressKey(target->m_Address);
+        if (std::any_of(owed.second.offers.begin(), owed.second.offers.end(),
+                        [key](const OwedOffer& offer) { return offer.sentTo == key; }))
+            return "a client at this address owes answers to earlier offers";
+    }
+    return std::string();
+}
+
+bool QuorvisClassroomRelay::RefuseStray(const KNIPAddr& from)
+{
+    const auto stray = std::find_if(m_Strays.begin(), m_Strays.end(),
+                                    [&from](const StrayLink& s) { return s.address == from.GetAddress(); });
+    if (stray == m_Strays.end())
+        return false;
+    m_Strays.erase(stray);
+    m_Server.LogLine("Refused the stream link of an answer to an offer whose delivery is over", from,
+                     Quorvis::kLogEvent);
+    return true;
+}
+
+void QuorvisClassroomRelay::ForgetOwedAnswers(uint64_t nowMs)
+{
+    for (auto owed = m_Owed.begin(); owed != m_Owed.end();)
+    {
+        const int targetId = owed->first;
+        if (m_Clients.FindById(targetId) && nowMs < owed->second.expires)
+        {
+            ++owed;
+            continue;
+        }
+        owed = m_Owed.erase(owed);
+        // Offered now, they could be answered by an answer to one of those offers.
+        for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+        {
+            QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get());
+            if (!delivery || !delivery->IsWaitingForAnswersOwed() || delivery->GetTargetId() != targetId ||
+                delivery->IsFinished())
+                continue;
+            m_Server.LogLine("Gave up relaying file(s) to client with ID " + std::to_string(targetId) +
+                                 ": it has not answered earlier offers within " +
+                                 std::to_string(kOwedAnswerWaitSeconds) + " s",
+                             delivery->GetPeer(), Quorvis::kLogEvent);
+            delivery->Abandon(true);
+        }
+    }
+    m_Strays.erase(
+        std::remove_if(m_Strays.begin(), m_Strays.end(), [nowMs](const StrayLink& s) { return nowMs >= s.deadline; }),
+        m_Strays.end());
+}
+
+bool QuorvisClassroomRelay::WaitsForAnswersOwed(QuorvisRelayDelivery& delivery)
+{
+    // Its own offers do not count: an answer to any of them is an answer to it.
+    // It fails when those made where its target is now are not answered in time;
+    // those made before its target started its session again may have gone with
+    // the copy's socket, and it only waits for them.
+    const auto owed = m_Owed.find(delivery.GetTargetId());
+    bool here = false;
+    bool before = false;
+    if (owed != m_Owed.end())
+    {
+        const uint64_t key = QVClientList::AddressKey(delivery.GetPeer());
+        for (const OwedOffer& offer : owed->second.offers)
+            if (offer.serial != delivery.GetSerial())
+                (offer.sentTo == key ? here : before) = true;
+    }
+    delivery.SetWaitingForAnswersOwed(here);
+    return here || before;
+}
+
+bool QuorvisClassroomRelay::FollowTarget(QuorvisRelayDelivery& delivery)
+{
+    const QVClientInfo* const target = m_Clients.FindById(delivery.GetTargetId());
+    if (!target)
+    {
+        m_Server.LogLine("Client with ID " + std::to_string(delivery.GetTargetId()) +
+                             " has left: its file stream(s) are not relayed",
+                         delivery.GetPeer(), Quorvis::kLogEvent);
+        delivery.Abandon(true);
+        return false;
+    }
+    if (target->m_Address != delivery.GetPeer())
+    {
+        m_Server.LogLine("Client with ID " + std::to_string(delivery.GetTargetId()) +
+                             " started its session again from " + target->m_Address.GetText(true) +
+                             ": its file stream(s) are offered there",
+                         delivery.GetPeer(), Quorvis::kLogEvent);
+        delivery.Follow(target->m_Address);
+    }
+    return true;
+}
+
+void QuorvisClassroomRelay::FollowClients()
+{
+    for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+    {
+        // Only a transfer that holds its peer's address for a connection: one whose
+        // bytes flow goes on whoever left meanwhile.
+        if (!transfer->IsStarted() || !transfer->AwaitsConnection())
+            continue;
+        if (QuorvisRelayUpload* const upload = dynamic_cast<QuorvisRelayUpload*>(transfer.get()))
+        {
+            if (!m_Clients.FindById(upload->GetSenderId()))
+                upload->Fail("its sender left");
+        }
+        else if (QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get()))
+        {
+            const QVClientInfo* const target = m_Clients.FindById(delivery->GetTargetId());
+            if (!target)
+                delivery->Fail("its client left");
+            // An offer unanswered goes where the copy is now; a copy that answered
+            // connects from where it answered.
+            else if (target->m_Address != delivery->GetPeer() &&
+                     delivery->GetState() == QuorvisRelayTransfer::ANSWER_AWAITED)
+                FollowTarget(*delivery);
+        }
+    }
 }
 
 void QuorvisClassroomRelay::ForgetAnswerAwaited(const QuorvisRelayTransfer& transfer)
 {
-    const auto found = m_AnswerAwaited.find(QVClientList::AddressKey(transfer.GetPeer()));
-    if (found != m_AnswerAwaited.end() && found->second == &transfer)
+    const QuorvisRelayDelivery* const delivery = dynamic_cast<const QuorvisRelayDelivery*>(&transfer);
+    if (!delivery)
+        return;
+    const auto found = m_AnswerAwaited.find(delivery->GetTargetId());
+    if (found != m_AnswerAwaited.end() && found->second == delivery)
         m_AnswerAwaited.erase(found);
 }
 
@@ -435,10 +627,11 @@ bool QuorvisClassroomRelay::AddFileRequests(int requesterId, int value, const st
 void QuorvisClassroomRelay::RequestFilesFromHolders()
 {
     // One request is put to its holder at a time; its answer, or its deadline,
-    // brings the next (FileRequestOver). A holder that accepted sends first: its
-    // send-files request, or its deadline, brings the next (another acceptance
-    // meanwhile would leave its files refused and its requester untold).
-    while (!m_Asking && m_AnsweringHolderId == 0)
+    // brings the next (FileRequestOver). A holder that accepted sends first: the end
+    // of the upload its send-files request starts, or the request's deadline, brings
+    // the next (another acceptance meanwhile would leave its files refused and its
+    // requester untold).
+    while (!m_Asking && m_AnsweringHolderId == 0 && !m_PullUpload)
     {
         std::unique_ptr<GetFileRequest> request;
         {
@@ -521,6 +714,7 @@ void QuorvisClassroomRelay::EndFileRequests(const std::string& reason)
         ended[m_AnsweringRequesterId].push_back(m_AnsweringHolderId);
     m_Asking = false;
     m_AnsweringHolderId = m_AnsweringRequesterId = 0;
+    m_PullUpload = nullptr;
     {
         ScopedLock lock(m_FileRequestsMutex);
         while (const std::unique_ptr<GetFileRequest> request = m_FileRequests.TakeFirst())
@@ -619,6 +813,8 @@ template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::str
     m_Server.SendGatheredNow();
     m_Outcomes.clear();
     m_Kept.clear();
+    m_Owed.clear();
+    m_Strays.clear();
     if (m_ManagerLink && m_ManagerLink->IsFinished())
         m_ManagerLink = nullptr;
     m_Transfers.erase(std::remove_if(m_Transfers.begin(), m_Transfers.end(),

@@ -16,7 +16,19 @@
 // Only an awaited reply goes to a peer: a sender whose files did not reach every
 // target is told by a Warning, a requester by FileRequestRejected, both of which
 // a copy takes whenever they come.
+//
+// A copy answers every offer it reads, in turn, however late: the relay keeps the
+// offers each target owes answers to and takes an answer for the oldest of them
+// (made where the copy is now). No new offer goes to a target while it owes
+// answers to another delivery's offers (an answer to an old offer would be taken
+// for it), and an answer to an offer whose delivery is over is taken and its
+// connection refused.
+//
+// A transfer follows its client: a delivery whose target's copy started its session
+// again goes to where the copy is now, and a transfer whose client left while its
+// connection is awaited ends at once, as a failure.
 
+#include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisRelayOccupancy.h"
 #include "Protocol/GetFileRequestList.h"
 #include "Protocol/QVMessageTags.h"
@@ -27,6 +39,7 @@
 #include "Utils/TryMutex.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -91,6 +104,13 @@ public:
     // hears that they do not come, and the next request is put to its holder.
     static constexpr int kHolderSendWaitSeconds = kStreamLinkWaitSeconds;
     static constexpr uint64_t kHolderSendWaitMs = kHolderSendWaitSeconds * 1000ull;
+    // How long after its last offer a target's answers to earlier offers are
+    // awaited, as long as a link is: meanwhile it is offered nothing new and its
+    // address awaits no other connection. Then they are forgotten (a copy busy that
+    // long is taken to answer them no more), and the deliveries that waited for
+    // them fail: offered now, they might be answered by one of those answers.
+    static constexpr int kOwedAnswerWaitSeconds = kStreamLinkWaitSeconds;
+    static constexpr uint64_t kOwedAnswerWaitMs = kOwedAnswerWaitSeconds * 1000ull;
 
     // Neither the server nor its client list is owned; both outlive the relay.
     QuorvisClassroomRelay(Quorvis& server, QVClientList& clients);
@@ -101,14 +121,18 @@ public:
     // A client's send-files request: accepted, the streams are taken in over the
     // link and then offered to each target.
     void HandleSendFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
-    // A target's answer to an offer, and a holder's answer to a file request: taken
-    // by the transfer that awaits it from that sender, dropped otherwise.
+    // A target's answer to an offer: the answer to the oldest offer it owes one to,
+    // taken by that offer's delivery while it awaits it; one to an offer whose
+    // delivery is over is taken and its connection refused; dropped when the sender
+    // owes no answer.
     void HandleStreamsReady(const KNIPAddr& sender, const std::vector<std::string>& arguments);
+    // A holder's answer to a file request: taken while it is awaited from the sender.
     void HandleFileRequestAnswer(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // A target's word on the streams it was sent: only logged.
     void HandleStreamReceipt(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // A teacher's request for files that other clients hold: filed, then put to
-    // the holders one after another until one accepts.
+    // the holders one after another: the next once the one before has declined, or
+    // its upload of the file it accepted to send is over.
     void HandleRequestFiles(const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // Drops the sender's own pending file requests; the reply counts them (and
     // its one under way). A sender with none gets 0 and a limited log line.
@@ -153,6 +177,9 @@ public:
     // The same for the classroom's transfers and file requests only (a stop:
     // managers' links go on).
     void EndClassroom(const std::string& reason);
+
+    // A delivery has sent its target an offer: the target owes an answer to it.
+    void OfferMade(QuorvisRelayDelivery& delivery, uint64_t nowMs);
 
     // Transfers open now (started, a manager's link not counted).
     size_t GetOpenTransfers() const;
@@ -199,8 +226,9 @@ private:
     // given, goes into the log line.
     void TellRequesterFailed(int holderId, int requesterId, const std::string& why = std::string());
     // Warns the sender (while it is a client) that its files did not reach the
-    // targets, with the reason when there is one.
-    void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason);
+    // targets, with the reason when there is one; the line is the send's, if given.
+    void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason,
+                    const QuorvisSendLog* send = nullptr);
 
     // False, with nothing filed, when the requester's pending requests would pass
     // the list's bound.
@@ -220,10 +248,33 @@ private:
     void EndFileRequests(const std::string& reason);
     // Deliveries waiting for their turn, and those the uploads under way will make.
     size_t DeliveriesToCome() const;
-    // The delivery whose answer to its offer is awaited from the address and port;
-    // files one when it makes its offer, forgets one as it is put away.
-    void FileAnswerAwaited(QuorvisRelayDelivery& delivery);
+    // Forgets the delivery whose answer is awaited when it is that transfer.
     void ForgetAnswerAwaited(const QuorvisRelayTransfer& transfer);
+
+    // Transfers that await a connection follow their clients: one whose client left
+    // fails at once, a delivery whose target's copy started again elsewhere goes there.
+    void FollowClients();
+    // A waiting delivery's target where it is now: false (the delivery failed) when
+    // it left.
+    bool FollowTarget(QuorvisRelayDelivery& delivery);
+    // Whether the delivery must wait for answers its target owes to other
+    // deliveries' offers (it fails when those made where the target is now are not
+    // given in time).
+    bool WaitsForAnswersOwed(QuorvisRelayDelivery& delivery);
+    // Forgets the answers owed by targets that left, and those not given within
+    // kOwedAnswerWaitMs of the last offer (the deliveries that waited for them
+    // fail); and the refused connections that never came.
+    void ForgetOwedAnswers(uint64_t nowMs);
+    // Whether a target at the IPv4 address owes answers (its connection may come).
+    bool OwesAnswers(uint32_t address) const;
+    // Why a transfer must not await a connection from its peer's address yet: a
+    // client there owes answers to offers made where it is now (a delivery's own
+    // target is left to WaitsForAnswersOwed), or a connection refused for such an
+    // answer is still to come; empty when it may.
+    std::string WhyHeldForAnswers(const QuorvisRelayTransfer& transfer) const;
+    // A connection that an answer to an offer whose delivery is over brings: refused
+    // (true) when one is expected from the address.
+    bool RefuseStray(const KNIPAddr& from);
 
     // A folder for a relay's streams; once no transfer uses it, it goes to m_Freeing.
     std::shared_ptr<QuorvisRelayFolder> MakeFolder();
@@ -271,9 +322,35 @@ private:
     int m_AnsweringHolderId = 0;
     int m_AnsweringRequesterId = 0;
     uint64_t m_AnsweringDeadline = 0;
-    // The deliveries whose offers await an answer, by the target's address and port
-    // (QVClientList::AddressKey): one at most per address, as one transfer at most
-    // awaits a connection from it. An entry may outlive its delivery's wait; it goes
-    // with the delivery.
-    std::unordered_map<uint64_t, QuorvisRelayDelivery*> m_AnswerAwaited;
+    // The holder's upload that answers the file request accepted last: the next
+    // holder is asked once it is over (null when none is under way).
+    const QuorvisRelayUpload* m_PullUpload = nullptr;
+    // The deliveries whose offers await an answer, by their target's client id (a
+    // target takes one delivery at a time). An entry may outlive its delivery's
+    // wait; it goes with the delivery.
+    std::unordered_map<int, QuorvisRelayDelivery*> m_AnswerAwaited;
+    // The offers each target has not answered yet, by its client id, oldest first:
+    // the serial of the delivery that made each, and the address and port it went
+    // to (QVClientList::AddressKey). A few at most, since no delivery is offered to a
+    // target that owes answers to another's offers.
+    struct OwedOffer
+    {
+        uint64_t serial;
+        uint64_t sentTo;
+    };
+    struct OwedAnswers
+    {
+        std::deque<OwedOffer> offers;
+        // When they are forgotten: kOwedAnswerWaitMs after the last offer.
+        uint64_t expires = 0;
+    };
+    std::unordered_map<int, OwedAnswers> m_Owed;
+    // Connections that answers to offers of deliveries that are over said would
+    // come: refused as they come, each expected until its deadline.
+    struct StrayLink
+    {
+        uint32_t address;
+        uint64_t deadline;
+    };
+    std::vector<StrayLink> m_Strays;
 };

@@ -225,6 +225,8 @@ QuorvisRelayTransfer* QuorvisClassroomRelay::TransferAwaiting(uint32_t address) 
 void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KNIPAddr& from, uint64_t nowMs)
 {
     const uint32_t address = from.GetAddress();
+    if (RefuseStray(from))
+        return;
     if (QuorvisRelayTransfer* const chosen = TransferAwaiting(address))
     {
         chosen->TakeConnection(std::move(connection), nowMs);
@@ -240,6 +242,7 @@ void QuorvisClassroomRelay::RouteConnection(OwnedDescriptor connection, const KN
     }
     // A target connects as soon as it has answered: its answer may still wait to be read.
     const bool answerPending =
+        OwesAnswers(address) ||
         std::any_of(m_Transfers.begin(), m_Transfers.end(), [address](const std::unique_ptr<QuorvisRelayTransfer>& t) {
             return !t->IsFinished() && t->MayConnectSoon(address);
         });
@@ -274,15 +277,18 @@ void QuorvisClassroomRelay::PlaceKeptConnections(uint64_t nowMs)
     for (KeptConnection& entry : kept)
     {
         const uint32_t address = entry.from.GetAddress();
+        if (RefuseStray(entry.from))
+            continue;
         if (QuorvisRelayTransfer* const chosen = TransferAwaiting(address))
         {
             chosen->TakeConnection(std::move(entry.connection), nowMs);
             continue;
         }
-        const bool answerPending = std::any_of(m_Transfers.begin(), m_Transfers.end(),
-                                               [address](const std::unique_ptr<QuorvisRelayTransfer>& t) {
-                                                   return !t->IsFinished() && t->MayConnectSoon(address);
-                                               });
+        const bool answerPending =
+            OwesAnswers(address) || std::any_of(m_Transfers.begin(), m_Transfers.end(),
+                                                [address](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+                                                    return !t->IsFinished() && t->MayConnectSoon(address);
+                                                });
         if (answerPending && nowMs < entry.deadline)
             m_Kept.push_back(std::move(entry));
         else
@@ -293,6 +299,7 @@ void QuorvisClassroomRelay::PlaceKeptConnections(uint64_t nowMs)
 void QuorvisClassroomRelay::Advance()
 {
     const uint64_t now = GetMillisecondClock();
+    FollowClients();
     for (size_t i = 0; i < m_Transfers.size(); ++i)
     {
         QuorvisRelayTransfer* const transfer = m_Transfers[i].get();
@@ -303,12 +310,17 @@ void QuorvisClassroomRelay::Advance()
         FileRequestAnswered(false, false);
     if (m_AnsweringHolderId != 0 && now >= m_AnsweringDeadline)
         HolderSendOverdue();
+    if (!m_Owed.empty() || !m_Strays.empty())
+        ForgetOwedAnswers(now);
     PlaceKeptConnections(now);
     PutAwayFinished();
     StartWaiting(now);
     PutAwayFinished();
     FreeFolders();
+    // Also while connections that answers owed may bring can come: they are then
+    // taken and refused, not turned away unseen, and never taken for another's.
     const bool listenerNeeded =
+        !m_Strays.empty() || !m_Owed.empty() ||
         std::any_of(m_Transfers.begin(), m_Transfers.end(),
                     [](const std::unique_ptr<QuorvisRelayTransfer>& t) { return t->NeedsListener(); });
     if (!listenerNeeded)
@@ -322,16 +334,25 @@ void QuorvisClassroomRelay::PutAwayFinished()
         if (transfer->IsFinished())
             finished.push_back(std::move(transfer));
     m_Transfers.erase(std::remove(m_Transfers.begin(), m_Transfers.end(), nullptr), m_Transfers.end());
+    bool pullUploadOver = false;
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : finished)
     {
         ForgetAnswerAwaited(*transfer);
         if (transfer.get() == m_ManagerLink)
             m_ManagerLink = nullptr;
+        if (transfer.get() == m_PullUpload)
+        {
+            m_PullUpload = nullptr;
+            pullUploadOver = true;
+        }
         if (const QuorvisRelayUpload* upload = dynamic_cast<const QuorvisRelayUpload*>(transfer.get()))
             Relay(*upload);
         else if (const QuorvisRelayDelivery* delivery = dynamic_cast<const QuorvisRelayDelivery*>(transfer.get()))
             DeliveryOver(*delivery);
     }
+    // The holder's files are in (or will not come): the next holder's turn.
+    if (pullUploadOver)
+        RequestFilesFromHolders();
 }
 
 void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
@@ -350,7 +371,9 @@ void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
         if (transfer->GetState() != QuorvisRelayTransfer::WAITING_TURN ||
             dynamic_cast<const QuorvisRelayDelivery*>(transfer))
             continue;
-        const std::string why = occupancy.WhyWaiting(*transfer);
+        std::string why = occupancy.WhyWaiting(*transfer);
+        if (why.empty())
+            why = WhyHeldForAnswers(*transfer);
         QuorvisRelayUpload* const upload = dynamic_cast<QuorvisRelayUpload*>(transfer);
         QuorvisManagerLink* const link = dynamic_cast<QuorvisManagerLink*>(transfer);
         if (why.empty() && upload)
@@ -366,12 +389,14 @@ void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
         if (transfer->IsStarted())
             occupancy.Take(*transfer);
     }
-    // Then the deliveries, in the order they came.
+    // Then the deliveries, in the order they came, each to where its target is now;
+    // none to a target that owes answers to earlier offers.
     for (size_t i = 0; i < m_Transfers.size() && !occupancy.IsFull(); ++i)
     {
         QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(m_Transfers[i].get());
-        if (!delivery || delivery->GetState() != QuorvisRelayTransfer::WAITING_TURN ||
-            !occupancy.WhyWaiting(*delivery).empty())
+        if (!delivery || delivery->GetState() != QuorvisRelayTransfer::WAITING_TURN || !FollowTarget(*delivery) ||
+            WaitsForAnswersOwed(*delivery) || !occupancy.WhyWaiting(*delivery).empty() ||
+            !WhyHeldForAnswers(*delivery).empty())
             continue;
         StartDelivery(*delivery, nowMs);
         if (delivery->IsStarted())
@@ -381,22 +406,15 @@ void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
 
 void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64_t nowMs)
 {
-    // A target that left meanwhile is skipped.
     const int targetId = delivery.GetTargetId();
-    const QVClientInfo* const target = m_Clients.FindById(targetId);
-    if (!target || target->m_Address != delivery.GetPeer())
-    {
-        delivery.Abandon(false);
-        return;
-    }
-    m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
+    m_Server.LogSendText(&delivery.GetStreams().log,
+                         "Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
     if (!Listen())
     {
         delivery.Abandon(true);
         return;
     }
     delivery.Start(nowMs);
-    FileAnswerAwaited(delivery);
 }
 
 int QuorvisClassroomRelay::LimitWait(int wantedMs) const
@@ -414,6 +432,10 @@ int QuorvisClassroomRelay::LimitWait(int wantedMs) const
         limit(transfer->IsFinished() ? 0 : transfer->GetDeadline());
     for (const KeptConnection& entry : m_Kept)
         limit(entry.deadline);
+    for (const StrayLink& stray : m_Strays)
+        limit(stray.deadline);
+    for (const auto& owed : m_Owed)
+        limit(owed.second.expires);
     if (m_Asking)
         limit(m_AskedDeadline);
     if (m_AnsweringHolderId != 0)

@@ -2,6 +2,7 @@
 
 #include "Protocol/SerialiseMessage.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +19,7 @@ QuorvisSendBatch::QuorvisSendBatch()
     }
 }
 
-long QuorvisSendBatch::Add(int descriptor, const KNIPAddr& to, const std::string& tag,
+long QuorvisSendBatch::Add(int descriptor, const KNIPAddr& to, uint32_t from, const std::string& tag,
                            const std::vector<std::string>& arguments)
 {
     if (m_Count == kSlots)
@@ -28,6 +29,7 @@ long QuorvisSendBatch::Add(int descriptor, const KNIPAddr& to, const std::string
         return -1;
     m_To[m_Count] = to.GetSockAddrIn();
     m_Vectors[m_Count].iov_len = static_cast<size_t>(length);
+    SetSource(m_Headers[m_Count].msg_hdr, m_Source[m_Count], from);
     ++m_Count;
     return length;
 }
@@ -47,4 +49,24 @@ void QuorvisSendBatch::Flush(int descriptor)
             ++sent; // the first of the rest was refused: it is dropped, the others still go
     }
     m_Count = 0;
+}
+
+void QuorvisSendBatch::SetSource(msghdr& header, unsigned char* control, uint32_t from)
+{
+    if (from == 0)
+    {
+        header.msg_control = nullptr;
+        header.msg_controllen = 0;
+        return;
+    }
+    std::memset(control, 0, kSourceBytes);
+    header.msg_control = control;
+    header.msg_controllen = kSourceBytes;
+    cmsghdr* entry = CMSG_FIRSTHDR(&header);
+    entry->cmsg_level = IPPROTO_IP;
+    entry->cmsg_type = IP_PKTINFO;
+    entry->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info = {};
+    info.ipi_spec_dst.s_addr = htonl(from);
+    std::memcpy(CMSG_DATA(entry), &info, sizeof(info));
 }

@@ -3,8 +3,10 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 #include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
 
+#include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <sys/socket.h>
 
 QuorvisManagerLink::QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t holdUntilMs,
                                        Refusal refusal) :
@@ -37,7 +39,7 @@ void QuorvisManagerLink::TakeConnection(OwnedDescriptor connection, uint64_t now
     if (m_Sender)
         StartSending(nowMs);
     else
-        Enter(LINKED, nowMs, 0);
+        Enter(LINKED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
 }
 
 void QuorvisManagerLink::StartSending(uint64_t nowMs)
@@ -48,11 +50,28 @@ void QuorvisManagerLink::StartSending(uint64_t nowMs)
 
 short QuorvisManagerLink::GetEvents() const
 {
-    return GetState() == MOVING ? POLLOUT : 0;
+    return GetState() == MOVING ? POLLOUT : GetState() == LINKED ? POLLIN : 0;
+}
+
+void QuorvisManagerLink::CheckConnection()
+{
+    unsigned char byte = 0;
+    const ssize_t got = ::recv(m_Connection.Get(), &byte, sizeof(byte), MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    m_Server.LogLine(got > 0 ? "Closed the stream link: the manager sent data on it"
+                             : "Closed the stream link: the manager closed its connection",
+                     m_Peer, Quorvis::kLogEvent);
+    Finish(got > 0);
 }
 
 void QuorvisManagerLink::OnReady(short revents, uint64_t)
 {
+    if (GetState() == LINKED)
+    {
+        CheckConnection();
+        return;
+    }
     int error = 0;
     const FrameSender::Progress progress = m_Sender ? SendTurn(*m_Sender, revents, error) : FrameSender::SENDING;
     if (progress == FrameSender::FAILED)
@@ -67,6 +86,13 @@ void QuorvisManagerLink::OnDeadline(uint64_t)
     if (GetState() == LINK_AWAITED)
     {
         LogNoConnection();
+        Finish(true);
+    }
+    else if (GetState() == LINKED)
+    {
+        m_Server.LogLine("Closed the stream link: no send-log request within " +
+                             std::to_string(QuorvisClassroomRelay::kStreamLinkWaitSeconds) + " s",
+                         m_Peer, Quorvis::kLogEvent);
         Finish(true);
     }
     else if (GetState() == MOVING)

@@ -3,7 +3,10 @@
 // A manager's stream link, opened by its open-stream-link request: it waits for
 // its turn (the acknowledgement is held meanwhile), then the connection from the
 // manager's address, then at most one frame, the log, after which the link
-// closes. A link with nothing to send stays until the manager's close request.
+// closes. Connected, it waits for the manager's send-log request as long as a link
+// is awaited, and ends at once when the manager closes its connection (a manager
+// whose request was lost gives up and closes it) or sends anything on it; the
+// manager's close request ends it too.
 // A request that is to be refused (no log to send) waits its turn all the same:
 // the manager hears the refusal only when no other transfer awaits a connection
 // from its address, since a manager may connect whatever the acknowledgement says.
@@ -44,6 +47,9 @@ public:
 
 private:
     void StartSending(uint64_t nowMs);
+    // Connected and waiting for the send-log request: the manager closed its
+    // connection, or sent on it what a manager never sends.
+    void CheckConnection();
 
     Refusal m_Refusal;
     std::unique_ptr<FrameSender> m_Sender;

@@ -6,19 +6,24 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/SerialiseMessage.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <poll.h>
 
 namespace {
 // The offer is made once more when the first goes unanswered.
 const int kOfferAttempts = 2;
+// Servers may run side by side in one process (tests).
+std::atomic<uint64_t> s_NextSerial{1};
 } // namespace
 
 QuorvisRelayDelivery::QuorvisRelayDelivery(Quorvis& server, const KNIPAddr& target, int targetId,
                                            std::shared_ptr<const Streams> streams) :
     QuorvisRelayTransfer(server, target),
     m_TargetId(targetId),
-    m_Streams(std::move(streams))
+    m_Streams(std::move(streams)),
+    m_Serial(s_NextSerial++)
 {
 }
 
@@ -26,9 +31,10 @@ QuorvisRelayDelivery::~QuorvisRelayDelivery() = default;
 
 void QuorvisRelayDelivery::Start(uint64_t nowMs)
 {
-    m_Server.LogLine("Informing client that we want to send it " + std::to_string(m_Streams->files.size()) +
-                         " file stream(s)...",
-                     m_Peer, Quorvis::kLogEvent);
+    m_Server.LogSendLine(&m_Streams->log,
+                         "Informing client that we want to send it " + std::to_string(m_Streams->files.size()) +
+                             " file stream(s)...",
+                         m_Peer, Quorvis::kLogEvent);
     Offer(nowMs);
 }
 
@@ -42,16 +48,38 @@ void QuorvisRelayDelivery::Offer(uint64_t nowMs)
     offer.push_back(QVProtocol::Flag(m_Streams->answerToRequest));
     m_Server.SendMessage(m_Peer, QVTag::StreamsComing, offer);
     Enter(ANSWER_AWAITED, nowMs, QuorvisClassroomRelay::kAnswerWaitMs);
+    m_Server.GetRelay().OfferMade(*this, nowMs);
+}
+
+void QuorvisRelayDelivery::Follow(const KNIPAddr& target)
+{
+    const bool sameAddress = target.GetAddress() == m_Peer.GetAddress();
+    m_Peer = target;
+    if (GetState() != ANSWER_AWAITED)
+        return;
+    // The copy may still answer the offer it has (it keeps what it read over a new
+    // start of its session); when it does not, the next offer goes where it is now.
+    // From another address its connection would be awaited where another transfer
+    // may await one: it waits for its turn again.
+    if (sameAddress)
+    {
+        m_Attempt = std::min(m_Attempt, kOfferAttempts - 1);
+        return;
+    }
+    m_Attempt = 0;
+    Enter(WAITING_TURN, 0, 0);
 }
 
 bool QuorvisRelayDelivery::AwaitsAnswerFrom(const KNIPAddr& sender) const
 {
-    return GetState() == ANSWER_AWAITED && sender == m_Peer;
+    return GetState() == ANSWER_AWAITED && sender.GetAddress() == m_Peer.GetAddress();
 }
 
-void QuorvisRelayDelivery::OnAnswer(const std::vector<std::string>& arguments, uint64_t nowMs)
+void QuorvisRelayDelivery::OnAnswer(const KNIPAddr& sender, const std::vector<std::string>& arguments, uint64_t nowMs)
 {
-    m_Server.LogLine("Client has accepted request to receive file stream(s)", m_Peer, Quorvis::kLogEvent);
+    m_Peer = sender;
+    m_Server.LogSendLine(&m_Streams->log, "Client has accepted request to receive file stream(s)", m_Peer,
+                         Quorvis::kLogEvent);
     if (arguments.empty() || ProtocolNumber(arguments[0]) == 0)
     {
         m_Declined = true;
@@ -98,7 +126,7 @@ void QuorvisRelayDelivery::OnReady(short revents, uint64_t nowMs)
     {
         char text[64];
         std::snprintf(text, sizeof(text), "Error transferring file, error %d", error);
-        m_Server.LogLine(text, m_Peer, Quorvis::kLogEvent);
+        m_Server.LogSendLine(&m_Streams->log, text, m_Peer, Quorvis::kLogEvent);
         m_Sender.reset();
         Finish(true);
         return;
@@ -117,9 +145,10 @@ void QuorvisRelayDelivery::OnDeadline(uint64_t nowMs)
     switch (GetState())
     {
         case ANSWER_AWAITED:
-            m_Server.LogLine(std::string("Client has failed to accept request to receive file stream(s)") +
-                                 (m_Attempt < kOfferAttempts ? ". Trying again..." : ""),
-                             m_Peer, Quorvis::kLogEvent);
+            m_Server.LogSendLine(&m_Streams->log,
+                                 std::string("Client has failed to accept request to receive file stream(s)") +
+                                     (m_Attempt < kOfferAttempts ? ". Trying again..." : ""),
+                                 m_Peer, Quorvis::kLogEvent);
             if (m_Attempt < kOfferAttempts)
                 Offer(nowMs);
             else
@@ -130,8 +159,8 @@ void QuorvisRelayDelivery::OnDeadline(uint64_t nowMs)
             Finish(true);
             break;
         case MOVING:
-            m_Server.LogLine("Stopped sending file streams: the client did not take them in time", m_Peer,
-                             Quorvis::kLogEvent);
+            m_Server.LogSendLine(&m_Streams->log, "Stopped sending file streams: the client did not take them in time",
+                                 m_Peer, Quorvis::kLogEvent);
             m_Sender.reset();
             Finish(true);
             break;

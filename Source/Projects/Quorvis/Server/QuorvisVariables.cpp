@@ -348,6 +348,7 @@ void Quorvis::SetVariable(const KNIPAddr& sender, const std::vector<std::string>
         if (SimpleUDPSocket* old = m_UDPSocket.Get())
             old->GetSocket().Close();
         m_UDPSocket.Reset(change.newSocket.Release());
+        PrepareSocket(*m_UDPSocket.Get());
         m_Port = change.newPort;
     }
 }

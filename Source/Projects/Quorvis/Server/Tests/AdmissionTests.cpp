@@ -210,8 +210,9 @@ TEST_F(AdmissionTest, AnAddressHoldsItsShareOfTheListAndNoMore)
     EXPECT_EQ(Join(4, over, StartArguments("UID-OVER")), QVClientList::kMaxEntriesPerAddress + 2);
 }
 
-// A copy that carries on its session from where the server knows it (its own
-// address and port, the entry's id) keeps its role and freeze. Any other take-over
+// A copy that carries on its session with the entry's id from the entry's computer
+// (its own address and port, or another port with the entry's uid) keeps its role
+// and freeze. Any other take-over
 // ends them, and the copy that now holds the entry is told so in the messages a
 // copy handles (the teacher refusal, the freeze notice that unfreezes), right after
 // its acceptance. A teacher's next list shows the entry as it is.
@@ -224,13 +225,15 @@ TEST_F(AdmissionTest, AnEntryKeepsItsRoleAndFreezeOnlyForTheCopyThatCarriesOnIts
         bool sendsId; // the start carries the entry's id back
         std::string machineId;
         bool keeps;
+        const char* uidSuffix; // "" for the entry's own uid
     };
     const Case cases[] = {
-        {"the same address and port with its id", true, true, "NOID", true},
-        {"the same address and port with its id and machine id", true, true, "MACHINE-S", true},
-        {"the same address and port, a session started anew", true, false, "NOID", false},
-        {"another port with its id", false, true, "NOID", false},
-        {"another port with its machine id", false, false, "MACHINE-S", false},
+        {"the same address and port with its id", true, true, "NOID", true, ""},
+        {"the same address and port with its id and machine id", true, true, "MACHINE-S", true, ""},
+        {"the same address and port, a session started anew", true, false, "NOID", false, ""},
+        {"another port with its id and uid", false, true, "NOID", true, ""},
+        {"another port with its id and another uid", false, true, "NOID", false, "-other"},
+        {"another port with its machine id", false, false, "MACHINE-S", false, ""},
     };
     ChangeSetting("IDENTIFY_RECONNECTING_CLIENTS", "1");
     for (const Case& c : cases)
@@ -249,7 +252,8 @@ TEST_F(AdmissionTest, AnEntryKeepsItsRoleAndFreezeOnlyForTheCopyThatCarriesOnIts
         RawUdpPeer& again = c.samePort ? student : restarted;
         again.Drain();
         EXPECT_EQ(
-            Join(2, again, StartArguments("UID-S-" + std::string(c.what), c.sendsId ? studentId : 0, c.machineId)),
+            Join(2, again,
+                 StartArguments("UID-S-" + std::string(c.what) + c.uidSuffix, c.sendsId ? studentId : 0, c.machineId)),
             studentId);
         EXPECT_EQ(Client(studentId)->m_IsFrozen, c.keeps);
         EXPECT_EQ(Client(studentId)->m_IsTeacher, c.keeps);

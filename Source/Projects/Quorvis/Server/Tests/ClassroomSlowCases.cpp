@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,15 @@ class ClassroomSlowTest : public ClassroomRelayTest
 {
 protected:
     void SetUp() override { StartServer(); }
+
+    // The log lines that hold the text.
+    static int CountLines(const std::string& text)
+    {
+        int count = 0;
+        for (const std::string& line : QuorvisServerRunner::LogLines())
+            count += Contains(line, text);
+        return count;
+    }
 };
 
 TEST_F(ClassroomSlowTest, AnUnansweredOfferIsMadeOnceMoreAndAnUnansweredFileRequestIsDeclined)
@@ -151,6 +162,69 @@ TEST_F(ClassroomSlowTest, TheTeachersOwnConnectionTakesOverFromASilentOne)
     EXPECT_TRUE(squatter->WaitForClose(kReplyWaitMs));
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Closed a stream link connection that sent no file stream",
                                                     kReplyWaitMs));
+}
+
+// A student whose program is busy for longer than two offers while the teacher
+// hands out two files one after the other: the first delivery gives up and the
+// teacher is warned, and other students' files pass meanwhile. When the student
+// reads its queue it answers the old offers first, in turn; those links are
+// refused, and only then is the second file offered: it arrives under its own name.
+TEST_F(ClassroomSlowTest, AStudentBusyPastTwoOffersGetsTheNextFileUnderItsOwnName)
+{
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    std::unique_ptr<TestSupport::StrictCopy> busy = Copy("127.0.0.3", "B"), other = Copy("127.0.0.4", "O");
+    const std::string busyId = std::to_string(busy->ClientId());
+    const std::string first = Payload(50000, 1), second = Payload(50000, 2);
+    ASSERT_EQ(teacher->SendFiles({busy->ClientId()}, {{"first", first}}), 0);
+    ASSERT_EQ(teacher->SendFiles({busy->ClientId()}, {{"second", second}}), 0);
+    ASSERT_TRUE(teacher->HandleUntil([&] { return !teacher->Warnings().empty(); }, kServerIdleWaitMs));
+    EXPECT_EQ(teacher->Warnings(), Strings{"Your files did not reach the client(s) with ID " + busyId + "."});
+    ASSERT_EQ(teacher->SendFiles({other->ClientId()}, {{"third", "third bytes"}}), 0);
+    ASSERT_TRUE(other->HandleUntil([&] { return !other->Deliveries().empty(); }, kFrameWaitMs));
+
+    ASSERT_TRUE(busy->HandleUntil([&] { return !busy->Deliveries().empty(); }, kRetryWaitMs));
+    ASSERT_TRUE(busy->Settle());
+    ASSERT_EQ(busy->Deliveries().size(), 1u);
+    ASSERT_EQ(busy->Deliveries()[0].streams.size(), 1u);
+    EXPECT_EQ(busy->Deliveries()[0].streams[0].name, "second");
+    EXPECT_TRUE(busy->Deliveries()[0].streams[0].payload == second);
+    EXPECT_EQ(busy->CountHandled(QVTag::StreamsComing), 3u);
+    EXPECT_EQ(CountLines("Refused the stream link of an answer to an offer whose delivery is over"), 2);
+    ASSERT_TRUE(teacher->Settle());
+    EXPECT_EQ(teacher->Warnings().size(), 1u);
+}
+
+// Five students behind one address (a school's NAT) each hold a file that takes
+// their program a second to read: the teacher who asks all five gets all five
+// files, and none is said to have declined. Each holder is asked once the one
+// before has sent its file.
+TEST_F(ClassroomSlowTest, EveryHolderBehindOneAddressSendsItsFile)
+{
+    const int kHolders = 5;
+    const int kReadingMs = 1000;
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    std::vector<std::unique_ptr<TestSupport::StrictCopy>> holders;
+    std::vector<int> ids;
+    Strings expected;
+    for (int i = 0; i < kHolders; ++i)
+    {
+        holders.push_back(Copy("127.0.0.3", "H" + std::to_string(i)));
+        expected.push_back("score " + std::to_string(i));
+        holders.back()->SetOffer({expected.back(), Payload(200000, static_cast<char>(i))});
+        holders.back()->SetReadingTime(kReadingMs);
+        holders.back()->StartHandling();
+        ids.push_back(holders.back()->ClientId());
+    }
+    ASSERT_EQ(teacher->RequestFiles(ids), 0);
+    ASSERT_TRUE(teacher->HandleUntil(
+        [&] { return teacher->Deliveries().size() + teacher->Rejections().size() >= static_cast<size_t>(kHolders); },
+        TestSupport::ScaledForBuild(kServerIdleWaitMs)));
+    EXPECT_TRUE(teacher->Rejections().empty());
+    Strings received;
+    for (const TestSupport::StrictDelivery& delivery : teacher->Deliveries())
+        for (const TestSupport::StrictStream& stream : delivery.streams)
+            received.push_back(stream.name);
+    EXPECT_EQ(received, expected);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -55,32 +56,53 @@ protected:
 };
 
 // A teacher and a frozen student that send their start again with their ids from
-// where the server knows them keep what they hold: the teacher's list and push
-// still work, the student stays frozen, and neither copy is told otherwise.
+// their computers keep what they hold, from the port the server knows or from a new
+// socket with their uids: the teacher's list and push still work, the student stays
+// frozen, and neither copy is told otherwise.
 TEST_F(CopyViewTest, CopiesThatCarryOnTheirSessionKeepTheirRoleAndFreeze)
 {
-    StrictCopy teacher(m_Server.Endpoint(), "127.0.0.2", "UID-T"), student(m_Server.Endpoint(), "127.0.0.3", "UID-S");
-    ASSERT_GT(teacher.Join(), 0);
-    const int studentId = student.Join();
-    ASSERT_GT(studentId, 0);
-    ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
-    ASSERT_TRUE(teacher.Freeze(studentId, "Eyes front"));
-    ASSERT_TRUE(student.Settle());
-    ASSERT_TRUE(student.IsFrozen());
+    struct Case
+    {
+        const char* what;
+        bool newSocket;
+    };
+    const Case cases[] = {{"from the port the server knows", false}, {"from a new port with their uids", true}};
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(++round);
+        StrictCopy teacher(m_Server.Endpoint(), "127.0.0.2", "UID-T" + suffix),
+            student(m_Server.Endpoint(), "127.0.0.3", "UID-S" + suffix);
+        ASSERT_GT(teacher.Join(), 0);
+        const int studentId = student.Join();
+        ASSERT_GT(studentId, 0);
+        ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
+        ASSERT_TRUE(teacher.Freeze(studentId, "Eyes front"));
+        ASSERT_TRUE(student.Settle());
+        ASSERT_TRUE(student.IsFrozen());
 
-    EXPECT_EQ(teacher.Join(), teacher.ClientId());
-    EXPECT_EQ(student.Join(), studentId);
-    ASSERT_TRUE(teacher.Settle());
-    ASSERT_TRUE(student.Settle());
-    EXPECT_TRUE(teacher.IsTeacher());
-    EXPECT_TRUE(student.IsFrozen());
-    EXPECT_EQ(teacher.CountHandled(QVTag::TeacherRefused), 0u);
-    EXPECT_EQ(student.CountHandled(QVTag::FreezeNotice), 1u);
-    EXPECT_EQ(Listed(teacher, teacher.ClientId()), (Strings{"1", "0"}));
-    EXPECT_EQ(Listed(teacher, studentId), (Strings{"0", "1"}));
-    ASSERT_EQ(teacher.SendFiles({studentId}, {{"score", "abc"}}), 0);
-    ASSERT_TRUE(student.HandleUntil([&] { return !student.Deliveries().empty(); }, kReplyWaitMs));
-    EXPECT_EQ(student.Deliveries()[0].streams[0].payload, "abc");
+        if (c.newSocket)
+        {
+            teacher.Reopen();
+            student.Reopen();
+        }
+        EXPECT_EQ(teacher.Join(), teacher.ClientId());
+        EXPECT_EQ(student.Join(), studentId);
+        ASSERT_TRUE(teacher.Settle());
+        ASSERT_TRUE(student.Settle());
+        EXPECT_TRUE(teacher.IsTeacher());
+        EXPECT_TRUE(student.IsFrozen());
+        EXPECT_EQ(teacher.CountHandled(QVTag::TeacherRefused), 0u);
+        EXPECT_EQ(student.CountHandled(QVTag::FreezeNotice), 1u);
+        EXPECT_EQ(Listed(teacher, teacher.ClientId()), (Strings{"1", "0"}));
+        EXPECT_EQ(Listed(teacher, studentId), (Strings{"0", "1"}));
+        ASSERT_EQ(teacher.SendFiles({studentId}, {{"score", "abc"}}), 0);
+        ASSERT_TRUE(student.HandleUntil([&] { return !student.Deliveries().empty(); }, kReplyWaitMs));
+        EXPECT_EQ(student.Deliveries()[0].streams[0].payload, "abc");
+        teacher.Exit();
+        student.Exit();
+    }
 }
 
 // Every other way back ends the role and the freeze, and the copy that holds the
@@ -94,11 +116,14 @@ TEST_F(CopyViewTest, ACopyWhoseRoleAndFreezeEndIsToldSo)
         bool samePort;
         bool sendsId;
         const char* machineId;
+        const char* ip;
+        const char* otherUid;
     };
     const Case cases[] = {
-        {"its session started anew from the same port", true, false, ""},
-        {"another port with its id", false, true, ""},
-        {"another port with its machine id", false, false, "MACHINE-1"},
+        {"its session started anew from the same port", true, false, "", "127.0.0.2", ""},
+        {"another port with its id and another uid", false, true, "", "127.0.0.2", "UID-X"},
+        {"another port with its machine id", false, false, "MACHINE-1", "127.0.0.2", ""},
+        {"another address with its id and uid", false, true, "", "127.0.0.4", ""},
     };
     StrictCopy observer(m_Server.Endpoint(), "127.0.0.9", "UID-O");
     ASSERT_GT(observer.Join(), 0);
@@ -118,7 +143,7 @@ TEST_F(CopyViewTest, ACopyWhoseRoleAndFreezeEndIsToldSo)
         ASSERT_TRUE(first.Settle());
         ASSERT_TRUE(first.IsFrozen());
 
-        StrictCopy other(m_Server.Endpoint(), "127.0.0.2", uid);
+        StrictCopy other(m_Server.Endpoint(), c.ip, *c.otherUid ? c.otherUid + std::to_string(round) : uid);
         StrictCopy& back = c.samePort ? first : other;
         back.SetMachineId(c.machineId);
         back.SetClientId(c.sendsId ? id : 0);
@@ -133,22 +158,26 @@ TEST_F(CopyViewTest, ACopyWhoseRoleAndFreezeEndIsToldSo)
     }
 }
 
-// A teacher that asks for the role again and is refused (a mistyped password) holds
-// it no longer, in its own view and in the server's: its list comes back empty and
-// another teacher's list shows it without the role.
-TEST_F(CopyViewTest, ARefusedTeacherRequestEndsTheRoleOnBothSides)
+// A teacher that asks for the role again with a mistyped password is refused, and
+// keeps the role it held: its list and its push still work, and another teacher's
+// list shows it as a teacher.
+TEST_F(CopyViewTest, ARefusedTeacherRequestLeavesTheRoleItHeld)
 {
     StrictCopy teacher(m_Server.Endpoint(), "127.0.0.2", "UID-T"), observer(m_Server.Endpoint(), "127.0.0.3", "UID-O");
     const int teacherId = teacher.Join();
     ASSERT_GT(teacherId, 0);
-    ASSERT_GT(observer.Join(), 0);
+    const int observerId = observer.Join();
+    ASSERT_GT(observerId, 0);
     ASSERT_TRUE(observer.BecomeTeacher(kDigest));
     ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
     EXPECT_FALSE(teacher.BecomeTeacher("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(teacher.CountHandled(QVTag::TeacherRefused), 1u);
     std::vector<Strings> records;
     EXPECT_EQ(teacher.ListClients(true, true, records), 0);
-    EXPECT_TRUE(records.empty());
-    EXPECT_EQ(Listed(observer, teacherId), (Strings{"0", "0"}));
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(Listed(observer, teacherId), (Strings{"1", "0"}));
+    ASSERT_EQ(teacher.SendFiles({observerId}, {{"score", "abc"}}), 0);
+    ASSERT_TRUE(observer.HandleUntil([&] { return !observer.Deliveries().empty(); }, kReplyWaitMs));
 }
 
 // However the port is changed, every copy hears its closing notice from the port it
@@ -229,6 +258,49 @@ TEST(PortChangeTest, DatagramsReadWithThePortChangeAreNotAnsweredFromTheNewPort)
     EXPECT_EQ(status.clientCount, 0);
     Datagram stray;
     EXPECT_FALSE(copy.Receive(stray, 0)) << stray.Tag() << " from " << stray.from.Text();
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A machine on two networks: copies and managers that address the server's second
+// address hear every answer, poll and notice from that address, and drop what comes
+// from another (as such peers do). The status reply comes in bursts past the first,
+// and the log over the stream link.
+TEST(ServerAddressTest, PeersThatAddressTheServersSecondAddressAreAnsweredFromIt)
+{
+    // More clients than one burst of a status reply holds.
+    const int kListed = QVProtocol::kStatusRecordsPerBurst + 2;
+    QuorvisServerRunner server(QUORVIS_BINARY);
+    server.SetValue("Password", kDigest);
+    ASSERT_TRUE(server.Start()) << server.Stdout() << server.Stderr();
+    const TestSupport::UdpEndpoint second = {"127.0.0.5", server.Port()};
+    StrictCopy teacher(server.Endpoint(), "127.0.0.2", "UID-T"), student(second, "127.0.0.3", "UID-S");
+    ASSERT_GT(teacher.Join(), 0);
+    const int studentId = student.Join();
+    ASSERT_GT(studentId, 0);
+    ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
+    ASSERT_TRUE(teacher.Freeze(studentId, "Eyes front"));
+    ASSERT_TRUE(teacher.Notify({studentId}));
+    ASSERT_TRUE(student.HandleUntil(
+        [&] { return student.IsFrozen() && student.Notices() == 1 && student.CountHandled(QVTag::Poll) > 0; },
+        TestSupport::ScaledForBuild(kReplyWaitMs)));
+    ASSERT_TRUE(student.Settle());
+    EXPECT_EQ(student.ForeignDropped(), 0u);
+    EXPECT_EQ(teacher.ForeignDropped(), 0u);
+
+    std::vector<std::unique_ptr<RawUdpPeer>> crowd;
+    for (int i = 2; i < kListed; ++i)
+    {
+        crowd.emplace_back(new RawUdpPeer("127.0.0.6"));
+        ASSERT_EQ(crowd.back()->Ask(SessionStartMessage("NOID"), second, QVTag::SessionReply, kReplyWaitMs).size(), 2u);
+    }
+    StrictManager manager(second);
+    StrictStatus status;
+    ASSERT_EQ(manager.GetStatus(status), 0);
+    EXPECT_EQ(status.records.size(), static_cast<size_t>(kListed));
+    std::string log;
+    EXPECT_EQ(manager.DownloadLog(1, log), 0);
+    EXPECT_EQ(log.rfind("Marovant Quorvis", 0), 0u);
+    EXPECT_EQ(manager.ForeignDropped(), 0u);
     EXPECT_EQ(server.Stop(), 0);
 }
 

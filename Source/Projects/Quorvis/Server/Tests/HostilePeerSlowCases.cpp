@@ -277,8 +277,11 @@ TEST_F(HostilePeerSlowTest, TimeSpentWaitingDropsNoClientThatAnswersItsPolls)
     Repeating answers(kAnswerIntervalMs, [&] {
         steady.Send({QVTag::PollAnswer, "Marovant", "7.1", steadyId}, m_Server.Endpoint());
     });
-
-    // The student never answers the offer: the server waits twice, five seconds each.
+    // The student stays a client (a transfer whose client left ends at once), but
+    // never answers the offer: the server waits twice, five seconds each.
+    Repeating studentAnswers(kAnswerIntervalMs, [&] {
+        m_Student.Send({QVTag::PollAnswer, "Marovant", "7.1", m_StudentId}, m_Server.Endpoint());
+    });
     AskToSendOneFile();
     std::unique_ptr<RawTcpStream> upload = RawTcpStream::Connect("127.0.0.1", m_Server.Port());
     ASSERT_TRUE(upload);
@@ -301,6 +304,7 @@ TEST_F(HostilePeerSlowTest, TimeSpentWaitingDropsNoClientThatAnswersItsPolls)
     // PING, and its log line before the lines of that step.
     const std::vector<std::string> tags = TagsBeforeAPingAnswer(steady);
     answers.Stop();
+    studentAnswers.Stop();
     EXPECT_EQ(std::count(tags.begin(), tags.end(), QVTag::ClosingNotice), 0);
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "killing client id " + steadyId));
 }

@@ -1,9 +1,12 @@
 // Management waits that must run out: the stream link nobody connects to, and
 // the command line with no server to talk to.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
+#include "TestSupport/StrictManager.h"
+#include "Utils/ProtocolErrorCodes.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,6 +46,49 @@ TEST(ManagementSlowTest, StreamLinkNobodyConnectsToIsClosedAfterTheBoundAndTheSe
     ASSERT_TRUE(manager.Send({QVTag::Ping}, server.Endpoint()));
     EXPECT_TRUE(manager.ReceiveTag(QVTag::Ping, ping, kReplyWaitMs));
     ::close(link);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A manager that connected its link and asks for nothing holds it no longer than a
+// link is awaited; then the next manager's download goes through.
+TEST(ManagementSlowTest, AConnectedLinkWithoutARequestIsClosedAfterTheBound)
+{
+    QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start()) << server.Stdout() << server.Stderr();
+    RawUdpPeer manager;
+    Datagram ack;
+    ASSERT_TRUE(manager.Send({QVTag::OpenStreamLinkRequest}, server.Endpoint()));
+    ASSERT_TRUE(manager.ReceiveTag(QVTag::Acknowledgement, ack, kReplyWaitMs));
+    std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Closed the stream link: no send-log request within 30 s",
+                                                    kStreamLinkBoundMs + kAfterBoundMs));
+    EXPECT_TRUE(link->WaitForClose(kReplyWaitMs));
+    TestSupport::StrictManager next(server.Endpoint());
+    std::string log;
+    EXPECT_EQ(next.DownloadLog(1, log), 0);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A manager whose send-log request is lost gives up on the frame and closes its
+// link, as every manager does (none sends the close request): the link ends with
+// it, and the next downloads, its own and another manager's, get the log.
+TEST(ManagementSlowTest, ALostSendLogRequestBlocksNoLaterDownload)
+{
+    QuorvisServerRunner server(QUORVIS_BINARY);
+    ASSERT_TRUE(server.Start()) << server.Stdout() << server.Stderr();
+    TestSupport::StrictManager lost(server.Endpoint()), other(server.Endpoint());
+    std::string log;
+    lost.LoseNextSendLogRequest();
+    EXPECT_EQ(lost.DownloadLog(1, log), PROTOCOL_NOT_SENT);
+    for (TestSupport::StrictManager* manager : {&lost, &other})
+    {
+        log.clear();
+        EXPECT_EQ(manager->DownloadLog(1, log), 0);
+        EXPECT_EQ(log.rfind("Marovant Quorvis", 0), 0u);
+    }
+    EXPECT_TRUE(
+        QuorvisServerRunner::WaitForLogLine("Closed the stream link: the manager closed its connection", kReplyWaitMs));
     EXPECT_EQ(server.Stop(), 0);
 }
 

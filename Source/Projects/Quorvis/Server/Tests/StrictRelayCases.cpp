@@ -7,6 +7,7 @@
 #include "TestSupport/StrictCopy.h"
 #include "TestSupport/StrictManager.h"
 #include "TestSupport/TempEnv.h"
+#include "TestSupport/WaitUntil.h"
 #include "Utils/ProtocolErrorCodes.h"
 
 #include <arpa/inet.h>
@@ -369,6 +370,124 @@ TEST_F(StrictRelayTest, TheNextHolderIsAskedOnlyOnceTheOneThatAcceptedHasSent)
     EXPECT_EQ(Streams(second->Deliveries()[0]), (Strings{"quick", "quick bytes"}));
     EXPECT_TRUE(first->Rejections().empty());
     EXPECT_TRUE(second->Rejections().empty());
+}
+
+// A student's copy that starts its session again from a new port with its id gets
+// its entry back; its delivery, whether it waited for its turn or was offered
+// already, is offered where the copy is now, and the teacher is not warned. A copy
+// that kept the offer it had put aside answers it from its new port; the offer
+// made again there is then answered too, and that link refused.
+TEST_F(StrictRelayTest, ADeliveryFollowsItsTargetToTheNewPortOfItsSession)
+{
+    struct Case
+    {
+        const char* what;
+        bool offeredFirst;
+        bool sameCopy;
+    };
+    const Case cases[] = {
+        {"waiting for its turn", false, false},
+        {"offered already", true, false},
+        {"offered already, to a copy that keeps what it put aside", true, true},
+    };
+    StartServer();
+    std::unique_ptr<StrictCopy> teacher = Copy("127.0.0.2", "T", true);
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = Text(++round);
+        // Two students behind one address: one delivery is offered at a time.
+        std::unique_ptr<StrictCopy> other = Copy("127.0.0.3", "O" + suffix), first = Copy("127.0.0.3", "M" + suffix);
+        const int id = first->ClientId();
+        const std::vector<int> targets =
+            c.offeredFirst ? std::vector<int>{id, other->ClientId()} : std::vector<int>{other->ClientId(), id};
+        ASSERT_EQ(teacher->SendFiles(targets, {{"score", "bytes " + suffix}}), 0);
+        StrictCopy& offered = c.offeredFirst ? *first : *other;
+        ASSERT_TRUE(
+            QuorvisServerRunner::WaitForLogLine(offered.Endpoint().Text() + " : Informing client", kReplyWaitMs));
+        ASSERT_EQ(OffersBeforeAPing(offered), 1u);
+
+        std::unique_ptr<StrictCopy> again;
+        if (!c.sameCopy)
+            again.reset(new StrictCopy(m_Server.Endpoint(), "127.0.0.3", "M" + suffix));
+        StrictCopy& moving = c.sameCopy ? *first : *again;
+        if (c.sameCopy)
+            moving.Reopen();
+        moving.SetClientId(id);
+        ASSERT_EQ(moving.Join(), id);
+        // Each reads its queue, as a copy does.
+        moving.StartHandling();
+        other->StartHandling();
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return !moving.Deliveries().empty() && !other->Deliveries().empty(); },
+                                           kFrameWaitMs))
+            << QuorvisServerRunner::LogText();
+        ASSERT_TRUE(moving.Settle());
+        moving.StopHandling();
+        other->StopHandling();
+        EXPECT_EQ(moving.Deliveries().size(), 1u);
+        EXPECT_EQ(Streams(moving.Deliveries()[0]), (Strings{"score", "bytes " + suffix}));
+        EXPECT_EQ(Streams(other->Deliveries()[0]), (Strings{"score", "bytes " + suffix}));
+        ASSERT_TRUE(teacher->Settle());
+        EXPECT_TRUE(teacher->Warnings().empty());
+    }
+}
+
+// A transfer whose peer left while its connection was awaited, or whose sender's
+// upload saw only a connection that sent no file stream and then left, frees its
+// address at once: a manager there gets its log link, and the sender that is
+// still a client is warned.
+TEST_F(StrictRelayTest, ATransferWhosePeerLeftFreesItsAddressAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool delivery;
+        bool garbage;
+    };
+    const Case cases[] = {
+        {"a teacher that left before its connection", false, false},
+        {"a teacher that left after a connection that sent no file stream", false, true},
+        {"a student that left before it answered its offer", true, false},
+    };
+    m_Server.SetList("ManagerAccess", {"127.0.0.1", "127.0.3.*"});
+    StartServer();
+    std::unique_ptr<StrictCopy> sender = Copy("127.0.0.2", "S", true);
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string address = "127.0.3." + Text(++round);
+        RawUdpPeer peer(address);
+        const std::string peerId = Join(peer, "P" + Text(round));
+        if (c.delivery)
+        {
+            ASSERT_EQ(sender->SendFiles({std::stoi(peerId)}, {{"score", "bytes"}}), 0);
+            Datagram offer;
+            ASSERT_TRUE(peer.ReceiveTag(QVTag::StreamsComing, offer, kReplyWaitMs));
+        }
+        else
+        {
+            ASSERT_EQ(Ask(peer, {QVTag::TakeTeacherRole, kDigest}, QVTag::TeacherGranted).size(), 1u);
+            AskToSend(peer, Text(sender->ClientId()), "score");
+            if (c.garbage)
+            {
+                std::unique_ptr<RawTcpStream> impostor = ConnectFrom(peer);
+                ASSERT_TRUE(impostor && impostor->SendAll("GET / HTTP/1.0\r\n\r\n"));
+                EXPECT_TRUE(impostor->WaitForClose(kReplyWaitMs));
+            }
+        }
+        ASSERT_EQ(Ask(peer, {QVTag::Exit, "7.1"}, QVTag::ClosingNotice).size(), 1u);
+
+        StrictManager manager(m_Server.Endpoint(), address);
+        std::string log;
+        EXPECT_EQ(manager.DownloadLog(1, log), 0);
+        if (c.delivery)
+        {
+            ASSERT_TRUE(sender->HandleUntil([&] { return !sender->Warnings().empty(); }, kReplyWaitMs));
+            EXPECT_EQ(sender->Warnings(), Strings{"Your files did not reach the client(s) with ID " + peerId + "."});
+        }
+    }
 }
 
 // Deliveries that wait for their turn are bounded: a send whose targets would pass
