@@ -7,7 +7,6 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <thread>
 
@@ -29,18 +28,6 @@ std::string FirstLineOf(const char* path)
     return line;
 }
 } // namespace
-
-std::vector<int> CountsFromText(const std::string& text)
-{
-    std::vector<int> counts;
-    if (text == "none")
-        return counts;
-    std::stringstream list(text);
-    std::string item;
-    while (std::getline(list, item, ','))
-        counts.push_back(std::stoi(item));
-    return counts;
-}
 
 int ClientsPerProcess()
 {

@@ -114,6 +114,29 @@ void RunChurn(const sockaddr_in& server, uint32_t firstIp, int addresses, int pe
                    return sent;
                }));
 }
+void RunStrangerFlood(const sockaddr_in& server, uint32_t firstIp, int addresses, const std::vector<Strings>& messages,
+                      int perSecond, double seconds, int channel)
+{
+    std::vector<UdpSocket> sockets;
+    for (int i = 0; i < addresses; ++i)
+        sockets.emplace_back(firstIp + static_cast<uint32_t>(i));
+    std::vector<std::string> datagrams;
+    for (const Strings& message : messages)
+        datagrams.push_back(TestSupport::PackMessage(message));
+    WriteValue(channel, true);
+    size_t next = 0;
+    WriteValue(channel, Pace(perSecond, seconds, [&](size_t count) {
+                   size_t sent = 0;
+                   for (; sent < count; ++sent, ++next)
+                   {
+                       const UdpSocket& socket = sockets[next % sockets.size()];
+                       if (!socket.Send(server, datagrams[next % datagrams.size()]))
+                           break;
+                       socket.Drain();
+                   }
+                   return sent;
+               }));
+}
 } // namespace
 
 ClassroomFlood::ClassroomFlood(const sockaddr_in& server, uint32_t ip, const std::string& teacherDigest,
@@ -127,6 +150,13 @@ ClassroomFlood::ClassroomFlood(const sockaddr_in& server, uint32_t firstIp, int 
                                double seconds) :
     m_Seconds(seconds),
     m_Process([=](int channel) { RunChurn(server, firstIp, addresses, perSecond, seconds, channel); })
+{
+}
+
+ClassroomFlood::ClassroomFlood(const sockaddr_in& server, uint32_t firstIp, int addresses,
+                               const std::vector<Strings>& messages, int perSecond, double seconds) :
+    m_Seconds(seconds),
+    m_Process([=](int channel) { RunStrangerFlood(server, firstIp, addresses, messages, perSecond, seconds, channel); })
 {
 }
 

@@ -26,6 +26,11 @@ public:
     // Joins and exits from fresh sockets on addresses firstIp and the addresses
     // after it: perSecond datagrams a second (half of them joins).
     ClassroomFlood(const sockaddr_in& server, uint32_t firstIp, int addresses, int perSecond, double seconds);
+    // From strangers (senders that never joined), one socket on each of the
+    // addresses firstIp and after it: the messages in turn, each from the next
+    // socket, perSecond datagrams a second in all.
+    ClassroomFlood(const sockaddr_in& server, uint32_t firstIp, int addresses,
+                   const std::vector<std::vector<std::string>>& messages, int perSecond, double seconds);
 
     // Waits until it has joined (and has the role): false when it could not.
     bool WaitReady();

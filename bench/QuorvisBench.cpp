@@ -5,6 +5,7 @@
 // Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] [--no-flood] [--no-relay]
 //                     [--no-classroom-flood] <Quorvis program>
 
+#include "BenchOptions.h"
 #include "BenchSetup.h"
 #include "BenchSockets.h"
 #include "ChildProcess.h"
@@ -17,6 +18,7 @@
 #include "Report.h"
 #include "ServerProbe.h"
 #include "SimulatedClients.h"
+#include "TeacherUnderFlood.h"
 
 #include "Protocol/QVMessageTags.h"
 #include "TestSupport/QuorvisServerRunner.h"
@@ -139,14 +141,26 @@ struct Options
     bool classroomFlood = true;
 };
 
-const OptionRow<Options> kOptions[] = {
-    {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
-    {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
-    {"--no-raw", false, [](Options& o, const std::string&) { o.raw = false; }},
-    {"--no-flood", false, [](Options& o, const std::string&) { o.flood = false; }},
-    {"--no-relay", false, [](Options& o, const std::string&) { o.relay = false; }},
-    {"--no-classroom-flood", false, [](Options& o, const std::string&) { o.classroomFlood = false; }},
-};
+void ReadOptions(int argc, char** argv, Options& options)
+{
+    ReadCommandLine(
+        "quorvis_bench", argc, argv,
+        {
+            {"--clients", "N,N,...|none", "the simulated clients of each held run",
+             [&options](const std::string& v) { options.clientCounts = WholeNumbers(v, 1, QVProtocol::kMaxClients); }},
+            {"--hold", "SECONDS", "how long the clients are held",
+             [&options](const std::string& v) { options.holdSeconds = Seconds(v, 0, kMostSeconds); }},
+            {"--no-raw", nullptr, "without the raw loops and the burst",
+             [&options](const std::string&) { options.raw = false; }},
+            {"--no-flood", nullptr, "without the junk flood",
+             [&options](const std::string&) { options.flood = false; }},
+            {"--no-relay", nullptr, "without the classroom relay",
+             [&options](const std::string&) { options.relay = false; }},
+            {"--no-classroom-flood", nullptr, "without the classroom floods",
+             [&options](const std::string&) { options.classroomFlood = false; }},
+        },
+        &options.binary);
+}
 
 struct Target
 {
@@ -838,6 +852,7 @@ void MeasureClassroomFloods(const std::string& binary)
     for (const ClassroomFloodRow& row : rows)
         floods.Measure(row);
     floods.Stop(rows.front());
+    MeasureTeacherUnderFloods(binary);
 }
 
 // Session starts all sent at once, none repeated.
@@ -868,7 +883,7 @@ int main(int argc, char** argv)
     try
     {
         Options options;
-        ReadOptions(argc, argv, kOptions, options);
+        ReadOptions(argc, argv, options);
         const int clientsPerProcess = ClientsPerProcess();
         if (!options.clientCounts.empty())
             CheckClientPortsFree();

@@ -4,7 +4,7 @@
 # benchmark N times (default 1), a few minutes a run (bench/README.md). Each run's
 # figures go to build-bench/bench-results/run-K.md; with more than one run the figures are then
 # printed side by side with their spread. Options: --clients N,N,...|none,
-# --hold SECONDS, --no-raw (see bench/QuorvisBench.cpp).
+# --hold SECONDS, --no-raw ... (--help lists them).
 # With --panel the control panel's benchmark instead (bench/run-panel.sh), its figures
 # in build-bench/panel-results.
 set -euo pipefail
@@ -20,8 +20,12 @@ if [[ ${1:-} == --panel ]]; then
 fi
 runs=1
 if [[ ${1:-} == --runs ]]; then
-  runs=$2
-  shift 2
+  runs=${2:-}
+  shift $(($# < 2 ? $# : 2))
+fi
+if [[ ! $runs =~ ^[1-9][0-9]*$ ]]; then
+  echo "bench/run.sh: --runs needs a whole number of runs from 1, not '$runs'" >&2
+  exit 1
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" --target Quorvis "$target" >/dev/null

@@ -99,6 +99,21 @@ int AccessPattern(const uint8_t* data, size_t size)
             const int backward = QuorvisSettings::CompareAddressPattern(address, pattern);
             if (Sign(forward) != -Sign(backward))
                 Fail(kTarget, "comparing a pattern and an address is not antisymmetric");
+            // A stored entry matches what it matched when written; an allow entry at most that.
+            for (const int kind : kKinds)
+            {
+                const QuorvisSettings::StoredReading reading = QuorvisSettings::ReadStoredPattern(pattern, kind);
+                if (reading.outcome == QuorvisSettings::StoredReading::INVALID)
+                    continue;
+                const bool read = reading.outcome != QuorvisSettings::StoredReading::NOT_READ;
+                if (read && !QuorvisSettings::IsSettableAddressPattern(reading.pattern))
+                    Fail(kTarget, "a stored entry is read as a pattern that cannot be set");
+                const bool before = forward == 0;
+                const bool now = read && QuorvisSettings::CompareAddressPattern(reading.pattern, address) == 0;
+                const bool block = kind == QuorvisSettings::BLOCK_CLIENT || kind == QuorvisSettings::BLOCK_MANAGE;
+                if (block ? before != now : now && !before)
+                    Fail(kTarget, "a stored entry is read to match other than it matched");
+            }
         }
     }
     for (const std::string& pattern : valid)

@@ -47,12 +47,16 @@ int StatusReply(const uint8_t* data, size_t size)
     const Error result = manager.GetStatus(status, kReplySeconds);
     answer.join();
 
-    if (result.IsError() && status.m_Valid != 0)
-        Fail("status_reply", "a failed read left a valid status");
-    if (!result.IsError() &&
-        (status.m_Valid != 1 || static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount ||
-         (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0) ||
-         status.m_State == SERVER_STOPPED))
+    // A valid status is a header of this protocol and a running state with at most
+    // the records it counts; a read that failed may leave one (its records short of the
+    // count, past it, or ended early), never one of another protocol or stopped.
+    const bool addsUp = status.m_Valid == 1 &&
+                        static_cast<long long>(status.m_Clients.size()) <= status.m_ClientCount &&
+                        (status.m_Protocol == QVProtocol::kProtocolVersion || status.m_Protocol == 0) &&
+                        status.m_State != SERVER_STOPPED;
+    if (result.IsError() && status.m_Valid != 0 && !addsUp)
+        Fail("status_reply", "a failed read left a valid status that does not add up");
+    if (!result.IsError() && (!addsUp || static_cast<long long>(status.m_Clients.size()) != status.m_ClientCount))
         Fail("status_reply", "a read that succeeded has a status that does not add up");
     return 0;
 }

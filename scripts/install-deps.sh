@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev qttools5-dev libqt5svg5-dev libqt5webkit5-dev qt5-image-formats-plugins
   libboost-thread-dev libboost-regex-dev libboost-date-time-dev libboost-system-dev
   libxml2-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-dejavu-core fonts-liberation2
 )
 

@@ -3,6 +3,7 @@
 //   at most 1.2 times a list of one: consecutive table effects run as one pass;
 // - drawing a picture bitmap through the effect cache a second time, identically, is at
 //   least 10 times faster than the first drawing, which rasters the picture.
+#include "BenchOptions.h"
 #include "Gui/Drawing/BitmapEffectCache.h"
 #include "Gui/Drawing/BitmapEffectChain.h"
 #include "Gui/Drawing/BitmapEffectList.h"
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
     // the page faults of a 64 MB image would outweigh the pass being measured.
     ::mallopt(M_MMAP_THRESHOLD, kMallocKeptBytes);
     ::mallopt(M_TRIM_THRESHOLD, kMallocKeptBytes);
+    // No options: anything given is refused before Qt reads it.
+    Bench::ReadCommandLine("bitmap_bench", argc, argv, {});
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const bool effects = EffectsTarget();

@@ -21,6 +21,7 @@
 // panel (offscreen), so each peak memory is the panel's alone.
 
 #include "PanelBench.h"
+#include "BenchOptions.h"
 #include "BenchSetup.h"
 #include "ChildProcess.h"
 #include "Report.h"
@@ -34,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,15 +78,30 @@ struct Options
     bool paused = true;
 };
 
-const OptionRow<Options> kOptions[] = {
-    {"--clients", true, [](Options& o, const std::string& v) { o.clientCounts = CountsFromText(v); }},
-    {"--log-lines", true, [](Options& o, const std::string& v) { o.logLines = CountsFromText(v); }},
-    {"--hold", true, [](Options& o, const std::string& v) { o.holdSeconds = std::stod(v); }},
-    {"--limit", true, [](Options& o, const std::string& v) { o.limitSeconds = std::stod(v); }},
-    {"--no-page", false, [](Options& o, const std::string&) { o.page = false; }},
-    {"--no-server", false, [](Options& o, const std::string&) { o.server = false; }},
-    {"--no-paused", false, [](Options& o, const std::string&) { o.paused = false; }},
-};
+void ReadOptions(int argc, char** argv, Options& options)
+{
+    ReadCommandLine(
+        "panel_bench", argc, argv,
+        {
+            {"--clients", "N,N,...|none", "the clients of each run against a full server",
+             [&options](const std::string& v) { options.clientCounts = WholeNumbers(v, 1, QVProtocol::kMaxClients); }},
+            {"--log-lines", "N,N,...|none", "the lines of each run against a large log",
+             [&options](const std::string& v) {
+                 options.logLines = WholeNumbers(v, 1, std::numeric_limits<int>::max());
+             }},
+            {"--hold", "SECONDS", "how long the window is watched once its table is complete",
+             [&options](const std::string& v) { options.holdSeconds = Seconds(v, 0, kMostSeconds); }},
+            {"--limit", "SECONDS", "the wait for the complete table, from the window showing",
+             [&options](const std::string& v) { options.limitSeconds = Seconds(v, 0, kMostSeconds); }},
+            {"--no-page", nullptr, "without the clients page's own work",
+             [&options](const std::string&) { options.page = false; }},
+            {"--no-server", nullptr, "without the runs against the real server",
+             [&options](const std::string&) { options.server = false; }},
+            {"--no-paused", nullptr, "without the paused server's run",
+             [&options](const std::string&) { options.paused = false; }},
+        },
+        &options.binary);
+}
 
 // Runs the body in a process of its own, offscreen, with the GUI controls registered,
 // and waits for it.
@@ -181,6 +198,7 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
         ServerUnderTest server(options.binary, kClientTimeoutSeconds);
         PanelBench::PausedPlan plan{server.Port(), server.Pid()};
         RunPanelProcess([&] { PanelBench::WatchPausedStart(plan); }, kPausedStartWaitMs);
+        RunPanelProcess([&] { PanelBench::WatchSilentNameServer(plan); }, kPausedStartWaitMs);
     }
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
     ClientsPlan clientsPlan;
@@ -192,6 +210,7 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
     if (!clients.WaitJoined(join) || join.joined != kPausedClients)
         throw std::runtime_error("the paused server's clients did not join");
     PanelBench::PausedPlan plan{server.Port(), server.Pid()};
+    RunPanelProcess([&] { PanelBench::WatchRunTestPaused(plan); }, kPausedStartWaitMs);
     RunPanelProcess([&] { PanelBench::WatchPausedActions(plan); }, kPausedActionsWaitMs);
 }
 
@@ -204,7 +223,7 @@ int main(int argc, char** argv)
     try
     {
         Options options;
-        ReadOptions(argc, argv, kOptions, options);
+        ReadOptions(argc, argv, options);
         const int clientsPerProcess = ClientsPerProcess();
         if (!options.clientCounts.empty() || (options.server && options.paused))
             CheckClientPortsFree();

@@ -75,4 +75,14 @@ void WatchPausedStart(const PausedPlan& plan);
 // stall of the GUI thread until its answer would have come, per action, as a table.
 void WatchPausedActions(const PausedPlan& plan);
 
+// The panel started on a host name whose name server never answers (a stand-in for the
+// system's look-ups that waits until the watch ends, so no real name server is asked):
+// the window's time to show and the longest stall of the GUI thread in the seconds
+// after, another server chosen twice while the look-ups wait.
+void WatchSilentNameServer(const PausedPlan& plan);
+
+// Run Test Now with five simulated clients right after the server was paused: the
+// longest stall of the GUI thread until their waits for the server have ended.
+void WatchRunTestPaused(const PausedPlan& plan);
+
 } // namespace PanelBench

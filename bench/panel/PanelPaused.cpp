@@ -21,6 +21,7 @@
 #include "Projects/ControlPanel/SendMessageDialog.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "Utils/Network/KNIPAddr.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -41,9 +43,12 @@
 #include <QVariant>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <netdb.h>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -458,6 +463,108 @@ void WatchPausedActions(const PausedPlan& plan)
     for (const Row& row : rows)
         if (!row.alerts.empty())
             Bench::PrintNote(row.name + ": the panel said: " + row.alerts);
+}
+
+namespace {
+
+// How long the silent name server's case and Run Test's are watched: past the first
+// read's wait, and past the simulated clients' 4 s wait for the server.
+const double kStallWatchSeconds = 7;
+const int kRunTestClients = 5;
+const char kSilentName[] = "quorvis.invalid";
+
+// The system's look-ups replaced by one that waits until released, as a name server
+// that never answers makes them wait, then says it did not answer.
+struct SilentNames
+{
+    static std::mutex s_Mutex;
+    static std::condition_variable s_Released;
+    static bool s_Open;
+
+    SilentNames()
+    {
+        KNIPAddr::SetNameLookUp(&Name);
+        KNIPAddr::SetAddressLookUp(&Address);
+    }
+    ~SilentNames()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_Mutex);
+            s_Open = true;
+        }
+        s_Released.notify_all();
+        KNIPAddr::SetNameLookUp(nullptr);
+        KNIPAddr::SetAddressLookUp(nullptr);
+    }
+    static int Wait()
+    {
+        std::unique_lock<std::mutex> lock(s_Mutex);
+        s_Released.wait(lock, [] { return s_Open; });
+        return EAI_AGAIN;
+    }
+    static int Name(const char*, in_addr&) { return Wait(); }
+    static int Address(const sockaddr_in&, char*, size_t) { return Wait(); }
+};
+std::mutex SilentNames::s_Mutex;
+std::condition_variable SilentNames::s_Released;
+bool SilentNames::s_Open = false;
+
+} // namespace
+
+void WatchSilentNameServer(const PausedPlan& plan)
+{
+    SilentNames names;
+    const std::string named = std::string(kSilentName) + ":" + std::to_string(plan.port);
+    PanelTest::StoreServer(named);
+    const Clock::time_point start = Clock::now();
+    double shownMs = -1;
+    double longest = 0;
+    PanelTest::RunPanel(
+        [&](QVControlPanelApp& panel) {
+            shownMs = MillisecondsBetween(start, Clock::now());
+            Watch watch;
+            // Another server and back while the look-ups wait, as Set Quorvis Address does.
+            QTimer::singleShot(kTickMs * 100, [&panel, named, &plan] {
+                panel.SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(plan.port)));
+                panel.ConnectToServer();
+                panel.SetServerAddress(PreferenceText::FromUtf8(named));
+                panel.ConnectToServer();
+            });
+            longest = watch.Run(kStallWatchSeconds);
+        },
+        false);
+    Bench::PrintFigure("name server that never answers: window shown after start (s)", Bench::Fixed(shownMs / 1000, 2),
+                       kShownTarget);
+    Bench::PrintFigure("name server that never answers: longest stall of the GUI thread (ms)", Bench::Fixed(longest, 0),
+                       kStallTarget);
+}
+
+void WatchRunTestPaused(const PausedPlan& plan)
+{
+    PausedServer server(plan.serverPid);
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(plan.port));
+    double longest = 0;
+    bool done = false;
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        auto* tabs = GetQWidget(panel.GetMainWindow())->findChild<QTabWidget*>();
+        if (!tabs)
+            throw std::runtime_error("the panel has no tabs");
+        tabs->setCurrentIndex(kOptionsTab);
+        Watch watch;
+        watch.Run(kSettleSeconds);
+        QWidget* page = PageWidget(tabs, kOptionsTab);
+        if (auto* count =
+                qobject_cast<QSpinBox*>(ById(page, QVServerOptionsPropertySheetPage::IDC_NUM_CLIENTS_TO_SIMULATE_EDIT)))
+            count->setValue(kRunTestClients);
+        server.Pause();
+        QTimer::singleShot(0, tabs,
+                           [&] { done = ClickControl(page, QVServerOptionsPropertySheetPage::IDC_RUN_TEST_BUTTON); });
+        longest = watch.Run(kStallWatchSeconds);
+        server.Resume();
+        ClickControl(page, QVServerOptionsPropertySheetPage::IDC_CLOSE_TEST_WINDOWS_BUTTON);
+    });
+    Bench::PrintFigure("Run Test Now (5 simulated clients): longest stall of the GUI thread, server paused (ms)",
+                       done ? Bench::Fixed(longest, 0) : "not done: its control was greyed", kStallTarget);
 }
 
 } // namespace PanelBench

@@ -1,5 +1,6 @@
 // The message poster under load: threads post to many receivers while the GUI thread
 // delivers. Usage: message_poster_bench. See bench/run-poster.sh.
+#include "BenchOptions.h"
 #include "Gui/Windows/MessagePoster.h"
 #include "Gui/Windows/PostReceiver.h"
 
@@ -99,6 +100,8 @@ double CostPerMessage(MessagePoster& poster, std::vector<std::unique_ptr<Countin
 
 int main(int argc, char** argv)
 {
+    // No options: anything given is refused before Qt reads it.
+    Bench::ReadCommandLine("message_poster_bench", argc, argv, {});
     QCoreApplication application(argc, argv);
     MessagePoster poster;
     std::vector<std::unique_ptr<CountingReceiver>> receivers;

@@ -2,6 +2,7 @@
 // painting, a 200 x 20 pixmap memory surface made, filled through GuiSurface, drawn with
 // DrawMemorySurface and freed, against the same steps in plain Qt in the same run.
 // Target: the framework's steps run at least half as often per second as plain Qt's.
+#include "BenchOptions.h"
 #include "Gui/Drawing/GuiSurface.h"
 #include "Gui/Drawing/MemorySurface.h"
 #include "Gui/Drawing/PixmapDrawing.h"
@@ -57,6 +58,8 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    // No options: anything given is refused before Qt reads it.
+    Bench::ReadCommandLine("surface_bench", argc, argv, {});
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     QImage target(2 * kWidth, 5 * kHeight, QImage::Format_ARGB32_Premultiplied);

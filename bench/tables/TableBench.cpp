@@ -7,6 +7,7 @@
 // - 100,000 rows appended and painted under 3 s, 100 more under 50 ms;
 // - 100 selected rows still selected after a re-sort and after 1,000 arriving rows.
 // Each figure is the median of a few rounds; painting is forced, not left to the loop.
+#include "BenchOptions.h"
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Gui/Controls/TableViewControl.h"
 #include "Gui/Controls/TableViewControlCallback.h"
@@ -213,6 +214,8 @@ bool SelectionKept(Owner& owner)
 
 int main(int argc, char** argv)
 {
+    // No options: anything given is refused before Qt reads it.
+    Bench::ReadCommandLine("table_bench", argc, argv, {});
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     RegisterGuiControls();
     QApplication application(argc, argv);

@@ -1,16 +1,19 @@
 #include "Projects/ControlPanel/ChangePasswordDialog.h"
 
 #include "Gui/Controls/EditControl.h"
+#include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/ControlPanelResources.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVDialogCommands.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/TeacherPasswordText.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/Error.h"
 #include "Utils/MD5.h"
 #include "Utils/ProtocolErrorCodes.h"
+#include "Utils/ResId.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +27,14 @@ const wchar_t kWrongCurrent[] = L"The current password you have entered is inval
 const wchar_t kUnexpected[] = L"An unexpected error occured while changing the teacher password";
 
 } // namespace
+
+// What the change and the check after a change without answer found.
+struct ChangePasswordDialog::Outcome
+{
+    Error result;
+    bool checked = false;
+    Error check;
+};
 
 ChangePasswordDialog::ChangePasswordDialog(GuiWindow* parent, QVControlPanelApp* application) :
     GuiDialog(ControlPanelForm::IDD_CHANGE_PASSWORD_DIALOG, parent),
@@ -114,25 +125,53 @@ void ChangePasswordDialog::Submit()
     }
     const std::string currentDigest = MD5Hex(m_CurrentPassword).c_str();
     const std::string newDigest = MD5Hex(m_NewPassword).c_str();
-    auto result = std::make_shared<Error>();
+    const std::string digests = currentDigest + ":" + newDigest;
+    const bool unansweredBefore = m_Unanswered == digests;
+    auto outcome = std::make_shared<Outcome>();
     SetWaiting(true);
     m_Runner.Run(
         manager->GetAddress(),
-        [currentDigest, newDigest, result](QuorvisManagerClient& client) {
-            *result = client.SetTeacherPassword(currentDigest, newDigest);
+        [currentDigest, newDigest, unansweredBefore, outcome](QuorvisManagerClient& client) {
+            outcome->result = client.SetTeacherPassword(currentDigest, newDigest);
+            // Not known whether an earlier or this change was carried out: only a server
+            // that holds the new password takes it as the current one.
+            if (IsNoAnswer(outcome->result) ||
+                (unansweredBefore && outcome->result.GetCode() == PROTOCOL_WRONG_PASSWORD))
+            {
+                outcome->checked = true;
+                outcome->check = client.SetTeacherPassword(newDigest, newDigest);
+            }
         },
-        [this, result] {
+        [this, outcome, digests] {
             SetWaiting(false);
-            Finish(*result);
+            m_Unanswered.clear();
+            if (outcome->checked && IsNoAnswer(outcome->check))
+                m_Unanswered = digests;
+            Finish(*outcome);
         });
 }
 
-void ChangePasswordDialog::Finish(const Error& result)
+void ChangePasswordDialog::Finish(const Outcome& outcome)
 {
-    if (!result.IsError())
+    const bool changed = outcome.checked ? !outcome.check.IsError() : !outcome.result.IsError();
+    if (changed)
     {
         ShowMessage(kChanged);
         EndDialog(true);
+        return;
+    }
+    if (outcome.checked && IsNoAnswer(outcome.check))
+    {
+        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_PASSWORD_REQUEST))) +
+                              Kel::String(L"\n") + DescribeFailure(0, outcome.check));
+        return;
+    }
+    // The server answered the check: it does not hold the new password.
+    const Error& result =
+        outcome.checked && outcome.check.GetCode() != PROTOCOL_WRONG_PASSWORD ? outcome.check : outcome.result;
+    if (IsNoAnswer(result))
+    {
+        ShowFailure(this, Kel::String(ResId(ControlPanelString::IDS_PASSWORD_NOT_CARRIED_OUT)));
         return;
     }
     // The server's refusal of the current password is the reason itself.

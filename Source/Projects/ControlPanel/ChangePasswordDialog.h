@@ -9,6 +9,12 @@
 // both buttons are greyed and the dialog stays open; its answer comes as the message
 // of the outcome, a failure with its reason (also on standard error), after which the
 // dialog is open again with the texts as typed, or ends with OK on success.
+//
+// A change that got no answer may still be carried out: the password cannot be read,
+// so the dialog asks the server to set the new password to itself, which only a server
+// that holds the new one accepts (and which changes nothing). Its answer tells what
+// happened; without one the dialog says that no answer came, and a later OK with the
+// same passwords checks again before it calls the current password wrong.
 #pragma once
 
 #include "Gui/Controls/EditControlCallback.h"
@@ -16,6 +22,8 @@
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Utils/AnsiString.h"
 #include "Utils/TOwnedPtr.h"
+
+#include <string>
 
 class EditControl;
 class Error;
@@ -49,7 +57,8 @@ private:
     bool Check();
     // Sends the digests off the GUI thread; Finish tells the user how it went.
     void Submit();
-    void Finish(const Error& result);
+    struct Outcome;
+    void Finish(const Outcome& outcome);
     // Greys the fields and buttons while the request waits; restores them after.
     void SetWaiting(bool waiting);
 
@@ -59,5 +68,7 @@ private:
     TOwnedPtr<EditControl> m_NewEdit;
     TOwnedPtr<EditControl> m_ConfirmEdit;
     QVControlPanelApp* m_Application;
+    // The digests ("current:new") of a change that got no answer, else empty.
+    std::string m_Unanswered;
     QVRequestRunner m_Runner;
 };

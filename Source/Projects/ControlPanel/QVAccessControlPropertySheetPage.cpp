@@ -9,6 +9,7 @@
 #include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QuorvisManager.h"
@@ -79,31 +80,35 @@ const int kAddButtons[] = {
     QVAccessControlPropertySheetPage::IDC_BLOCK_MANAGER_BUTTON,
 };
 
-// The texts of the page's state line and alerts.
-const wchar_t kReadingText[] = L"Reading the access lists from the Quorvis...";
-const wchar_t kApplyingText[] = L"Applying the access lists to the Quorvis...";
-const wchar_t kUnknownText[] = L"Not known, so not shown: %1.";
-const wchar_t kNotAnsweringText[] = L"The Quorvis is not answering.";
-const wchar_t kReadFailedText[] = L"Reading the %1 failed.";
-const wchar_t kNotReadAfterText[] = L" The lists after it were not read.";
-const wchar_t kApplyReadFailedText[] = L"Apply: reading the %1 again before writing failed, so no list was written.";
-const wchar_t kApplyWriteFailedText[] = L"Apply: writing the %1 failed; the changes not written stay to be applied.";
-const wchar_t kChangedMeanwhileText[] =
-    L"Another manager changed the Quorvis's access lists since this page read them.\n"
-    L"The page now shows the lists the Quorvis holds, with your changes made on top of them.\n\n"
-    L"Apply your changes to these lists now?";
+// The texts of the page's state line and alerts (string ids).
+const int kReadingText = ControlPanelString::IDS_READING_ACCESS_LISTS;
+const int kApplyingText = ControlPanelString::IDS_APPLYING_ACCESS_LISTS;
+const int kUnknownText = ControlPanelString::IDS_LISTS_UNKNOWN;
+const int kReadFailedText = ControlPanelString::IDS_LIST_READ_FAILED;
+const int kNotReadAfterText = ControlPanelString::IDS_LISTS_AFTER_NOT_READ;
+const int kApplyReadFailedText = ControlPanelString::IDS_APPLY_READ_FAILED;
+const int kApplyWriteFailedText = ControlPanelString::IDS_APPLY_WRITE_FAILED;
+const int kChangedMeanwhileText = ControlPanelString::IDS_LISTS_CHANGED_ELSEWHERE;
 const wchar_t kListSeparator[] = L", ";
 const wchar_t kLineBreak[] = L"\n";
 // The lists' names in the order read and written (kListVariables).
-const wchar_t* const kListNames[QVAccessControlPropertySheetPage::kListCount] = {
-    L"allowed clients", L"blocked clients", L"allowed managers", L"blocked managers"};
+const int kListNames[QVAccessControlPropertySheetPage::kListCount] = {
+    ControlPanelString::IDS_LIST_ALLOWED_CLIENTS, ControlPanelString::IDS_LIST_BLOCKED_CLIENTS,
+    ControlPanelString::IDS_LIST_ALLOWED_MANAGERS, ControlPanelString::IDS_LIST_BLOCKED_MANAGERS};
 
-Kel::String WithArgument(const wchar_t* text, const Kel::String& argument)
+Kel::String Text(int id)
 {
-    Kel::String out(text);
-    const int at = out.Find(Kel::String(L"%1"));
-    return at < 0 ? out
-                  : out.SubString(0, static_cast<size_t>(at)) + argument + out.SubString(static_cast<size_t>(at) + 2);
+    return LoadResIdString(ResId(id));
+}
+
+Kel::String WithArgument(int text, int argument)
+{
+    return Kel::String(ResId(text), Text(argument));
+}
+
+Kel::String WithArgument(int text, const Kel::String& argument)
+{
+    return Kel::String(ResId(text), argument);
 }
 
 // Reads the four lists in order until one fails; failed is its index, kListCount when
@@ -358,22 +363,27 @@ bool QVAccessControlPropertySheetPage::HasDeletableSelection()
 Kel::String QVAccessControlPropertySheetPage::StateText() const
 {
     if (m_Applying)
-        return Kel::String(kApplyingText);
+        return Text(kApplyingText);
     if (m_Reading)
-        return Kel::String(kReadingText);
+        return Text(kReadingText);
     Kel::String unknown;
     Kel::String reason;
     for (int i = 0; i < kListCount; ++i)
         if (!m_ListStatus[i].known)
         {
-            unknown += unknown.IsEmpty() ? Kel::String(kListNames[i]) : kListSeparator + Kel::String(kListNames[i]);
+            unknown += unknown.IsEmpty() ? Text(kListNames[i]) : kListSeparator + Text(kListNames[i]);
             if (reason.IsEmpty())
                 reason = m_ListStatus[i].reason;
         }
     if (unknown.IsEmpty())
         return Kel::String();
     if (reason.IsEmpty() && !m_Connected)
-        reason = kNotAnsweringText;
+    {
+        QVServerStatus status;
+        if (m_Application && m_Application->GetManager())
+            m_Application->GetManager()->GetStatus(status);
+        reason = NotServingSentence(status);
+    }
     const Kel::String text = WithArgument(kUnknownText, unknown);
     return reason.IsEmpty() ? text : text + kLineBreak + reason;
 }
@@ -542,8 +552,18 @@ void QVAccessControlPropertySheetPage::FinishApply(const ApplyResult& result, co
             status = ListStatus{true, Kel::String()};
         Rebuild();
         UpdateControls();
-        if (AskYesNo(Kel::String(kChangedMeanwhileText)))
+        if (AskYesNo(Text(kChangedMeanwhileText)))
             Apply();
+        return;
+    }
+    if (result.refused != kListCount && IsNoAnswer(result.error))
+    {
+        // Perhaps written all the same: the lists are read again, the edits made on
+        // top of them (where written, they change nothing).
+        UpdateControls();
+        ShowFailure(this, NoAnswerSentence(Kel::String(ResId(ControlPanelString::IDS_APPLY_REQUEST))) + kLineBreak +
+                              DescribeFailure(0, result.error));
+        RefreshFromServer();
         return;
     }
     if (result.refused != kListCount)
@@ -593,7 +613,7 @@ void QVAccessControlPropertySheetPage::OnRead(const std::shared_ptr<ReadResult>&
         if (read->failed != kListCount)
             SayFailure(LoadResIdString(ResId(ControlPanelString::IDS_ERR_NO_ACCESS)) + kLineBreak +
                        WithArgument(kReadFailedText, kListNames[read->failed]) +
-                       (read->failed + 1 < kListCount ? kNotReadAfterText : L"") + kLineBreak +
+                       (read->failed + 1 < kListCount ? Text(kNotReadAfterText) : Kel::String()) + kLineBreak +
                        DescribeFailure(0, read->error));
         else
             m_LastFailure = Kel::String();

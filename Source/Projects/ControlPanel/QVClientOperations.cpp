@@ -2,6 +2,7 @@
 
 #include "Gui/Windows/GuiWindow.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
@@ -10,6 +11,24 @@
 #include "Utils/StdStringFunctions.h"
 
 #include <functional>
+
+namespace {
+// "N of M clients listed.": a snapshot short of its count.
+const wchar_t kOf[] = L" of ";
+const wchar_t kClientsListed[] = L" clients listed.";
+const wchar_t kNoteLineBreak[] = L"\n";
+} // namespace
+
+Kel::String ClientsListedNote(const QVServerStatus& status, const Error& result)
+{
+    if (!status.m_Valid || !result.IsError())
+        return Kel::String();
+    Kel::String note = Kel::String::FromInt(static_cast<int>(status.m_Clients.size())) + Kel::String(kOf) +
+                       Kel::String::FromInt(status.m_ClientCount) + Kel::String(kClientsListed);
+    if (!result.GetDetail().IsEmpty())
+        note += Kel::String(kNoteLineBreak) + result.GetDetail();
+    return note;
+}
 
 namespace {
 
@@ -51,11 +70,16 @@ int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status)
     return static_cast<int>(ids.size());
 }
 
-bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result)
+bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result, const Kel::String& request)
 {
     if (!result.IsError())
         return true;
     const Kel::String reason = DescribeFailure(0, result);
+    if (IsNoAnswer(result) && !request.IsEmpty())
+    {
+        ShowFailure(parent, NoAnswerSentence(request) + Kel::String(L"\n") + reason);
+        return false;
+    }
     ShowFailure(parent, action.IsEmpty() ? reason : action + Kel::String(L"\n") + reason);
     return false;
 }
@@ -149,9 +173,18 @@ Error CloseClientsInRequests(QuorvisManagerClient& client, const std::vector<std
 }
 
 Error WarnClientsInRequests(QuorvisManagerClient& client, const std::string& message,
-                            const std::vector<std::string>& selectors)
+                            const std::vector<std::string>& selectors, size_t* reached)
 {
     const std::string sent = message.empty() ? std::string(QVManagement::kDefaultWarning) : message;
-    return SendInRuns(QVTag::WarnClientsRequest, {sent}, selectors,
-                      [&](const std::vector<std::string>& run) { return client.WarnClients(sent, run); });
+    size_t warned = 0;
+    const Error result =
+        SendInRuns(QVTag::WarnClientsRequest, {sent}, selectors, [&](const std::vector<std::string>& run) {
+            size_t runReached = 0;
+            const Error runResult = client.WarnClients(sent, run, runReached);
+            warned += runReached;
+            return runResult;
+        });
+    if (reached)
+        *reached = warned;
+    return result;
 }

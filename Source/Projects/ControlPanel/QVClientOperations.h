@@ -27,8 +27,19 @@ int CloseAllClients(QuorvisManagerClient* client, const QVServerStatus& status);
 // the error's reasons, in an alert and on standard error (ShowFailure). True (and
 // nothing shown) for success; a null window shows no alert. An empty action gives the
 // translator's text alone.
-bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result);
+// A request the server did not answer (IsNoAnswer) is not said to have failed: with the
+// request named (its button's text), the alert says that no answer came and the server
+// may still carry it out (NoAnswerSentence), with the reason; the caller reads the
+// server again. False for it too.
+bool ReportRequestResult(GuiWindow* parent, const Kel::String& action, const Error& result,
+                         const Kel::String& request = Kel::String());
 bool ReportRequestResult(GuiWindow* parent, const Error& result);
+
+// "N of M clients listed." with the read's reason on a line of its own, for a snapshot
+// that stands although its read failed (records lost on the way, or more than its
+// header counts): the pages show its header and the records that came with this note.
+// Empty for any other snapshot.
+Kel::String ClientsListedNote(const QVServerStatus& status, const Error& result);
 
 // A status a page read itself, by a request of its own (after Start, Stop or a close),
 // is newer than the manager's snapshot until the monitor refreshes that: the page
@@ -82,6 +93,7 @@ std::vector<std::vector<std::string>> SplitSelectorsToFit(const std::string& tag
 // would name every client. Every run is sent; the answer is the first failure, else
 // no error.
 Error CloseClientsInRequests(QuorvisManagerClient& client, const std::vector<std::string>& selectors);
-// message: UTF-8; empty sends the standard warning.
+// message: UTF-8; empty sends the standard warning. reached, when given: the clients
+// the server says it warned, in all.
 Error WarnClientsInRequests(QuorvisManagerClient& client, const std::string& message,
-                            const std::vector<std::string>& selectors);
+                            const std::vector<std::string>& selectors, size_t* reached = nullptr);

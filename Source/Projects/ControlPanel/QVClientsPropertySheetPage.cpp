@@ -6,11 +6,14 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
+#include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/Error.h"
 #include "Utils/ResId.h"
 #include "Utils/StdStringFunctions.h"
@@ -150,14 +153,17 @@ QuorvisManagerClient* ClientOf(QVControlPanelApp* application)
 struct RequestTexts
 {
     int id;
-    const wchar_t* waiting;
-    const wchar_t* failed;
+    // String ids.
+    int waiting;
+    int failed;
+    // As its user knows it, when no answer came.
+    int request;
 };
 const RequestTexts kRequestTexts[] = {
-    {QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON, L"Sending the message...",
-     L"The message could not be sent to the selected clients."},
-    {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON, L"Closing the selected clients...",
-     L"The selected clients could not be closed."},
+    {QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON, ControlPanelString::IDS_SENDING_MESSAGE,
+     ControlPanelString::IDS_COULD_NOT_SEND_MESSAGE, ControlPanelString::IDS_SEND_MESSAGE_REQUEST},
+    {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON, ControlPanelString::IDS_CLOSING_CLIENTS,
+     ControlPanelString::IDS_COULD_NOT_CLOSE_CLIENTS, ControlPanelString::IDS_CLOSE_CLIENTS_REQUEST},
 };
 
 const RequestTexts& TextsFor(int id)
@@ -168,17 +174,9 @@ const RequestTexts& TextsFor(int id)
     return kRequestTexts[0];
 }
 
-// "N of M clients listed.": a snapshot short of its count.
-const wchar_t kOf[] = L" of ";
-const wchar_t kClientsListed[] = L" clients listed.";
 const wchar_t kLineBreak[] = L"\n";
-
-// The server answered, of this protocol, yet the panel refused the reply: its header
-// was read, some of its records may have been.
-bool IsShortOfItsCount(const QVServerStatus& status)
-{
-    return !status.m_Valid && status.m_State != SERVER_STOPPED && !IsOtherProtocolVersion(status);
-}
+// A read that failed leaves the rows of the last one that came.
+const wchar_t kRefreshFailed[] = L"The clients could not be read again; the rows are those last read.";
 
 } // namespace
 
@@ -243,7 +241,20 @@ void QVClientsPropertySheetPage::OnServerStateChanged(bool running)
     m_Running = running;
     if (running)
         Refresh();
+    else if (QuorvisManager* manager = ManagerOf(m_Application))
+        NoteFailedRead(manager->GetRefreshResult());
     UpdateButtons();
+}
+
+void QVClientsPropertySheetPage::NoteFailedRead(const Error& result)
+{
+    // Only over rows: an empty table needs no word of rows kept.
+    if (m_Model.GetCount() == 0)
+        return;
+    m_ShortNote = Kel::String(kRefreshFailed);
+    if (!result.GetDetail().IsEmpty())
+        m_ShortNote += Kel::String(kLineBreak) + result.GetDetail();
+    UpdateNote();
 }
 
 void QVClientsPropertySheetPage::OnManagedServerChanged()
@@ -286,19 +297,14 @@ void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status, const
     TableViewControl* table = m_Table.Get();
     if (!m_Initialised || !m_Running || !table)
         return;
-    const bool isShort = IsShortOfItsCount(status);
-    if (!status.m_Valid && !isShort)
+    if (!status.m_Valid)
+    {
+        NoteFailedRead(result);
         return;
+    }
     // The rows show what came, no more: a client missing from a short reply has no
     // times to show, and an old row would pass for a current one.
-    m_ShortNote = Kel::String();
-    if (isShort)
-    {
-        m_ShortNote = Kel::String::FromInt(static_cast<int>(status.m_Clients.size())) + Kel::String(kOf) +
-                      Kel::String::FromInt(status.m_ClientCount) + Kel::String(kClientsListed);
-        if (!result.GetDetail().IsEmpty())
-            m_ShortNote += Kel::String(kLineBreak) + result.GetDetail();
-    }
+    m_ShortNote = ClientsListedNote(status, result);
     UpdateNote();
     const QVClientsTableChanges changes = m_Model.Merge(status, m_NextRowId);
     RemoveTableRows(changes.removed);
@@ -345,8 +351,9 @@ int QVClientsPropertySheetPage::CompareRows(TableViewControl* table, int columnI
 
 Kel::String QVClientsPropertySheetPage::GetLastPolledText(const QVClientsTableRow& row) const
 {
-    QuorvisManager* manager = ManagerOf(m_Application);
-    return manager ? FormatTimeAgo(manager->GetUptime() - row.lastResponse) : Kel::String();
+    // The server time of the snapshot the rows came from: a read that failed since
+    // leaves them, and their ages, as that snapshot told them.
+    return ManagerOf(m_Application) ? FormatTimeAgo(m_Model.GetLastUptime() - row.lastResponse) : Kel::String();
 }
 
 void QVClientsPropertySheetPage::OnSelectionChanged(TableViewControl*)
@@ -380,7 +387,7 @@ void QVClientsPropertySheetPage::UpdateNote()
         return;
     Kel::String note;
     if (m_WaitingFor != 0)
-        note = Kel::String(TextsFor(m_WaitingFor).waiting);
+        note = Kel::String(ResId(TextsFor(m_WaitingFor).waiting));
     if (!m_ShortNote.IsEmpty())
         note += (note.IsEmpty() ? Kel::String() : Kel::String(kLineBreak)) + m_ShortNote;
     SetControlText(ControlId(IDC_CLIENTS_NOTE_STATIC), note);
@@ -425,15 +432,41 @@ void QVClientsPropertySheetPage::SendMessageToSelected()
         return;
     // The clients read the message as UTF-8 whatever this machine's locale is.
     const std::string message = StringToUTF8(dialog.GetMessage()).c_str();
-    auto result = std::make_shared<Error>();
+    struct Outcome
+    {
+        Error result;
+        size_t reached = 0;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const size_t selected = selectors.size();
     RunRequest(
         IDC_SEND_MESSAGE_BUTTON,
-        [message, selectors, result](QuorvisManagerClient& client) {
-            *result = WarnClientsInRequests(client, message, selectors);
+        [message, selectors, outcome](QuorvisManagerClient& client) {
+            outcome->result = WarnClientsInRequests(client, message, selectors, &outcome->reached);
         },
-        [this, result] {
-            ReportRequestResult(GetSheetWindow(), Kel::String(TextsFor(IDC_SEND_MESSAGE_BUTTON).failed), *result);
+        [this, outcome, selected] {
+            if (!ReportRequest(IDC_SEND_MESSAGE_BUTTON, outcome->result) || outcome->reached >= selected)
+                return;
+            // The server warns only the clients it still has: the others left since the
+            // table was read (another manager may have closed them).
+            ShowFailure(GetSheetWindow(), Kel::String(ResId(ControlPanelString::IDS_MESSAGE_REACHED_FEWER),
+                                                      Kel::String::FromInt64(static_cast<int64_t>(outcome->reached)),
+                                                      Kel::String::FromInt64(static_cast<int64_t>(selected))));
+            if (m_Application)
+                m_Application->ReadStatusAgain();
         });
+}
+
+bool QVClientsPropertySheetPage::ReportRequest(int id, const Error& result)
+{
+    const RequestTexts& texts = TextsFor(id);
+    if (ReportRequestResult(GetSheetWindow(), Kel::String(ResId(texts.failed)), result,
+                            Kel::String(ResId(texts.request))))
+        return true;
+    // Perhaps carried out all the same: the server is read again to show what it did.
+    if (IsNoAnswer(result) && m_Application)
+        m_Application->ReadStatusAgain();
+    return false;
 }
 
 void QVClientsPropertySheetPage::CloseSelectedClients()
@@ -459,7 +492,7 @@ void QVClientsPropertySheetPage::CloseSelectedClients()
         [selectors, outcome](QuorvisManagerClient& client) {
             outcome->request = CloseClientsInRequests(client, selectors);
             // What the server has left: a client it still has comes back.
-            outcome->readResult = client.GetStatus(outcome->read, kAfterCloseRefreshSeconds);
+            outcome->readResult = client.GetStatus(outcome->read, QVManagement::kReplySeconds);
         },
         [this, outcome] {
             if (QuorvisManager* manager = ManagerOf(m_Application))
@@ -469,7 +502,6 @@ void QVClientsPropertySheetPage::CloseSelectedClients()
                 m_NewerStatus.Keep(outcome->read, outcome->readResult, current);
             }
             Refresh();
-            ReportRequestResult(GetSheetWindow(), Kel::String(TextsFor(IDC_CLOSE_CLIENTS_BUTTON).failed),
-                                outcome->request);
+            ReportRequest(IDC_CLOSE_CLIENTS_BUTTON, outcome->request);
         });
 }

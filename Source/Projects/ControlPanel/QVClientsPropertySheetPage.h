@@ -21,6 +21,7 @@
 #include "Projects/ControlPanel/QVClientsTableModel.h"
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/Error.h"
 #include "Utils/TOwnedPtr.h"
 
@@ -61,8 +62,9 @@ public:
     static constexpr int kTimerMilliseconds = 10000;
     // Refreshes that change more rows than a screen shows repaint the table once.
     static constexpr size_t kRowsRepaintedOneByOne = 100;
-    // After a close request, the wait for a fresh snapshot that shows its effect.
-    static constexpr int kAfterCloseRefreshSeconds = 1;
+    // After a close request, the wait for a fresh snapshot that shows its effect: the
+    // one reply time of every request.
+    static constexpr int kAfterCloseRefreshSeconds = QVManagement::kReplySeconds;
 
     // The application (null: a page that never refreshes) and the sheet are not owned
     // and outlive the page.
@@ -113,6 +115,9 @@ public:
     Kel::String GetLastPolledText(const QVClientsTableRow& row) const;
 
 private:
+    // A failed request of the button told (no answer told as such, and the server read
+    // again); true for success.
+    bool ReportRequest(int id, const Error& result);
     void UpdateButtons();
     // Decimal client ids of the selected rows that the model holds, in the order the
     // table answers the selection, with their row ids.
@@ -120,6 +125,8 @@ private:
     void RemoveTableRows(const std::vector<int>& rowIds);
     // The note under the table: the request that waits, then a short snapshot's count.
     void UpdateNote();
+    // Says under the rows that the read failed (with its reason) and they are those last read.
+    void NoteFailedRead(const Error& result);
     // A request of the button (its id) off the GUI thread; done runs on this thread.
     void RunRequest(int id, QVRequestRunner::Work work, QVRequestRunner::Done done);
 
@@ -136,6 +143,8 @@ private:
     // The button whose request waits; 0 for none.
     int m_WaitingFor = 0;
     // "N of M clients listed" and why, while the last snapshot came short; else empty.
+    // The note under the table: a snapshot short of its count, or a read that failed
+    // over the rows of the last one.
     Kel::String m_ShortNote;
     QVNewerStatus m_NewerStatus;
 };

@@ -71,6 +71,8 @@ public:
     // nothing of the next one's clients. Answers the row ids removed, in model order.
     std::vector<int> RemoveAll();
     size_t GetCount() const { return m_Rows.size(); }
+    // The server time (uptime) of the snapshot last merged: the rows' times are of it.
+    int32_t GetLastUptime() const { return m_LastUptime; }
     const QVClientsTableRow& GetAt(size_t index) const { return m_Rows[index]; }
 
 private:

@@ -127,7 +127,9 @@ void QVControlPanelApp::Connect(bool reportFirstRead)
 {
     StopReading();
     m_Manager.Reset(new QuorvisManager());
-    m_Manager.Get()->Connect(QVServerAddressSetting::Parse(m_ServerAddress));
+    // Nothing is looked up here: the monitor and the first read connect beside the GUI
+    // thread, where a name server that never answers holds up nobody.
+    m_Manager.Get()->Manage(QVServerAddressSetting::Parse(m_ServerAddress));
     m_Monitor = new QuorvisMonitorThread(m_Manager.Get());
     m_Monitor->Start(QuorvisMonitorThread::kThreadName);
     StartFirstRead(reportFirstRead);
@@ -138,6 +140,12 @@ void QVControlPanelApp::Connect(bool reportFirstRead)
 bool QVControlPanelApp::IsReadingFirstStatus() const
 {
     return m_FirstRead && m_FirstRead->IsBusy();
+}
+
+void QVControlPanelApp::ReadStatusAgain()
+{
+    if (m_Manager.Get() && !IsReadingFirstStatus())
+        StartFirstRead(false);
 }
 
 void QVControlPanelApp::StopReading()
@@ -160,11 +168,16 @@ void QVControlPanelApp::StartFirstRead(bool report)
     auto probe = std::make_shared<QVServerProbe>();
     m_FirstRead->Run(
         address,
-        [manager, address, probe](QuorvisManagerClient&) {
-            *probe = ProbeServer(address, kFirstReadSeconds, [manager](QVServerStatus& status, int seconds) {
-                manager->Refresh(seconds);
-                manager->GetStatus(status);
-            });
+        [manager, address, probe](QuorvisManagerClient& client) {
+            // The runner's client looks the host up: a switch or the end aborts it.
+            *probe = ProbeServer(
+                address, kFirstReadSeconds,
+                [manager](QVServerStatus& status, int seconds) {
+                    const Error read = manager->Refresh(seconds);
+                    manager->GetStatus(status);
+                    return read;
+                },
+                &client);
         },
         [this, probe, report] {
             if (m_MainWindow.Get())

@@ -52,6 +52,10 @@ public:
     void ConnectToServer();
     // The first status read of the last connection has not come in yet.
     bool IsReadingFirstStatus() const;
+    // Reads the server's status again beside the GUI thread, as a connection's first
+    // read does, without waiting for the monitor's next tick: after a request that got
+    // no answer, so that the pages show what the server did. Nothing while a read runs.
+    void ReadStatusAgain();
 
     // "host" or "host:port"; callers change it, then call ConnectToServer.
     const Kel::String& GetServerAddress() const { return m_ServerAddress; }

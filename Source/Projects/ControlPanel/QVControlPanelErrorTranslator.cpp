@@ -1,8 +1,10 @@
 #include "Projects/ControlPanel/QVControlPanelErrorTranslator.h"
 
 #include "Projects/ControlPanel/ControlPanelModules.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Utils/Error.h"
 #include "Utils/ErrorReporting.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
@@ -54,6 +56,15 @@ int SentenceFor(const Error& error)
         if (row.code == error.GetCode())
             sentence = row.stringId;
     const Kel::String& message = error.GetMessage();
+    // The panel's own reason (the detail) is known: never an unknown error, nor one
+    // "with the client", over it.
+    if (message.IsEmpty() && !error.GetDetail().IsEmpty())
+    {
+        if (error.GetCode() == PROTOCOL_NO_REPLY)
+            return ControlPanelString::IDS_ERR_UNUSABLE_ANSWER;
+        if (error.GetCode() == PROTOCOL_NOT_SENT)
+            return ControlPanelString::IDS_ERR_REQUEST_NOT_SENT;
+    }
     if (message.IsEmpty())
         return sentence;
     for (const ServerReason& row : kServerReasons)
@@ -71,7 +82,11 @@ const wchar_t kSystemErrorMark[] = L"SYSERR: ";
 Kel::String QVControlPanelErrorTranslator::Translate(const Error& error)
 {
     Kel::String text;
-    if (error.GetCategory() == kProtocolErrorCategory)
+    // Nothing answered: no error of the panel's nor the server's ("unknown", "with the
+    // client"), and the request may still be carried out.
+    if (IsNoAnswer(error))
+        text = LoadResIdString(ResId(ControlPanelString::IDS_ERR_NO_ANSWER));
+    else if (error.GetCategory() == kProtocolErrorCategory)
     {
         const int sentence = SentenceFor(error);
         if (sentence != 0)
@@ -80,9 +95,11 @@ Kel::String QVControlPanelErrorTranslator::Translate(const Error& error)
     text += Kel::String(kCodeMark) + Kel::String::FromInt(error.GetCode());
     // Why, each text on a line of its own: what the server said, then the detail (the
     // server's, or the client's own: the socket's words, the limit, the wait).
+    // A server's words are written out where they could pass for something else (a line
+    // of their own, a terminal's command), as the command line writes them.
     for (const Kel::String* reason : {&error.GetMessage(), &error.GetDetail()})
         if (!reason->IsEmpty())
-            text += Kel::String(kReasonSeparator) + *reason;
+            text += Kel::String(kReasonSeparator) + EscapeControlCharacters(*reason);
     return text;
 }
 

@@ -21,6 +21,7 @@
 #include "Protocol/QVFileRequestReply.h"
 #include "Utils/EscapedText.h"
 #include "Utils/TextEncodings.h"
+#include "Utils/TimeServices.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -368,6 +369,23 @@ bool QVControlPanelTestClient::SendAliveAndWait(int seconds)
     return false;
 }
 
+void QVControlPanelTestClient::StartBeside(int seconds)
+{
+    Kel::String line = L"Sending client alive message ";
+    if (!GetUniqueId().empty())
+        line += L"Unique ID: " + FromUTF8(GetUniqueId());
+    AddLogLine(line);
+    const Error sent = SendAlive();
+    if (sent.IsError())
+    {
+        AddLogLine(L"The alive message could not be sent: " + FailureReason(sent));
+        EnableControl(ControlId(IDC_START), true);
+        return;
+    }
+    AddLogLine(L"Waiting up to " + Decimal(seconds) + L" s for the server's answer...");
+    m_StartDeadlineMs = GetMillisecondClock() + static_cast<uint64_t>(std::max(seconds, 0)) * 1000u;
+}
+
 void QVControlPanelTestClient::Close()
 {
     if (m_Timer == nullptr)
@@ -384,6 +402,20 @@ void QVControlPanelTestClient::OnTimer(GuiTimer*)
         return;
     BusyScope busy(m_BusyDepth);
     ProcessNextMessage(0);
+    if (m_StartDeadlineMs == 0)
+        return;
+    if (m_Authorised)
+    {
+        m_StartDeadlineMs = 0;
+        EnableControl(ControlId(IDC_START), false);
+        EnableControl(ControlId(IDC_STOP), true);
+        UpdateTitle();
+    }
+    else if (GetMillisecondClock() >= m_StartDeadlineMs)
+    {
+        m_StartDeadlineMs = 0;
+        AddLogLine(L"No response from server");
+    }
 }
 
 void QVControlPanelTestClient::UpdateTitle()
@@ -590,7 +622,7 @@ bool QVControlPanelTestClient::OnCommandId(int id)
     {
         case IDC_START:
             EnableControl(ControlId(IDC_START), false);
-            SendAliveAndWait(kStartWaitSeconds);
+            StartBeside(kStartWaitSeconds);
             ShowTeacherControls(false);
             break;
         case IDC_STOP:

@@ -77,6 +77,13 @@ public:
     // Announces the client and waits up to the seconds for the server's answer; true
     // when the server accepted it.
     bool SendAliveAndWait(int seconds);
+    // Announces the client and returns at once: the window says that it waits for the
+    // server's answer, which the timer's ticks take when it comes; past the seconds
+    // without one it says "No response from server". The GUI thread never waits. The
+    // server's host should be a dotted address: a name would be looked up here.
+    void StartBeside(int seconds);
+    // StartBeside's wait has not ended yet.
+    bool IsStarting() const { return m_StartDeadlineMs != 0; }
     // Tells the server that the client leaves and stops the timer: nothing more is
     // received. Safe to call more than once.
     void Close();
@@ -170,5 +177,7 @@ private:
     bool m_TeacherControlsShown;
     int m_Number;
     int m_BusyDepth;
+    // When StartBeside's wait ends (the millisecond clock); 0 while none runs.
+    uint64_t m_StartDeadlineMs = 0;
     std::function<void()> m_ClosingNotice;
 };

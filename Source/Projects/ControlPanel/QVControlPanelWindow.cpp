@@ -96,6 +96,12 @@ void QVControlPanelWindow::BuildPages()
         m_StatusPage->StartTimer();
     }
 
+    // The form's minimum size stands for the system it was drawn on: here the pages may
+    // need more, and the window never gets smaller than they do, so nothing on them (a
+    // two-line state, a button) is cut.
+    if (sheetWidget && sheetWidget->layout())
+        sheetWidget->setMinimumSize(sheetWidget->minimumSize().expandedTo(sheetWidget->layout()->minimumSize()));
+
     int width = 0;
     int height = 0;
     sheet->GetMaxPageSize(width, height);

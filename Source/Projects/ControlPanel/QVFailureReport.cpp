@@ -5,6 +5,7 @@
 #include "Protocol/ProtocolText.h"
 #include "Utils/Error.h"
 #include "Utils/ErrorTranslator.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ResId.h"
 
 namespace {
@@ -23,7 +24,9 @@ Kel::String DescribeFailure(int sentenceId, const Error& error)
 
 void ShowFailure(GuiWindow* parent, const Kel::String& text)
 {
-    Platform::WriteStandardError(ToUTF8(text) + "\n");
+    // The server's words in it are written out as the command line writes them: no
+    // control character of theirs reaches the terminal (the alert shows plain text).
+    Platform::WriteStandardError(EscapeControlCharacters(ToUTF8(text), true) + "\n");
     if (parent)
         parent->ShowMessage(text);
 }

@@ -13,6 +13,7 @@ class GuiWindow;
 // the error. A sentence id of 0 gives the translator's text alone.
 Kel::String DescribeFailure(int sentenceId, const Error& error);
 
-// Writes the text to standard error, then shows it in an alert over the window (none
+// Writes the text to standard error, control characters written out as the command
+// line writes them (line ends kept), then shows it in an alert over the window (none
 // when the window is null).
 void ShowFailure(GuiWindow* parent, const Kel::String& text);

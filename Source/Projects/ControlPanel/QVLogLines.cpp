@@ -182,12 +182,16 @@ bool ParseOwnLine(const char* chunkStart, Span text, LogParseState& state, LogRo
 bool ParseLine(const char* chunkStart, Span line, TimeValue serverStart, LogParseState& state, LogRow& row)
 {
     row.time = LogRow::kNoTime;
+    row.sinceStart = false;
     if (*line.begin == '(')
     {
         const char* close = line.Find(')', line.begin + 1);
         int seconds = 0;
         if (ReadSeconds(Span{line.begin + 1, close}, seconds))
-            row.time = serverStart + seconds;
+        {
+            row.sinceStart = serverStart == LogRow::kNoTime;
+            row.time = row.sinceStart ? seconds : serverStart + seconds;
+        }
         if (close != line.end)
         {
             const Span rest{close + 1, line.end};

@@ -44,7 +44,8 @@ struct LogParseState
 // chunk is one downloaded frame (at most 256 MiB), so 32 bits hold them.
 struct LogRow
 {
-    // The line's local time in seconds since 1970, or kNoTime.
+    // The line's local time in seconds since 1970, or kNoTime; with sinceStart, the
+    // seconds since the server started as the line gives them (its start not known).
     static constexpr TimeValue kNoTime = INT64_MIN;
 
     TimeValue time = kNoTime;
@@ -57,6 +58,7 @@ struct LogRow
     uint32_t textStart = 0;
     uint32_t textLength = 0;
     LogRowKind kind = LogRowKind::COMMENT;
+    bool sinceStart = false;
 };
 
 // How much of a downloaded chunk holds whole lines: up to and including its last line
@@ -68,8 +70,10 @@ size_t CompleteLogLinesLength(const char* bytes, size_t size);
 int CountLogLines(const char* bytes, size_t size);
 
 // Appends a row for each line of the chunk that gives one, in order, with the chunk
-// index given. A line's "(seconds)" prefix is shown as serverStart + seconds; a prefix
-// that is not all digits or too large for a number gives no time. The state is where
+// index given. A line's "(seconds)" prefix is shown as serverStart + seconds; with
+// serverStart kNoTime (the server's start is not known) as the seconds themselves,
+// never as a date made up; a prefix that is not all digits or too large for a number
+// gives no time. The state is where
 // the lines before stopped; it is updated as lines are read.
 void ParseLogChunk(const char* bytes, size_t size, uint32_t chunk, TimeValue serverStart, LogParseState& state,
                    std::vector<LogRow>& rows);

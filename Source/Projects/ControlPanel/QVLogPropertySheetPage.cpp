@@ -14,6 +14,7 @@
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
@@ -21,6 +22,7 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ErrorTranslator.h"
+#include "Utils/EscapedText.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 #include "Utils/StringReplace.h"
@@ -60,11 +62,11 @@ const int kServerControls[] = {
 
 // Save As: the file type offered, the name proposed at first and the extension every
 // saved log gets.
-const wchar_t kTextFilesType[] = L"Text files";
+const int kTextFilesType = ControlPanelString::IDS_LOG_TEXT_FILES;
 const wchar_t kTextExtension[] = L"txt";
 const wchar_t kFirstSaveName[] = L"log.txt";
-const wchar_t kReplaceQuestion[] = L"\"%1\" already exists. Do you want to replace it?";
-const wchar_t kSaveFailed[] = L"The log could not be saved as \"%1\".";
+const int kReplaceQuestion = ControlPanelString::IDS_LOG_REPLACE_QUESTION;
+const int kSaveFailed = ControlPanelString::IDS_LOG_SAVE_FAILED;
 
 // Rows added between two looks at the clock while a slice runs.
 const size_t kRowsPerClockLook = 256;
@@ -103,37 +105,36 @@ DiskFolder SaveAsFolder(const DiskFile& remembered)
     return home;
 }
 
-Kel::String WithName(const wchar_t* text, const DiskFile& file)
+Kel::String Text(int id)
 {
-    return StringUtils::ReplaceAll(Kel::String(text), Kel::String(L"%1"), file.GetPath());
+    return LoadResIdString(ResId(id));
 }
 
-Kel::String Counted(const wchar_t* text, size_t first, size_t second)
+Kel::String WithName(int text, const DiskFile& file)
 {
-    Kel::String counted = StringUtils::ReplaceAll(Kel::String(text), Kel::String(L"%1"),
-                                                  Kel::String::FromInt64(static_cast<int64_t>(first)));
+    return StringUtils::ReplaceAll(Text(text), Kel::String(L"%1"), file.GetPath());
+}
+
+Kel::String Counted(int text, size_t first, size_t second)
+{
+    Kel::String counted =
+        StringUtils::ReplaceAll(Text(text), Kel::String(L"%1"), Kel::String::FromInt64(static_cast<int64_t>(first)));
     return StringUtils::ReplaceAll(counted, Kel::String(L"%2"), Kel::String::FromInt64(static_cast<int64_t>(second)));
 }
 
 } // namespace
 
-const wchar_t QVLogPropertySheetPage::kLoadingText[] = L"Reading the server's log...";
-const wchar_t QVLogPropertySheetPage::kShowingRowsText[] = L"Showing the log: %1 of %2 rows";
-const wchar_t QVLogPropertySheetPage::kReadFailedText[] =
-    L"The server's log could not be read; the page tries again at each refresh.";
-const wchar_t QVLogPropertySheetPage::kRecoveredText[] = L"The server's log can be read again.";
-const wchar_t QVLogPropertySheetPage::kDroppedText[] =
-    L"Older lines were dropped: the rows start at row %1 (line %2 of the server's log).";
-const wchar_t QVLogPropertySheetPage::kSavedFromText[] =
-    L"The page keeps only the newest lines of the log: the file saved starts at line %2 of the server's log (row "
-    L"%1).";
-const wchar_t QVLogPropertySheetPage::kReadFailedAlert[] = L"The server's log could not be read.";
-const wchar_t QVLogPropertySheetPage::kMarkFailedAlert[] = L"The mark could not be written into the server's log.";
-const wchar_t QVLogPropertySheetPage::kStatusFailedAlert[] =
-    L"The server's status could not be written into its log.";
-const wchar_t QVLogPropertySheetPage::kCommentFailedAlert[] =
-    L"The comment could not be written into the server's log.";
-const wchar_t QVLogPropertySheetPage::kClearFailedAlert[] = L"The server's log could not be cleared.";
+const int QVLogPropertySheetPage::kLoadingText = ControlPanelString::IDS_LOG_LOADING;
+const int QVLogPropertySheetPage::kShowingRowsText = ControlPanelString::IDS_LOG_SHOWING_ROWS;
+const int QVLogPropertySheetPage::kReadFailedText = ControlPanelString::IDS_LOG_READ_FAILING;
+const int QVLogPropertySheetPage::kRecoveredText = ControlPanelString::IDS_LOG_RECOVERED;
+const int QVLogPropertySheetPage::kDroppedText = ControlPanelString::IDS_LOG_ROWS_DROPPED;
+const int QVLogPropertySheetPage::kSavedFromText = ControlPanelString::IDS_LOG_SAVED_FROM;
+const int QVLogPropertySheetPage::kReadFailedAlert = ControlPanelString::IDS_LOG_READ_FAILED;
+const int QVLogPropertySheetPage::kMarkFailedAlert = ControlPanelString::IDS_LOG_MARK_FAILED;
+const int QVLogPropertySheetPage::kStatusFailedAlert = ControlPanelString::IDS_LOG_STATUS_FAILED;
+const int QVLogPropertySheetPage::kCommentFailedAlert = ControlPanelString::IDS_LOG_COMMENT_FAILED;
+const int QVLogPropertySheetPage::kClearFailedAlert = ControlPanelString::IDS_LOG_CLEAR_FAILED;
 
 QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, int formId,
                                                TabsPropertySheetWindow* sheet, const Kel::String& title) :
@@ -152,7 +153,7 @@ QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, i
     m_ShowingProgress(false),
     m_Timer(GuiTimer::Create(kRefreshPeriodMs)),
     m_OneShotTimer(new OneShotTimer(kOneShotTickMs, [this] { Refresh(); })),
-    m_ServerStart(0),
+    m_ServerStart(LogRow::kNoTime),
     m_LastUptime(-1),
     m_Queue(new QObject()),
     m_Loader(new QVLogLoader([this](QVLogLoader::Result& result) { OnLoaded(result); }))
@@ -251,24 +252,24 @@ bool QVLogPropertySheetPage::IsLoading() const
     return m_Loader->IsLoading() || !m_Actions.empty() || m_RowsShown < m_Items.GetCount();
 }
 
-Kel::String QVLogPropertySheetPage::DescribeFailure(const wchar_t* sentence, const Error& error)
+Kel::String QVLogPropertySheetPage::DescribeFailure(int sentence, const Error& error)
 {
     // The translator's sentence for a request that got no answer speaks of "the
     // client": here the server is meant, and the sentence says what failed.
-    Kel::String text = Kel::String(sentence) + L" E" + Kel::String::FromInt(error.GetCode());
+    Kel::String text = Text(sentence) + L" E" + Kel::String::FromInt(error.GetCode());
     bool reasoned = false;
     for (const Kel::String* reason : {&error.GetMessage(), &error.GetDetail()})
         if (!reason->IsEmpty())
         {
-            text += L"\n" + *reason;
+            text += L"\n" + EscapeControlCharacters(*reason);
             reasoned = true;
         }
     // Without a reason of its own, what the code means here (the translator's sentence
     // for it would blame "the client").
     if (!reasoned)
-        text += error.GetCode() == PROTOCOL_NOT_SENT ? Kel::String(L"\nThe server did not answer, or the request could "
-                                                                L"not be sent.")
-                                                     : L"\n" + ErrorTranslator::GetTranslator().Translate(error);
+        text += error.GetCode() == PROTOCOL_NOT_SENT
+                    ? L"\n" + Text(ControlPanelString::IDS_LOG_NOT_ANSWERED_OR_NOT_SENT)
+                    : L"\n" + ErrorTranslator::GetTranslator().Translate(error);
     return text;
 }
 
@@ -306,7 +307,7 @@ void QVLogPropertySheetPage::Refresh()
     // A load that takes a while shows that it runs.
     QTimer::singleShot(kLoadingShownAfterMs, m_Queue.get(), [this] {
         if (m_Loader->IsLoading())
-            SetStateText(kLoadingText, true);
+            SetStateText(Text(kLoadingText), true);
     });
 }
 
@@ -353,13 +354,15 @@ void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
     struct ActionRow
     {
         QVLogLoader::Action action;
-        const wchar_t* failed;
+        int failed;
+        // As its user knows it (its button), when no answer came: a string id.
+        int request;
     };
     static const ActionRow kActions[] = {
-        {QVLogLoader::Action::MARK, kMarkFailedAlert},
-        {QVLogLoader::Action::STATUS, kStatusFailedAlert},
-        {QVLogLoader::Action::COMMENT, kCommentFailedAlert},
-        {QVLogLoader::Action::CLEAR, kClearFailedAlert},
+        {QVLogLoader::Action::MARK, kMarkFailedAlert, ControlPanelString::IDS_MARK_REQUEST},
+        {QVLogLoader::Action::STATUS, kStatusFailedAlert, ControlPanelString::IDS_STATUS_REQUEST},
+        {QVLogLoader::Action::COMMENT, kCommentFailedAlert, ControlPanelString::IDS_COMMENT_REQUEST},
+        {QVLogLoader::Action::CLEAR, kClearFailedAlert, ControlPanelString::IDS_CLEAR_REQUEST},
     };
     if (result.error.IsError())
     {
@@ -367,7 +370,13 @@ void QVLogPropertySheetPage::OnActionDone(const QVLogLoader::Result& result)
         // or, cleared after all, the next refresh finds it new and reads it whole.
         for (const ActionRow& row : kActions)
             if (row.action == result.request.action)
-                ShowFailure(DialogParent(), DescribeFailure(row.failed, result.error));
+                ShowFailure(DialogParent(), IsNoAnswer(result.error)
+                                                ? NoAnswerSentence(Kel::String(ResId(row.request))) + L"\n" +
+                                                      ErrorTranslator::GetTranslator().Translate(result.error)
+                                                : DescribeFailure(row.failed, result.error));
+        // Perhaps carried out all the same: the log is read again to show it.
+        if (IsNoAnswer(result.error))
+            m_OneShotTimer.Get()->Start(kInsertRefreshDelayMs);
         return;
     }
     if (result.request.action != QVLogLoader::Action::CLEAR)
@@ -395,7 +404,7 @@ void QVLogPropertySheetPage::OnRead(QVLogLoader::Result& result)
     {
         m_Reread = true;
         m_ReadFailing = true;
-        SetStateText(kReadFailedText, false);
+        SetStateText(Text(kReadFailedText), false);
         // Told once, to a user looking at the log of a server that runs: a refresh
         // behind another tab, or of a server that has just stopped, waits for that.
         if (!m_ReadFailureTold && m_Shown && m_Running)
@@ -427,7 +436,7 @@ void QVLogPropertySheetPage::OnRead(QVLogLoader::Result& result)
     {
         m_ReadFailing = false;
         m_ReadFailureTold = false;
-        SetStateText(kRecoveredText, false);
+        SetStateText(Text(kRecoveredText), false);
     }
     EndProgress();
     ScheduleRows();
@@ -534,12 +543,11 @@ void QVLogPropertySheetPage::SaveAs()
     DiskFile& remembered = RememberedSaveFile();
     FileDialogTypeList types;
     FileDialogType* type = new FileDialogType;
-    type->m_Description = kTextFilesType;
+    type->m_Description = Text(kTextFilesType);
     type->m_Extensions.Append(kTextExtension);
     types.Append(type);
     SaveFileDialog dialog(DialogParent(), Kel::String(ResId(ControlPanelString::IDS_SAVE_LOG_AS)), remembered,
-                          SaveAsFolder(remembered), &types, Kel::String(kTextFilesType), Kel::String(kTextExtension),
-                          0);
+                          SaveAsFolder(remembered), &types, Text(kTextFilesType), Kel::String(kTextExtension), 0);
     if (!dialog.DoModal())
         return;
     const DiskFile confirmed = dialog.GetFile();

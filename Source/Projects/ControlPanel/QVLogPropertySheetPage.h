@@ -86,21 +86,21 @@ public:
     // not, so that refreshes without news change nothing on screen.
     static constexpr int kLoadingShownAfterMs = 300;
 
-    // The state line's texts.
-    static const wchar_t kLoadingText[];
-    static const wchar_t kShowingRowsText[];
-    static const wchar_t kReadFailedText[];
-    static const wchar_t kRecoveredText[];
+    // The state line's texts (string ids).
+    static const int kLoadingText;
+    static const int kShowingRowsText;
+    static const int kReadFailedText;
+    static const int kRecoveredText;
     // The state line once older lines were dropped, and the note after a Save As of
     // what is kept.
-    static const wchar_t kDroppedText[];
-    static const wchar_t kSavedFromText[];
+    static const int kDroppedText;
+    static const int kSavedFromText;
     // The alerts of a failed request, before its reason.
-    static const wchar_t kReadFailedAlert[];
-    static const wchar_t kMarkFailedAlert[];
-    static const wchar_t kStatusFailedAlert[];
-    static const wchar_t kCommentFailedAlert[];
-    static const wchar_t kClearFailedAlert[];
+    static const int kReadFailedAlert;
+    static const int kMarkFailedAlert;
+    static const int kStatusFailedAlert;
+    static const int kCommentFailedAlert;
+    static const int kClearFailedAlert;
 
     // The application and the sheet are not owned and outlive the page.
     QVLogPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,
@@ -136,7 +136,7 @@ public:
     // their own its reason: the server's message and the detail (the socket's words,
     // whom the panel waited for and how long); the translator's text when the error
     // carries neither.
-    static Kel::String DescribeFailure(const wchar_t* sentence, const Error& error);
+    static Kel::String DescribeFailure(int sentence, const Error& error);
 
 private:
     void InsertMark();

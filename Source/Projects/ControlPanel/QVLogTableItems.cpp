@@ -168,9 +168,14 @@ bool LogTableItemList::GetCellText(int rowId, int columnId, Kel::String& text) c
             text = Kel::String::FromInt64(static_cast<int64_t>(m_DroppedRows + static_cast<uint64_t>(row - m_Rows.data()) + 1));
             return true;
         case LOG_COLUMN_TIME:
-            text = row->time == LogRow::kNoTime
-                       ? Kel::String()
-                       : TimeFormatter::Format(row->time, TimeFormatter::SHORT_DATE_TIME_SECONDS);
+            if (row->time == LogRow::kNoTime)
+                text = Kel::String();
+            else if (row->sinceStart)
+                // The server's start was not known: the time as the log holds it.
+                text = Kel::String(ResId(ControlPanelString::IDS_LOG_SECONDS_SINCE_START),
+                                   Kel::String::FromInt64(row->time));
+            else
+                text = TimeFormatter::Format(row->time, TimeFormatter::SHORT_DATE_TIME_SECONDS);
             return true;
         case LOG_COLUMN_ADDRESS:
             if (row->kind == LogRowKind::MARKER)

@@ -12,6 +12,7 @@
 #include <future>
 
 class QVControlPanelApp;
+class QuorvisManagerClient;
 
 // A status that names a protocol version other than the panel's (0 names none).
 bool IsOtherProtocolVersion(const QVServerStatus& status);
@@ -24,7 +25,8 @@ struct QVServerProbe
         ANSWERED,       // a status came: valid, or of another protocol version
         HOST_NOT_FOUND, // no address for the host (or no socket: the reason says which)
         NO_ANSWER,      // neither the status nor a PING was answered in time
-        NOT_A_MANAGER   // a PING was answered but not the status request
+        NOT_A_MANAGER,  // a PING was answered but not the status request
+        UNREADABLE      // the status request was answered with what the panel cannot use
     };
     Outcome outcome = NO_ANSWER;
     QVServerStatus status;
@@ -35,14 +37,20 @@ struct QVServerProbe
 // The probe's status request: fills the status, waiting up to the time-out. The
 // default asks with a client of the probe's own; start-up reads through the manager,
 // so that its snapshot is the answer.
-using QVStatusRequest = std::function<void(QVServerStatus& status, int timeoutSeconds)>;
+// Its result tells an answer the panel refused (UNREADABLE, with the reason) apart from
+// none at all.
+using QVStatusRequest = std::function<Error(QVServerStatus& status, int timeoutSeconds)>;
 
 // Asks the server at the address for its status, waiting up to the time-out, and for
 // a PING at the same time. A server answers a PING to every computer on its client
-// list but a status only to its managers, so a PING alone tells that this computer is
-// not on its manager list. A host that is no host name is not looked up. Changes
+// list but a status only to its managers, so a PING alone, with no answer to the
+// status, tells that this computer is not on its manager list; a status answer the
+// panel refuses is told by its own fault. A host that is no host name is not looked up. Changes
 // nothing of the panel: safe on any thread, never on the GUI thread (it waits).
-QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, const QVStatusRequest& request = {});
+// client, when given, is the one the probe connects (looks the host up) with, so that
+// its owner's Abort ends a look-up under way; it must be for the address.
+QVServerProbe ProbeServer(const QVServerAddress& address, int timeoutSeconds, const QVStatusRequest& request = {},
+                          QuorvisManagerClient* client = nullptr);
 
 // A server the panel can manage: it answered in its running or configuring state, in
 // the panel's protocol version.

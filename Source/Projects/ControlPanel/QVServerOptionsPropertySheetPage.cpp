@@ -4,13 +4,17 @@
 #include "Gui/Controls/GuiSpinBox.h"
 #include "Gui/Windows/Composite/BasicAboutDialog.h"
 #include "Gui/Windows/GuiTimer.h"
+#include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Projects/ControlPanel/NewPortDialog.h"
+#include "Projects/ControlPanel/QVAddressText.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVControlPanelTestClient.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVServerOptionsTexts.h"
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
@@ -23,6 +27,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
 #include <memory>
 
 using QVServerOptionsTexts::kIdentifyReconnecting;
@@ -33,8 +39,8 @@ using QVServerOptionsTexts::kVerbosity;
 
 namespace {
 
-// One to ten minutes, in seconds (the server takes from half a minute).
-const int kShortestTimeout = 60;
+// The slider covers every time-out the server accepts: half a minute to ten minutes.
+const int kShortestTimeout = QVVariableLimits::kMinTimeoutSeconds;
 const wchar_t kDefaultClientCount[] = L"5";
 // Each simulated client waits this long for the server's answer before the next opens.
 const int kTestClientWaitSeconds = 4;
@@ -107,9 +113,13 @@ Kel::String ReasonOf(const Error& error)
     return error.GetDetail().IsEmpty() ? DescribeFailure(0, error) : error.GetDetail();
 }
 
-Kel::String NotRunning()
+// A server that serves nobody, as every page says it: stopped, or not answering.
+Kel::String NotServing(QVControlPanelApp* application)
 {
-    return LoadResIdString(ResId(ControlPanelString::IDS_TESTHINT_NOTRUNNING));
+    QVServerStatus status;
+    if (application && application->GetManager())
+        application->GetManager()->GetStatus(status);
+    return NotServingSentence(status);
 }
 
 } // namespace
@@ -136,6 +146,7 @@ QVServerOptionsPropertySheetPage::QVServerOptionsPropertySheetPage(QVControlPane
 
 QVServerOptionsPropertySheetPage::~QVServerOptionsPropertySheetPage()
 {
+    m_TestServerLookUp.Cancel();
     m_Runner.Cancel();
     StopSendTimer();
     CloseAllTestClients(true);
@@ -175,7 +186,7 @@ void QVServerOptionsPropertySheetPage::OnServerStateChanged(bool running)
     }
     // What the page read is no longer what a server holds. Requests under way go on:
     // a change that fails then says so.
-    SetAllUnknown(NotRunning());
+    SetAllUnknown(NotServing(m_Application));
     ShowValues();
     UpdateControls();
 }
@@ -454,6 +465,16 @@ void QVServerOptionsPropertySheetPage::OnSent(Option option, int expected, int w
             return;
         }
     }
+    else if (IsNoAnswer(result.write))
+    {
+        // Perhaps taken all the same: what the server holds is read again.
+        Take(option, result.write, 0);
+        ShowValue(option);
+        UpdateControls();
+        ShowFailure(this, NoAnswerSentence(QVServerOptionsTexts::RequestName(option)) + kLineBreak +
+                              DescribeFailure(0, result.write));
+        RefreshFromServer();
+    }
     else if (result.write.IsError())
     {
         Take(option, kNoError, result.now);
@@ -553,15 +574,15 @@ void QVServerOptionsPropertySheetPage::UpdateControls()
     QVServerStatus status;
     if (m_Application && m_Application->GetManager())
         m_Application->GetManager()->GetStatus(status);
-    int hint = ControlPanelString::IDS_TESTHINT_NOTRUNNING;
+    Kel::String hint = NotServingSentence(status);
     if (status.m_State == SERVER_RUNNING)
-        hint = ControlPanelString::IDS_TESTHINT_RUNNING;
+        hint = LoadResIdString(ResId(ControlPanelString::IDS_TESTHINT_RUNNING));
     else if (status.m_State == SERVER_CONFIGURING)
-        hint = ControlPanelString::IDS_TESTHINT_WRONGMODE;
+        hint = LoadResIdString(ResId(ControlPanelString::IDS_TESTHINT_WRONGMODE));
     const bool running = status.m_State == SERVER_RUNNING;
-    SetControlText(ControlId(IDS_TEST_HINT_2), LoadResIdString(ResId(hint)));
+    SetControlText(ControlId(IDS_TEST_HINT_2), hint);
 
-    EnableControl(ControlId(IDC_RUN_TEST_BUTTON), running);
+    EnableControl(ControlId(IDC_RUN_TEST_BUTTON), running && !m_LookingUpTestServer);
     EnableControl(ControlId(IDC_CLOSE_TEST_WINDOWS_BUTTON), running && !m_TestClients.empty());
     EnableControl(ControlId(IDC_NUM_CLIENTS_TO_SIMULATE_EDIT), running);
 }
@@ -607,6 +628,17 @@ void QVServerOptionsPropertySheetPage::OnPortSent(int expected, int wanted, cons
     if (generation != m_Generation)
         return;
     const Error& failure = result.read.IsError() ? result.read : result.write;
+    if (IsNoAnswer(result.write))
+    {
+        // The server may move all the same: its port is read again, and the panel
+        // follows it once the port is known to have changed.
+        Take(kPort, result.write, 0);
+        UpdateControls();
+        ShowFailure(this, NoAnswerSentence(QVServerOptionsTexts::RequestName(kPort)) + kLineBreak +
+                              DescribeFailure(0, result.write));
+        RefreshFromServer();
+        return;
+    }
     if (failure.IsError())
     {
         if (result.read.IsError())
@@ -684,20 +716,53 @@ void QVServerOptionsPropertySheetPage::RunTest()
     const Kel::String text = m_ClientCount.Get() ? m_ClientCount.Get()->GetText() : Kel::String();
     const int count = !text.IsEmpty() && text.IsAllDigits() ? text.ToInt() : 0;
     QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
-    if (manager == nullptr)
+    if (manager == nullptr || count <= 0 || m_LookingUpTestServer)
         return;
-    for (int i = 0; i < count; ++i)
+    const QVServerAddress server = manager->GetAddress();
+    if (IsDottedAddress(FromUTF8(server.GetHost())))
     {
-        const int number = g_NextTestClientNumber;
-        QVControlPanelTestClient* client = new QVControlPanelTestClient(GetSheetWindow(), manager->GetAddress(), number,
-                                                                        std::string(), QVProtocol::kProtocolVersion);
-        client->Show();
-        client->SetClosingNotice([this, number] { OnTestClientClosed(number); });
-        m_TestClients.push_back(client);
-        client->SendAliveAndWait(kTestClientWaitSeconds);
-        ++g_NextTestClientNumber;
+        OpenTestClients(count, server);
+        return;
     }
+    // The clients talk to an address: a host name is looked up beside the GUI thread first.
+    m_LookingUpTestServer = true;
     UpdateControls();
+    m_TestServerLookUp.LookUpHost(
+        server.GetHost(), server.GetPort(), [this, count](const QVNameLookUp::Answer& answer) {
+            m_LookingUpTestServer = false;
+            UpdateControls();
+            if (!answer.found)
+            {
+                ShowFailure(this, QVServerOptionsTexts::TestNotRun() + kLineBreak + DescribeFailure(0, answer.reason));
+                return;
+            }
+            OpenTestClients(count, QVServerAddress(answer.address.GetAddressText(), answer.address.GetPort()));
+        });
+}
+
+void QVServerOptionsPropertySheetPage::OpenTestClients(int count, const QVServerAddress& server)
+{
+    // Each window shows at once and says what it waits for; the answers come to each
+    // window's own timer, so the GUI thread waits for none of them. One window per turn
+    // of the event loop: making many in one go would hold the window up meanwhile.
+    const int number = g_NextTestClientNumber++;
+    QVControlPanelTestClient* client =
+        new QVControlPanelTestClient(GetSheetWindow(), server, number, std::string(), QVProtocol::kProtocolVersion);
+    client->Show();
+    client->SetClosingNotice([this, number] { OnTestClientClosed(number); });
+    m_TestClients.push_back(client);
+    client->StartBeside(kTestClientWaitSeconds);
+    UpdateControls();
+    QWidget* page = GetQWidget(this);
+    if (count > 1 && page)
+    {
+        // Dropped with the page, and for a server managed no more.
+        const unsigned generation = m_Generation;
+        QTimer::singleShot(0, page, [this, count, server, generation] {
+            if (generation == m_Generation)
+                OpenTestClients(count - 1, server);
+        });
+    }
 }
 
 void QVServerOptionsPropertySheetPage::CloseAllTestClients(bool quiet)

@@ -4,7 +4,8 @@
 // and then rested for kSendPauseMs), its port (NewPortDialog; the server takes the new
 // port first, and only then are the clients closed and the server restarted there) and
 // whether reconnecting clients keep their id (check box). It also opens simulated
-// clients (QVControlPanelTestClient) that it owns, and the about dialog.
+// clients (QVControlPanelTestClient) that it owns, and the about dialog. The simulated
+// clients show at once and wait for the server beside the GUI thread.
 //
 // The page shows the server as it is now and never writes what it did not read. Every
 // management request runs on its QVRequestRunner, never on the GUI thread; a line on
@@ -22,6 +23,7 @@
 #include "Gui/Controls/SliderCallback.h"
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
 #include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVNameLookUp.h"
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerOptionsTexts.h"
 #include "Projects/ControlPanel/QVServerState.h"
@@ -143,6 +145,9 @@ private:
     // connects there; false without application or manager.
     bool ReconnectToPort(int port);
     void RunTest();
+    // Opens the simulated clients for the server (a dotted address), one per turn of the
+    // event loop, each started beside the GUI thread.
+    void OpenTestClients(int count, const QVServerAddress& server);
     void CloseAllTestClients(bool quiet);
     void OnTestClientClosed(int number);
 
@@ -169,6 +174,9 @@ private:
     bool m_TimeoutPending;
     // Owned; runs only while a move waits for its pause.
     GuiTimer* m_SendTimer;
+    // Run Test looks a managed host name up before it opens its clients.
+    QVNameLookUp m_TestServerLookUp;
+    bool m_LookingUpTestServer = false;
     // Last: destroyed first, which ends its request before the page's parts go.
     QVRequestRunner m_Runner;
 };

@@ -3,6 +3,8 @@
 #include "Projects/ControlPanel/ControlPanelModules.h"
 #include "Utils/ResId.h"
 
+#include <vector>
+
 namespace QVServerOptionsTexts {
 
 namespace {
@@ -10,12 +12,21 @@ namespace {
 const int kSecondsPerMinute = 60;
 const int kSecondsPerHalfMinute = 30;
 
-// By Option.
-const wchar_t* const kNames[kOptionCount] = {L"verbosity", L"time-out", L"client id of reconnecting clients", L"port"};
+// By Option: what sentences call it, and its change as its user knows it.
+const int kNames[kOptionCount] = {ControlPanelString::IDS_OPTION_VERBOSITY, ControlPanelString::IDS_OPTION_TIMEOUT,
+                                  ControlPanelString::IDS_OPTION_IDENTIFY, ControlPanelString::IDS_OPTION_PORT};
+const int kRequestNames[kOptionCount] = {
+    ControlPanelString::IDS_VERBOSITY_REQUEST, ControlPanelString::IDS_TIMEOUT_REQUEST,
+    ControlPanelString::IDS_IDENTIFY_REQUEST, ControlPanelString::IDS_CHANGE_PORT_REQUEST};
+
+Kel::String Text(int id)
+{
+    return LoadResIdString(ResId(id));
+}
 
 Kel::String NameOf(Option option)
 {
-    return option >= 0 && option < kOptionCount ? Kel::String(kNames[option]) : Kel::String();
+    return option >= 0 && option < kOptionCount ? Text(kNames[option]) : Kel::String();
 }
 
 } // namespace
@@ -34,6 +45,23 @@ Kel::String TimeoutReadout(int seconds)
     return text;
 }
 
+Kel::String ExactTimeout(int seconds)
+{
+    // Whole minutes, then the seconds left: no two time-outs read alike.
+    const int minutes = seconds / kSecondsPerMinute;
+    const int rest = seconds % kSecondsPerMinute;
+    auto counted = [](int count, int one, int many) {
+        return Kel::String::FromInt(count) + L" " + LoadResIdString(ResId(count == 1 ? one : many));
+    };
+    Kel::String text;
+    if (minutes != 0)
+        text = counted(minutes, ControlPanelString::IDS_MINUTE, ControlPanelString::IDS_MINUTES);
+    if (rest != 0 || minutes == 0)
+        text += (text.IsEmpty() ? Kel::String() : Kel::String(L" ")) +
+                counted(rest, ControlPanelString::IDS_SECOND, ControlPanelString::IDS_SECONDS);
+    return text;
+}
+
 Kel::String AddressWithPort(const Kel::String& address, int port)
 {
     const int colon = address.Find(L':');
@@ -43,45 +71,46 @@ Kel::String AddressWithPort(const Kel::String& address, int port)
 
 Kel::String Reading()
 {
-    return L"Reading the options from the Quorvis...";
+    return Text(ControlPanelString::IDS_READING_OPTIONS);
 }
 
 Kel::String Sending()
 {
-    return L"Sending the change to the Quorvis...";
+    return Text(ControlPanelString::IDS_SENDING_OPTION);
 }
 
 Kel::String NotReadYet()
 {
-    return L"not read from the Quorvis yet.";
+    return Text(ControlPanelString::IDS_OPTIONS_NOT_READ_YET);
 }
 
 Kel::String UnknownReadout()
 {
-    return L"unknown";
+    return Text(ControlPanelString::IDS_UNKNOWN_READOUT);
 }
 
 Kel::String Unknown(Option option, const Kel::String& reason)
 {
-    return Kel::String(L"The ") + NameOf(option) + L" is unknown: " + reason;
+    return Kel::String(ResId(ControlPanelString::IDS_OPTION_UNKNOWN), NameOf(option), reason);
 }
 
 Kel::String AllUnknown(const Kel::String& reason)
 {
-    return Kel::String(L"The options are unknown: ") + reason;
+    return Kel::String(ResId(ControlPanelString::IDS_OPTIONS_UNKNOWN), reason);
 }
 
 Kel::String TimeoutOutsideSlider(int seconds, int lowest, int highest)
 {
-    return Kel::String(L"The Quorvis holds ") + Kel::String::FromInt(seconds) + L" s, outside the " +
-           Kel::String::FromInt(lowest) + L" to " + Kel::String::FromInt(highest) + L" s this page sets.";
+    return Kel::String(ResId(ControlPanelString::IDS_TIMEOUT_OUTSIDE_SLIDER),
+                       std::vector<Kel::String>{Kel::String::FromInt(seconds), Kel::String::FromInt(lowest),
+                                                Kel::String::FromInt(highest)});
 }
 
 Kel::String ValueText(Option option, int value)
 {
     switch (option)
     {
-        case kTimeout: return TimeoutReadout(value) + L" (" + Kel::String::FromInt(value) + L" s)";
+        case kTimeout: return ExactTimeout(value);
         case kIdentifyReconnecting: return value ? L"on" : L"off";
         default: return Kel::String::FromInt(value);
     }
@@ -89,14 +118,24 @@ Kel::String ValueText(Option option, int value)
 
 Kel::String ChangedElsewhere(Option option, int read, int now, int wanted)
 {
-    return Kel::String(L"Another manager changed the ") + NameOf(option) + L" from " + ValueText(option, read) +
-           L" to " + ValueText(option, now) + L" since this page read it.\nReplace it with " +
-           ValueText(option, wanted) + L"?";
+    return Kel::String(ResId(ControlPanelString::IDS_OPTION_CHANGED_ELSEWHERE),
+                       std::vector<Kel::String>{NameOf(option), ValueText(option, read), ValueText(option, now),
+                                                ValueText(option, wanted)});
 }
 
 Kel::String CouldNotChange(Option option)
 {
-    return Kel::String(L"The ") + NameOf(option) + L" could not be changed.";
+    return Kel::String(ResId(ControlPanelString::IDS_OPTION_NOT_CHANGED), NameOf(option));
+}
+
+Kel::String RequestName(Option option)
+{
+    return option >= 0 && option < kOptionCount ? Text(kRequestNames[option]) : Kel::String();
+}
+
+Kel::String TestNotRun()
+{
+    return Text(ControlPanelString::IDS_TEST_NOT_RUN);
 }
 
 } // namespace QVServerOptionsTexts

@@ -13,6 +13,10 @@ namespace QVServerOptionsTexts {
 // "ControlPanel" module's strings, so that module must be installed.
 Kel::String TimeoutReadout(int seconds);
 
+// A time-out in seconds exactly, for the sentences that compare two: "3 minutes 20
+// seconds", "3 minutes", "45 seconds".
+Kel::String ExactTimeout(int seconds);
+
 // The address moved to the port: the text before its first ':' (the whole text when it
 // has none), ':' and the port in decimal.
 Kel::String AddressWithPort(const Kel::String& address, int port);
@@ -41,13 +45,17 @@ Kel::String Unknown(Option option, const Kel::String& reason);
 Kel::String AllUnknown(const Kel::String& reason);
 // A time-out the server holds that the slider cannot show (it sets 60 to 600 s).
 Kel::String TimeoutOutsideSlider(int seconds, int lowest, int highest);
-// A value as the page shows it in a sentence: the number, the time-out in words, the
-// check box's on or off.
+// A value as the page shows it in a sentence: the number, the time-out exactly in
+// words (ExactTimeout), the check box's on or off.
 Kel::String ValueText(Option option, int value);
 // The question before a write: another manager changed the option from what the page
 // read to what the server holds now; replace it with what the user chose?
 Kel::String ChangedElsewhere(Option option, int read, int now, int wanted);
 // The sentence of a failed change, before its reason.
 Kel::String CouldNotChange(Option option);
+// The option's change as its user knows it (its label or button), when no answer came.
+Kel::String RequestName(Option option);
+// Run Test could not open its clients (the server's host was not found).
+Kel::String TestNotRun();
 
 } // namespace QVServerOptionsTexts

@@ -8,6 +8,7 @@
 #include "Projects/ControlPanel/QVClientOperations.h"
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
+#include "Projects/ControlPanel/QVNoAnswer.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/QVServerFinder.h"
 #include "Projects/ControlPanel/QVServerState.h"
@@ -19,11 +20,13 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "Utils/ErrorReporting.h"
-#include "Utils/Network/KNException.h"
-#include "Utils/Network/KNIPAddr.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
+#include <QLabel>
+#include <QMargins>
+#include <QRect>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,16 +63,21 @@ const StateRow& RowFor(QVServerRunState state)
 struct RequestTexts
 {
     int id;
-    const wchar_t* waiting;
-    const wchar_t* failed;
-    const wchar_t* unconfirmed;
+    // String ids.
+    int waiting;
+    int failed;
+    int unconfirmed;
     QVServerRunState expected;
+    // As its user knows it, when no answer came.
+    int request;
 };
 const RequestTexts kRequestTexts[] = {
-    {QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON, L"Starting Quorvis...", L"Quorvis could not be started.",
-     L"Quorvis did not confirm that it started.", SERVER_RUNNING},
-    {QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON, L"Stopping Quorvis...", L"Quorvis could not be stopped.",
-     L"Quorvis did not confirm that it stopped.", SERVER_CONFIGURING},
+    {QVStatusPropertySheetPage::IDC_START_SERVER_BUTTON, ControlPanelString::IDS_STARTING_SERVER,
+     ControlPanelString::IDS_COULD_NOT_START_SERVER, ControlPanelString::IDS_START_NOT_CONFIRMED, SERVER_RUNNING,
+     ControlPanelString::IDS_START_REQUEST},
+    {QVStatusPropertySheetPage::IDC_STOP_SERVER_BUTTON, ControlPanelString::IDS_STOPPING_SERVER,
+     ControlPanelString::IDS_COULD_NOT_STOP_SERVER, ControlPanelString::IDS_STOP_NOT_CONFIRMED, SERVER_CONFIGURING,
+     ControlPanelString::IDS_STOP_REQUEST},
 };
 
 const RequestTexts& TextsFor(int id)
@@ -81,7 +89,6 @@ const RequestTexts& TextsFor(int id)
 }
 
 // Stands for a count of clients the panel could not read.
-const wchar_t kUnknownCount[] = L"unknown";
 const wchar_t kLineBreak[] = L"\n";
 
 // Something answered that the panel could not read, beside "nothing answered" and a
@@ -103,14 +110,25 @@ Kel::String StateSentence(const QVServerStatus& status, const Error& result)
 {
     const StateRow& row = RowOf(status);
     Kel::String text;
-    if (row.state == SERVER_RUNNING)
-        // A count from a reply the panel refused (fewer records than it counts) is no count.
-        text = Kel::String(ResId(row.textId),
-                           status.m_Valid ? Kel::String::FromInt(status.m_ClientCount) : Kel::String(kUnknownCount));
+    if (IsOtherProtocolVersion(status))
+        // A server that changed its protocol (another version started in its place) is
+        // named as such, never left without a word.
+        text = Kel::String(ResId(ControlPanelString::IDS_DIFFERENT_QV_VERSION));
+    else if (row.state == SERVER_RUNNING)
+        // A count from a reply the panel refused is no count; a short reply's header stands.
+        text =
+            Kel::String(ResId(row.textId), status.m_Valid ? Kel::String::FromInt(status.m_ClientCount)
+                                                          : Kel::String(ResId(ControlPanelString::IDS_UNKNOWN_COUNT)));
+    else if (row.state == SERVER_STOPPED)
+        text = NotServingSentence(status);
     else if (row.textId != 0)
         text = Kel::String(ResId(row.textId));
-    if (IsUnreadAnswer(status, result) && !IsOtherProtocolVersion(status))
+    if (IsUnreadAnswer(status, result) || (IsOtherProtocolVersion(status) && !result.GetDetail().IsEmpty()))
         text += Kel::String(kLineBreak) + result.GetDetail();
+    // A reply that lists fewer clients than its header counts: the count, and the note.
+    const Kel::String listed = ClientsListedNote(status, result);
+    if (!listed.IsEmpty())
+        text += Kel::String(kLineBreak) + listed;
     return text;
 }
 
@@ -153,6 +171,18 @@ void QVStatusPropertySheetPage::UpdateAll()
 
 void QVStatusPropertySheetPage::OnInitPage(GuiWindow*)
 {
+    // The state is a sentence and, when something is wrong, its reason on a line of its
+    // own: room for both, at any size of the window.
+    if (auto* state = qobject_cast<QLabel*>(GetControlWidget(ControlId(IDC_SERVER_STATUS_STATIC)).Get()))
+    {
+        QStringList rows;
+        for (int i = 0; i < kStateLines; ++i)
+            rows << QStringLiteral("X");
+        const QString lines = rows.join(QLatin1Char('\n'));
+        const QMargins margins = state->contentsMargins();
+        state->setMinimumHeight(state->fontMetrics().boundingRect(QRect(0, 0, state->width(), 0), 0, lines).height() +
+                                margins.top() + margins.bottom() + 2 * state->margin());
+    }
     // The start-up check is the application's, once its first read beside the GUI
     // thread is in: nothing is known of the server yet while the tab is added.
 }
@@ -219,7 +249,7 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
         [id, outcome](QuorvisManagerClient& client) {
             outcome->request = id == IDC_START_SERVER_BUTTON ? client.StartServer() : client.StopServer();
             // What the server is now, rather than the snapshot from before the request.
-            outcome->readResult = client.GetStatus(outcome->read, kRefreshSeconds);
+            outcome->readResult = client.GetStatus(outcome->read, QVManagement::kReplySeconds);
         },
         [this, id, outcome] {
             m_WaitingFor = 0;
@@ -231,16 +261,23 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
             }
             UpdateAll();
             const RequestTexts& texts = TextsFor(id);
-            if (!ReportRequestResult(DialogParent(), Kel::String(texts.failed), outcome->request))
+            if (!ReportRequestResult(DialogParent(), Kel::String(ResId(texts.failed)), outcome->request))
                 return;
             // Seen done: a header with the state asked for (its records may have come short).
             if (outcome->read.m_State == texts.expected && !IsOtherProtocolVersion(outcome->read))
                 return;
             // Sent, yet not seen done: the read's reason, or the state the server reports.
+            // A server that did not answer may still carry the request out when it does:
+            // said so, and read again.
             if (outcome->readResult.IsError())
-                ReportRequestResult(DialogParent(), Kel::String(texts.unconfirmed), outcome->readResult);
+            {
+                ReportRequestResult(DialogParent(), Kel::String(ResId(texts.unconfirmed)), outcome->readResult,
+                                    Kel::String(ResId(texts.request)));
+                if (IsNoAnswer(outcome->readResult))
+                    m_Application->ReadStatusAgain();
+            }
             else if (outcome->read.m_State != texts.expected)
-                ShowFailure(DialogParent(), Kel::String(texts.unconfirmed) + Kel::String(kLineBreak) +
+                ShowFailure(DialogParent(), Kel::String(ResId(texts.unconfirmed)) + Kel::String(kLineBreak) +
                                                 StateSentence(outcome->read, outcome->readResult));
         });
 }
@@ -259,19 +296,22 @@ void QVStatusPropertySheetPage::UpdateAddressGroup()
     {
         const QVServerAddress& address = m_Application->GetManager()->GetAddress();
         const Kel::String text = FromUTF8(address.GetHost() + ":" + std::to_string(address.GetPort()));
-        // A lookup can take seconds: only a new address is looked up.
+        // A look-up can take as long as the name server likes: it runs beside the GUI
+        // thread, once per address, and the name shows when it comes.
         if (text != m_LookedUpAddress)
         {
             m_LookedUpAddress = text;
             m_LookedUpName = Kel::String();
-            try
-            {
-                m_LookedUpName = FromUTF8(KNIPAddr(ToUTF8(text).c_str()).GetHostName());
-            }
-            catch (const KNException&)
-            {
-                // A host that does not resolve has no name to show.
-            }
+            m_NameLookUp.Cancel();
+            m_NameLookUp.LookUpHost(address.GetHost(), address.GetPort(), [this](const QVNameLookUp::Answer& host) {
+                if (!host.found)
+                    return;
+                m_NameLookUp.LookUpName(host.address, [this](const QVNameLookUp::Answer& name) {
+                    m_LookedUpName = FromUTF8(name.name);
+                    if (!m_Busy)
+                        UpdateAddressGroup();
+                });
+            });
         }
         SetControlText(ControlId(IDC_QUORVIS_EDIT),
                        m_LookedUpName.IsEmpty() ? text
@@ -312,8 +352,9 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
     m_NewerStatus.Apply(snapshot.m_Status, result);
     const QVServerStatus& status = snapshot.m_Status;
     const StateRow& row = RowOf(status);
-    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0 ? Kel::String(TextsFor(m_WaitingFor).waiting)
-                                                                          : StateSentence(status, result));
+    SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0
+                                                            ? Kel::String(ResId(TextsFor(m_WaitingFor).waiting))
+                                                            : StateSentence(status, result));
     EnableControl(ControlId(IDC_START_SERVER_BUTTON), row.start && m_WaitingFor == 0);
     EnableControl(ControlId(IDC_STOP_SERVER_BUTTON), row.stop && m_WaitingFor == 0);
     if (m_ServerState)

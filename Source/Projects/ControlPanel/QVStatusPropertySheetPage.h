@@ -1,5 +1,6 @@
 // QVStatusPropertySheetPage: the "Status" tab (form 2002). It shows the managed server's
-// address (with the name its address looks up to, once per address), the inactive
+// address (with the name its address looks up to, once per address, beside the GUI
+// thread: the name shows when it comes), the inactive
 // service controls, and the server's state in one sentence with Start and Stop; it
 // finds servers on the subnet, sets the server by hand and opens the teacher-password
 // dialog. Every 5 s it reads the manager's snapshot again and turns it into running
@@ -17,8 +18,10 @@
 #include "Gui/Windows/Composite/PropertySheetPageForModelessWindow.h"
 #include "Gui/Windows/TimerCallback.h"
 #include "Projects/ControlPanel/QVClientOperations.h"
+#include "Projects/ControlPanel/QVNameLookUp.h"
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Projects/ControlPanel/QVServerState.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/KelString.h"
 
 class GuiTimer;
@@ -49,7 +52,10 @@ public:
     };
     // How often the page reads the snapshot again.
     static constexpr int kTimerMilliseconds = 5000;
-    static constexpr int kRefreshSeconds = 1;
+    // The lines the state always has room for: its sentence and a reason.
+    static constexpr int kStateLines = 2;
+    // The read that confirms Start or Stop waits the one reply time of every request.
+    static constexpr int kRefreshSeconds = QVManagement::kReplySeconds;
 
     // Application, sheet and server state are not owned; the state hears the edges.
     QVStatusPropertySheetPage(QVControlPanelApp* application, int formId, TabsPropertySheetWindow* sheet,
@@ -91,6 +97,7 @@ private:
     // The address whose name was looked up last, and that name.
     Kel::String m_LookedUpAddress;
     Kel::String m_LookedUpName;
+    QVNameLookUp m_NameLookUp;
     QVRequestRunner m_Runner;
     // The button whose request waits; 0 for none.
     int m_WaitingFor = 0;

@@ -4,6 +4,7 @@
 // reads the snapshot on the GUI thread.
 #pragma once
 
+#include "Protocol/QuorvisManagerClient.h"
 #include "Utils/TimerThreadCallback.h"
 #include "Utils/TimerThreadObject.h"
 
@@ -20,8 +21,10 @@ public:
     // The panel's polling rhythm: often enough for an administrator, rare enough for a
     // server with many clients to describe.
     static constexpr int kPeriodMs = 10000;
-    // A status request that gets no reply within this ends the tick.
-    static constexpr int kReplyTimeoutSeconds = 1;
+    // A status request that gets no reply within this ends the tick: the one reply
+    // time of every request, so that a busy server is not called silent sooner than a
+    // page's own request would call it.
+    static constexpr int kReplyTimeoutSeconds = QVManagement::kReplySeconds;
     // Posted after each refresh, both parameters 0.
     static constexpr int kStatusRefreshedMessage = 100;
     static constexpr char kThreadName[] = "QuorvisMonitorThread";

@@ -1,5 +1,5 @@
 // The teacher password as the server compares it: the MD5 digest of the password's
-// Windows-1252 bytes, the rule the README's recipe for the command line follows too. A
+// Windows-1252 bytes, the rule the documented recipe for the command line follows too. A
 // character that code page cannot hold would become '?', so two different passwords
 // (or a password and "?") would share one digest, and a NUL would cut the password
 // short: such a password is refused instead. The texts and digests are never logged or

@@ -137,11 +137,32 @@ inline constexpr int kReasonOtherProtocol = 307;
 inline constexpr int kReasonNoClientId = 308;
 inline constexpr int kReasonNotRunning = 323;
 
-// A status reply's records go out in bursts of this many, paced to what the
-// manager's receive buffer (kStatusReceiveBufferBytes, asked for while it reads)
-// holds; the manager reads several bursts with one call.
+// A status reply's records go out in bursts, one burst a millisecond, paced to
+// what the manager's receive buffer holds. A manager may name its buffer's bytes
+// after its protocol version in the status request (a server that does not read it
+// ignores it, as it ignores every further argument). A record costs a receive
+// buffer about kStatusRecordBufferBytes (a small datagram's whole share, measured
+// on loopback), and a manager's reading thread may be kept from its core about
+// kStatusManagerStallMs on a busy machine: a burst is what the buffer holds over
+// that stall. A manager that names no buffer gets the largest bursts; none is
+// smaller than the smallest, however small the buffer it names.
 inline constexpr int kStatusRecordsPerBurst = 128;
+inline constexpr int kStatusMinRecordsPerBurst = 8;
+inline constexpr long long kStatusRecordBufferBytes = 1280;
+inline constexpr long long kStatusManagerStallMs = 20;
+// What the management client asks for while it reads a status reply; the system
+// grants an ordinary user at most its limit (net.core.rmem_max, often 212,992,
+// which the system doubles).
 inline constexpr int kStatusReceiveBufferBytes = 4 * 1024 * 1024;
+
+// Records in each millisecond's burst for a manager whose buffer holds bufferBytes.
+constexpr int StatusRecordsPerBurst(long long bufferBytes)
+{
+    const long long records = bufferBytes / kStatusRecordBufferBytes / kStatusManagerStallMs;
+    return records < kStatusMinRecordsPerBurst ? kStatusMinRecordsPerBurst
+           : records > kStatusRecordsPerBurst  ? kStatusRecordsPerBurst
+                                               : static_cast<int>(records);
+}
 
 // Records of a ClientList reply: id, computer, teacher 1/0, frozen 1/0, user,
 // score, "0".

@@ -48,15 +48,9 @@ QVStatusReplyReader::~QVStatusReplyReader() = default;
 QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, const Timing& timing, uint64_t& deadlineMs)
 {
     Reply reply;
-    // Until the reply starts, a quiet spell ends the reading; once it has, its own
-    // share of time does (a server that pauses within its reply is not asked again
-    // while it may still finish it).
-    uint64_t attemptEnd = 0;
-    const auto onStart = [&](long long records) {
-        attemptEnd = GetMillisecondClock() + timing.quietMs + timing.AllowanceMs(records);
-        if (timing.onStart)
-            timing.onStart(records);
-    };
+    // A quiet spell ends the reading: before the reply starts and between its
+    // datagrams; once every counted record came, only the short look for the end.
+    uint64_t quietEnd = GetMillisecondClock() + timing.quietMs;
     for (;;)
     {
         const int count = m_Batch->Read(m_Descriptor);
@@ -68,18 +62,19 @@ QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, const Timing& t
         }
         if (count == 0)
         {
-            const uint64_t waitEnd =
-                std::min(reply.anything ? attemptEnd : GetMillisecondClock() + timing.quietMs, deadlineMs);
-            switch (m_Client.WaitReady(m_Descriptor, POLLIN, waitEnd))
+            switch (m_Client.WaitReady(m_Descriptor, POLLIN, std::min(quietEnd, deadlineMs)))
             {
                 case QVAbortSignal::WAIT_READY: continue;
                 case QVAbortSignal::WAIT_ABORTED: reply.ending = CANCELLED; return reply;
                 case QVAbortSignal::WAIT_TIMED_OUT:
-                    reply.ending = GetMillisecondClock() >= deadlineMs ? TIMED_OUT : QUIET;
+                    // Every counted record came: the end marker was lost, or is late.
+                    reply.ending = reply.IsComplete() ? ENDED : GetMillisecondClock() >= deadlineMs ? TIMED_OUT : QUIET;
                     return reply;
             }
         }
         bool going = true;
+        const size_t before = reply.Count();
+        const bool started = reply.anything;
         for (int i = 0; i < count; ++i)
         {
             KNIPAddr sender;
@@ -87,13 +82,7 @@ QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, const Timing& t
                 continue;
             if (!going)
             {
-                // The end marker of a reply complete without it is taken with it; what
-                // comes after the end belongs to the next reader.
-                if (!reply.endSeen && HasTag(m_Batch->GetBytes(i), m_Batch->GetLength(i), QVTag::Acknowledgement))
-                {
-                    reply.endSeen = true;
-                    continue;
-                }
+                // What comes after the end belongs to the next reader.
                 QVMessage message;
                 if (message.ReadDatagram(m_Batch->GetBytes(i), m_Batch->GetLength(i)) > 0)
                 {
@@ -109,14 +98,16 @@ QVStatusReplyReader::Reply QVStatusReplyReader::Read(bool fresh, const Timing& t
                                 std::to_string(QVProtocol::kMaxDatagramBytes) + " bytes";
                 return reply;
             }
-            going = Take(reply, fresh, m_Batch->GetBytes(i), m_Batch->GetLength(i), onStart);
+            going = Take(reply, fresh, m_Batch->GetBytes(i), m_Batch->GetLength(i), timing.onStart);
         }
         if (!going)
             return reply;
         const uint64_t now = GetMillisecondClock();
-        if (now >= deadlineMs || (reply.anything && now >= attemptEnd))
+        if (reply.Count() != before || (reply.anything && !started))
+            quietEnd = now + (reply.IsComplete() ? std::min<uint64_t>(timing.quietMs, kEndLookMs) : timing.quietMs);
+        if (now >= deadlineMs)
         {
-            reply.ending = now >= deadlineMs ? TIMED_OUT : QUIET;
+            reply.ending = reply.IsComplete() ? ENDED : TIMED_OUT;
             return reply;
         }
     }
@@ -151,6 +142,7 @@ bool QVStatusReplyReader::Take(Reply& reply, bool fresh, const unsigned char* by
         }
         reply.hasHeader = true;
         reply.announced = check.m_ClientCount;
+        reply.records.reserve(std::min(kMaxReplyBytes, static_cast<size_t>(reply.announced) * kRecordBytesReserved));
         if (static_cast<long long>(reply.Count()) > reply.announced)
         {
             reply.ending = REFUSED;
@@ -179,11 +171,17 @@ bool QVStatusReplyReader::Take(Reply& reply, bool fresh, const unsigned char* by
             return true;
         if (static_cast<long long>(reply.Count()) >= reply.announced)
         {
+            // Past the header's count: the counted records stand, and the reply is
+            // said to be more than it counts. Without a header, past what a server holds.
+            if (reply.hasHeader)
+            {
+                reply.ending = ENDED;
+                reply.beyondCount = true;
+                return false;
+            }
             reply.ending = REFUSED;
-            reply.problem = reply.hasHeader ? "The server sent more client records than the " +
-                                                  std::to_string(reply.announced) + " its header counts"
-                                            : "The server sent more than " + std::to_string(reply.announced) +
-                                                  " client records, more than a server holds";
+            reply.problem = "The server sent more than " + std::to_string(reply.announced) +
+                            " client records, more than a server holds";
             return false;
         }
         if (reply.records.size() + length > kMaxReplyBytes)
@@ -194,12 +192,8 @@ bool QVStatusReplyReader::Take(Reply& reply, bool fresh, const unsigned char* by
         }
         reply.records.append(reinterpret_cast<const char*>(bytes), length);
         reply.recordEnds.push_back(reply.records.size());
-        // Every record the header counts came: the end marker adds nothing.
-        if (reply.IsComplete())
-        {
-            reply.ending = ENDED;
-            return false;
-        }
+        // Once every record the header counts came, what follows is looked at only for
+        // the end marker or a record past the count.
         return true;
     }
     if (HasTag(bytes, length, QVTag::Acknowledgement))
@@ -217,6 +211,20 @@ bool QVStatusReplyReader::Take(Reply& reply, bool fresh, const unsigned char* by
     return true;
 }
 
+bool QVStatusReplyReader::Reply::IsBetterThan(const Reply& other) const
+{
+    const auto rank = [](const Reply& reply) {
+        return reply.IsComplete() && !reply.beyondCount ? 4
+               : reply.IsComplete()                     ? 3
+               : reply.hasHeader                        ? 2
+               : reply.anything                         ? 1
+                                                        : 0;
+    };
+    if (rank(*this) != rank(other))
+        return rank(*this) > rank(other);
+    return Count() >= other.Count();
+}
+
 uint64_t QVStatusReplyReader::Timing::AllowanceMs(long long records) const
 {
     const uint64_t millisecondsPerSecond = 1000;
@@ -229,7 +237,7 @@ void QVStatusReplyReader::Start(Reply& reply, const std::function<void(long long
 {
     // Once: with the header's count when the header comes first, else with the most
     // a header may count.
-    if (!reply.anything)
+    if (!reply.anything && onStart)
         onStart(reply.announced);
     reply.anything = true;
 }

@@ -6,15 +6,23 @@
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/Network/KNException.h"
 #include "Utils/Network/KNPacket.h"
+#include "Utils/OwnedDescriptor.h"
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 constexpr uint64_t kMillisecondsPerSecond = 1000;
@@ -24,6 +32,74 @@ constexpr unsigned kMaxReadsPerLook = QVProtocol::kMaxQueuedMessages;
 Error ProtocolFailure(int32_t code, const std::string& detail)
 {
     return Error(kProtocolErrorCategory, code, Kel::String(), FromUTF8(detail));
+}
+
+// One name look-up on a thread of its own: its result, and an event readable once
+// the result is in.
+struct NameLookUp
+{
+    OwnedDescriptor done{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    std::mutex mutex;
+    KNIPAddr address;
+    std::exception_ptr failure;
+};
+
+// The server's address. A host name is looked up on a thread of its own that nothing
+// waits for once the client is aborted: a name server may take as long as it likes,
+// and a client whose owner goes (another server chosen, the program closing) must
+// not hold it up. A dotted quad needs no look-up. Throws as KNIPAddr does; false
+// (nothing looked up for the caller) once aborted.
+bool ResolveServer(const std::string& host, int port, const QVAbortSignal& abort, KNIPAddr& address)
+{
+    in_addr quad;
+    if (::inet_aton(host.c_str(), &quad) != 0)
+    {
+        address = KNIPAddr(host.c_str(), port);
+        return true;
+    }
+    if (abort.IsRaised())
+        return false;
+    auto lookUp = std::make_shared<NameLookUp>();
+    if (!lookUp->done.IsOpen())
+    {
+        address = KNIPAddr(host.c_str(), port);
+        return true;
+    }
+    try
+    {
+        std::thread([lookUp, host, port] {
+            KNIPAddr found;
+            std::exception_ptr failure;
+            try
+            {
+                found = KNIPAddr(host.c_str(), port);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(lookUp->mutex);
+                lookUp->address = found;
+                lookUp->failure = failure;
+            }
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(lookUp->done.Get(), &one, sizeof(one));
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: looked up here rather than never.
+        address = KNIPAddr(host.c_str(), port);
+        return true;
+    }
+    if (abort.WaitReady(lookUp->done.Get(), POLLIN, std::numeric_limits<uint64_t>::max()) != QVAbortSignal::WAIT_READY)
+        return false;
+    std::lock_guard<std::mutex> lock(lookUp->mutex);
+    if (lookUp->failure)
+        std::rethrow_exception(lookUp->failure);
+    address = lookUp->address;
+    return true;
 }
 } // namespace
 
@@ -49,7 +125,10 @@ Error QuorvisClientBase::TryConnect()
     {
         try
         {
-            m_Socket.ResetObject(new QuorvisClientSocket(QVServerAddress(m_ServerHost, m_ServerPort)));
+            KNIPAddr server;
+            if (!ResolveServer(m_ServerHost, m_ServerPort, m_Abort, server))
+                return Cancelled();
+            m_Socket.ResetObject(new QuorvisClientSocket(server));
             m_Socket.GetObject()->DeleteStreamSocket();
         }
         catch (const KNException& e)
@@ -57,6 +136,8 @@ Error QuorvisClientBase::TryConnect()
             // A look-up's error number says nothing a person could use.
             if (std::strcmp(e.GetOperation(), kResolveOperation) == 0)
                 return HostNotFound(m_ServerHost);
+            if (std::strcmp(e.GetOperation(), kNameServerOperation) == 0)
+                return NameServerSilent(m_ServerHost);
             return ProtocolFailure(PROTOCOL_NOT_CONNECTED, e.GetSystemText());
         }
     }
@@ -294,10 +375,18 @@ Error QuorvisClientBase::HostNotFound(const std::string& host)
     return ProtocolFailure(PROTOCOL_NOT_CONNECTED, "Host \"" + host + "\" not found");
 }
 
-Error QuorvisClientBase::NoAnswer(int32_t code, int seconds) const
+Error QuorvisClientBase::NameServerSilent(const std::string& host)
 {
-    return ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) + " within " +
-                                     std::to_string(seconds) + " s");
+    return ProtocolFailure(PROTOCOL_NOT_CONNECTED, "The name server did not answer for \"" + host + "\"");
+}
+
+Error QuorvisClientBase::NoAnswer(int32_t code, int seconds, bool changes) const
+{
+    Error result = ProtocolFailure(code, "No answer from " + m_ServerHost + ":" + std::to_string(m_ServerPort) +
+                                             " within " + std::to_string(seconds) + " s" +
+                                             (changes ? "; the server may still carry it out" : ""));
+    result.SetNoAnswer();
+    return result;
 }
 
 void QuorvisClientBase::Abort()

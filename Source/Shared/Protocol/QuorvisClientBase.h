@@ -31,7 +31,8 @@ public:
     // cannot be made.
     virtual bool Connect();
     // The same, with why it failed: Error(18, 302) whose detail is "Host "name" not
-    // found" or the socket's own words. No error when the socket exists.
+    // found", that the name server did not answer, or the socket's own words. No
+    // error when the socket exists.
     Error TryConnect();
     // Closes and frees the socket; the queue stays. Always true.
     virtual bool Disconnect();
@@ -99,9 +100,14 @@ public:
     StreamWaiter& GetStreamWaiter() { return m_Abort.GetStreamWaiter(); }
     // Error(18, 302) for a host no look-up found: "Host "name" not found".
     static Error HostNotFound(const std::string& host);
-    // Error(18, code) for a request that got no answer: its detail names the server
-    // and the wait ("No answer from 10.0.0.5:7312 within 5 s").
-    Error NoAnswer(int32_t code, int seconds) const;
+    // Error(18, 302) for a host the name server gave no answer for (it may exist):
+    // "The name server did not answer for "name"".
+    static Error NameServerSilent(const std::string& host);
+    // Error(18, code) for a request that got no answer, marked so (Error::IsNoAnswer):
+    // its detail names the server and the wait ("No answer from 10.0.0.5:7312 within
+    // 5 s"); for a request that changes something (changes), the server may have
+    // carried it out all the same, and the detail says so.
+    Error NoAnswer(int32_t code, int seconds, bool changes = false) const;
 
     const std::string& GetServerHost() const { return m_ServerHost; }
     int GetServerPort() const { return m_ServerPort; }

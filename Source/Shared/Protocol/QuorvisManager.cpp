@@ -14,16 +14,20 @@ QuorvisManager::~QuorvisManager()
 
 bool QuorvisManager::Connect(const QVServerAddress& address)
 {
+    Manage(address);
+    boost::mutex::scoped_lock clientLock(m_ClientMutex);
+    return m_Client.GetObject()->Connect();
+}
+
+void QuorvisManager::Manage(const QVServerAddress& address)
+{
     boost::mutex::scoped_lock clientLock(m_ClientMutex);
     m_Address = address;
     QuorvisManagerClient* client = new QuorvisManagerClient(m_Address);
-    {
-        boost::mutex::scoped_lock abortLock(m_AbortMutex);
-        if (m_Aborted)
-            client->Abort();
-        m_Client.ResetObject(client);
-    }
-    return client->Connect();
+    boost::mutex::scoped_lock abortLock(m_AbortMutex);
+    if (m_Aborted)
+        client->Abort();
+    m_Client.ResetObject(client);
 }
 
 bool QuorvisManager::Disconnect()

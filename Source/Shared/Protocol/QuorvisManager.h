@@ -40,6 +40,9 @@ public:
     // Replaces the client with a new one for the address; returns its Connect.
     // Waits for a refresh running on another thread.
     bool Connect(const QVServerAddress& address);
+    // The same without the Connect: nothing is looked up or opened here, so a host
+    // name costs no wait; the first Refresh or request connects, on its own thread.
+    void Manage(const QVServerAddress& address);
     // Deletes the client. Always true.
     bool Disconnect();
     // Null before Connect. Requests go through it.
@@ -50,9 +53,10 @@ public:
     void Abort();
 
     // Reads the server's status and publishes it; a failed read publishes an
-    // invalid snapshot (also without a client), with the records of a reply that
-    // came short. Returns the read's result, which GetRefreshResult keeps: for a
-    // short reply 301 whose detail begins "N of M client records received".
+    // invalid snapshot (also without a client). A reply that came short is a valid
+    // snapshot of its header and the records that came, with the result 301 saying
+    // why (QuorvisManagerClient::GetStatus). Returns the read's result, which
+    // GetRefreshResult keeps.
     Error Refresh(int timeoutSeconds);
     // The result of the last Refresh (no error before the first).
     Error GetRefreshResult() const;

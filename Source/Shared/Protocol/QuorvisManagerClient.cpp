@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -65,6 +66,59 @@ Error ResultOfReply(const std::vector<std::string>& reply)
     return result;
 }
 
+// Bytes of the server's as a person may read them: printable ASCII as it is, any
+// other byte as \xNN.
+std::string Printable(const std::string& bytes)
+{
+    std::string text;
+    for (unsigned char c : bytes)
+    {
+        if (c >= 0x20 && c < 0x7F && c != '\\')
+        {
+            text += static_cast<char>(c);
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+        text += escaped;
+    }
+    return text;
+}
+
+// ", after N of M bytes" (or N bytes before the length came): how far a frame came.
+std::string SoFar(const FrameFailure& frame)
+{
+    if (frame.received == 0)
+        return " before anything came";
+    if (!frame.hasLength)
+        return " after " + std::to_string(frame.received) + " bytes, before the log's length";
+    return " after " + std::to_string(frame.received) + " of " +
+           std::to_string(static_cast<uint64_t>(frame.length) + FrameFormat::kOverhead) + " bytes";
+}
+
+// Why the log's frame was not taken: slowness told apart from a damaged, over-long or
+// foreign answer.
+std::string WhyNoLog(const FrameFailure& frame)
+{
+    switch (frame.kind)
+    {
+        case FrameFailure::NOT_A_FRAME:
+            return "The server's answer on the log link is not a log: it begins \"" + Printable(frame.start) + "\"";
+        case FrameFailure::TOO_LONG:
+            return "The server announced a log of " + std::to_string(frame.length) + " bytes, more than the " +
+                   std::to_string(FrameFormat::kMaxPayload) + " a log may have";
+        case FrameFailure::WRONG_END:
+            return "The server's log of " + std::to_string(frame.length) + " bytes has no end marker after it";
+        case FrameFailure::WRONG_DIGEST:
+            return "The server's log of " + std::to_string(frame.length) +
+                   " bytes came damaged: its digest does not match its bytes";
+        case FrameFailure::TIMED_OUT:
+        case FrameFailure::NONE: break;
+    }
+    return "The server's log did not come whole within " + std::to_string(QVManagement::kLogFrameSeconds) +
+           " s and 1 s a MiB" + SoFar(frame);
+}
+
 // FormatTimeSpan.
 constexpr int kSecondsPerDay = 86400;
 constexpr int kSecondsPerHour = 3600;
@@ -108,7 +162,7 @@ Error QuorvisManagerClient::BeginRequest(const std::vector<std::string>& replyTa
 }
 
 Error QuorvisManagerClient::AwaitAnswer(const std::string& replyTag, uint64_t deadlineMs, int seconds,
-                                        int32_t noAnswerCode, std::vector<std::string>& reply)
+                                        int32_t noAnswerCode, Effect effect, std::vector<std::string>& reply)
 {
     std::string refusal;
     switch (AwaitReply(replyTag, deadlineMs, reply, refusal))
@@ -118,11 +172,11 @@ Error QuorvisManagerClient::AwaitAnswer(const std::string& replyTag, uint64_t de
         case REPLY_CANCELLED: return Cancelled();
         case REPLY_TIMED_OUT: break;
     }
-    return NoAnswer(noAnswerCode, seconds);
+    return NoAnswer(noAnswerCode, seconds, effect == CHANGES);
 }
 
 Error QuorvisManagerClient::Exchange(const char* tag, const std::vector<std::string>& arguments,
-                                     const std::string& replyTag, int seconds, int32_t noAnswerCode,
+                                     const std::string& replyTag, int seconds, int32_t noAnswerCode, Effect effect,
                                      std::vector<std::string>& reply)
 {
     Error result = BeginRequest({replyTag});
@@ -131,7 +185,7 @@ Error QuorvisManagerClient::Exchange(const char* tag, const std::vector<std::str
     const uint64_t deadline = DeadlineIn(static_cast<uint64_t>(std::max(seconds, 0)) * kMillisecondsPerSecond);
     if (SendMessage(tag, arguments, &result) <= 0)
         return result;
-    return AwaitAnswer(replyTag, deadline, seconds, noAnswerCode, reply);
+    return AwaitAnswer(replyTag, deadline, seconds, noAnswerCode, effect, reply);
 }
 
 Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& arguments)
@@ -139,7 +193,7 @@ Error QuorvisManagerClient::SendSetVariable(const std::vector<std::string>& argu
     ScopedLock lock(m_ClientMutex);
     std::vector<std::string> reply;
     const Error answered = Exchange(QVTag::SetVariableRequest, arguments, QVTag::Acknowledgement,
-                                    QVManagement::kReplySeconds, PROTOCOL_NO_REPLY, reply);
+                                    QVManagement::kReplySeconds, PROTOCOL_NO_REPLY, CHANGES, reply);
     if (answered.IsError())
         return answered;
     if (reply.empty())
@@ -152,7 +206,7 @@ Error QuorvisManagerClient::SendGetVariable(const std::vector<std::string>& argu
     ScopedLock lock(m_ClientMutex);
     std::vector<std::string> reply;
     const Error answered = Exchange(QVTag::GetVariableRequest, arguments, QVTag::VariableValue,
-                                    QVManagement::kReplySeconds, PROTOCOL_NO_REPLY, reply);
+                                    QVManagement::kReplySeconds, PROTOCOL_NO_REPLY, READS, reply);
     if (answered.IsError())
         return answered;
     long long found = 0;
@@ -200,16 +254,20 @@ Error QuorvisManagerClient::QuitServer()
     return SendCommand(QVTag::QuitServerRequest);
 }
 
-Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments)
+Error QuorvisManagerClient::SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments,
+                                                size_t* acted)
 {
     ScopedLock lock(m_ClientMutex);
     // The records of the clients named come before the acknowledgement; they are
     // put aside while it is awaited and dropped with it: the request's one wait is
     // for its end, however many records come.
-    std::vector<std::string> reply;
-    const Error result =
-        Exchange(tag, arguments, QVTag::Acknowledgement, QVManagement::kReplySeconds, PROTOCOL_NOT_SENT, reply);
     GetMessageQueue().RemoveTag(QVTag::StatusClientRecord);
+    std::vector<std::string> reply;
+    const Error result = Exchange(tag, arguments, QVTag::Acknowledgement, QVManagement::kReplySeconds,
+                                  PROTOCOL_NOT_SENT, CHANGES, reply);
+    const size_t records = GetMessageQueue().RemoveTag(QVTag::StatusClientRecord);
+    if (acted)
+        *acted = records;
     return result;
 }
 
@@ -220,11 +278,18 @@ Error QuorvisManagerClient::CloseClients(const std::vector<std::string>& selecto
 
 Error QuorvisManagerClient::WarnClients(const std::string& message, const std::vector<std::string>& selectors)
 {
+    size_t reached = 0;
+    return WarnClients(message, selectors, reached);
+}
+
+Error QuorvisManagerClient::WarnClients(const std::string& message, const std::vector<std::string>& selectors,
+                                        size_t& reached)
+{
     std::vector<std::string> arguments;
     arguments.reserve(selectors.size() + 1);
     arguments.push_back(message.empty() ? std::string(QVManagement::kDefaultWarning) : message);
     arguments.insert(arguments.end(), selectors.begin(), selectors.end());
-    return SendRecordedRequest(QVTag::WarnClientsRequest, arguments);
+    return SendRecordedRequest(QVTag::WarnClientsRequest, arguments, &reached);
 }
 
 Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments,
@@ -232,7 +297,7 @@ Error QuorvisManagerClient::SendAcknowledgedRequest(const char* tag, const std::
 {
     ScopedLock lock(m_ClientMutex);
     std::vector<std::string> reply;
-    const Error answered = Exchange(tag, arguments, QVTag::Acknowledgement, seconds, PROTOCOL_NOT_SENT, reply);
+    const Error answered = Exchange(tag, arguments, QVTag::Acknowledgement, seconds, PROTOCOL_NOT_SENT, CHANGES, reply);
     if (answered.IsError())
         return answered;
     if (reply.empty())
@@ -302,7 +367,7 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
     payload.clear();
     std::vector<std::string> reply;
     Error result = Exchange(QVTag::OpenStreamLinkRequest, {}, QVTag::Acknowledgement, QVManagement::kReplySeconds,
-                            PROTOCOL_NOT_SENT, reply);
+                            PROTOCOL_NOT_SENT, READS, reply);
     if (result.IsError())
         return result;
     // A server that will not open the link says why in the acknowledgement.
@@ -312,6 +377,7 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
     result = ProtocolError(PROTOCOL_NOT_SENT);
     SimpleTCPSocket* stream = nullptr;
     bool asked = false;
+    FrameFailure frame;
     try
     {
         KNIPAddr server(GetServerHost().c_str(), GetServerPort());
@@ -329,28 +395,29 @@ Error QuorvisManagerClient::ReceiveLog(int firstLine, std::vector<unsigned char>
             asked =
                 SendMessage(QVTag::SendLogRequest, {QVProtocol::kProtocolVersionText, std::to_string(firstLine)}) > 0;
             // One limit for the whole frame: a server that trickles it cannot stretch it.
-            if (stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameLimit, &GetStreamWaiter()) >= 0)
+            if (stream->ReceiveFramedMessage(payload, QVManagement::kLogFrameLimit, &GetStreamWaiter(), &frame) >= 0)
                 result = kNoError;
             else if (IsAborted())
                 result = Cancelled();
             else
-                result = ProtocolFailure(PROTOCOL_NOT_SENT, "The server's log did not come whole within " +
-                                                                std::to_string(QVManagement::kLogFrameSeconds) +
-                                                                " s and 1 s a MiB");
+                result = ProtocolFailure(PROTOCOL_NOT_SENT, WhyNoLog(frame));
         }
     }
     catch (const KNException& e)
     {
         // A failed link is closed too, so the next download starts afresh.
         payload.clear();
-        result = ProtocolFailure(PROTOCOL_NOT_SENT, e.GetSystemText());
+        const bool closed = std::strcmp(e.GetOperation(), "recv") == 0 && e.GetErrorNumber() == 0;
+        result = ProtocolFailure(PROTOCOL_NOT_SENT,
+                                 closed ? "The server closed the log link" + SoFar(frame) : e.GetSystemText());
     }
-    // A server that has no log to send says why before it closes the link.
+    // A server that has no log to send says why before it closes the link (a link
+    // that brought bytes brought no refusal).
     std::vector<std::string> refusal;
-    if (asked && result.IsError() && !IsAborted() &&
+    if (asked && result.IsError() && !IsAborted() && frame.received == 0 &&
         !AwaitAnswer(QVTag::Acknowledgement,
                      DeadlineIn(static_cast<uint64_t>(QVManagement::kRefusalSeconds) * kMillisecondsPerSecond),
-                     QVManagement::kRefusalSeconds, PROTOCOL_NOT_SENT, refusal)
+                     QVManagement::kRefusalSeconds, PROTOCOL_NOT_SENT, READS, refusal)
              .IsError() &&
         ResultOfReply(refusal).IsError())
         result = ResultOfReply(refusal);
@@ -372,8 +439,6 @@ Error QuorvisManagerClient::GetStatus(QVServerStatus& status, int timeoutSeconds
     Error result = BeginRequest({QVTag::StatusHeader, QVTag::StatusClientRecord, QVTag::Acknowledgement});
     if (!result.IsError())
         result = ReadStatus(status, timeoutSeconds);
-    if (result.IsError())
-        status.m_Valid = 0;
     return result;
 }
 
@@ -381,7 +446,8 @@ void QuorvisManagerClient::EnlargeReceiveBuffer()
 {
     // A reply of a record per client comes in bursts: room for them, so that none
     // is lost while this thread is slow to read. A process that may raises the
-    // system's limit for itself; any other gets what the limit allows.
+    // system's limit for itself; any other gets what the limit allows, and the
+    // server is told what it got (it paces the reply to it).
     const int descriptor = GetClientSocket()->GetDatagramSocket().GetSocket().GetDescriptor();
     const int bytes = kStatusReceiveBufferBytes;
     if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof(bytes)) != 0)
@@ -403,6 +469,9 @@ Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSecond
 {
     QuorvisClientSocket* socket = GetClientSocket();
     EnlargeReceiveBuffer();
+    // The server is asked to pace its records to this buffer; they are waited for at
+    // half that pace (a busy server sends slower) before the request's deadline.
+    const int buffer = ReceiveBufferBytes();
     QVStatusReplyReader reader(*this, socket->GetDatagramSocket().GetSocket().GetDescriptor(),
                                socket->GetServerAddress());
     const uint64_t quietMs = static_cast<uint64_t>(std::max(timeoutSeconds, 0)) * kMillisecondsPerSecond;
@@ -412,23 +481,26 @@ Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSecond
     bool deadlineSet = false;
     QVStatusReplyReader::Timing timing;
     timing.quietMs = quietMs;
-    timing.recordsPerSecond = kStatusRecordsPerSecond;
+    timing.recordsPerSecond =
+        static_cast<uint64_t>(QVProtocol::StatusRecordsPerBurst(buffer)) * kMillisecondsPerSecond / 2;
     timing.onStart = [&](long long count) {
         if (!deadlineSet)
             deadline = DeadlineIn(static_cast<uint64_t>(kStatusAttempts) * (quietMs + timing.AllowanceMs(count)));
         deadlineSet = true;
     };
+    const std::vector<std::string> request{QVProtocol::kProtocolVersionText, std::to_string(buffer)};
     QVStatusReplyReader::Reply best;
     int attempts = 0;
     for (;;)
     {
         ++attempts;
         // What the last reply left on the socket is dropped; the server itself drops
-        // the rest of a reply to this socket when it is asked again.
+        // the rest of a reply to this socket when it is asked again, and what still
+        // comes of it before the new header is not read as the new reply's.
         if (attempts > 1)
             reader.DropWaiting();
         Error notSent;
-        if (SendMessage(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText}, &notSent) <= 0)
+        if (SendMessage(QVTag::StatusRequest, request, &notSent) <= 0)
             return attempts == 1 ? notSent : ProtocolError(PROTOCOL_NO_REPLY);
         const uint64_t began = GetMillisecondClock();
         QVStatusReplyReader::Reply reply = reader.Read(attempts == 1, timing, deadline);
@@ -436,14 +508,12 @@ Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSecond
             return Cancelled();
         if (reply.ending == QVStatusReplyReader::REFUSED)
             return ProtocolFailure(PROTOCOL_NO_REPLY, reply.problem);
-        const bool better = attempts == 1 || (reply.hasHeader && (!best.hasHeader || reply.Count() > best.Count()));
-        if (better)
+        if (attempts == 1 || reply.IsBetterThan(best))
             best = std::move(reply);
         // Asked again only for a reply that came short of its own: not for one the
         // server ended with a reason (another manager's request took its place, and
         // asking again would push out another's), nor when nothing came at all.
-        const bool serverEnded =
-            best.ending == QVStatusReplyReader::ENDED && ResultOfReply(best.endArguments).IsError();
+        const bool serverEnded = best.endSeen && ResultOfReply(best.endArguments).IsError();
         const uint64_t now = GetMillisecondClock();
         const bool shortOfItself = best.hasHeader ? !best.IsComplete() : best.Count() > 0;
         if (!shortOfItself || serverEnded || attempts >= kStatusAttempts || now + (now - began) > deadline)
@@ -454,30 +524,42 @@ Error QuorvisManagerClient::ReadStatus(QVServerStatus& status, int timeoutSecond
     const std::string problem = QVStatusReplyReader::Decode(best, status);
     if (!problem.empty())
         return ProtocolFailure(PROTOCOL_NO_REPLY, problem);
-    Error result = kNoError;
-    if (best.ending == QVStatusReplyReader::ENDED)
-    {
-        // A reply the server ended early (a newer request took its place) says why.
-        result = ResultOfReply(best.endArguments);
-    }
-    // A reply with fewer records than its header counts lost some on the way (or
-    // its end never came): an error, never a list that is silently short.
+    // A reply the server ended early (a newer request took its place) says why.
+    Error result = best.endSeen ? ResultOfReply(best.endArguments) : kNoError;
+    // A reply with fewer records than its header counts lost some on the way (or its
+    // end never came), one with more says more than it counts: the header and the
+    // records that came stand, and the result says what is wrong with them.
+    if (!result.IsError() && best.beyondCount)
+        result = ProtocolFailure(PROTOCOL_NO_REPLY, "The server sent more client records than the " +
+                                                        std::to_string(status.m_ClientCount) +
+                                                        " its header counts; the counted ones are listed");
     if (!result.IsError() && best.hasHeader && !best.IsComplete())
-        result = ProtocolFailure(PROTOCOL_NO_REPLY,
-                                 std::to_string(status.m_Clients.size()) + " of " +
-                                     std::to_string(status.m_ClientCount) + " client records received (" +
-                                     std::to_string(attempts) + (attempts == 1 ? " request" : " requests") +
-                                     "; receive buffer " + std::to_string(ReceiveBufferBytes()) + " bytes)");
+        result = ProtocolFailure(PROTOCOL_NO_REPLY, attempts == 1 ? std::string("Client records were lost on the way")
+                                                                  : "Client records were lost on the way in each of " +
+                                                                        std::to_string(attempts) + " replies");
     if (status.m_Protocol != QVProtocol::kProtocolVersion && status.m_Protocol != 0)
-        result = ProtocolFailure(PROTOCOL_VERSION_MISMATCH, "The server speaks protocol " +
-                                                                std::to_string(status.m_Protocol) + ", not " +
-                                                                QVProtocol::kProtocolVersionText);
+    {
+        // A server that spoke this protocol at the last read changed in between.
+        const std::string speaks = std::to_string(status.m_Protocol);
+        result =
+            ProtocolFailure(PROTOCOL_VERSION_MISMATCH,
+                            m_LastProtocol == QVProtocol::kProtocolVersion
+                                ? "The server changed its protocol since it was last read: it speaks " + speaks +
+                                      " now, not " + QVProtocol::kProtocolVersionText
+                                : "The server speaks protocol " + speaks + ", not " + QVProtocol::kProtocolVersionText);
+    }
+    if (best.hasHeader)
+        m_LastProtocol = status.m_Protocol;
     // A stopped server reads as unreachable, like one that did not answer.
     if (status.m_State == SERVER_STOPPED)
         result = ProtocolFailure(PROTOCOL_NOT_CONNECTED,
                                  best.hasHeader ? "The server is stopped" : "The server's status reply has no header");
-    if (!result.IsError())
-        status.m_Valid = 1;
+    // A header of this protocol and a running state: the snapshot stands, also when
+    // some of its records are missing (the result says so).
+    status.m_Valid = best.hasHeader && status.m_State != SERVER_STOPPED &&
+                             (status.m_Protocol == QVProtocol::kProtocolVersion || status.m_Protocol == 0)
+                         ? 1
+                         : 0;
     return result;
 }
 

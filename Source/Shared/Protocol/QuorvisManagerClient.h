@@ -58,8 +58,6 @@ public:
     // A status reply that came short (datagrams lost while this machine was too
     // busy to read them) is asked for again, at most this many requests in all.
     static constexpr int kStatusAttempts = 3;
-    // The slowest a server's records are waited for: 100,000 take 5 s.
-    static constexpr uint64_t kStatusRecordsPerSecond = 20000;
 
     explicit QuorvisManagerClient(const QVServerAddress& server);
     ~QuorvisManagerClient() override;
@@ -89,6 +87,8 @@ public:
     Error CloseClients(const std::vector<std::string>& selectors);
     // An empty message sends the standard warning.
     Error WarnClients(const std::string& message, const std::vector<std::string>& selectors);
+    // The same; reached: the clients the server says it warned (one record each).
+    Error WarnClients(const std::string& message, const std::vector<std::string>& selectors, size_t& reached);
     // extra, when given, receives the acknowledgement's arguments after its code,
     // message and detail. A code that is no number within 32 bits is 301.
     Error SendAcknowledgedRequest(const char* tag, const std::vector<std::string>& arguments, int seconds,
@@ -105,17 +105,22 @@ public:
     // (the lines from firstLine on, each ended by a line feed but the last), empty
     // after a failure or when nothing came.
     Error ReceiveLog(int firstLine, std::vector<unsigned char>& payload);
-    // Reads the server's status. The reply must start within the time-out; once it
-    // has, each request's reply may take the time-out and the header's count at
-    // kStatusRecordsPerSecond, and the whole request ends within kStatusAttempts
-    // times that. A reply with fewer client records than its header counts is
-    // asked for again (kStatusAttempts requests in all);
-    // one that stays short is 301 whose detail begins "N of M client records
-    // received" and leaves the status invalid with the fullest reply's records;
-    // so is a reply the server ends early with a code of its own (its message says
-    // why). A reply that breaks a bound (more records than counted or than a server
-    // holds, a datagram or a reply too long, a field out of its range) is 301 with
-    // the reason. The status's ranges are those QVServerStatus names.
+    // Reads the server's status, asking the server to pace its records to the receive
+    // buffer this process got (QVProtocol::StatusRecordsPerBurst). The reply must
+    // start within the time-out and may pause as long between its datagrams; the
+    // whole request ends within kStatusAttempts times the time-out and the header's
+    // count at half that pace. A reply with fewer client records than its header
+    // counts is asked for again (kStatusAttempts requests in all, each read apart),
+    // and a whole reply is taken over any short one. The status then holds the
+    // header and the records of the best reply, valid (1) when its header is of this
+    // protocol and a running state, also when records are missing: a reply that stays
+    // short is 301 saying they were lost on the way, one the server ended early is its
+    // code with its message, one with records past its count is 301 with the counted
+    // ones listed. A reply that breaks a bound (more records than a server holds, a
+    // datagram or a reply too long, a field out of its range) is 301 with the reason
+    // and leaves the status invalid; another protocol is 307 (naming a change since
+    // the last read), a stopped server 302, nothing at all 302 marked no answer. The
+    // status's ranges are those QVServerStatus names.
     Error GetStatus(QVServerStatus& status, int timeoutSeconds);
 
     // Wrappers: one request each, no lock of their own.
@@ -174,15 +179,24 @@ private:
     // Every request begins alike: nothing once aborted, then a socket of its own
     // and none of the reply tags' messages put aside by earlier requests.
     Error BeginRequest(const std::vector<std::string>& replyTags);
+    // Whether a request changes something on the server: if it got no answer, the
+    // server may have carried it out all the same.
+    enum Effect
+    {
+        READS,
+        CHANGES,
+    };
     // The wait for the reply by the deadline: no error when it came; refused
-    // (301), cancelled, or no answer within the seconds (noAnswerCode) otherwise.
+    // (301), cancelled, or no answer within the seconds (noAnswerCode, marked
+    // Error::IsNoAnswer) otherwise.
     Error AwaitAnswer(const std::string& replyTag, uint64_t deadlineMs, int seconds, int32_t noAnswerCode,
-                      std::vector<std::string>& reply);
+                      Effect effect, std::vector<std::string>& reply);
     // Begins, sends and awaits the reply within the seconds.
     Error Exchange(const char* tag, const std::vector<std::string>& arguments, const std::string& replyTag, int seconds,
-                   int32_t noAnswerCode, std::vector<std::string>& reply);
+                   int32_t noAnswerCode, Effect effect, std::vector<std::string>& reply);
     Error SendCommand(const char* tag);
-    Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments);
+    // acted, when given: the records that came before the acknowledgement.
+    Error SendRecordedRequest(const char* tag, const std::vector<std::string>& arguments, size_t* acted = nullptr);
     // Connects the log's stream link within the stream's connect time; Abort ends the wait.
     Error ConnectStream(SimpleTCPSocket& stream, const KNIPAddr& server);
     Error ReadNumberVariable(int variable, int& number);
@@ -195,6 +209,9 @@ private:
     Error WriteListVariable(int variable, const std::vector<std::wstring>& patterns);
 
     TryMutex m_ClientMutex;
+    // The protocol of the last status header read (0 before one), so that a server
+    // that changes its protocol between two reads is named as such.
+    int32_t m_LastProtocol = 0;
 };
 
 // "1:01:06", "-0:00:10", "10 days 12 h": the time spans of the client list.

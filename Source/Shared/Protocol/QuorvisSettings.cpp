@@ -369,6 +369,27 @@ std::string QuorvisSettings::DescribeMatch(const std::string& pattern)
     return text;
 }
 
+QuorvisSettings::StoredReading QuorvisSettings::ReadStoredPattern(const std::string& stored, int kind)
+{
+    if (!IsValidAddressPattern(stored))
+        return {StoredReading::INVALID, std::string(), std::string()};
+    if (IsSettableAddressPattern(stored))
+        return {StoredReading::AS_WRITTEN, stored, std::string()};
+    // The numbers read before the first "*" or port: all an older server compared.
+    long long numbers[kAddressParts] = {};
+    const int parts = ReadDottedNumbers(stored, numbers);
+    const std::string address = stored.substr(0, stored.find_first_of(":("));
+    if (IsSettableAddressPattern(address))
+        return {StoredReading::READ_AS, address, "its port was never compared"};
+    const std::string why = "a number after a * was never compared";
+    if (kind != BLOCK_CLIENT && kind != BLOCK_MANAGE)
+        return {StoredReading::NOT_READ, std::string(), why};
+    std::string read;
+    for (int i = 0; i < kAddressParts; ++i)
+        read += (i ? "." : "") + (i < parts ? std::to_string(numbers[i]) : std::string("*"));
+    return {StoredReading::READ_AS, read, why};
+}
+
 bool QuorvisSettings::IsValidPasswordDigest(const std::string& digest)
 {
     return digest.size() == QVProtocol::kPasswordDigestLength && std::all_of(digest.begin(), digest.end(), [](char c) {

@@ -102,6 +102,28 @@ public:
     // as older servers read every pattern: "every address", "10.*.*.*",
     // "127.0.0.5 from any port".
     static std::string DescribeMatch(const std::string& pattern);
+
+    // How a stored entry of a list of the kind is read. Older servers stored any
+    // valid pattern (IsValidAddressPattern) and matched it up to its first "*" or
+    // port; an entry keeps that match where the rule allows: a port is dropped (it
+    // was never compared), a number after a "*" is dropped with what follows in a
+    // block list (which so keeps blocking what it blocked), and the entry is not
+    // read in an allow list (which never lets in more than its entries name).
+    struct StoredReading
+    {
+        enum Outcome
+        {
+            AS_WRITTEN, // settable as it stands
+            READ_AS,    // read as pattern, which matches what the entry matched
+            NOT_READ,   // an allow entry that matched more than it names
+            INVALID     // no pattern: no server ever read it
+        };
+        Outcome outcome;
+        std::string pattern;
+        // For READ_AS and NOT_READ: why the entry is read differently, for a person.
+        std::string why;
+    };
+    static StoredReading ReadStoredPattern(const std::string& stored, int kind);
     // 32 lower-case hex characters.
     static bool IsValidPasswordDigest(const std::string& digest);
     // The digest equals the stored one, compared in constant time. Always false
@@ -109,12 +131,14 @@ public:
     bool IsTeacherPassword(const std::string& digest) const;
 
     // Reads the settings from the store's tree (meant for a fresh object: the
-    // lists are appended to). Invalid stored patterns are skipped and logged; a
-    // valid one that the rule refuses (IsSettableAddressPattern) is skipped too,
-    // and GetLoadNotes says which it was, why and what it matched before.
+    // lists are appended to). Stored entries are read by ReadStoredPattern: invalid
+    // ones are skipped and said on standard error, as older servers skipped them;
+    // GetLoadNotes says which others are read differently and how. A client allow
+    // list whose key holds entries, none of them read, holds the local host only: it
+    // never falls back to every address because of what it held.
     void Load(Preferences& store);
     // One sentence per stored entry the last Load read differently from older
-    // servers (it skipped it), for the server to say at start.
+    // servers, and per allow list it kept nothing of, for the server to say at start.
     const std::vector<std::string>& GetLoadNotes() const { return m_LoadNotes; }
     // Writes every key into the store's tree and saves the store.
     bool Save(Preferences& store) const;

@@ -58,8 +58,9 @@ bool HasChildren(const TreeNode* node)
     return node && node->GetChildCount() > 0;
 }
 
-// Appends the patterns stored under the list's key that the rule takes; a valid one
-// it refuses gets a note. True when the key held any entry.
+// Appends the entries stored under the list's key as ReadStoredPattern reads them;
+// each read differently from older servers gets a note. True when the key held any
+// entry.
 bool ReadList(const TreeNode* root, const ListKey& listKey, std::vector<std::string>& list,
               std::vector<std::string>& notes)
 {
@@ -69,24 +70,30 @@ bool ReadList(const TreeNode* root, const ListKey& listKey, std::vector<std::str
         return false;
     for (size_t i = 0; i < node->GetChildCount(); ++i)
     {
-        std::string pattern = ToUTF8(node->GetChildAt(i)->GetValue());
-        if (QuorvisSettings::IsSettableAddressPattern(pattern))
+        const std::string stored = ToUTF8(node->GetChildAt(i)->GetValue());
+        const QuorvisSettings::StoredReading reading = QuorvisSettings::ReadStoredPattern(stored, listKey.kind);
+        const std::string entry = "The stored " + VariableName(listKey.variable) + " entry \"" + stored + "\"";
+        switch (reading.outcome)
         {
-            list.push_back(pattern);
+            case QuorvisSettings::StoredReading::INVALID:
+            {
+                std::wstring line = L"QuorvisSettings: ignoring the stored access pattern \"" + Printable(stored) +
+                                    L"\" of " + key + L"\n";
+                WriteToErrorStream(line.c_str());
+                continue;
+            }
+            case QuorvisSettings::StoredReading::READ_AS:
+                notes.push_back(entry + " is read as \"" + reading.pattern + "\": " + reading.why +
+                                ", so it still matches " + QuorvisSettings::DescribeMatch(stored) + ".");
+                break;
+            case QuorvisSettings::StoredReading::NOT_READ:
+                notes.push_back(entry + " is not read: " + reading.why + ", so it matched " +
+                                QuorvisSettings::DescribeMatch(stored) +
+                                ", more than it names, and an allow list lets in only what its entries name.");
+                continue;
+            case QuorvisSettings::StoredReading::AS_WRITTEN: break;
         }
-        else if (QuorvisSettings::IsValidAddressPattern(pattern))
-        {
-            // Older servers read it up to its first "*" or port.
-            notes.push_back("The stored " + VariableName(listKey.variable) + " entry \"" + pattern +
-                            "\" is not read: " + QuorvisSettings::AddressPatternProblem(pattern) +
-                            " Before, it matched " + QuorvisSettings::DescribeMatch(pattern) + ".");
-        }
-        else
-        {
-            std::wstring line = L"QuorvisSettings: ignoring the stored access pattern \"" + Printable(pattern) +
-                                L"\" of " + key + L"\n";
-            WriteToErrorStream(line.c_str());
-        }
+        list.push_back(reading.pattern);
     }
     return true;
 }
@@ -129,10 +136,18 @@ void QuorvisSettings::Load(Preferences& store)
     const bool managerAccessRead = ReadList(root, kListKeys[2], m_ManagerAllow, m_LoadNotes);
     ReadList(root, kListKeys[3], m_ManagerBlock, m_LoadNotes);
 
-    if (m_ClientAllow.empty() || !clientAccessRead)
+    // Every address only when no entry was stored: entries that are not read
+    // leave the local host alone, never everyone.
+    if (!clientAccessRead)
     {
         m_ClientAllow.push_back(kLocalHost);
         m_ClientAllow.push_back(kEveryAddress);
+    }
+    else if (m_ClientAllow.empty())
+    {
+        m_ClientAllow.push_back(kLocalHost);
+        m_LoadNotes.push_back("No stored " + VariableName(kListKeys[0].variable) + " entry is read: only " +
+                              kLocalHost + " may be a client until a manager sets the list.");
     }
     if ((m_ManagerAllow.empty() || !managerAccessRead) &&
         std::find(m_ManagerAllow.begin(), m_ManagerAllow.end(), kLocalHost) == m_ManagerAllow.end())

@@ -14,6 +14,8 @@ namespace {
 // never fall quiet and yet leave the machine's other work a share.
 constexpr int kStreamBurst = 64;
 constexpr int kStreamPauseMs = 1;
+// How often a link held open looks whether the server is going.
+constexpr int kHeldLinkPauseMs = 50;
 // The longest a stream sleeps before it looks whether it should stop.
 constexpr int kStopLookMs = 10;
 // How long the stream link waits for the manager's connection.
@@ -173,6 +175,28 @@ void HostileServer::TrickleLogFrame(int intervalMs, uint32_t length)
     m_Server.Script(QVTag::OpenStreamLinkRequest,
                     [this](FakeQuorvisServer&, const Datagram& d) { OnOpenStreamLink(d); });
     m_Server.Script(QVTag::SendLogRequest, [this](FakeQuorvisServer&, const Datagram& d) { OnSendLog(d); });
+}
+
+void HostileServer::LogLinkBytes(const std::string& bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_SendLogBytes = true;
+        m_LogBytes = bytes;
+    }
+    m_Server.Script(QVTag::OpenStreamLinkRequest,
+                    [this](FakeQuorvisServer&, const Datagram& d) { OnOpenStreamLink(d); });
+    m_Server.Script(QVTag::SendLogRequest, [this](FakeQuorvisServer&, const Datagram& d) { OnSendLog(d); });
+}
+
+std::string HostileServer::LogFrame(const std::string& payload)
+{
+    return "MULT" + BigEndian32(static_cast<uint32_t>(payload.size())) + payload + "EOM." + Md5Digest(payload);
+}
+
+std::string HostileServer::BigEndian(uint32_t value)
+{
+    return BigEndian32(value);
 }
 
 void HostileServer::LateReplies(int delayMs)
@@ -401,14 +425,29 @@ void HostileServer::OnSendLog(const Datagram&)
     std::shared_ptr<RawTcpStream> link;
     int intervalMs = 0;
     uint32_t length = 0;
+    bool sendBytes = false;
+    std::string bytes;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         link = std::move(m_Link);
         intervalMs = m_TrickleMs;
         length = m_TrickleLength;
+        sendBytes = m_SendLogBytes;
+        bytes = m_LogBytes;
     }
     if (!link)
         return;
+    if (sendBytes)
+    {
+        // Held open until the server goes: the manager's reading must end on what came.
+        Stream(m_LogStreams, [link, bytes](const std::function<bool()>& keepGoing) {
+            if (link->SendAll(bytes))
+                while (Pause(kHeldLinkPauseMs, keepGoing))
+                {
+                }
+        });
+        return;
+    }
     Stream(m_LogStreams, [link, intervalMs, length](const std::function<bool()>& keepGoing) {
         if (!link->SendAll("MULT" + BigEndian32(length)))
             return;

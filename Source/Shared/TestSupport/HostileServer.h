@@ -92,6 +92,12 @@ public:
     // The log's frame: its header announcing length bytes, then one byte every
     // intervalMs.
     void TrickleLogFrame(int intervalMs, uint32_t length = 64);
+    // The log link carries these bytes in place of the log's frame, all at once, and
+    // stays open (a page of another protocol, a damaged or over-long frame).
+    void LogLinkBytes(const std::string& bytes);
+    // The bytes of a frame of the payload (for LogLinkBytes, to spoil).
+    static std::string LogFrame(const std::string& payload);
+    static std::string BigEndian(uint32_t value);
     // Every reply sent delayMs late (5300: just past a manager's 5 s wait).
     void LateReplies(int delayMs);
     // Every reply sent count times.
@@ -156,6 +162,8 @@ private:
     bool m_OmitHeader = false;
     int m_TrickleMs = 0;
     uint32_t m_TrickleLength = 0;
+    bool m_SendLogBytes = false;
+    std::string m_LogBytes;
     std::unique_ptr<RawTcpStream> m_Link;
 
     std::atomic<bool> m_Stop{false};

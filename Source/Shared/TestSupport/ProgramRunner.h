@@ -5,6 +5,8 @@
 // classes. The one way the tests start a program: the server runner starts the server
 // with it, the command-line tests the program as a management tool.
 
+#include "TestSupport/WaitUntil.h"
+
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -47,8 +49,11 @@ struct ProgramRun
 class RunningProgram
 {
 public:
-    // Generous for a loaded machine: the longest management option waits about 10 s.
-    static constexpr int kTimeoutMs = 60000;
+    // Only ends a program that would never end. The longest management option waits
+    // 35 s (a full server's status), and its work on what came, after the wait, takes
+    // seconds more on a loaded machine (15 s to decode a header-less flood of records
+    // in the sanitizer build on a shared core): generous, and scaled for the build.
+    static constexpr int kTimeoutMs = ScaledForBuild(60000);
 
     RunningProgram(const std::string& binary, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment = {});

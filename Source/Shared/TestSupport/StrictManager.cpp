@@ -125,10 +125,10 @@ int StrictManager::WarnClients(const std::string& text, const Strings& selectors
     return ReadAcknowledgementFirst();
 }
 
-int StrictManager::GetStatus(StrictStatus& status, int timeoutMs)
+int StrictManager::GetStatus(StrictStatus& status, int timeoutMs, const std::vector<std::string>& arguments)
 {
     status = StrictStatus();
-    Send(QVTag::StatusRequest, {QVProtocol::kProtocolVersionText});
+    Send(QVTag::StatusRequest, arguments);
     Datagram message;
     while (NextMessage(message, timeoutMs))
     {

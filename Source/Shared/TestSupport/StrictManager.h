@@ -17,6 +17,7 @@
 //     code not read), connected, the log asked for, one frame read.
 // Results are the protocol's codes (ProtocolErrorCode), as such a manager reports them.
 
+#include "Protocol/QVMessageTags.h"
 #include "TestSupport/StrictReader.h"
 
 #include <string>
@@ -61,7 +62,9 @@ public:
                      std::vector<std::string>* reply = nullptr, int timeoutMs = kReplyWaitMs);
     int CloseClients(const std::vector<std::string>& selectors);
     int WarnClients(const std::string& text, const std::vector<std::string>& selectors);
-    int GetStatus(StrictStatus& status, int timeoutMs = kStatusWaitMs);
+    // arguments: those of the request (the protocol version unless given).
+    int GetStatus(StrictStatus& status, int timeoutMs = kStatusWaitMs,
+                  const std::vector<std::string>& arguments = {QVProtocol::kProtocolVersionText});
     // 0 with the frame's payload (an empty frame too), 309 otherwise. The link is
     // closed when it returns, whatever came.
     int DownloadLog(int firstLine, std::string& payload);

@@ -20,6 +20,11 @@ public:
     const Kel::String& GetDetail() const { return m_Detail; }
     bool WasReported() const { return m_Reported; }
     bool IsError() const { return m_Category != 0; }
+    // A request that got no answer within its wait: over a datagram protocol it may
+    // still have arrived and been carried out, so it is no refusal. Whoever shows it
+    // says "no answer" and reads the outcome again rather than calling it failed.
+    bool IsNoAnswer() const { return m_NoAnswer; }
+    void SetNoAnswer(bool noAnswer = true) { m_NoAnswer = noAnswer; }
 
     void SetMessage(const Kel::String& message) { m_Message = message; }
     void SetDetail(const Kel::String& detail) { m_Detail = detail; }
@@ -40,6 +45,7 @@ private:
     Kel::String m_Message;
     Kel::String m_Detail;
     bool m_Reported;
+    bool m_NoAnswer = false;
 };
 
 // The no-error value that succeeding operations return.

@@ -446,8 +446,8 @@ TEST_F(AccessPageTest, ASetTheServerRefusesOrThatDoesNotFitIsShownWithItsReasonA
         ASSERT_EQ(2u, m_Alerts.Lines().size());
         EXPECT_EQ(0u, m_Alerts.Lines()[1].find(heading +
                                                "Apply: writing the allowed managers failed; the changes not written "
-                                               "stay to be applied.\nAn error occured while communicating with the "
-                                               "client. "
+                                               "stay to be applied.\nThe request could not be sent to the "
+                                               "Quorvis. "
                                                "E309\nThe request is "))
             << m_Alerts.Lines()[1];
         EXPECT_NE(std::string::npos,

@@ -14,10 +14,12 @@
 #include "TestSupport/Gui/AlertResponder.h"
 #include "TestSupport/Gui/GuiTestEnvironment.h"
 #include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "Utils/ErrorTranslator.h"
+#include "Utils/Network/KNIPAddr.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,10 +28,16 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <netdb.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using PanelTest::DeadPort;
@@ -212,14 +220,167 @@ TEST(PanelAppStartUp, AServerThatCannotBeManagedIsToldWithWhyAndTheWindowStillOp
     }
 }
 
+// A server that answers a PING but sends a status reply the panel refuses is told by
+// that reply's own fault, never as a computer missing from its manager list.
+TEST(PanelAppStartUp, AStatusReplyThePanelRefusesIsToldByItsOwnFault)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TestSupport::HostileServer&)> misbehave;
+        const char* reason;
+    } cases[] = {
+        {"count out of range", [](TestSupport::HostileServer& h) { h.StatusCount("2147483648"); },
+         "the client count \"2147483648\" is out of range"},
+        {"no header", [](TestSupport::HostileServer& h) { h.OmitStatusHeader(); },
+         "The server's status reply has no header"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSupport::HostileServer server;
+        c.misbehave(server);
+        std::string standardError;
+        const std::vector<std::string> alerts = StartUpAlerts(server.Server().Port(), &standardError);
+        ASSERT_EQ(1u, alerts.size());
+        const std::string sentence = "|An error occured while trying to connect to the Quorvis.\n";
+        for (const std::string& told : {alerts[0], standardError})
+        {
+            EXPECT_NE(std::string::npos, told.find(c.reason)) << told;
+            EXPECT_EQ(std::string::npos, told.find("manager list")) << told;
+        }
+        EXPECT_NE(std::string::npos, alerts[0].find(sentence)) << alerts[0];
+    }
+}
+
+namespace {
+
+// Stands for the system's name look-ups: each waits until released, as a name server
+// that never answers makes it wait, then gives the answer set; no real name server is
+// asked. Counts the look-ups made on the GUI thread.
+struct SilentNameServer
+{
+    static SilentNameServer* s_Current;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    int answer = EAI_AGAIN;
+    std::thread::id guiThread = std::this_thread::get_id();
+    std::atomic<int> onGuiThread{0};
+    std::atomic<int> asked{0};
+    // Look-ups still waiting when their bound ran out: only the GUI thread releases
+    // them, so one that ran out means the GUI thread waited for it.
+    std::atomic<int> ranOut{0};
+    KNIPAddr::NameLookUp nameBefore;
+    KNIPAddr::AddressLookUp addressBefore;
+
+    explicit SilentNameServer(int code) : answer(code)
+    {
+        s_Current = this;
+        nameBefore = KNIPAddr::SetNameLookUp(&Name);
+        addressBefore = KNIPAddr::SetAddressLookUp(&Address);
+    }
+    ~SilentNameServer()
+    {
+        Release();
+        KNIPAddr::SetNameLookUp(nameBefore);
+        KNIPAddr::SetAddressLookUp(addressBefore);
+    }
+    void Block()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = false;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        released.notify_all();
+    }
+    int Wait()
+    {
+        ++asked;
+        if (std::this_thread::get_id() == guiThread)
+            ++onGuiThread;
+        std::unique_lock<std::mutex> lock(mutex);
+        // Bounded, so that code that waits on the GUI thread ends the test, failed, rather than hangs it.
+        if (!released.wait_for(lock, std::chrono::seconds(20), [this] { return open; }))
+            ++ranOut;
+        return answer;
+    }
+    static int Name(const char*, in_addr&) { return s_Current->Wait(); }
+    static int Address(const sockaddr_in&, char*, size_t) { return s_Current->Wait(); }
+};
+SilentNameServer* SilentNameServer::s_Current = nullptr;
+
+} // namespace
+
+// A stored host name whose name server never answers: the window shows and every page
+// stays usable while the look-ups wait beside the GUI thread; once the look-up ends,
+// a silent name server is told apart from a name that does not exist.
+TEST(PanelAppStartUp, NoNameIsLookedUpOnTheGuiThreadAndASilentNameServerIsToldApart)
+{
+    const struct
+    {
+        int code;
+        const char* reason;
+    } cases[] = {
+        {EAI_AGAIN, "The name server did not answer for \"quorvis.invalid\""},
+        {EAI_NONAME, "Host \"quorvis.invalid\" not found"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        RegisterGuiControls();
+        SilentNameServer names(c.code);
+        TestSupport::AlertResponder alerts;
+        alerts.AnswerWith("OK");
+        PanelTest::StoreServer("quorvis.invalid:" + std::to_string(DeadPort()));
+        RunPanel(
+            [&](QVControlPanelApp& application) {
+                QWidget* window = GetQWidget(application.GetMainWindow());
+                ASSERT_TRUE(window);
+                EXPECT_TRUE(window->isVisible());
+                // Asked beside the GUI thread, and waiting there.
+                EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return names.asked > 0; }));
+                EXPECT_TRUE(application.IsReadingFirstStatus());
+                PanelTest::SaveScreenshot(window, "ControlPanel-window-name-server-silent");
+                names.Release();
+                ASSERT_TRUE(TestSupport::PumpEventsUntil(
+                    [&] { return !application.IsReadingFirstStatus() && !alerts.Lines().empty(); }, kWaitMs));
+                // Another server chosen while a look-up waits, twice: nothing waits for the
+                // look-ups under way, which are dropped.
+                names.Block();
+                const int asked = names.asked;
+                application.ConnectToServer();
+                EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return names.asked > asked; }));
+                application.SetServerAddress(L"127.0.0.1:" + Kel::String::FromInt(DeadPort()));
+                application.ConnectToServer();
+                names.Release();
+            },
+            false);
+        EXPECT_EQ(0, names.onGuiThread.load());
+        EXPECT_EQ(0, names.ranOut.load());
+        ASSERT_EQ(1u, alerts.Lines().size());
+        EXPECT_NE(std::string::npos, alerts.Lines()[0].find(std::string("A Quorvis could not be found at this "
+                                                                        "address.\n") +
+                                                            c.reason))
+            << alerts.Lines()[0];
+    }
+}
+
 // The server paused (SIGSTOP) while the panel starts: the window is up before the
-// server goes on, so nothing of its building waited for the server; the first read
-// then gets its answer, and nothing is reported.
+// server goes on, so nothing of its building waited for the server. The first read's
+// wait (5 s) begins before the window is built: it gets its answer once the server goes
+// on, and nothing is reported; or, where building the window took longer than the wait,
+// it ends first and the panel says the server did not answer within it, as it must.
+// Either way the panel then reads the server running.
 TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
 {
     RegisterGuiControls();
-    // Any alert would be unanswered, and fail the test.
+    // Only the one alert a slow start rightly brings is answered: any other fails the test.
     TestSupport::AlertResponder alerts;
+    alerts.AnswerWith("OK");
     TestSupport::QuorvisServerRunner server{QUORVIS_BINARY};
     ASSERT_TRUE(server.Start());
     PanelTest::StoreServer(PanelTest::LoopbackAddress(server.Port()));
@@ -230,7 +391,6 @@ TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
             QWidget* window = GetQWidget(application.GetMainWindow());
             ASSERT_TRUE(window);
             EXPECT_TRUE(window->isVisible());
-            EXPECT_TRUE(alerts.Seen().empty());
             PanelTest::SaveScreenshot(window, "ControlPanel-window-server-paused");
             ASSERT_TRUE(server.Signal(SIGCONT));
             paused = false;
@@ -241,7 +401,16 @@ TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
         false);
     if (paused)
         server.Signal(SIGCONT);
-    EXPECT_TRUE(alerts.Seen().empty());
+    if (alerts.Seen().empty())
+    {
+        alerts.ForgetPendingAnswers();
+        return;
+    }
+    EXPECT_EQ(std::vector<std::string>{kPanelTitle +
+                                       "|An error occured while trying to connect to the Quorvis.\nNo answer from "
+                                       "127.0.0.1:" +
+                                       std::to_string(server.Port()) + " within 5 s|OK"},
+              alerts.Lines());
 }
 
 TEST(PanelAppStartUp, ThePanelsNamesAreTheApplicationsAndEveryAlertsTitle)

@@ -115,7 +115,7 @@ TEST_F(CloseAllClientsTest, AMessageTooLongForADatagramIsRefusedWithTheTranslato
     alerts.AnswerWith("OK");
     EXPECT_FALSE(WarnClients(&page, m_Manager.GetClient(), FromUTF8(tooLong), {}));
     // The table's sentence, then why: the request's length beside the datagram's limit.
-    EXPECT_EQ(std::vector<std::string>{"|An error occured while communicating with the client. E309\n"
+    EXPECT_EQ(std::vector<std::string>{"|The request could not be sent to the Quorvis. E309\n"
                                        "The request is 4116 bytes long; one datagram carries at most 4096 bytes|OK"},
               alerts.Lines());
 

@@ -16,6 +16,7 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClient.h"
 #include "Protocol/QuorvisManager.h"
+#include "Protocol/QuorvisManagerClient.h"
 #include "Protocol/SerialiseMessage.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/HostileServer.h"
@@ -228,14 +229,31 @@ TEST_F(ClientsPageTest, JoinedCopiesGetTheMessageAndAreClosedInOneRequest)
         ASSERT_EQ(1u, m_Alerts.Lines().size());
         // The action, the table's sentence, then why: the request's length beside the datagram's limit.
         EXPECT_NE(std::string::npos,
-                  m_Alerts.Lines()[0].find("|The message could not be sent to the selected clients.\nAn error "
-                                           "occured while communicating with the client. E309\nThe request is 41"))
+                  m_Alerts.Lines()[0].find("|The message could not be sent to the selected clients.\nThe request "
+                                           "could not be sent to the Quorvis. E309\nThe request is 41"))
             << m_Alerts.Lines()[0];
         EXPECT_NE(std::string::npos,
                   m_Alerts.Lines()[0].find(" bytes long; one datagram carries at most 4096 bytes|OK"))
             << m_Alerts.Lines()[0];
 
+        // Another manager closes one of them while the table still lists it: the message
+        // reaches the other, and the page says what happened.
+        QuorvisManagerClient other(QVServerAddress("127.0.0.1", m_Server.Port()));
+        ASSERT_FALSE(other.CloseClients({std::to_string(second->client->GetClientId())}).IsError());
+        ASSERT_EQ(2, page.GetTable()->GetRowCount());
+        m_Dialogs.Answer()
+            .SetText(Control::Id(SendMessageDialog::IDC_MESSAGE_EDIT), "Again")
+            .Click(Control::Text("OK"));
+        m_Alerts.AnswerWith("OK");
+        Button(page, QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)->click();
+        WaitForRequest(page);
+        ASSERT_EQ(2u, m_Alerts.Lines().size());
+        EXPECT_NE(std::string::npos, m_Alerts.Lines()[1].find("|The message reached 1 of the 2 selected clients: the "
+                                                              "others are no longer connected to the Quorvis.|OK"))
+            << m_Alerts.Lines()[1];
+
         const int kicksBefore = CountLogLines(kKickLogLine);
+        SelectAll(page);
         Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->click();
         EXPECT_EQ(0, page.GetTable()->GetRowCount());
         EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->isEnabled());
@@ -364,7 +382,7 @@ TEST_F(ClientsPageTest, HostileNamesAreShownAsTheLogWritesThemAndIdsSortAsNumber
     });
 }
 
-TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayTheyWaitThenWhyTheyFailed)
+TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayTheyWaitThenThatNoAnswerCame)
 {
     std::unique_ptr<JoinedCopy> copy = Join(m_Server.Port(), "paused", "Lab");
     // The send starts as its dialog ends: the probe is posted with the OK.
@@ -386,14 +404,14 @@ TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayThey
                          [&] { return Note(*m_Page) == "Sending the message..."; });
                  });
          },
-         "Sending the message...", "The message could not be sent to the selected clients.\n"},
+         "Sending the message...", "Send Message: no answer within 5 s; the Quorvis may still carry it out.\n"},
         {QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON,
          [&] {
              probe = std::make_unique<PanelTest::FreeThreadProbe>(
                  [&] { return Note(*m_Page) == "Closing the selected clients..."; });
          },
          "Closing the selected clients...",
-         "The selected clients could not be closed.\n"},
+         "Close Selected Clients: no answer within 5 s; the Quorvis may still carry it out.\n"},
     };
     const std::string why = "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within ";
     for (const auto& action : actions)
@@ -423,7 +441,10 @@ TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayThey
             const std::string alert = m_Alerts.Lines().back();
             EXPECT_NE(std::string::npos, alert.find(std::string("|") + action.failed)) << alert;
             EXPECT_NE(std::string::npos, alert.find(why)) << alert;
-            EXPECT_EQ("", Note(page));
+            // The wait is over; a refresh of the paused server meanwhile says the rows are
+            // those last read.
+            EXPECT_TRUE(Note(page).empty() || Note(page).rfind("The clients could not be read again", 0) == 0)
+                << Note(page);
             const std::string written = standardError.Text();
             EXPECT_NE(std::string::npos, written.find(action.failed)) << written;
             EXPECT_NE(std::string::npos, written.find(why)) << written;

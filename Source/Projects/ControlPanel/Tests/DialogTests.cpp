@@ -208,8 +208,9 @@ TEST_F(SetHostTest, TheSwitchWaitsOnNothingAndTheStatusIsReadBesideTheGuiThread)
     EXPECT_EQ(0, Snapshot().m_Valid);
     EXPECT_EQ(LoopbackAddress(other.Port()), ManagedAddress());
     ASSERT_TRUE(other.Signal(SIGCONT));
-    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !panel.IsReadingFirstStatus(); }, kWaitMs));
-    EXPECT_EQ(1, Snapshot().m_Valid);
+    // Read once the server goes on: by that read, or where the machine held this test
+    // past the read's wait, by the monitor's next one.
+    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return Snapshot().m_Valid == 1; }, kWaitMs));
     EXPECT_EQ(other.Port(), panel.GetManager()->GetAddress().GetPort());
 
     // A probe that found the server cannot be managed changes nothing.

@@ -57,10 +57,12 @@ protected:
         });
     }
 
+    // A read that got no answer, and a request that changes something.
     std::string NoAnswer() const
     {
         return "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within 5 s";
     }
+    std::string NoAnswerToAChange() const { return NoAnswer() + "; the server may still carry it out"; }
 
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
     TestSupport::AlertResponder m_Alerts;
@@ -95,10 +97,12 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
         // The request waits beside the GUI thread; its failure comes after.
         EXPECT_TRUE(
             TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
+        // No answer is no failure: the server may still close them when it hears.
         EXPECT_EQ(m_Alerts.Lines(),
-                  std::vector<std::string>{kHeading + "The selected clients could not be closed.\n" +
-                                           "An error occured while communicating with the client. E309\n" +
-                                           NoAnswer() + "|OK"});
+                  std::vector<std::string>{kHeading +
+                                           "Close Selected Clients: no answer within 5 s; the "
+                                           "Quorvis may still carry it out.\n" +
+                                           "The Quorvis did not answer. E309\n" + NoAnswerToAChange() + "|OK"});
     });
 }
 
@@ -121,9 +125,7 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
             TestSupport::PumpEventsUntil([&] { return !m_Alerts.Lines().empty(); }, kWaitMs + kReplySeconds * 1000));
         EXPECT_EQ(m_Alerts.Lines(),
                   std::vector<std::string>{kHeading + "The time-out could not be changed.\n" +
-                                           "An unknown error occured while trying to communicate with the Quorvis. "
-                                           "E301\n" +
-                                           NoAnswer() + "|OK"});
+                                           "The Quorvis did not answer. E301\n" + NoAnswer() + "|OK"});
         // What the server holds now is not known: no position is shown, nothing can be sent.
         EXPECT_FALSE(timeout->isVisible());
         EXPECT_FALSE(timeout->isEnabled());
@@ -158,10 +160,24 @@ TEST(ServerReasons, TheTranslatorNamesWhatTheServerRefusedWithItsReason)
         {Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED, Kel::String(L"Error creating socket: 98"),
                Kel::String(L"Address already in use")),
          "Could not connect/bind to socket. E314\nError creating socket: 98\nAddress already in use"},
+        // Nothing answered: neither an unknown error nor one "with the client".
         {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
                Kel::String(L"No answer from 127.0.0.1:7312 within 5 s")),
-         "An unknown error occured while trying to communicate with the Quorvis. E301\n"
-         "No answer from 127.0.0.1:7312 within 5 s"},
+         "The Quorvis did not answer. E301\nNo answer from 127.0.0.1:7312 within 5 s"},
+        {Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(),
+               Kel::String(L"No answer from 127.0.0.1:7312 within 5 s")),
+         "The Quorvis did not answer. E309\nNo answer from 127.0.0.1:7312 within 5 s"},
+        // The panel's own reason is known: no unknown error over it.
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
+               Kel::String(L"The server's acknowledgement carries no result code")),
+         "The Quorvis's answer could not be used. E301\nThe server's acknowledgement carries no result code"},
+        {Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(),
+               Kel::String(L"The request is 5000 bytes long; one datagram carries at most 4096 bytes")),
+         "The request could not be sent to the Quorvis. E309\n"
+         "The request is 5000 bytes long; one datagram carries at most 4096 bytes"},
+        // Without any reason the code's own sentence stays.
+        {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY),
+         "An unknown error occured while trying to communicate with the Quorvis. E301"},
     };
     for (const auto& c : cases)
     {

@@ -106,7 +106,7 @@ const ControlRow kControls[] = {
     {2003, 1032, "QLabel", "IDC_TIME_OUT_STATIC", "Time out (mins.):"},
     {2003, 1077, "QSlider", "IDC_TIME_OUT_SLIDER", nullptr},
     {2003, 1080, "QLabel", "IDC_TIME_OUT_READ_OUT_STATIC", "Foo"},
-    {2003, 1078, "QLabel", "label_2", "1 min."},
+    {2003, 1078, "QLabel", "label_2", "0.5 min."},
     {2003, 1079, "QLabel", "IDC_TEN_MIN_STATIC", "10 mins."},
     {2003, 1036, "QPushButton", "IDC_CHANGE_PORT_BUTTON", "Change Port..."},
     {2003, 1085, "QCheckBox", "IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX",

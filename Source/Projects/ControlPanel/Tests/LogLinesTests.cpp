@@ -49,11 +49,11 @@ std::string Render(const LogTableItemList& items)
 }
 
 // Reads the bytes as one download into the list, as the page does.
-void Add(LogTableItemList& items, const std::string& bytes)
+void Add(LogTableItemList& items, const std::string& bytes, TimeValue serverStart = kServerStart)
 {
     std::vector<LogRow> rows;
     LogParseState state = items.GetParseState();
-    ParseLogChunk(bytes.data(), bytes.size(), items.GetChunkCount(), kServerStart, state, rows);
+    ParseLogChunk(bytes.data(), bytes.size(), items.GetChunkCount(), serverStart, state, rows);
     items.Append(std::vector<unsigned char>(bytes.begin(), bytes.end()), std::move(rows), state);
 }
 
@@ -133,6 +133,23 @@ TEST_F(LogLines, EachLineGivesItsRow)
 
 // What a client or a manager sends only ever stands after the prefix the server wrote:
 // it neither hides its line nor reads as a row of another kind.
+// While the server's start is not known, a row shows the time the log holds, never a
+// date made up from an unknown start (1 Jan 1970).
+TEST_F(LogLines, AnUnknownServerStartShowsTheLogsOwnSeconds)
+{
+    LogTableItemList items;
+    Add(items, Lines({"(35) : 10.0.1.7(7312) : Client polled", "(0)  : note: started", "(x1)  : note: odd"}),
+        LogRow::kNoTime);
+    ASSERT_EQ(3u, items.GetCount());
+    EXPECT_EQ("35 s after start", Cell(items, 0, LOG_COLUMN_TIME));
+    EXPECT_EQ("0 s after start", Cell(items, 1, LOG_COLUMN_TIME));
+    EXPECT_EQ("", Cell(items, 2, LOG_COLUMN_TIME));
+    // Known later: the rows read from then on show the date.
+    Add(items, Lines({"(40)  : note: later"}));
+    EXPECT_EQ(ToQString(TimeFormatter::Format(kServerStart + 40, TimeFormatter::SHORT_DATE_TIME_SECONDS)).toStdString(),
+              Cell(items, 3, LOG_COLUMN_TIME));
+}
+
 TEST_F(LogLines, PeerTextNeitherHidesALineNorPosesAsAnotherKindOfRow)
 {
     const std::string decoy = "Sending log file data, length: 1, lines: 1";

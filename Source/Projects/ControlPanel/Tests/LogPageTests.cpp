@@ -17,14 +17,15 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
+#include "TestSupport/FakeManagement.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/RawTcpLink.h"
-#include "TestSupport/FakeManagement.h"
+#include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/EscapedText.h"
+#include "Utils/ResId.h"
 #include "Utils/TextEncodings.h"
 
 #include <QCoreApplication>
@@ -35,22 +36,23 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <atomic>
 #include <future>
-#include <thread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,7 +129,7 @@ std::vector<std::string> RowsReadAtOnce(const std::string& bytes)
 class LogPageView
 {
 public:
-    explicit LogPageView(QVControlPanelApp& panel)
+    explicit LogPageView(QVControlPanelApp& panel) : m_Panel(panel.GetMainWindow())
     {
         m_Window = GetQWidget(panel.GetMainWindow());
         if (!m_Window)
@@ -151,9 +153,10 @@ public:
     Page* LogPage() const { return m_LogPage; }
     QTableView* Table() const { return m_Table; }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control::Id(id).FindIn(m_Page)); }
+    QLabel* StateLine() const { return qobject_cast<QLabel*>(Control::Id(Page::IDC_LOG_STATE_STATIC).FindIn(m_Page)); }
     std::string State() const
     {
-        auto* label = qobject_cast<QLabel*>(Control::Id(Page::IDC_LOG_STATE_STATIC).FindIn(m_Page));
+        QLabel* label = StateLine();
         return label ? label->text().toStdString() : "<no state line>";
     }
     void Click(int id)
@@ -166,9 +169,12 @@ public:
     {
         return TestSupport::PumpEventsUntil([&] { return !m_LogPage->IsLoading(); }, kLoadMs);
     }
-    // Refresh, and what it brings shown.
+    // Refresh, and what it brings shown. The page refreshes only while the panel's watch
+    // finds the server answering, and on a loaded machine the watch's one-second wait
+    // may run out: the click waits until the watch sees the server again, however late.
     void Refresh()
     {
+        EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return m_Panel->IsRunning(); }, kLoadMs));
         Click(Page::IDC_REFRESH_LOG_BUTTON);
         EXPECT_TRUE(WaitIdle());
         Settle();
@@ -206,10 +212,64 @@ public:
     }
 
 private:
+    QVControlPanelWindow* m_Panel;
     QWidget* m_Window = nullptr;
     Page* m_LogPage = nullptr;
     QWidget* m_Page = nullptr;
     QTableView* m_Table = nullptr;
+};
+
+// Every text the page's state line showed from its making on, each change once: looked
+// at before each event the application delivers, so a text that stood for a single
+// event is seen, whenever the test looks.
+class StateLineHistory : public QObject
+{
+public:
+    explicit StateLineHistory(const LogPageView& page) : m_Line(page.StateLine())
+    {
+        Look();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~StateLineHistory() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // How often the line turned to the text.
+    int Count(int text)
+    {
+        Look();
+        return static_cast<int>(std::count(m_Texts.begin(), m_Texts.end(), Text(text)));
+    }
+    // The spells of failure: each begins when the line turns to failing with no spell
+    // open, and ends when it turns to recovered.
+    int Spells(int failing, int recovered)
+    {
+        Look();
+        int spells = 0;
+        bool open = false;
+        for (const std::string& text : m_Texts)
+        {
+            if (text == Text(failing) && !open)
+                ++spells;
+            open = (open || text == Text(failing)) && text != Text(recovered);
+        }
+        return spells;
+    }
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        Look();
+        return false;
+    }
+
+private:
+    static std::string Text(int id) { return ToUTF8(LoadResIdString(ResId(id))); }
+    void Look()
+    {
+        const std::string text = m_Line ? m_Line->text().toStdString() : "<no state line>";
+        if (m_Texts.empty() || m_Texts.back() != text)
+            m_Texts.push_back(text);
+    }
+
+    QPointer<QLabel> m_Line;
+    std::vector<std::string> m_Texts;
 };
 
 // The Line column reads 1, 2, 3 ... and every row has a time.
@@ -748,7 +808,7 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         // Behind another tab the failure waits to be told: the state line says it.
         Revive(page);
         EXPECT_TRUE(m_Alerts.Seen().empty());
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+        EXPECT_EQ(ToUTF8(LoadResIdString(ResId(Page::kReadFailedText))), page.State());
 
         page.ShowTab(kLogTab);
         m_Alerts.Answer()
@@ -761,7 +821,7 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kReadFailedAlert, error)), m_Alerts.Seen().back().texts.back());
         // It was the server that did not answer.
         EXPECT_EQ(std::string::npos, m_Alerts.Seen().back().texts.back().find("client"));
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kReadFailedText)), page.State());
+        EXPECT_EQ(ToUTF8(LoadResIdString(ResId(Page::kReadFailedText))), page.State());
         PanelTest::SaveScreenshot(page.Window(), "ControlPanel-log-read-failing");
         const std::vector<std::string> kept = page.Rows();
         EXPECT_FALSE(kept.empty());
@@ -771,13 +831,19 @@ TEST_F(LogPage, AFailingDownloadIsToldOnceAndItsRecoverySaid)
         EXPECT_EQ(1u, m_Alerts.Seen().size());
         EXPECT_EQ(kept, page.Rows());
 
-        // Back on its port, the server's new log is read whole (the panel's watch may
-        // see it first and refresh the page itself).
+        // Back on its port, the server's new log is read whole and the page says so once.
+        // The panel's watch tells the page the server answers, however late it sees it
+        // (it may start the rows over, the server's uptime being lower); the page's own
+        // refreshes may read the log before it does. A later refresh may then say it
+        // reads (a slow machine) and take the line back to its rest: the history shows
+        // the recovery said.
+        StateLineHistory history(page);
         m_Server.SetPort(port);
         ASSERT_TRUE(m_Server.Start({"-D"}));
-        Revive(page);
-        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !page.LogPage()->IsLoading(); }, kLoadMs));
-        EXPECT_EQ(ToUTF8(Kel::String(Page::kRecoveredText)), page.State());
+        ASSERT_TRUE(TestSupport::PumpEventsUntil(
+            [&] { return window->IsRunning() && !page.LogPage()->IsLoading() && history.Count(Page::kRecoveredText); },
+            kLoadMs));
+        EXPECT_EQ(1, history.Count(Page::kRecoveredText));
         EXPECT_EQ(1u, m_Alerts.Seen().size());
         EXPECT_EQ(TestSupport::QuorvisServerRunner::LogText(), page.LogPage()->GetItems().GetText());
         ExpectNumberedFromOne(page);
@@ -800,15 +866,17 @@ TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
         // Behind another tab the page does not refresh on its own: only the requests
         // under test go to the server while it is away.
         page.ShowTab(0);
+        // No answer is no failure: each says that none came, and that the server may
+        // still carry it out.
         const struct
         {
             int button;
-            const wchar_t* sentence;
+            const char* sentence;
         } cases[] = {
-            {Page::IDC_MARK_BUTTON, Page::kMarkFailedAlert},
-            {Page::IDC_STATUS_BUTTON, Page::kStatusFailedAlert},
-            {Page::IDC_COMMENT_BUTTON, Page::kCommentFailedAlert},
-            {Page::IDC_CLEAR_LOG_BUTTON, Page::kClearFailedAlert},
+            {Page::IDC_MARK_BUTTON, "Mark: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_STATUS_BUTTON, "Status: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_COMMENT_BUTTON, "Comment: no answer within 5 s; the Quorvis may still carry it out.\n"},
+            {Page::IDC_CLEAR_LOG_BUTTON, "Clear: no answer within 5 s; the Quorvis may still carry it out.\n"},
         };
         TestSupport::StandardErrorCapture standardError;
         for (const auto& c : cases)
@@ -830,13 +898,12 @@ TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
         {
             SCOPED_TRACE(i);
             const std::string shown = m_Alerts.Seen()[i].texts.back();
-            EXPECT_EQ(0u, shown.find(ToUTF8(Kel::String(cases[i].sentence)) + " E" +
+            EXPECT_EQ(0u, shown.find(std::string(cases[i].sentence) + "The Quorvis did not answer. E" +
                                      std::to_string(error.GetCode()) + "\n"))
                 << shown;
             EXPECT_NE(std::string::npos, shown.find(ToUTF8(error.GetDetail()))) << shown;
             EXPECT_NE(std::string::npos, said.find(shown + "\n")) << said;
         }
-        EXPECT_EQ(ToUTF8(Page::DescribeFailure(Page::kMarkFailedAlert, error)), m_Alerts.Seen()[0].texts.back());
         EXPECT_EQ(rows, page.Rows());
     });
 }
@@ -972,7 +1039,7 @@ TEST_F(LogPage, ATricklingLogHoldsNeitherTheNextServersLogNorTheQuit)
         LogPageView page(panel);
         ASSERT_TRUE(page.IsComplete());
         ASSERT_TRUE(TestSupport::PumpEventsUntil(
-            [&] { return page.State() == ToUTF8(Kel::String(Page::kLoadingText)); }, kLoadMs));
+            [&] { return page.State() == ToUTF8(LoadResIdString(ResId(Page::kLoadingText))); }, kLoadMs));
         panel.SetServerAddress(PreferenceText::FromUtf8(PanelTest::LoopbackAddress(m_Server.Port())));
         panel.ConnectToServer();
         page.Refresh();
@@ -1030,7 +1097,7 @@ TEST_F(LogPage, ALargeLogJoinsTheTableInSlicesAndSaysHowFar)
     });
 }
 
-// The log rotates at 64 MB while the page refreshes: the page goes on with the lines of
+// The log rotates at 32 MB while the page refreshes: the page goes on with the lines of
 // the moved-aside file and then those of the new one, each once and in order. The page
 // keeps a bounded window: its rows are the last of the rows of the whole log, numbered
 // as in it, and its text the whole log's end from the line they start with.
@@ -1043,9 +1110,16 @@ TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
     // a few MB, however slow the machine.
     const int kBurstsPerRefresh = 32;
     const std::string rotated = TestSupport::QuorvisServerRunner::LogPath() + ".1";
-    // Told once, if at all.
-    m_Alerts.AnswerWith("OK");
+    // Ends the tries of a page that never shows the whole log; each try waits for what it
+    // waits on, however slow the machine.
+    const auto kMostTries = std::chrono::minutes(10);
+    // A download a busy machine made fail is told once per spell of failures: answers
+    // for more spells than a run sees.
+    const int kMostSpells = 10;
+    for (int i = 0; i < kMostSpells; ++i)
+        m_Alerts.AnswerWith("OK");
     RunWithPage([&](LogPageView& page) {
+        StateLineHistory history(page);
         OtherManager other(m_Server.Port());
         ASSERT_FALSE(other.Client().LogComment("before the rotation").IsError());
         page.Refresh();
@@ -1070,11 +1144,18 @@ TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
         }
         ASSERT_TRUE(QFile::exists(QString::fromStdString(rotated)));
         ASSERT_FALSE(other.Client().LogComment("after the rotation").IsError());
-        page.Refresh();
-        // A download that a busy machine made fail is told once; the next refresh reads
-        // the log again and must show every line once all the same.
-        for (int tries = 0; page.State() == ToUTF8(Kel::String(Page::kReadFailedText)) && tries < 5; ++tries)
+        // The flooded server may have kept the panel's watch waiting past its second: each
+        // refresh waits until the watch sees it again, and one the watch missed once more
+        // meanwhile brings nothing. A download a busy machine made fail leaves the next
+        // refresh to read the log again, which must show every line once all the same.
+        const auto triesEnd = std::chrono::steady_clock::now() + kMostTries;
+        const auto showsTheEnd = [&] {
+            return page.HasRowEndingWith("after the rotation") &&
+                   page.State() != ToUTF8(LoadResIdString(ResId(Page::kReadFailedText)));
+        };
+        while (!showsTheEnd() && std::chrono::steady_clock::now() < triesEnd)
             page.Refresh();
+        ASSERT_TRUE(showsTheEnd());
 
         const std::string whole = ReadFile(rotated) + TestSupport::QuorvisServerRunner::LogText();
         const LogTableItemList& items = page.LogPage()->GetItems();
@@ -1087,10 +1168,23 @@ TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
         ASSERT_LE(shown.size(), all.size());
         EXPECT_TRUE(std::equal(shown.begin(), shown.end(), all.end() - static_cast<ptrdiff_t>(shown.size())))
             << "the rows are not the last of the whole log's";
-        EXPECT_TRUE(page.LastRowIs(std::to_string(all.size()) + "|(Comment)|after the rotation"));
+        // The last comment among them, numbered as in the whole log (the server may note a
+        // failed download after it).
+        const auto comment = std::find_if(all.rbegin(), all.rend(), [](const std::string& row) {
+            return row.find("|(Comment)|after the rotation") != std::string::npos;
+        });
+        ASSERT_NE(comment, all.rend());
+        EXPECT_EQ(std::to_string(all.rend() - comment) + "|(Comment)|after the rotation", *comment);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), *comment), shown.end())
+            << "the last comment is not shown; the last row: " << shown.back();
         EXPECT_LE(page.CountRowsContaining("before the rotation"), 1);
-        EXPECT_LE(m_Alerts.Seen().size(), 1u);
-        // The answer queued for a failure no busy machine caused is not wanted.
+        // Each spell of failures told once at most, with its reason.
+        EXPECT_LE(static_cast<int>(m_Alerts.Seen().size()),
+                  history.Spells(Page::kReadFailedText, Page::kRecoveredText));
+        for (const TestSupport::SeenModal& alert : m_Alerts.Seen())
+            EXPECT_EQ(0u, alert.texts.back().find(ToUTF8(LoadResIdString(ResId(Page::kReadFailedAlert))) + " E"))
+                << alert.texts.back();
+        // The answers queued for failures no busy machine caused are not wanted.
         m_Alerts.ForgetPendingAnswers();
     });
 }

@@ -5,10 +5,12 @@
 #include "Gui/Windows/PostReceiver.h"
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Projects/ControlPanel/QuorvisMonitorThread.h"
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManager.h"
 #include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/WaitUntil.h"
@@ -22,8 +24,10 @@ namespace {
 
 // Ticks come this often in the tests, so a few pass in a fraction of a second.
 const int kShortPeriodMs = 40;
-// Long enough that no second tick can take the lock before a waiting stop does.
+// Long enough that a second tick seldom asks before a waiting stop ends the first.
 const int kSpacedPeriodMs = 300;
+// Longer than any test runs: a stop that waited out the period would never end in it.
+const int kLongPeriodMs = 60 * 60 * 1000;
 // Bounds of the waits: generous for a loaded machine, ended early by the condition.
 const int kWaitMs = 10000;
 // Long enough for several short periods to pass.
@@ -83,10 +87,14 @@ TEST_F(MonitorTest, StopDuringATickWaitsForItAndNothingFollows)
     TestSupport::Datagram request;
     ASSERT_TRUE(silentServer.ReceiveTag(QVTag::StatusRequest, request, kWaitMs));
 
-    // The tick now waits for its reply; the stop waits for the tick, which posts.
+    // The tick now waits for its reply; the stop waits for the tick, which posts. A
+    // machine that held this test past the reply's second let the tick end and the
+    // next ones ask meanwhile: each tick that asked posts once, and nothing follows the
+    // stop.
     QuorvisMonitorThread::StopAndDelete(monitor);
+    const int laterTicks = silentServer.Drain();
     DeliverFor(kQuietMs);
-    EXPECT_EQ(std::vector<std::string>{"100/0/0"}, m_Receiver.m_Posted);
+    EXPECT_EQ(std::vector<std::string>(1 + laterTicks, "100/0/0"), m_Receiver.m_Posted);
     EXPECT_EQ(0, silentServer.Drain());
     EXPECT_EQ(0, Snapshot().m_Valid);
 }
@@ -95,11 +103,13 @@ TEST_F(MonitorTest, StopNeverWaitsOutThePeriod)
 {
     TestSupport::RawUdpPeer silentServer;
     m_Manager.Connect(QVServerAddress("127.0.0.1", silentServer.Port()));
-    QuorvisMonitorThread* monitor = StartMonitor(QuorvisMonitorThread::kPeriodMs);
+    QuorvisMonitorThread* monitor = StartMonitor(kLongPeriodMs);
     const auto start = std::chrono::steady_clock::now();
     QuorvisMonitorThread::StopAndDelete(monitor);
-    // Far below the period of 10 s, far above any scheduling delay.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // A stop that waited out the period would take an hour: the bound is far below it,
+    // and far above any machine's delay.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(TestSupport::ScaledForBuild(kWaitMs)));
     QuorvisMonitorThread::StopAndDelete(nullptr);
     DeliverFor(kQuietMs);
     EXPECT_TRUE(m_Receiver.m_Posted.empty());
@@ -139,6 +149,20 @@ protected:
 };
 
 } // namespace
+
+// A server slow to answer (a busy machine) is read, not called silent: a tick waits the
+// one reply time of every request.
+TEST_F(MonitorTest, ATickWaitsTheOneReplyTimeOfEveryRequest)
+{
+    TestSupport::HostileServer slow;
+    slow.LateReplies(2000);
+    ASSERT_TRUE(m_Manager.Connect(QVServerAddress(slow.AddressText())));
+    EXPECT_EQ(QuorvisMonitorThread::kReplyTimeoutSeconds, QVManagement::kReplySeconds);
+    QuorvisMonitorThread* monitor = StartMonitor(kSpacedPeriodMs);
+    EXPECT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Receiver.m_Posted.empty(); }, kWaitMs));
+    QuorvisMonitorThread::StopAndDelete(monitor);
+    EXPECT_EQ(Snapshot().m_Valid, 1) << ToUTF8(m_Manager.GetRefreshResult().GetDetail());
+}
 
 TEST(ServerState, OnlyEdgesAndTheFirstReadingAreHeard)
 {

@@ -6,6 +6,7 @@
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QuorvisClient.h"
 #include "TestSupport/Gui/PumpEvents.h"
+#include "TestSupport/HostileServer.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/StandardErrorCapture.h"
 #include "Utils/MD5.h"
@@ -26,6 +27,7 @@ const char kOldPassword[] = "old pass";
 const char kChanged[] = "The teacher password has been changed";
 const char kInvalid[] = "The current password you have entered is invalid. The password has not been changed";
 const char kUnexpected[] = "An unexpected error occured while changing the teacher password";
+const char kNoAnswer[] = "Change Teacher's Password: no answer within 5 s; the Quorvis may still carry it out.\n";
 
 // Other messages (polls) may come first; the server's answer comes within a few.
 const int kMaxMessages = 10;
@@ -189,21 +191,47 @@ TEST_F(PasswordDialogTest, TheRightCurrentPasswordMovesTheTeacherRoleToTheNewOne
     EXPECT_FALSE(TakesTeacherRole(kOldPassword));
 }
 
-TEST_F(PasswordDialogTest, AServerThatDoesNotAnswerGivesTheUnexpectedError)
+TEST_F(PasswordDialogTest, AServerThatDoesNotAnswerIsToldAsNoAnswerNotAsAFailure)
 {
     QVControlPanelApp& panel = MakePanel(PanelTest::DeadPort());
     ChangePasswordDialog dialog(nullptr, &panel);
+    // The change and the check after it each wait out their reply time.
+    Type(m_Dialogs.Answer(), kOldPassword, "new", "new").Click(Control::Text("OK")).Run([](QWidget* modal) {
+        WaitForTheAnswer(modal, kFailureWaitMs);
+    });
+    m_Alerts.AnswerWith("OK");
+    m_Dialogs.Answer().Click(Control::Text("Cancel"));
+    EXPECT_FALSE(dialog.DoModal());
+    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(kNoAnswer)) << m_Alerts.Lines()[0];
+    EXPECT_EQ(std::string::npos, m_Alerts.Lines()[0].find(kUnexpected)) << m_Alerts.Lines()[0];
+    EXPECT_TRUE(TakesTeacherRole(kOldPassword));
+}
+
+// A refusal in a server's own words reaches standard error written out as the command
+// line writes it: no escape sequence of the server's reaches the terminal.
+TEST_F(PasswordDialogTest, AServersWordsReachStandardErrorWrittenOut)
+{
+    TestSupport::HostileServer hostile;
+    hostile.HostileTexts();
+    QVControlPanelApp& panel = MakePanel(hostile.Server().Port());
+    ChangePasswordDialog dialog(nullptr, &panel);
+    TestSupport::StandardErrorCapture standardError;
     Enter(m_Dialogs.Answer(), kOldPassword, "new", "new");
     m_Alerts.AnswerWith("OK");
     m_Dialogs.Answer().Click(Control::Text("Cancel"));
     EXPECT_FALSE(dialog.DoModal());
     ASSERT_EQ(1u, m_Alerts.Lines().size());
-    // The sentence, then why on a line of its own.
-    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(std::string(kUnexpected) + "\n")) << m_Alerts.Lines()[0];
-    EXPECT_TRUE(TakesTeacherRole(kOldPassword));
+    const std::string written = standardError.Text();
+    EXPECT_NE(std::string::npos, written.find("\\x1B]0;owned\\x07\\x1B[2J\\x1B[31mred\\x0D\\x0Aforged line"))
+        << written;
+    EXPECT_EQ(std::string::npos, written.find('\x1b')) << written;
 }
 
-TEST_F(PasswordDialogTest, WithTheServerPausedTheDialogWaitsOpenWithoutHoldingTheThreadThenSaysWhy)
+// A change the paused server did not answer is carried out once it goes on: the dialog
+// says that no answer came (never that the change failed), and OK again finds the
+// change made instead of calling the current password wrong.
+TEST_F(PasswordDialogTest, WithTheServerPausedTheDialogWaitsOpenSaysNoAnswerThenFindsTheChangeMade)
 {
     QVControlPanelApp& panel = MakePanel(m_Server.Port());
     ChangePasswordDialog dialog(nullptr, &panel);
@@ -225,15 +253,22 @@ TEST_F(PasswordDialogTest, WithTheServerPausedTheDialogWaitsOpenWithoutHoldingTh
         // Open again with the texts as typed.
         EXPECT_EQ(kOldPassword, Field(modal, ChangePasswordDialog::IDC_CURRENT_PASSWORD_EDIT)->text());
         EXPECT_TRUE(IsOkEnabled(modal));
+        ASSERT_EQ(1u, m_Alerts.Lines().size());
+        // The server goes on and carries out what it was sent.
+        EXPECT_TRUE(m_Server.Signal(SIGCONT));
+        EXPECT_TRUE(TakesTeacherRole("new"));
+        m_Alerts.AnswerWith("OK");
+        qobject_cast<QAbstractButton*>(Control::Text("OK").FindIn(modal))->click();
+        WaitForTheAnswer(modal, kFailureWaitMs);
     });
-    m_Dialogs.Answer().Click(Control::Text("Cancel"));
-    EXPECT_FALSE(dialog.DoModal());
-    EXPECT_TRUE(m_Server.Signal(SIGCONT));
-    ASSERT_EQ(1u, m_Alerts.Lines().size());
+    EXPECT_TRUE(dialog.DoModal());
+    ASSERT_EQ(2u, m_Alerts.Lines().size());
     const std::string why = "No answer from 127.0.0.1:" + std::to_string(m_Server.Port()) + " within ";
-    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(std::string(kUnexpected) + "\n")) << m_Alerts.Lines()[0];
-    EXPECT_NE(std::string::npos, m_Alerts.Lines()[0].find(why)) << m_Alerts.Lines()[0];
-    const std::string written = standardError.Text();
-    EXPECT_NE(std::string::npos, written.find(std::string(kUnexpected) + "\n")) << written;
-    EXPECT_NE(std::string::npos, written.find(why)) << written;
+    for (const std::string& shown : {m_Alerts.Lines()[0], standardError.Text()})
+    {
+        EXPECT_NE(std::string::npos, shown.find(kNoAnswer)) << shown;
+        EXPECT_NE(std::string::npos, shown.find(why)) << shown;
+        EXPECT_EQ(std::string::npos, shown.find(kUnexpected)) << shown;
+    }
+    EXPECT_NE(std::string::npos, m_Alerts.Lines()[1].find(kChanged)) << m_Alerts.Lines()[1];
 }

@@ -252,10 +252,11 @@ TEST_F(ServerOptionsPage, HintsFollowTheServerStateAndAboutOpens)
         EXPECT_EQ(hint->text(), "Quorvis is not yet in a mode that accepts clients.");
         EXPECT_FALSE(run->isEnabled());
 
+        // Gone: not answering, in the one wording every page uses for it.
         ASSERT_EQ(m_Server.Stop(), 0);
         panel.GetManager()->Refresh(1);
         ReactivatePage();
-        EXPECT_EQ(hint->text(), "Quorvis is not running.");
+        EXPECT_EQ(hint->text(), "Quorvis is not responding.");
 
         m_Dialogs.Answer().Click(Control::Text("OK"));
         Find<QPushButton>(page, Page::IDC_ABOUT)->click();
@@ -276,14 +277,14 @@ TEST_F(ServerOptionsPage, WithoutAServerTheOptionsAreUnknownAndGreyed)
         EXPECT_EQ(Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC)->text(), "unknown");
         EXPECT_EQ(Find<QCheckBox>(page, Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX)->checkState(),
                   Qt::PartiallyChecked);
-        EXPECT_EQ(StateLine(page), "The options are unknown: Quorvis is not running.");
+        EXPECT_EQ(StateLine(page), "The options are unknown: Quorvis is not responding.");
         for (int id : {Page::IDC_VERBOSITY_SLIDER, Page::IDC_TIME_OUT_SLIDER, Page::IDC_CHANGE_PORT_BUTTON,
                        Page::IDC_IDENTIFY_RECONNECTING_CLIENTS_CHECKBOX, Page::IDC_RUN_TEST_BUTTON})
         {
             SCOPED_TRACE(id);
             EXPECT_FALSE(Control::Id(id).FindIn(page)->isEnabled());
         }
-        EXPECT_EQ(Find<QLabel>(page, Page::IDS_TEST_HINT_2)->text(), "Quorvis is not running.");
+        EXPECT_EQ(Find<QLabel>(page, Page::IDS_TEST_HINT_2)->text(), "Quorvis is not responding.");
     });
 }
 
@@ -365,14 +366,28 @@ TEST_F(ServerOptionsPage, AValueThatCannotBeReadIsUnknownWithItsReasonGreyedAndN
         EXPECT_EQ(identify->checkState(), Qt::Unchecked);
         EXPECT_EQ(management.Variable("IDENTIFY_RECONNECTING_CLIENTS"), "0");
 
-        // A time-out the server takes but the slider cannot show is not shown as its end.
+        // Every time-out the server takes is shown where it is, and can be set.
         management.SetVariable("TIMEOUT", "45");
         ReactivatePage();
         ASSERT_TRUE(Settle());
-        EXPECT_FALSE(Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER)->isEnabled());
+        auto* timeout = Find<QSlider>(page, Page::IDC_TIME_OUT_SLIDER);
+        EXPECT_TRUE(timeout->isEnabled());
+        EXPECT_TRUE(timeout->isVisible());
+        EXPECT_EQ(timeout->value(), 45);
+        EXPECT_EQ(Find<QLabel>(page, Page::IDC_TIME_OUT_READ_OUT_STATIC)->text(), "0.5 minutes");
+        EXPECT_EQ(StateLine(page), "");
+        timeout->setFocus();
+        QTest::keyClick(timeout, Qt::Key_Left);
+        ASSERT_TRUE(PumpEventsUntil([&] { return management.Variable("TIMEOUT") == "44"; }));
+        EXPECT_EQ(server.CountReceived(QVTag::SetVariableRequest), 2u);
+        // One no server would hold is not shown as the slider's end.
+        management.SetVariable("TIMEOUT", "700");
+        ReactivatePage();
+        ASSERT_TRUE(Settle());
+        EXPECT_FALSE(timeout->isEnabled());
         EXPECT_EQ(StateLine(page),
-                  "The time-out is unknown: The Quorvis holds 45 s, outside the 60 to 600 s this page sets.");
-        EXPECT_EQ(server.CountReceived(QVTag::SetVariableRequest), 1u);
+                  "The time-out is unknown: The Quorvis holds 700 s, outside the 30 to 600 s this page sets.");
+        EXPECT_EQ(server.CountReceived(QVTag::SetVariableRequest), 2u);
     });
 }
 
@@ -445,8 +460,8 @@ TEST_F(ServerOptionsPage, AnotherManagersChangeIsShownWhenReadAndAskedAboutBefor
                  QTest::keyClick(timeout, Qt::Key_Right);
              },
              "Yes",
-             "Another manager changed the time-out from 3 minutes (180 s) to 5 minutes (300 s) since this page "
-             "read it.\nReplace it with 3 minutes (181 s)?",
+             "Another manager changed the time-out from 3 minutes to 5 minutes since this page read it.\n"
+             "Replace it with 3 minutes 1 second?",
              [&] { return other.GetTimeout(); }, [&] { return timeout->value(); }, 181},
             // The other manager already set what the user chose: nothing to ask.
             {"box set alike", [&] { other.WriteIdentifyReconnectingClients(true); }, [&] { identify->click(); },
@@ -511,6 +526,9 @@ TEST_F(ServerOptionsPage, APausedServerKeepsTheWindowAnsweringWhileTheChangeWait
     StartServer();
     RunWithPage([&](QVControlPanelApp&, QWidget*, QWidget* page) {
         auto* verbosity = Find<QSlider>(page, Page::IDC_VERBOSITY_SLIDER);
+        // The failure's alert is answered whenever it comes: the change's wait runs from
+        // the drag on, however long the steps below take.
+        m_Alerts.AnswerWith("OK");
         ASSERT_TRUE(m_Server.Signal(SIGSTOP));
         DragHandle(verbosity, verbosity->width());
         ReactivatePage();
@@ -527,7 +545,6 @@ TEST_F(ServerOptionsPage, APausedServerKeepsTheWindowAnsweringWhileTheChangeWait
 
         // The change fails with its reason; the value is unknown until the server answers
         // the read queued behind it, and nothing was written.
-        m_Alerts.AnswerWith("OK");
         ASSERT_TRUE(PumpEventsUntil([&] { return m_Alerts.Lines().size() == 1; }));
         EXPECT_NE(m_Alerts.Lines()[0].find("The verbosity could not be changed.\n"), std::string::npos)
             << m_Alerts.Lines()[0];
@@ -686,7 +703,16 @@ TEST_F(ServerOptionsPage, RunTestOpensNumberedClientsThatCloseAloneOrAllAtOnce)
 
         count->setValue(2);
         run->click();
-        std::vector<QWidget*> windows = TestClientWindows();
+        // Shown at once, saying what it waits for; the answers come to the windows.
+        std::vector<QWidget*> waiting;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == "Test Client")
+                waiting.push_back(widget);
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_TRUE(LogOf(waiting[0]).contains("Waiting up to 4 s for the server's answer..."))
+            << LogOf(waiting[0]).toStdString();
+        std::vector<QWidget*> windows;
+        EXPECT_TRUE(PumpEventsUntil([&] { return (windows = TestClientWindows()).size() == 2u; }));
         ASSERT_EQ(windows.size(), 2u);
         EXPECT_EQ(ReadStatus(m_Server.Port()).m_ClientCount, 2);
         for (QWidget* window : windows)
@@ -702,7 +728,7 @@ TEST_F(ServerOptionsPage, RunTestOpensNumberedClientsThatCloseAloneOrAllAtOnce)
         // A second run goes on from the numbers of the first: the computer names end in them.
         count->setValue(1);
         run->click();
-        windows = TestClientWindows();
+        EXPECT_TRUE(PumpEventsUntil([&] { return (windows = TestClientWindows()).size() == 3u; }));
         ASSERT_EQ(windows.size(), 3u);
         QStringList titles;
         for (QWidget* window : windows)

@@ -56,6 +56,28 @@ TEST_F(ServerOptionsTest, TimeoutReadsInMinutesAndHalves)
     }
 }
 
+// The question that compares two time-outs never reads two of them alike.
+TEST_F(ServerOptionsTest, TimeoutsComparedReadExactly)
+{
+    const struct
+    {
+        int seconds;
+        const char* text;
+    } cases[] = {
+        {200, "3 minutes 20 seconds"},
+        {192, "3 minutes 12 seconds"},
+        {180, "3 minutes"},
+        {61, "1 minute 1 second"},
+        {45, "45 seconds"},
+        {600, "10 minutes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(ToQString(QVServerOptionsTexts::ValueText(QVServerOptionsTexts::kTimeout, c.seconds)), c.text);
+    }
+}
+
 TEST_F(ServerOptionsTest, AddressMovesToTheNewPort)
 {
     const struct

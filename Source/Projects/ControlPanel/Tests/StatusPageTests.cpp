@@ -85,14 +85,18 @@ TEST(StatusPage, EachStateGivesItsSentenceButtonsAndEdge)
         bool stop;
         const char* edges;
     } rows[] = {
-        {kOurProtocol, SERVER_STOPPED, "Quorvis is not responding.", false, false, "-"},
+        // Stopped, as it says itself: not "not responding", which is for no answer.
+        {kOurProtocol, SERVER_STOPPED, "Quorvis is not running.", false, false, "-"},
         {kOurProtocol, SERVER_CONFIGURING,
          "Quorvis is in configuration mode. Click Start to let it accept client connections.", true, false, "+"},
         {kOurProtocol, SERVER_RUNNING, "Quorvis is running. Connected clients: 0.", false, true, ""},
         {kOurProtocol, kUnknownState, "", false, false, ""},
-        {kOurProtocol, SERVER_STOPPED, "Quorvis is not responding.", false, false, "-"},
-        // Another version's state means nothing here; it still answers.
-        {4000, SERVER_RUNNING, "", false, false, "+"},
+        {kOurProtocol, SERVER_STOPPED, "Quorvis is not running.", false, false, "-"},
+        // Another version's state means nothing here; it still answers, and the change
+        // of protocol is named with the reason.
+        {4000, SERVER_RUNNING,
+         "Unable to connect to quorvis: it is a different version.\nThe server speaks protocol 4000, not 5000", false,
+         false, "+"},
     };
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {
         QVControlPanelWindow* window = panel.GetMainWindow();
@@ -169,7 +173,7 @@ TEST(StatusPage, StopThenStartIsWhatASecondManagerReadsAndThePageFollows)
     });
 }
 
-TEST(StatusPage, AReplyShortOfItsCountIsNoCountHereAndAShortListOnTheClientsPage)
+TEST(StatusPage, AShortReplyShowsItsHeadersCountWithTheNoteHereAndItsRecordsOnTheClientsPage)
 {
     RegisterGuiControls();
     TestSupport::HostileServer server;
@@ -183,15 +187,23 @@ TEST(StatusPage, AReplyShortOfItsCountIsNoCountHereAndAShortListOnTheClientsPage
         int rows;
     } rows[] = {
         {"3", kRunning + "3.", "", 3},
-        // The header counts ten, three records come: the three are listed, the count is not.
-        {"10", kRunning + "unknown.\n3 of 10 client records received (",
-         "3 of 10 clients listed.\n3 of 10 client records received (", 3},
+        // The header counts ten, three records come: the header's count with the note
+        // here, the three listed there with the same note.
+        {"10", kRunning + "10.\n3 of 10 clients listed.\nClient records were lost on the way",
+         "3 of 10 clients listed.\nClient records were lost on the way", 3},
         {"3", kRunning + "3.", "", 3},
-        {"4", kRunning + "unknown.\n3 of 4 client records received (",
-         "3 of 4 clients listed.\n3 of 4 client records received (", 3},
-        // Counts past 32 bits or below 0 are refused whole: never shown, never negative.
-        {"4294967297", "Quorvis is not responding.\n", "3 of 4 clients listed.", 3},
-        {"-7", "Quorvis is not responding.\n", "3 of 4 clients listed.", 3},
+        {"4", kRunning + "4.\n3 of 4 clients listed.\nClient records were lost on the way",
+         "3 of 4 clients listed.\nClient records were lost on the way", 3},
+        // Counts past 32 bits or below 0 are refused whole: never shown, never negative;
+        // the rows stay, and say so.
+        {"4294967297", "Quorvis is not responding.\n",
+         "The clients could not be read again; the rows are those last read.\nThe server's status header is "
+         "unreadable",
+         3},
+        {"-7", "Quorvis is not responding.\n",
+         "The clients could not be read again; the rows are those last read.\nThe server's status header is "
+         "unreadable",
+         3},
         {"3", kRunning + "3.", "", 3},
     };
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {
@@ -226,6 +238,34 @@ TEST(StatusPage, AReplyShortOfItsCountIsNoCountHereAndAShortListOnTheClientsPage
     });
 }
 
+// At the window's smallest size a state of two lines (the sentence and its reason)
+// shows whole: nothing of it is cut off.
+TEST(StatusPage, ATwoLineStateShowsWholeAtTheSmallestWindow)
+{
+    RegisterGuiControls();
+    TestSupport::FakeQuorvisServer server;
+    PanelTest::AnswerStatusAs(server, 4000, SERVER_RUNNING);
+    PanelTest::StoreServer(server.AddressText());
+    TestSupport::AlertResponder alerts;
+    alerts.AnswerWith("OK");
+    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
+        QWidget* window = GetQWidget(panel.GetMainWindow());
+        window->resize(window->minimumSize());
+        panel.GetManager()->Refresh(kReplySeconds);
+        panel.GetMainWindow()->GetStatusPage()->UpdateAll();
+        TestSupport::PumpEventsUntil([] { return false; }, 200);
+        QWidget* page = GetQWidget(panel.GetMainWindow()->GetStatusPage());
+        auto* text = Find<QLabel>(page, QVStatusPropertySheetPage::IDC_SERVER_STATUS_STATIC);
+        ASSERT_TRUE(text);
+        ASSERT_EQ(2, text->text().count('\n') + 1) << text->text().toStdString();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        // Within what the window shows.
+        const QRect shown(text->mapTo(window, QPoint(0, 0)), text->size());
+        EXPECT_TRUE(window->rect().contains(shown)) << shown.bottom() << " > " << window->height();
+        PanelTest::SaveScreenshot(window, "ControlPanel-status-two-lines-smallest");
+    });
+}
+
 TEST(StatusPage, WithTheServerPausedStopLeavesTheWindowFreeSaysItWaitsThenWhyItFailed)
 {
     RegisterGuiControls();
@@ -253,13 +293,20 @@ TEST(StatusPage, WithTheServerPausedStopLeavesTheWindowFreeSaysItWaitsThenWhyItF
         ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !alerts.Lines().empty(); }, kFailureWaitMs));
         const std::string alert = alerts.Lines()[0];
         const std::string why = "No answer from 127.0.0.1:" + std::to_string(server.Port()) + " within ";
-        EXPECT_NE(std::string::npos, alert.find("|Quorvis did not confirm that it stopped.\n")) << alert;
+        // No answer is no failure: the server may still stop when it goes on.
+        const std::string noAnswer = "Stop: no answer within 5 s; the Quorvis may still carry it out.\n";
+        EXPECT_NE(std::string::npos, alert.find("|" + noAnswer)) << alert;
         EXPECT_NE(std::string::npos, alert.find(why)) << alert;
+        EXPECT_EQ(std::string::npos, alert.find("could not")) << alert;
         const std::string written = standardError.Text();
-        EXPECT_NE(std::string::npos, written.find("Quorvis did not confirm that it stopped.\n")) << written;
+        EXPECT_NE(std::string::npos, written.find(noAnswer)) << written;
         EXPECT_NE(std::string::npos, written.find(why)) << written;
         // What the page read after its request: nothing answered.
         EXPECT_EQ(0u, text->text().toStdString().rfind("Quorvis is not responding.", 0)) << text->text().toStdString();
+        // It goes on and carries the stop out; the page reads it again and shows so.
         EXPECT_TRUE(server.Signal(SIGCONT));
+        EXPECT_TRUE(TestSupport::PumpEventsUntil(
+            [&] { return text->text().startsWith("Quorvis is in configuration mode."); }, kFailureWaitMs))
+            << text->text().toStdString();
     });
 }

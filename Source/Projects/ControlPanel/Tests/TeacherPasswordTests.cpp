@@ -1,7 +1,7 @@
-// One rule for the teacher password's digest: the panel's and the README's recipe for
-// `-setvar TEACHER_PASSWORD` give the same digest for every password, and refuse the
-// same passwords. The recipe is read from the README and run by the shell as a reader
-// would run it.
+// One rule for the teacher password's digest: the panel's and the documented recipe for
+// `-setvar TEACHER_PASSWORD` (docs/server.md) give the same digest for every password,
+// and refuse the same passwords. The recipe is read from the document and run by the
+// shell as a reader would run it.
 #include "Gui/Drawing/QtStringBridge.h"
 #include "Projects/ControlPanel/TeacherPasswordText.h"
 #include "Utils/MD5.h"
@@ -16,18 +16,18 @@
 namespace {
 
 const int kShellWaitMs = 10000;
-// The recipe's line in the README, and what stands around its command.
+// The recipe's line in the document, and what stands around its command.
 const char kRecipeMark[] = "iconv -f UTF-8 -t WINDOWS-1252";
 const char kCommandStart[] = "$(";
 
-// The command between "$(" and the last ")" of the README's recipe line; empty when
-// the README has none.
+// The command between "$(" and the last ")" of the document's recipe line; empty when
+// the document has none.
 std::string RecipeCommand()
 {
-    QFile readme(QStringLiteral(QV_README));
-    if (!readme.open(QIODevice::ReadOnly))
+    QFile document(QStringLiteral(QV_RECIPE_DOC));
+    if (!document.open(QIODevice::ReadOnly))
         return std::string();
-    for (const QByteArray& line : readme.readAll().split('\n'))
+    for (const QByteArray& line : document.readAll().split('\n'))
     {
         const std::string text = line.toStdString();
         const size_t start = text.find(kCommandStart);
@@ -60,10 +60,10 @@ std::string PanelDigest(const Kel::String& password)
 
 } // namespace
 
-TEST(TeacherPassword, ThePanelAndTheReadmesRecipeGiveOneDigestAndRefuseAlike)
+TEST(TeacherPassword, ThePanelAndTheDocumentedRecipeGiveOneDigestAndRefuseAlike)
 {
     const std::string command = RecipeCommand();
-    ASSERT_FALSE(command.empty()) << "no recipe in " << QV_README;
+    ASSERT_FALSE(command.empty()) << "no recipe in " << QV_RECIPE_DOC;
     const struct
     {
         const char* password;

@@ -382,9 +382,29 @@ TEST_F(TestClientTest, StopAndStartWhileTheServerIsStoppedShowTheirNotices)
     EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
     EXPECT_FALSE(IsEnabled(*client, QVControlPanelTestClient::IDC_STOP));
 
+    // Start returns at once; the window says what it waits for, and the notice comes to
+    // its timer.
     client->OnCommandId(QVControlPanelTestClient::IDC_START);
-    EXPECT_TRUE(LogHas(*client, "ClientID: 0 SERVER MESSAGE: not running\n")) << Log(*client);
+    EXPECT_TRUE(LogHas(*client, "Waiting up to 4 s for the server's answer...\n")) << Log(*client);
+    EXPECT_TRUE(PumpEventsUntil([&] { return LogHas(*client, "ClientID: 0 SERVER MESSAGE: not running\n"); }))
+        << Log(*client);
     EXPECT_TRUE(IsEnabled(*client, QVControlPanelTestClient::IDC_START));
+}
+
+// A server that never answers holds up no window: Start returns at once, the window
+// says it waits, and says so when the wait has ended.
+TEST_F(TestClientTest, StartWithoutAnAnswerLeavesTheThreadFreeAndSaysSoWhenTheWaitEnds)
+{
+    TestSupport::RawUdpPeer silent;
+    std::unique_ptr<QVControlPanelTestClient> client = Open(0, silent.Port());
+    client->StartBeside(1);
+    EXPECT_TRUE(client->IsStarting());
+    EXPECT_EQ(Log(*client), "Sending client alive message \nWaiting up to 1 s for the server's answer...\n");
+    Save(*client, "waiting.png");
+    EXPECT_TRUE(PumpEventsUntil([&] { return !client->IsStarting(); }));
+    EXPECT_EQ(Log(*client), "Sending client alive message \nWaiting up to 1 s for the server's answer...\n"
+                            "No response from server\n");
+    EXPECT_EQ(Title(*client), "Test Client");
 }
 
 TEST_F(TestClientTest, AWarningDuringTheRejectionAlertWaitsUntilItCloses)

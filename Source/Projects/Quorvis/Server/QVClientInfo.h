@@ -3,6 +3,7 @@
 // One connected program copy as the server knows it. Times are server times
 // (whole seconds since the server object was made).
 
+#include "Projects/Quorvis/Server/QuorvisRequestBudget.h"
 #include "Utils/KelString.h"
 #include "Utils/Network/KNIPAddr.h"
 
@@ -45,4 +46,6 @@ public:
     // The server's address the client's datagrams last came to (0 until known): its
     // polls and notices leave from there, the address the client knows the server by.
     uint32_t m_LocalAddress = 0;
+    // What its classroom requests may still cost this second (QuorvisRequestBudget).
+    QuorvisRequestBudget::Allowance m_RequestAllowance;
 };

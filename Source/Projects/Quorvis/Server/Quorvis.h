@@ -105,9 +105,17 @@ public:
 
     // Whether lines of the level are written: a caller builds a costly line only then.
     bool IsLogged(int level) const { return m_Settings.GetVerbosity() >= level; }
-    // The log: a line about a peer, or a text (several lines) without one.
-    void LogLine(const std::string& text, const KNIPAddr& peer, int level);
-    void LogText(const std::string& text, int level);
+    // The log: a line about a peer, or a text (several lines) without one. The
+    // bytes written (none when the level leaves them out).
+    size_t LogLine(const std::string& text, const KNIPAddr& peer, int level);
+    size_t LogText(const std::string& text, int level);
+    // The lines of an accepted send of files, from its acceptance to its last
+    // delivery: written in full while its sender's sends keep to their share of the
+    // log (QuorvisLogLimiter::AdmitPush), else only counted. OpenSendLog decides it
+    // for a send of the sender's; a null send is logged as LogLine and LogText do.
+    QuorvisSendLog OpenSendLog(const KNIPAddr& sender);
+    void LogSendLine(const QuorvisSendLog* send, const std::string& text, const KNIPAddr& peer, int level);
+    void LogSendText(const QuorvisSendLog* send, const std::string& text, int level);
     // A manager's comment: logged as LogText does, each line's text after the
     // comment label (QVLogForm), and on the console too with the prefix and the label
     // before each of its lines, so that none of them can pass for a line of the
@@ -150,6 +158,9 @@ public:
 
     // Management requests. A status reply's header and first burst of records go
     // out at once, the rest in later bursts (SendDueStatusRecords).
+    // Arguments: the manager's protocol version (not read), then optionally its receive
+    // buffer's bytes, which set the reply's pace; one that is no number, or none, gets
+    // the largest bursts.
     void SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments);
     // Sends the next burst of every status reply in flight whose time came.
     void SendDueStatusRecords();
@@ -235,11 +246,12 @@ private:
     // Whether the list takes a new entry from the sender: not when its address
     // holds its share or the list is full (each logged, with its reason).
     bool HasRoomFor(const KNIPAddr& sender);
-    // Whether the classroom request fits its sender's budget and that of all
-    // senders (QuorvisRequestBudget); a request that does not is logged (limited)
-    // and dropped.
-    bool IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag,
-                               const std::vector<std::string>& arguments);
+    // Whether a classroom request may go on: the allowance of its sender's entry
+    // (null for a stranger) and the pool it draws on hold something
+    // (QuorvisRequestBudget). One that may not is logged (limited) and dropped before
+    // any of its work; one that may is charged its cost by the caller.
+    bool AdmitClassroomRequest(QuorvisRequestBudget::Allowance* entry, QuorvisRequestBudget::Pool pool,
+                               const KNIPAddr& sender, const std::string& tag);
     // Before a client leaves: whether the lines of its leaving are written. Not
     // for a client whose start lines are held and that leaves within one poll
     // interval of its start (it is only counted); a held client that stayed
@@ -299,13 +311,15 @@ private:
         std::vector<const QVClientInfo*> clients;
         size_t next = 0;
         uint64_t dueMs = 0; // when the next burst may go (GetMillisecondClock)
+        // Records a burst: what the manager's receive buffer holds over a stall of its
+        // reading thread (QVProtocol::StatusRecordsPerBurst).
+        size_t burst = QVProtocol::kStatusRecordsPerBurst;
     };
-    // Records per burst, and the pause between bursts: 10,000 records take about
-    // 80 ms, and the 4 MB a manager asks for holds some 4,000 records (a small
-    // datagram costs about 1 KB of a receive buffer), so that a manager can fall
-    // 30 ms behind the reply without losing a record. A burst alone fits the
-    // system's default buffer (about 200 KB).
-    static constexpr size_t kStatusRecordsPerBurst = QVProtocol::kStatusRecordsPerBurst;
+    // The pause between bursts. At the largest bursts 10,000 records take about 80 ms,
+    // and a manager that names a buffer of 4 MB or more can fall 20 ms behind the reply
+    // without losing a record; one whose buffer is the system's usual limit gets 16 a
+    // burst (100,000 records in about 6 s) and the same 20 ms. Between bursts the
+    // server serves its clients, so a long reply takes its steps' time, not their place.
     static constexpr uint64_t kStatusBurstIntervalMilliseconds = 1;
     // Managers served at once; a new one's request replaces the oldest.
     static constexpr size_t kMaxStatusRepliesInFlight = 4;
@@ -323,11 +337,14 @@ private:
     void RefuseLogDownload(const KNIPAddr& sender, const std::string& message, const std::string& reason);
     // "a.b.c.d (count), ...": addresses named in the log with their counts.
     static std::string NameAddresses(const std::vector<std::pair<uint32_t, uint64_t>>& counts);
+    // A sender as a count line names it: its address and port, or its address from
+    // several ports (port 0).
+    static std::string SenderName(const KNIPAddr& sender);
     // "(time)  : ", the start of each line of a text without a peer.
     std::string TextPrefix() const;
     // label goes before each line's text; with prefixOnConsole the console gets the
     // lines as the file does.
-    void WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole);
+    size_t WriteText(const std::string& text, int level, const char* label, bool prefixOnConsole);
 
     TOwnedPtr<Preferences> m_OwnSettingsStore;
     // Spreads the clients' polls over the seconds; seeded once.

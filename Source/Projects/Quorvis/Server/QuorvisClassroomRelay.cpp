@@ -144,6 +144,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         upload.value = parsed.value;
         upload.names = parsed.names;
         upload.answerToRequest = answerToRequest;
+        upload.log = m_Server.OpenSendLog(sender);
         const uint64_t now = GetMillisecondClock();
         m_Transfers.emplace_back(
             new QuorvisRelayUpload(m_Server, sender, std::move(upload), MakeFolder(), now + kAnswerHoldMs));
@@ -194,9 +195,10 @@ void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t now
         RefuseUpload(upload, "the stream link cannot be opened: " + reason);
         return;
     }
-    m_Server.LogLine("Processing Send File To Clients message from teacher client", upload.GetPeer(),
-                     Quorvis::kLogEvent);
-    m_Server.LogLine(SendFilesLine(request.senderId, request.targets, true), upload.GetPeer(), Quorvis::kLogEvent);
+    m_Server.LogSendLine(&request.log, "Processing Send File To Clients message from teacher client", upload.GetPeer(),
+                         Quorvis::kLogEvent);
+    m_Server.LogSendLine(&request.log, SendFilesLine(request.senderId, request.targets, true), upload.GetPeer(),
+                         Quorvis::kLogEvent);
     m_Server.SendMessage(upload.GetPeer(), QVTag::TransferReply, {Flag(true)});
     upload.Start(nowMs);
 }
@@ -258,16 +260,17 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
     // An upload that brought nothing has nothing to offer.
     if (upload.GetFiles().empty())
     {
-        m_Server.LogText("No file stream arrived from client with ID " + std::to_string(request.senderId) +
-                             ": nothing relayed",
-                         Quorvis::kLogEvent);
+        m_Server.LogSendText(&request.log,
+                             "No file stream arrived from client with ID " + std::to_string(request.senderId) +
+                                 ": nothing relayed",
+                             Quorvis::kLogEvent);
         if (!upload.HasFailed())
             return;
         if (request.answerToRequest)
             for (const int targetId : request.targets)
                 TellRequesterFailed(request.senderId, targetId);
         else
-            WarnSender(request.senderId, request.targets, "the server did not receive them");
+            WarnSender(request.senderId, request.targets, "the server did not receive them", &request.log);
         return;
     }
     std::shared_ptr<QuorvisRelayDelivery::Streams> streams = std::make_shared<QuorvisRelayDelivery::Streams>();
@@ -278,6 +281,7 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
     streams->files = upload.GetFiles();
     streams->names = upload.GetFileNames();
     streams->digests = upload.GetDigests();
+    streams->log = request.log;
     std::shared_ptr<RequestOutcome> outcome =
         std::make_shared<RequestOutcome>(RequestOutcome{streams.get(), 0, std::vector<int>()});
     // Ids without a client are skipped; each target gets its own delivery, and
@@ -311,7 +315,7 @@ void QuorvisClassroomRelay::DeliveryOver(const QuorvisRelayDelivery& delivery)
     if (--outcome.pending > 0)
         return;
     if (!outcome.failedTargets.empty())
-        WarnSender(streams.senderId, outcome.failedTargets, std::string());
+        WarnSender(streams.senderId, outcome.failedTargets, std::string(), &streams.log);
     m_Outcomes.erase(found);
 }
 
@@ -327,7 +331,8 @@ void QuorvisClassroomRelay::TellRequesterFailed(int holderId, int requesterId, c
                      requester->m_Address, Quorvis::kLogEvent);
 }
 
-void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason)
+void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason,
+                                       const QuorvisSendLog* send)
 {
     // A warning, which a copy takes whenever it comes: the answer to its request
     // went long ago, and another would be taken for the answer to its next one.
@@ -338,9 +343,10 @@ void QuorvisClassroomRelay::WarnSender(int senderId, const std::vector<int>& tar
     m_Server.SendMessage(sender->m_Address, QVTag::Warning,
                          {"Your files did not reach the client(s) with ID " + ids +
                           (reason.empty() ? std::string() : " (" + reason + ")") + "."});
-    m_Server.LogLine("Client with ID " + std::to_string(senderId) +
-                         " has been warned that its file stream(s) did not reach client ID(s) " + ids,
-                     sender->m_Address, Quorvis::kLogEvent);
+    m_Server.LogSendLine(send,
+                         "Client with ID " + std::to_string(senderId) +
+                             " has been warned that its file stream(s) did not reach client ID(s) " + ids,
+                         sender->m_Address, Quorvis::kLogEvent);
 }
 
 void QuorvisClassroomRelay::HandleStreamsReady(const KNIPAddr& sender, const std::vector<std::string>& arguments)

@@ -28,6 +28,7 @@
 // again goes to where the copy is now, and a transfer whose client left while its
 // connection is awaited ends at once, as a failure.
 
+#include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisRelayOccupancy.h"
 #include "Protocol/GetFileRequestList.h"
 #include "Protocol/QVMessageTags.h"
@@ -227,8 +228,9 @@ private:
     // given, goes into the log line.
     void TellRequesterFailed(int holderId, int requesterId, const std::string& why = std::string());
     // Warns the sender (while it is a client) that its files did not reach the
-    // targets, with the reason when there is one.
-    void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason);
+    // targets, with the reason when there is one; the line is the send's, if given.
+    void WarnSender(int senderId, const std::vector<int>& targets, const std::string& reason,
+                    const QuorvisSendLog* send = nullptr);
 
     // False, with nothing filed, when the requester's pending requests would pass
     // the list's bound.

@@ -407,7 +407,8 @@ void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
 void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64_t nowMs)
 {
     const int targetId = delivery.GetTargetId();
-    m_Server.LogText("Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
+    m_Server.LogSendText(&delivery.GetStreams().log,
+                         "Relaying file(s) to client with ID " + std::to_string(targetId) + "...", Quorvis::kLogEvent);
     if (!Listen())
     {
         delivery.Abandon(true);

@@ -6,10 +6,12 @@
 #include "Protocol/SerialiseMessage.h"
 #include "Utils/TimeServices.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
 using Arguments = std::vector<std::string>;
+using Budget = QuorvisRequestBudget;
 
 // The protocol versions a PING's answer names: the lowest and the highest served.
 const Arguments& ProtocolRange()
@@ -19,11 +21,38 @@ const Arguments& ProtocolRange()
 }
 
 // A datagram the request may send, in the budget's units.
-const long long kDatagramCost = QuorvisRequestBudget::kUnitsPerDatagram;
+const long long kDatagramCost = Budget::kUnitsPerDatagram;
+// An id named: read and looked up twice, for the request's cost and by its handler.
+const long long kIdCost = 2;
 
-long long Size(const Arguments& arguments)
+// What a classroom request gets from a sender that is no client entry.
+enum class Stranger
 {
-    return static_cast<long long>(arguments.size());
+    NOT_CLASSROOM, // no classroom request: handled as it comes
+    DROPPED,       // nothing, as a copy expects of a sender the server does not know
+    ANSWERED       // its handler's answer (a refusal), as a copy expects
+};
+
+// The ids once each: an id named twice in a request costs once.
+template <typename Id>
+std::vector<Id> Once(std::vector<Id> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// The ids of a notify request as its handler takes them.
+std::vector<long long> NotifiedIds(const Arguments& arguments)
+{
+    std::vector<long long> ids;
+    for (const std::string& argument : arguments)
+    {
+        const long long id = ProtocolNumber(argument);
+        if (id > 0 && id <= INT32_MAX)
+            ids.push_back(id);
+    }
+    return Once(std::move(ids));
 }
 } // namespace
 
@@ -34,88 +63,171 @@ void Quorvis::DispatchClientMessage(int now, const KNIPAddr& sender, const std::
                                     const std::vector<std::string>& arguments)
 {
     using Handler = void (*)(Quorvis & server, int now, const KNIPAddr& sender, const Arguments& arguments);
-    static const std::unordered_map<std::string, Handler> kHandlers = {
-        {QVTag::Ping, [](Quorvis& server, int, const KNIPAddr& sender,
-                         const Arguments&) { server.SendMessage(sender, QVTag::Ping, ProtocolRange()); }},
-        {QVTag::Ping2, [](Quorvis& server, int, const KNIPAddr& sender,
-                          const Arguments&) { server.SendMessage(sender, QVTag::Ping2, ProtocolRange()); }},
-        {QVTag::PollAnswer, [](Quorvis& server, int now, const KNIPAddr& sender,
-                               const Arguments&) { server.HandlePollAnswer(now, sender); }},
-        {QVTag::SessionStart, [](Quorvis& server, int now, const KNIPAddr& sender,
-                                 const Arguments& arguments) { server.HandleSessionStart(now, sender, arguments); }},
-        {QVTag::Exit,
-         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) { server.HandleExit(sender); }},
-        {QVTag::TakeTeacherRole, [](Quorvis& server, int, const KNIPAddr& sender,
-                                    const Arguments& arguments) { server.HandleTeacherRequest(sender, arguments); }},
-        {QVTag::ReleaseTeacherRole,
-         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) { server.HandleTeacherRelease(sender); }},
-        {QVTag::ListClients, [](Quorvis& server, int, const KNIPAddr& sender,
-                                const Arguments& arguments) { server.HandleStudentListRequest(sender, arguments); }},
-        {QVTag::StudentRequest, [](Quorvis& server, int, const KNIPAddr& sender,
-                                   const Arguments& arguments) { server.HandleStudentInstruction(sender, arguments); }},
-        {QVTag::NotifyClients, [](Quorvis& server, int, const KNIPAddr& sender,
-                                  const Arguments& arguments) { server.HandleNotifyRequest(sender, arguments); }},
-        {QVTag::ScoreName, [](Quorvis& server, int, const KNIPAddr& sender,
-                              const Arguments& arguments) { server.HandleScoreName(sender, arguments); }},
-        {QVTag::SendFiles, [](Quorvis& server, int, const KNIPAddr& sender,
-                              const Arguments& arguments) { server.m_Relay->HandleSendFiles(sender, arguments); }},
-        {QVTag::StreamReceipt,
-         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
-             server.m_Relay->HandleStreamReceipt(sender, arguments);
-         }},
-        {QVTag::RequestFiles,
-         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
-             server.m_Relay->HandleRequestFiles(sender, arguments);
-         }},
-        {QVTag::StopRequestedFiles, [](Quorvis& server, int, const KNIPAddr& sender,
-                                       const Arguments&) { server.m_Relay->HandleStopRequestedFiles(sender); }},
-        {QVTag::StreamsReady,
-         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
-             server.m_Relay->HandleStreamsReady(sender, arguments);
-         }},
-        {QVTag::FileRequestAnswer,
-         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
-             server.m_Relay->HandleFileRequestAnswer(sender, arguments);
-         }},
+    // What a client's request whose work grows with its size costs before that
+    // work is done (QuorvisRequestBudget's units): the ids it names, once each, the
+    // clients a list walks, the datagrams it may send. Null: a request of little
+    // cost, never dropped.
+    using Cost = long long (*)(Quorvis & server, const QVClientInfo& entry, const Arguments& arguments);
+    struct Row
+    {
+        Handler handler;
+        Stranger stranger;
+        Cost cost;
     };
-    const auto found = kHandlers.find(tag);
-    if (found == kHandlers.end())
+    static const std::unordered_map<std::string, Row> kRows = {
+        {QVTag::Ping,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
+              server.SendMessage(sender, QVTag::Ping, ProtocolRange());
+          },
+          Stranger::NOT_CLASSROOM, nullptr}},
+        {QVTag::Ping2,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
+              server.SendMessage(sender, QVTag::Ping2, ProtocolRange());
+          },
+          Stranger::NOT_CLASSROOM, nullptr}},
+        {QVTag::PollAnswer,
+         {[](Quorvis& server, int now, const KNIPAddr& sender, const Arguments&) {
+              server.HandlePollAnswer(now, sender);
+          },
+          Stranger::NOT_CLASSROOM, nullptr}},
+        {QVTag::SessionStart,
+         {[](Quorvis& server, int now, const KNIPAddr& sender, const Arguments& arguments) {
+              server.HandleSessionStart(now, sender, arguments);
+          },
+          Stranger::NOT_CLASSROOM, nullptr}},
+        {QVTag::Exit,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) { server.HandleExit(sender); },
+          Stranger::NOT_CLASSROOM, nullptr}},
+        {QVTag::TakeTeacherRole,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.HandleTeacherRequest(sender, arguments);
+          },
+          Stranger::ANSWERED, nullptr}},
+        {QVTag::ReleaseTeacherRole,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) { server.HandleTeacherRelease(sender); },
+          Stranger::ANSWERED, nullptr}},
+        // A teacher's list walks the clients; anyone else's is empty.
+        {QVTag::ListClients,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.HandleStudentListRequest(sender, arguments);
+          },
+          Stranger::DROPPED,
+          [](Quorvis& server, const QVClientInfo& entry, const Arguments&) {
+              return (entry.m_IsTeacher ? static_cast<long long>(server.m_Clients.GetCount()) : 0) + 1 + kDatagramCost;
+          }}},
+        {QVTag::StudentRequest,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.HandleStudentInstruction(sender, arguments);
+          },
+          Stranger::DROPPED, nullptr}},
+        // A notice to every client named.
+        {QVTag::NotifyClients,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.HandleNotifyRequest(sender, arguments);
+          },
+          Stranger::DROPPED,
+          [](Quorvis& server, const QVClientInfo&, const Arguments& arguments) {
+              const std::vector<long long> ids = NotifiedIds(arguments);
+              const long long present = std::count_if(ids.begin(), ids.end(), [&](long long id) {
+                  return server.m_Clients.FindById(static_cast<int>(id)) != nullptr;
+              });
+              return static_cast<long long>(ids.size()) * kIdCost + present * kDatagramCost + 1;
+          }}},
+        {QVTag::ScoreName,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.HandleScoreName(sender, arguments);
+          },
+          Stranger::DROPPED, nullptr}},
+        // The targets are looked up; the deliveries come later, within the relay's shares.
+        {QVTag::SendFiles,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.m_Relay->HandleSendFiles(sender, arguments);
+          },
+          Stranger::DROPPED,
+          [](Quorvis&, const QVClientInfo&, const Arguments& arguments) {
+              return static_cast<long long>(Once(ParseSendFiles(arguments).targets).size()) * kIdCost + 1 +
+                     kDatagramCost;
+          }}},
+        {QVTag::StreamReceipt,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.m_Relay->HandleStreamReceipt(sender, arguments);
+          },
+          Stranger::ANSWERED, nullptr}},
+        // A teacher's holders that are no client are each declined at once; those that
+        // are are asked one at a time, at the pace of their answers.
+        {QVTag::RequestFiles,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.m_Relay->HandleRequestFiles(sender, arguments);
+          },
+          Stranger::DROPPED,
+          [](Quorvis& server, const QVClientInfo& entry, const Arguments& arguments) {
+              const std::vector<int32_t> ids = Once(ParseRequestFiles(arguments).holders);
+              const long long absent = entry.m_IsTeacher
+                                           ? std::count_if(ids.begin(), ids.end(),
+                                                           [&](int32_t id) { return !server.m_Clients.FindById(id); })
+                                           : 0;
+              return static_cast<long long>(ids.size()) * kIdCost + absent * kDatagramCost + 1 + kDatagramCost;
+          }}},
+        {QVTag::StopRequestedFiles,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) {
+              server.m_Relay->HandleStopRequestedFiles(sender);
+          },
+          Stranger::ANSWERED, nullptr}},
+        {QVTag::StreamsReady,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.m_Relay->HandleStreamsReady(sender, arguments);
+          },
+          Stranger::ANSWERED, nullptr}},
+        {QVTag::FileRequestAnswer,
+         {[](Quorvis& server, int, const KNIPAddr& sender, const Arguments& arguments) {
+              server.m_Relay->HandleFileRequestAnswer(sender, arguments);
+          },
+          Stranger::ANSWERED, nullptr}},
+    };
+    const auto found = kRows.find(tag);
+    if (found == kRows.end())
         return;
     if (m_State != SERVER_RUNNING)
     {
         SendMessage(sender, QVTag::ClosingNotice, {std::to_string(QVProtocol::kReasonNotRunning)});
         return;
     }
-    if (!IsWithinRequestBudget(sender, tag, arguments))
-        return;
-    found->second(*this, now, sender, arguments);
+    const Row& row = found->second;
+    if (row.stranger != Stranger::NOT_CLASSROOM)
+    {
+        // Who sends it is known first: only then may its cost be reckoned.
+        QVClientInfo* const entry = m_Clients.FindByAddress(sender);
+        if (!entry)
+        {
+            // Nothing is asked of a stranger's request but the answer a copy expects of it.
+            if (!AdmitClassroomRequest(nullptr, Budget::STRANGERS, sender, tag))
+                return;
+            m_RequestBudget.Charge(nullptr, Budget::STRANGERS,
+                                   row.stranger == Stranger::ANSWERED ? 1 + kDatagramCost : 1);
+            if (row.stranger == Stranger::DROPPED)
+                return;
+        }
+        else if (row.cost)
+        {
+            const Budget::Pool pool = entry->m_IsTeacher ? Budget::TEACHERS : Budget::CLIENTS;
+            if (!AdmitClassroomRequest(&entry->m_RequestAllowance, pool, sender, tag))
+                return;
+            m_RequestBudget.Charge(&entry->m_RequestAllowance, pool, row.cost(*this, *entry, arguments));
+        }
+    }
+    row.handler(*this, now, sender, arguments);
 }
 
-// The requests whose work grows with what they name, and what each costs before
-// its work is done (QuorvisRequestBudget's units): the ids it names, the clients
-// a list walks, the datagrams it may send.
-bool Quorvis::IsWithinRequestBudget(const KNIPAddr& sender, const std::string& tag, const Arguments& arguments)
+bool Quorvis::AdmitClassroomRequest(QuorvisRequestBudget::Allowance* entry, QuorvisRequestBudget::Pool pool,
+                                    const KNIPAddr& sender, const std::string& tag)
 {
-    using Cost = long long (*)(const Arguments& arguments, long long clients);
-    static const std::unordered_map<std::string, Cost> kCosts = {
-        // A file request or a refusal for every id named, and the answer.
-        {QVTag::RequestFiles,
-         [](const Arguments& a, long long) { return Size(a) * (1 + kDatagramCost) + 1 + kDatagramCost; }},
-        {QVTag::SendFiles, [](const Arguments& a, long long) { return Size(a) + 1 + kDatagramCost; }},
-        {QVTag::ListClients, [](const Arguments&, long long clients) { return clients + 1 + kDatagramCost; }},
-        // A notice to every id named.
-        {QVTag::NotifyClients, [](const Arguments& a, long long) { return Size(a) * (1 + kDatagramCost) + 1; }},
-    };
-    const auto found = kCosts.find(tag);
-    if (found == kCosts.end())
+    const Budget::Verdict verdict = m_RequestBudget.Admit(entry, pool, GetMillisecondClock());
+    if (verdict == Budget::SPENT)
         return true;
-    const QuorvisRequestBudget::Verdict verdict =
-        m_RequestBudget.Spend(sender.GetAddress(), found->second(arguments, m_Clients.GetCount()), GetMillisecondClock());
-    if (verdict == QuorvisRequestBudget::SPENT)
-        return true;
+    static const char* const kPoolNames[Budget::kPoolCount] = {"all teachers'", "all other clients'", "all strangers'"};
     LogLineLimited(QuorvisLogLimiter::REQUEST_OVER_BUDGET,
-                   "Dropped a classroom request (" + tag + "): " +
-                       (verdict == QuorvisRequestBudget::SENDER_SPENT ? "its sender's" : "all senders'") +
+                   "Dropped a classroom request (" + tag +
+                       "): " + (verdict == Budget::SENDER_SPENT ? "its sender's" : kPoolNames[pool]) +
                        " requests took more of the server than it gives them in a second",
                    sender, kLogEvent);
     return false;

@@ -160,6 +160,18 @@ std::string NoAnswer(const std::string& serverText)
     return "No answer from the server at " + serverText;
 }
 
+// The heading of a failed request: "no answer" only when nothing came back (the server
+// may still carry the request out); no socket for the server; otherwise what the
+// exchange failed to bring (the reason follows).
+std::string FailureHeading(const Error& error, const std::string& serverText, const std::string& otherwise)
+{
+    if (error.IsNoAnswer())
+        return NoAnswer(serverText);
+    if (error.GetCode() == PROTOCOL_NOT_CONNECTED)
+        return "Could not reach the server at " + serverText;
+    return otherwise;
+}
+
 // What the codes a management request fails with mean.
 struct CodeMeaning
 {
@@ -201,10 +213,9 @@ std::string SetVariableFailure(const Error& error, const std::string& name, cons
 {
     switch (error.GetCode())
     {
-        case PROTOCOL_NOT_SENT: return NoAnswer(serverText);
-        case PROTOCOL_NO_REPLY: return "The server refused the value of " + name;
+        case PROTOCOL_NO_REPLY: return FailureHeading(error, serverText, "The server refused the value of " + name);
         case PROTOCOL_WRONG_PASSWORD: return "The current teacher password given is wrong";
-        default: return "The server could not set " + name;
+        default: return FailureHeading(error, serverText, "The server could not set " + name);
     }
 }
 
@@ -357,10 +368,13 @@ bool QuorvisCommandLine::PrintServerStatus(const std::string& serverText)
         error = manager.GetStatus(status, kStatusWaitSeconds);
         return !error.IsError();
     });
-    if (error.IsError() || status.m_State == SERVER_STOPPED)
+    // A reply whose records are not all there still has its header and the records
+    // that came: they are printed, and what is missing is said.
+    if (!status.m_Valid)
     {
         Print("Can't connect to Quorvis \n");
-        Explain(WithReason("No status from the server at " + serverText, error));
+        Explain(WithReason(
+            error.IsNoAnswer() ? NoAnswer(serverText) : "No usable status from the server at " + serverText, error));
         return false;
     }
     // The version text ends with a line break of its own: the line is not cut by it.
@@ -381,7 +395,12 @@ bool QuorvisCommandLine::PrintServerStatus(const std::string& serverText)
             " poll time: " + std::to_string(client.m_NextPoll) + " (" + std::to_string(client.m_LastResponse) + ")\n";
     }
     Print(text);
-    return true;
+    if (!error.IsError())
+        return true;
+    Explain(WithReason(std::to_string(status.m_Clients.size()) + " of " + std::to_string(status.m_ClientCount) +
+                           " clients listed",
+                       error));
+    return false;
 }
 
 void QuorvisCommandLine::Unittest(const std::string&)
@@ -511,7 +530,10 @@ void QuorvisCommandLine::KickOrWarn(const std::string& option)
         return !error.IsError();
     });
     if (!done)
-        Explain(WithReason(NoAnswer(server), error));
+        Explain(WithReason(
+            FailureHeading(error, server,
+                           "The server at " + server + (warn ? " did not warn" : " did not close") + " the clients"),
+            error));
     const bool printed = PrintServerStatus(server);
     Result(done && printed);
 }
@@ -539,8 +561,7 @@ void QuorvisCommandLine::DumpLog(const std::string& option)
     if (!done)
         Fail(WithReason(error.GetCode() == PROTOCOL_FILE_NOT_WRITTEN
                             ? "Cannot write the log to " + EscapeControlCharacters(file)
-                        : error.GetCode() == PROTOCOL_NOT_SENT ? NoAnswer(server)
-                                                               : "The server at " + server + " sent no log",
+                            : FailureHeading(error, server, "The server at " + server + " sent no log"),
                         error));
 }
 
@@ -590,7 +611,11 @@ void QuorvisCommandLine::GetVariable(const std::string& option)
     if (!done)
         m_Outcome.exitCode = kExitFailure;
     if (!reason.empty() || (checked && !done))
-        Explain(reason.empty() ? WithReason(NoAnswer(server), error) : reason);
+        Explain(reason.empty()
+                    ? WithReason(
+                          FailureHeading(error, server, "The server at " + server + " sent no usable value of " + name),
+                          error)
+                    : reason);
 }
 
 void QuorvisCommandLine::SetVariable(const std::string& option)

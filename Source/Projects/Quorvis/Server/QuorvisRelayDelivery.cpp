@@ -33,9 +33,10 @@ QuorvisRelayDelivery::~QuorvisRelayDelivery() = default;
 
 void QuorvisRelayDelivery::Start(uint64_t nowMs)
 {
-    m_Server.LogLine("Informing client that we want to send it " + std::to_string(m_Streams->files.size()) +
-                         " file stream(s)...",
-                     m_Peer, Quorvis::kLogEvent);
+    m_Server.LogSendLine(&m_Streams->log,
+                         "Informing client that we want to send it " + std::to_string(m_Streams->files.size()) +
+                             " file stream(s)...",
+                         m_Peer, Quorvis::kLogEvent);
     Offer(nowMs);
 }
 
@@ -79,7 +80,8 @@ bool QuorvisRelayDelivery::AwaitsAnswerFrom(const KNIPAddr& sender) const
 void QuorvisRelayDelivery::OnAnswer(const KNIPAddr& sender, const std::vector<std::string>& arguments, uint64_t nowMs)
 {
     m_Peer = sender;
-    m_Server.LogLine("Client has accepted request to receive file stream(s)", m_Peer, Quorvis::kLogEvent);
+    m_Server.LogSendLine(&m_Streams->log, "Client has accepted request to receive file stream(s)", m_Peer,
+                         Quorvis::kLogEvent);
     if (arguments.empty() || ProtocolNumber(arguments[0]) == 0)
     {
         m_Declined = true;
@@ -126,7 +128,7 @@ void QuorvisRelayDelivery::OnReady(short revents, uint64_t nowMs)
     {
         char text[64];
         std::snprintf(text, sizeof(text), "Error transferring file, error %d", error);
-        m_Server.LogLine(text, m_Peer, Quorvis::kLogEvent);
+        m_Server.LogSendLine(&m_Streams->log, text, m_Peer, Quorvis::kLogEvent);
         m_Sender.reset();
         Finish(true);
         return;
@@ -145,9 +147,10 @@ void QuorvisRelayDelivery::OnDeadline(uint64_t nowMs)
     switch (GetState())
     {
         case ANSWER_AWAITED:
-            m_Server.LogLine(std::string("Client has failed to accept request to receive file stream(s)") +
-                                 (m_Attempt < kOfferAttempts ? ". Trying again..." : ""),
-                             m_Peer, Quorvis::kLogEvent);
+            m_Server.LogSendLine(&m_Streams->log,
+                                 std::string("Client has failed to accept request to receive file stream(s)") +
+                                     (m_Attempt < kOfferAttempts ? ". Trying again..." : ""),
+                                 m_Peer, Quorvis::kLogEvent);
             if (m_Attempt < kOfferAttempts)
                 Offer(nowMs);
             else
@@ -158,8 +161,8 @@ void QuorvisRelayDelivery::OnDeadline(uint64_t nowMs)
             Finish(true);
             break;
         case MOVING:
-            m_Server.LogLine("Stopped sending file streams: the client did not take them in time", m_Peer,
-                             Quorvis::kLogEvent);
+            m_Server.LogSendLine(&m_Streams->log, "Stopped sending file streams: the client did not take them in time",
+                                 m_Peer, Quorvis::kLogEvent);
             m_Sender.reset();
             Finish(true);
             break;

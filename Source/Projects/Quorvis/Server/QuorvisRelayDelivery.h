@@ -29,6 +29,7 @@ public:
         std::vector<std::string> names;
         // Each file's MD5 digest, checked when it arrived.
         std::vector<std::vector<unsigned char>> digests;
+        QuorvisSendLog log;
     };
 
     // Waits for its turn (Start).
@@ -37,6 +38,7 @@ public:
 
     int GetTargetId() const { return m_TargetId; }
     int GetSenderId() const override { return m_Streams->senderId; }
+    const QuorvisSendLog* GetSendLog() const override { return &m_Streams->log; }
     const Streams& GetStreams() const { return *m_Streams; }
     // Tells this delivery from every other the server made, so that an answer to one
     // of its offers is known for its own.

@@ -51,15 +51,16 @@ FrameSender::Progress QuorvisRelayTransfer::SendTurn(FrameSender& sender, short 
 
 void QuorvisRelayTransfer::LogNoConnection()
 {
-    m_Server.LogLine("Closed the stream link: no connection within " +
-                         std::to_string(QuorvisClassroomRelay::kStreamLinkWaitSeconds) + " s",
-                     m_Peer, Quorvis::kLogEvent);
+    m_Server.LogSendLine(GetSendLog(),
+                         "Closed the stream link: no connection within " +
+                             std::to_string(QuorvisClassroomRelay::kStreamLinkWaitSeconds) + " s",
+                         m_Peer, Quorvis::kLogEvent);
 }
 
 void QuorvisRelayTransfer::End(const std::string& reason)
 {
     if (m_State == ANSWER_AWAITED || m_State == LINK_AWAITED || m_State == LINKED || m_State == MOVING)
-        m_Server.LogLine("Closed the stream link: " + reason, m_Peer, Quorvis::kLogEvent);
+        m_Server.LogSendLine(GetSendLog(), "Closed the stream link: " + reason, m_Peer, Quorvis::kLogEvent);
     Finish(false);
 }
 

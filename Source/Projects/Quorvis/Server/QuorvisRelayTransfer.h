@@ -6,6 +6,7 @@
 // peer's IPv4 address, polls that connection for the events it asks for, and
 // calls OnReady with what the poll saw and OnDeadline once its state's time is up.
 
+#include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Utils/Network/FrameSender.h"
 #include "Utils/Network/KNIPAddr.h"
 #include "Utils/OwnedDescriptor.h"
@@ -48,6 +49,8 @@ public:
     // The client whose share of the transfers it takes (its uploads, the deliveries
     // of its files); 0 for none.
     virtual int GetSenderId() const { return 0; }
+    // The lines of the send of files it belongs to; null for none.
+    virtual const QuorvisSendLog* GetSendLog() const { return nullptr; }
 
     // Whether a connection from its peer's IPv4 address may be its peer's now: its
     // peer may connect (an offer is out or a link is awaited), or the connection it

@@ -204,19 +204,21 @@ void QuorvisRelayUpload::StreamCame(uint64_t nowMs)
         m_Files.push_back(m_StreamPath);
         m_FileNames.push_back(m_Request.names[m_Stream - 1]);
         m_Digests.emplace_back(m_Parser.GetDigest(), m_Parser.GetDigest() + kMD5DigestSize);
-        m_Server.LogText("Server has received file stream " + StreamText() + ", " +
-                             std::to_string(static_cast<long long>(length) / kBytesPerKilobyte) +
-                             " kb in length from client with ID " + senderText,
-                         Quorvis::kLogEvent);
+        m_Server.LogSendText(&m_Request.log,
+                             "Server has received file stream " + StreamText() + ", " +
+                                 std::to_string(static_cast<long long>(length) / kBytesPerKilobyte) +
+                                 " kb in length from client with ID " + senderText,
+                             Quorvis::kLogEvent);
     }
     else
     {
         // An empty stream, or one that could not be kept, is left out of the relay.
         m_StreamFile.Reset();
         m_Folder->Remove(m_StreamPath);
-        m_Server.LogText("Server has failed to receive file stream " + StreamText() + " from client with ID " +
-                             senderText,
-                         Quorvis::kLogEvent);
+        m_Server.LogSendText(&m_Request.log,
+                             "Server has failed to receive file stream " + StreamText() + " from client with ID " +
+                                 senderText,
+                             Quorvis::kLogEvent);
     }
     if (m_Stream < m_Request.names.size())
         BeginStream(nowMs);
@@ -228,9 +230,10 @@ void QuorvisRelayUpload::StreamFailed()
 {
     m_StreamFile.Reset();
     m_Folder->Remove(m_StreamPath);
-    m_Server.LogText("Server has failed to receive file stream " + StreamText() + " from client with ID " +
-                         std::to_string(m_Request.senderId),
-                     Quorvis::kLogEvent);
+    m_Server.LogSendText(&m_Request.log,
+                         "Server has failed to receive file stream " + StreamText() + " from client with ID " +
+                             std::to_string(m_Request.senderId),
+                         Quorvis::kLogEvent);
     Conclude();
 }
 

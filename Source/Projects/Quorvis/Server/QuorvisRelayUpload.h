@@ -29,6 +29,7 @@ public:
         int value = 0;
         std::vector<std::string> names;
         bool answerToRequest = false;
+        QuorvisSendLog log;
     };
 
     // Waits for its turn until holdUntilMs; the streams go into the folder.
@@ -51,6 +52,7 @@ public:
     const std::shared_ptr<QuorvisRelayFolder>& GetFolder() const { return m_Folder; }
 
     int GetSenderId() const override { return m_Request.senderId; }
+    const QuorvisSendLog* GetSendLog() const override { return &m_Request.log; }
     bool AwaitsConnection() const override;
     void TakeConnection(OwnedDescriptor connection, uint64_t nowMs) override;
     bool KeepsSpareConnection(uint32_t address) const override;

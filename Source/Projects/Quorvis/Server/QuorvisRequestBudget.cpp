@@ -6,11 +6,26 @@ namespace {
 const uint64_t kMillisecondsPerSecond = 1000;
 // Longer than any debt takes to repay; keeps the product within 64 bits.
 const uint64_t kLongestRefillMs = 3600 * kMillisecondsPerSecond;
+
+const long long kPoolUnits[QuorvisRequestBudget::kPoolCount] = {
+    10 * QuorvisRequestBudget::kEntryUnitsPerSecond,       // TEACHERS
+    15 * QuorvisRequestBudget::kEntryUnitsPerSecond,       // CLIENTS
+    10000 * (1 + QuorvisRequestBudget::kUnitsPerDatagram), // STRANGERS
+};
 } // namespace
 
-QuorvisRequestBudget::QuorvisRequestBudget() : m_All{kUnitsPerSecond, 0} {}
+long long QuorvisRequestBudget::PoolUnitsPerSecond(Pool pool)
+{
+    return kPoolUnits[pool];
+}
 
-void QuorvisRequestBudget::Refill(Bucket& bucket, long long perSecond, uint64_t nowMs)
+QuorvisRequestBudget::QuorvisRequestBudget()
+{
+    for (int pool = 0; pool < kPoolCount; ++pool)
+        m_Pools[pool].units = kPoolUnits[pool];
+}
+
+void QuorvisRequestBudget::Refill(Allowance& bucket, long long perSecond, uint64_t nowMs)
 {
     if (nowMs <= bucket.filledMs)
         return;
@@ -20,38 +35,21 @@ void QuorvisRequestBudget::Refill(Bucket& bucket, long long perSecond, uint64_t 
     bucket.filledMs = nowMs;
 }
 
-void QuorvisRequestBudget::ForgetIdle(uint64_t nowMs)
+QuorvisRequestBudget::Verdict QuorvisRequestBudget::Admit(Allowance* entry, Pool pool, uint64_t nowMs)
 {
-    if (m_ForgotMs != 0 && nowMs - m_ForgotMs < kMillisecondsPerSecond)
-        return;
-    m_ForgotMs = nowMs;
-    for (auto sender = m_Senders.begin(); sender != m_Senders.end();)
+    if (entry)
     {
-        Refill(sender->second, kSenderUnitsPerSecond, nowMs);
-        sender = sender->second.units >= kSenderUnitsPerSecond ? m_Senders.erase(sender) : std::next(sender);
+        Refill(*entry, kEntryUnitsPerSecond, nowMs);
+        if (entry->units <= 0)
+            return SENDER_SPENT;
     }
+    Refill(m_Pools[pool], kPoolUnits[pool], nowMs);
+    return m_Pools[pool].units > 0 ? SPENT : POOL_SPENT;
 }
 
-QuorvisRequestBudget::Verdict QuorvisRequestBudget::Spend(uint32_t address, long long cost, uint64_t nowMs)
+void QuorvisRequestBudget::Charge(Allowance* entry, Pool pool, long long cost)
 {
-    Refill(m_All, kUnitsPerSecond, nowMs);
-    if (m_All.units <= 0)
-        return ALL_SPENT;
-    auto found = m_Senders.find(address);
-    if (found == m_Senders.end())
-    {
-        if (m_Senders.size() >= kMaxSenders)
-            ForgetIdle(nowMs);
-        if (m_Senders.size() < kMaxSenders)
-            found = m_Senders.emplace(address, Bucket{kSenderUnitsPerSecond, nowMs}).first;
-    }
-    if (found != m_Senders.end())
-    {
-        Refill(found->second, kSenderUnitsPerSecond, nowMs);
-        if (found->second.units <= 0)
-            return SENDER_SPENT;
-        found->second.units -= cost;
-    }
-    m_All.units -= cost;
-    return SPENT;
+    if (entry)
+        entry->units -= cost;
+    m_Pools[pool].units -= cost;
 }

@@ -11,6 +11,19 @@
 #include <algorithm>
 
 namespace {
+// The status request's arguments.
+const size_t kBufferArgument = 1;
+
+// Records a burst for the manager that asked: paced to the receive buffer it names.
+int BurstFor(const std::vector<std::string>& arguments)
+{
+    long long bytes = 0;
+    if (arguments.size() <= kBufferArgument ||
+        !ReadStrictNumber(arguments[kBufferArgument], 1, INT32_MAX, "the buffer", bytes).empty())
+        return QVProtocol::kStatusRecordsPerBurst;
+    return QVProtocol::StatusRecordsPerBurst(bytes);
+}
+
 // Why a status reply ended before its last record.
 const char kReplacedReply[] = "The status reply was cut short: a newer status request took its place";
 const char kServerStopped[] = "The status reply was cut short: the server stopped";
@@ -22,7 +35,7 @@ const char kPortChanged[] = "The status reply was cut short: the server moved to
 // meanwhile and the manager's buffer keeps up; the list keeps the records of
 // clients that leave meanwhile until the reply is done, so that every client
 // the header counts gets its record.
-void Quorvis::SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& /*arguments*/)
+void Quorvis::SendStatusReply(int now, const KNIPAddr& sender, const std::vector<std::string>& arguments)
 {
     // A manager that asks again gets the new reply only; the oldest reply in
     // flight gives way to a new manager's.
@@ -43,6 +56,7 @@ void Quorvis::SendStatusReply(int now, const KNIPAddr& sender, const std::vector
     StatusReplyInFlight reply;
     reply.to = sender;
     reply.now = now;
+    reply.burst = static_cast<size_t>(BurstFor(arguments));
     reply.clients.reserve(static_cast<size_t>(m_Clients.GetCount()));
     for (const QVClientInfo* client : m_Clients.GetEntries())
         reply.clients.push_back(client);
@@ -60,7 +74,7 @@ void Quorvis::SendStatusReply(int now, const KNIPAddr& sender, const std::vector
 
 void Quorvis::SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs)
 {
-    const size_t end = std::min(reply.clients.size(), reply.next + kStatusRecordsPerBurst);
+    const size_t end = std::min(reply.clients.size(), reply.next + reply.burst);
     for (; reply.next < end; ++reply.next)
     {
         const QVClientInfo& client = *reply.clients[reply.next];

@@ -56,17 +56,23 @@ TEST(ManagerHostileSlow, EndlessAndTricklingRepliesEndWithinTheirDeadlines)
     server.TrickleLogFrame(4000);
     const Error closed = manager.CloseClients({});
     EXPECT_EQ(closed.GetCode(), PROTOCOL_NOT_SENT);
-    EXPECT_EQ(Detail(closed), "No answer from " + server.AddressText() + " within 5 s");
+    EXPECT_TRUE(closed.IsNoAnswer());
+    EXPECT_EQ(Detail(closed),
+              "No answer from " + server.AddressText() + " within 5 s; the server may still carry it out");
 
+    // Slowness is told as such, with how far the log came.
     const std::string path = std::string(std::getenv("HOME")) + "/trickled.log";
     const Error downloaded = manager.DownloadLog(std::wstring(path.begin(), path.end()), 1);
     EXPECT_EQ(downloaded.GetCode(), PROTOCOL_NOT_SENT);
-    EXPECT_EQ(Detail(downloaded), "The server's log did not come whole within 5 s and 1 s a MiB");
+    EXPECT_FALSE(downloaded.IsNoAnswer());
+    EXPECT_EQ(Detail(downloaded).rfind("The server's log did not come whole within 5 s and 1 s a MiB after ", 0), 0u)
+        << Detail(downloaded);
+    EXPECT_NE(Detail(downloaded).find(" of 92 bytes"), std::string::npos) << Detail(downloaded);
     EXPECT_FALSE(std::ifstream(path).good());
 }
 
-// Records that never end: read up to the header's count, or without a header up to
-// what a server holds, and no further.
+// Records that never end: read up to the header's count (the counted ones stand, and
+// what followed is said), or without a header up to what a server holds, and no further.
 TEST(ManagerHostileSlow, EndlessRecordsStopAtTheCountOrTheServersLimit)
 {
     // The hostile server here is as slow as this build: the wait scales with it, so the
@@ -79,7 +85,10 @@ TEST(ManagerHostileSlow, EndlessRecordsStopAtTheCountOrTheServersLimit)
         server.EndlessStatusRecords();
         QVServerStatus status;
         const Error read = manager.GetStatus(status, wait);
-        EXPECT_FALSE(read.IsError()) << Detail(read);
+        EXPECT_EQ(read.GetCode(), PROTOCOL_NO_REPLY);
+        EXPECT_EQ(Detail(read), "The server sent more client records than the 100000 its header counts; the "
+                                "counted ones are listed");
+        EXPECT_EQ(status.m_Valid, 1);
         EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(QVProtocol::kMaxClients));
     }
     HostileServer server;

@@ -157,14 +157,15 @@ TEST(ManagerHostile, AStatusReplyThatBreaksItsBoundsIsRefusedWithTheReason)
 }
 
 // A reply is read up to its header's count, never past it: records that never end
-// after the counted ones are not read on.
-TEST(ManagerHostile, AStatusReplyIsReadUpToItsCountNeverPast)
+// after the counted ones are not read on, and they are said.
+TEST(ManagerHostile, AStatusReplyIsReadUpToItsCountAndRecordsPastItAreSaid)
 {
     Managed s;
     s.server.EndlessStatusRecords();
     QVServerStatus status;
     const Error read = s.manager.GetStatus(status, kStatusSeconds);
-    EXPECT_FALSE(read.IsError()) << Detail(read);
+    ExpectRefused(read, "The server sent more client records than the 3 its header counts; the counted ones are "
+                        "listed");
     EXPECT_EQ(status.m_Valid, 1);
     ASSERT_EQ(status.m_Clients.size(), static_cast<size_t>(HostileServer::kDefaultClients));
     EXPECT_EQ(status.m_Clients.back().m_Id, HostileServer::kDefaultClients);
@@ -180,11 +181,52 @@ TEST(ManagerHostile, ARefreshKeepsTheReasonOfAShortReplyForThePanel)
     server.StatusCount(std::to_string(HostileServer::kDefaultClients + 1));
     const Error refreshed = panel.Refresh(kStatusSeconds);
     EXPECT_EQ(refreshed.GetCode(), PROTOCOL_NO_REPLY);
-    EXPECT_EQ(Detail(panel.GetRefreshResult()).rfind("3 of 4 client records received (3 requests", 0), 0u)
-        << Detail(panel.GetRefreshResult());
+    EXPECT_FALSE(refreshed.IsNoAnswer());
+    // The reason says what happened, not how the system buffered it.
+    EXPECT_EQ(Detail(panel.GetRefreshResult()), "Client records were lost on the way in each of 3 replies");
+    // The header stands, with the records that came.
     QVServerStatus shown;
     panel.GetStatus(shown);
-    EXPECT_EQ(shown.m_Valid, 0);
+    EXPECT_EQ(shown.m_Valid, 1);
     EXPECT_EQ(shown.m_ClientCount, 4);
     EXPECT_EQ(shown.m_Clients.size(), 3u);
+}
+
+// What comes on the log link instead of a whole log is told for what it is, not as
+// slowness: a page of another protocol, a length over the limit, a damaged frame.
+TEST(ManagerHostile, ALogLinkThatCarriesNoLogSaysWhatCame)
+{
+    std::string damaged = HostileServer::LogFrame("hello");
+    damaged.back() = static_cast<char>(damaged.back() ^ 1);
+    std::string noEnd = HostileServer::LogFrame("hello");
+    noEnd.replace(13, 4, "XXXX");
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a page of another protocol", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html></html>",
+         "The server's answer on the log link is not a log: it begins \"HTTP/1.1\""},
+        {"a length over the limit", "MULT" + HostileServer::BigEndian(300u * 1024u * 1024u),
+         "The server announced a log of 314572800 bytes, more than the 268435456 a log may have"},
+        {"a 4 GB length", "MULT" + HostileServer::BigEndian(UINT32_MAX) + "LLLL",
+         "The server announced a log of 4294967295 bytes, more than the 268435456 a log may have"},
+        {"a digest that does not match", damaged,
+         "The server's log of 5 bytes came damaged: its digest does not match its bytes"},
+        {"no end marker", noEnd, "The server's log of 5 bytes has no end marker after it"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Managed s;
+        s.server.LogLinkBytes(c.bytes);
+        std::vector<unsigned char> payload;
+        const Error e = s.manager.ReceiveLog(1, payload);
+        EXPECT_EQ(e.GetCode(), PROTOCOL_NOT_SENT);
+        EXPECT_FALSE(e.IsNoAnswer());
+        EXPECT_EQ(Detail(e), c.reason);
+        EXPECT_TRUE(payload.empty());
+    }
 }

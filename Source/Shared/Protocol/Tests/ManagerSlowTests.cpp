@@ -16,20 +16,23 @@ TEST(ManagerClientSlow, UnansweredRequests)
     for (const char* tag : {QVTag::SetVariableRequest, QVTag::GetVariableRequest, QVTag::LogCommentRequest,
                             QVTag::CloseClientsRequest, QVTag::OpenStreamLinkRequest})
         s.server.Silence(tag);
-    // Each says whom it waited for and how long.
+    // Each is told as no answer, never as a refusal, and says whom it waited for and
+    // how long; one that changes something says the server may still carry it out.
     const std::string noAnswer = "No answer from " + s.server.AddressText() + " within 5 s";
-    auto expect = [&](const Error& e, int32_t code) {
+    const std::string mayStillBeDone = noAnswer + "; the server may still carry it out";
+    auto expect = [&](const Error& e, int32_t code, const std::string& detail) {
         EXPECT_EQ(e.GetCode(), code);
-        EXPECT_EQ(PreferenceText::ToUtf8(e.GetDetail()), noAnswer);
+        EXPECT_TRUE(e.IsNoAnswer());
+        EXPECT_EQ(PreferenceText::ToUtf8(e.GetDetail()), detail);
     };
-    expect(s.manager.SetVariable("PORT", "1"), PROTOCOL_NO_REPLY);
+    expect(s.manager.SetVariable("PORT", "1"), PROTOCOL_NO_REPLY, mayStillBeDone);
     std::string value = "kept";
-    expect(s.manager.GetVariable("PORT", value), PROTOCOL_NO_REPLY);
+    expect(s.manager.GetVariable("PORT", value), PROTOCOL_NO_REPLY, noAnswer);
     EXPECT_EQ(value, "kept");
-    expect(s.manager.LogComment("x"), PROTOCOL_NOT_SENT);
-    expect(s.manager.CloseClients({}), PROTOCOL_NOT_SENT);
+    expect(s.manager.LogComment("x"), PROTOCOL_NOT_SENT, mayStillBeDone);
+    expect(s.manager.CloseClients({}), PROTOCOL_NOT_SENT, mayStillBeDone);
     const std::string path = HomePath("never.log");
-    expect(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 1), PROTOCOL_NOT_SENT);
+    expect(s.manager.DownloadLog(std::wstring(path.begin(), path.end()), 1), PROTOCOL_NOT_SENT, noAnswer);
     EXPECT_FALSE(FileExists(path));
     // The client stays usable.
     s.server.Script(QVTag::SetVariableRequest, [](TestSupport::FakeQuorvisServer& f, const TestSupport::Datagram& d) {

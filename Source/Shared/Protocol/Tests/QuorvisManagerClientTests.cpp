@@ -354,7 +354,8 @@ TEST(ManagerClient, FormatTimeSpan)
         EXPECT_EQ(FormatTimeSpan(c.first), Kel::String(c.second)) << c.first;
 }
 
-// A status reply that lost records on the way is an error, not a short list.
+// A status reply that lost records on the way is an error; its header and the records
+// that came stand.
 TEST(ManagerClient, AStatusReplyShortOfItsCountIsAnError)
 {
     ManagedServer s;
@@ -369,11 +370,10 @@ TEST(ManagerClient, AStatusReplyShortOfItsCountIsAnError)
     QVServerStatus status;
     const Error result = s.manager.GetStatus(status, kStatusSeconds);
     EXPECT_EQ(result.GetCode(), PROTOCOL_NO_REPLY);
-    // The detail says what came, and what the system gave the reply to arrive in.
-    EXPECT_EQ(PreferenceText::ToUtf8(result.GetDetail())
-                  .rfind("2 of 3 client records received (3 requests; receive buffer ", 0),
-              0u);
-    EXPECT_EQ(status.m_Valid, 0);
+    EXPECT_EQ(PreferenceText::ToUtf8(result.GetDetail()), "Client records were lost on the way in each of 3 replies");
+    EXPECT_EQ(status.m_Valid, 1);
+    EXPECT_EQ(status.m_ClientCount, 3);
+    EXPECT_EQ(status.m_Uptime, 5);
     EXPECT_EQ(status.m_Clients.size(), 2u);
     // A reply short of its own count is asked for again, a bounded number of times.
     EXPECT_EQ(s.server.CountReceived(QVTag::StatusRequest), static_cast<size_t>(QuorvisManagerClient::kStatusAttempts));

@@ -1,5 +1,6 @@
 #include "ManagerTestSupport.h"
 
+#include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerStatus.h"
 #include "Protocol/QVServerVariables.h"
@@ -53,25 +54,29 @@ TEST(StatusReader, HeaderChecks)
         Answer answer;
         int32_t code;
         QVServerRunState state;
+        // A header of this protocol and a running state stands, whatever the result.
+        int32_t valid;
     };
     const Strings noState{QVTag::StatusHeader, "120", "0", "0", "", "Quorvis 1.0", QVProtocol::kProtocolVersionText};
     const std::vector<Case> cases = {
-        {"running", {Header(QVProtocol::kProtocolVersionText, "2"), kAck}, 0, SERVER_RUNNING},
-        {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, SERVER_RUNNING},
-        {"stopped", {Header(QVProtocol::kProtocolVersionText, "0"), kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
-        {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
-        {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED},
+        {"running", {Header(QVProtocol::kProtocolVersionText, "2"), kAck}, 0, SERVER_RUNNING, 1},
+        {"other protocol", {Header("4000", "2"), kAck}, PROTOCOL_VERSION_MISMATCH, SERVER_RUNNING, 0},
+        {"stopped", {Header(QVProtocol::kProtocolVersionText, "0"), kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED, 0},
+        {"no state argument", {noState, kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED, 0},
+        {"no header", {kAck}, PROTOCOL_NOT_CONNECTED, SERVER_STOPPED, 0},
         {"closing notice ignored",
          {{QVTag::ClosingNotice, "323"}, Header(QVProtocol::kProtocolVersionText, "1"), kAck},
          0,
-         SERVER_CONFIGURING},
-        // A reply the server ends early says why, and is not a short list.
+         SERVER_CONFIGURING,
+         1},
+        // A reply the server ends early says why; its header and records stand.
         {"ended early",
          {Header(QVProtocol::kProtocolVersionText, "2", "3"),
           Record("1"),
           {QVTag::Acknowledgement, "301", "cut short"}},
          PROTOCOL_NO_REPLY,
-         SERVER_RUNNING},
+         SERVER_RUNNING,
+         1},
     };
     for (const Case& c : cases)
     {
@@ -81,7 +86,8 @@ TEST(StatusReader, HeaderChecks)
         QVServerStatus status;
         Error e = s.manager.GetStatus(status, kStatusSeconds);
         EXPECT_EQ(e.GetCode(), c.code);
-        EXPECT_EQ(status.m_Valid, c.code == 0 ? 1 : 0);
+        EXPECT_FALSE(e.IsNoAnswer());
+        EXPECT_EQ(status.m_Valid, c.valid);
         EXPECT_EQ(status.m_State, c.state);
     }
     // The server's reason reaches the caller.
@@ -145,6 +151,84 @@ TEST(StatusReader, ClientRecords)
 }
 
 // The writer the server and the test servers share, against the wire form written out.
+// Each request asked again gets a reply of its own: a whole one is taken over a short
+// one whatever their counts (clients come and go between them), and what still comes
+// of an earlier reply before the new header is not counted into the new one.
+TEST(StatusReader, EachReplyIsReadApartAndAWholeOneIsTaken)
+{
+    struct Case
+    {
+        const char* what;
+        // The answer to the first request, then to every later one.
+        Answer first;
+        Answer later;
+        int32_t code;
+        std::vector<int32_t> ids;
+        int32_t count;
+    };
+    const Strings header12 = Header(QVProtocol::kProtocolVersionText, "2", "12");
+    const Strings header11 = Header(QVProtocol::kProtocolVersionText, "2", "11");
+    Answer shortOf12{header12}, whole11{header11};
+    std::vector<int32_t> ids11;
+    for (int id = 1; id <= 11; ++id)
+    {
+        shortOf12.push_back(Record(std::to_string(id)));
+        whole11.push_back(Record(std::to_string(id + 1)));
+        ids11.push_back(id + 1);
+    }
+    shortOf12.push_back(kAck);
+    whole11.push_back(kAck);
+    // Records of the first reply that are still on their way when the second starts.
+    Answer lateThenWhole{Record("20"), Record("21"), kAck};
+    lateThenWhole.insert(lateThenWhole.end(), whole11.begin(), whole11.end());
+    const std::vector<Case> cases = {
+        {"a whole reply counting fewer than the short one", shortOf12, whole11, 0, ids11, 11},
+        {"late records of the short reply before the whole one", shortOf12, lateThenWhole, 0, ids11, 11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ManagedServer s;
+        int requests = 0;
+        s.server.Script(QVTag::StatusRequest, [&requests, c](FakeQuorvisServer& f, const Datagram& d) {
+            for (const Strings& message : ++requests == 1 ? c.first : c.later)
+                f.SendTo(d.from, message);
+        });
+        QVServerStatus status;
+        const Error e = s.manager.GetStatus(status, kStatusSeconds);
+        EXPECT_EQ(e.GetCode(), c.code) << ToUTF8(e.GetDetail());
+        EXPECT_EQ(status.m_Valid, 1);
+        EXPECT_EQ(status.m_ClientCount, c.count);
+        std::vector<int32_t> ids;
+        for (const QVStatusClientInfo& client : status.m_Clients)
+            ids.push_back(client.m_Id);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+// A server that spoke this protocol and speaks another at a later read is named as
+// one that changed, for the panel's Status tab.
+TEST(StatusReader, AServerThatChangesItsProtocolIsNamedAsSuch)
+{
+    ManagedServer s;
+    int requests = 0;
+    s.server.Script(QVTag::StatusRequest, [&requests](FakeQuorvisServer& f, const Datagram& d) {
+        f.SendTo(d.from, Header(++requests == 1 ? QVProtocol::kProtocolVersionText : "4000", "2"));
+        f.SendTo(d.from, kAck);
+    });
+    QuorvisManager panel;
+    ASSERT_TRUE(panel.Connect(QVServerAddress(s.server.AddressText())));
+    EXPECT_FALSE(panel.Refresh(kStatusSeconds).IsError());
+    const Error changed = panel.Refresh(kStatusSeconds);
+    EXPECT_EQ(changed.GetCode(), PROTOCOL_VERSION_MISMATCH);
+    EXPECT_EQ(ToUTF8(panel.GetRefreshResult().GetDetail()),
+              "The server changed its protocol since it was last read: it speaks 4000 now, not 5000");
+    // A server met first with another protocol is no change.
+    QuorvisManagerClient fresh{QVServerAddress(s.server.AddressText())};
+    QVServerStatus status;
+    EXPECT_EQ(ToUTF8(fresh.GetStatus(status, kStatusSeconds).GetDetail()), "The server speaks protocol 4000, not 5000");
+}
+
 TEST(StatusRecordWriter, WritesWhatTheWireCarries)
 {
     QVStatusRecord::Client full;

@@ -11,6 +11,7 @@ FrameParser::FrameParser()
 void FrameParser::Reset()
 {
     m_State = HEADER;
+    m_Problem = NO_PROBLEM;
     m_HasLength = false;
     m_Length = 0;
     m_PayloadTaken = 0;
@@ -28,6 +29,12 @@ bool FrameParser::Gather(const unsigned char* marker, size_t markerSize, const u
         return true;
     const size_t checked = std::min(m_PieceFill, markerSize);
     return std::memcmp(m_Piece + before, marker + before, checked - before) == 0;
+}
+
+const unsigned char* FrameParser::GetHeaderBytes(size_t& size) const
+{
+    size = m_State == HEADER || m_Problem == NOT_A_FRAME || m_Problem == TOO_LONG ? m_PieceFill : 0;
+    return m_Piece;
 }
 
 FrameParser::Fed FrameParser::Feed(const unsigned char* bytes, size_t count)
@@ -56,21 +63,26 @@ FrameParser::Fed FrameParser::Feed(const unsigned char* bytes, size_t count)
         if (!Gather(header ? FrameFormat::kMagic : FrameFormat::kEnd, FrameFormat::kMagicSize, at, take))
         {
             m_State = BAD;
+            m_Problem = header ? NOT_A_FRAME : WRONG_END;
             break;
         }
         if (m_PieceFill < size)
             continue;
-        m_PieceFill = 0;
         if (header)
         {
             m_Length = FrameFormat::ReadLength(m_Piece);
             m_HasLength = true;
             m_State = m_Length > FrameFormat::kMaxPayload ? BAD : m_Length == 0 ? TRAILER : PAYLOAD;
+            m_Problem = m_State == BAD ? TOO_LONG : NO_PROBLEM;
+            if (m_State != BAD)
+                m_PieceFill = 0;
             continue;
         }
+        m_PieceFill = 0;
         unsigned char digest[kMD5DigestSize];
         MD5Final(digest, &m_Digest);
         m_State = std::memcmp(m_Piece + FrameFormat::kEndSize, digest, kMD5DigestSize) == 0 ? COMPLETE : BAD;
+        m_Problem = m_State == BAD ? WRONG_DIGEST : NO_PROBLEM;
     }
     m_Taken += fed.consumed;
     return fed;

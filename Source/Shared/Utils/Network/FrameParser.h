@@ -23,6 +23,15 @@ public:
         COMPLETE, // the frame came whole and its digest matched
         BAD       // a wrong marker, a length over the limit or a digest mismatch
     };
+    // Why the frame is BAD.
+    enum Problem
+    {
+        NO_PROBLEM,
+        NOT_A_FRAME,  // it does not begin with the frame's marker
+        TOO_LONG,     // its length is over FrameFormat::kMaxPayload
+        WRONG_END,    // the end marker does not follow the payload
+        WRONG_DIGEST, // the digest does not match the payload
+    };
 
     // What one Feed took.
     struct Fed
@@ -39,6 +48,10 @@ public:
     // Takes bytes of the frame; once COMPLETE or BAD it takes nothing until Reset.
     Fed Feed(const unsigned char* bytes, size_t count);
     State GetState() const { return m_State; }
+    Problem GetProblem() const { return m_Problem; }
+    // The bytes gathered of the header so far (the first bytes of what came; those
+    // of a stream that is no frame, once NOT_A_FRAME), at most its size.
+    const unsigned char* GetHeaderBytes(size_t& size) const;
     // Whether the header came, and the payload length it gave.
     bool HasLength() const { return m_HasLength; }
     uint32_t GetLength() const { return m_Length; }
@@ -55,6 +68,7 @@ private:
     bool Gather(const unsigned char* marker, size_t markerSize, const unsigned char* bytes, size_t count);
 
     State m_State;
+    Problem m_Problem;
     bool m_HasLength;
     uint32_t m_Length;
     uint32_t m_PayloadTaken;

@@ -32,8 +32,10 @@ private:
     char m_Operation[kOperationSize];
 };
 
-// The operation of the exception a failed name look-up raises.
+// The operation of the exception a failed name look-up raises: no such host.
 inline constexpr char kResolveOperation[] = "resolve";
+// The name server did not answer the look-up (the host may well exist).
+inline constexpr char kNameServerOperation[] = "resolve: no answer from the name server";
 
 // Raises KNException for the failing call at this line of this file.
 #define KN_THROW(operation, errorNumber) throw KNException((errorNumber), __FILE__, __LINE__, (operation))

@@ -3,6 +3,7 @@
 #include "Utils/Network/KNException.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,29 +29,50 @@ void ClearAddr(sockaddr_in& addr)
     addr.sin_family = AF_INET;
 }
 
-bool LookUpByName(const char* host, in_addr& result)
+int SystemNameLookUp(const char* host, in_addr& result)
 {
     addrinfo hints;
     std::memset(&hints, 0, sizeof(hints));
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(host, nullptr, &hints, &list) != 0 || list == nullptr)
-        return false;
-    bool found = false;
+    const int code = ::getaddrinfo(host, nullptr, &hints, &list);
+    if (code != 0)
+        return code;
+    int found = EAI_NONAME;
     for (addrinfo* entry = list; entry != nullptr; entry = entry->ai_next)
     {
         if (entry->ai_family == AF_INET && entry->ai_addr != nullptr)
         {
             result = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
-            found = true;
+            found = 0;
             break;
         }
     }
     ::freeaddrinfo(list);
     return found;
 }
+
+int SystemAddressLookUp(const sockaddr_in& address, char* name, size_t size)
+{
+    // NI_NAMEREQD: no reverse entry gives no name, not the dotted quad.
+    return ::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof(address), name,
+                         static_cast<socklen_t>(size), nullptr, 0, NI_NAMEREQD);
+}
+
+std::atomic<KNIPAddr::NameLookUp> g_NameLookUp{SystemNameLookUp};
+std::atomic<KNIPAddr::AddressLookUp> g_AddressLookUp{SystemAddressLookUp};
 } // namespace
+
+KNIPAddr::NameLookUp KNIPAddr::SetNameLookUp(NameLookUp lookUp)
+{
+    return g_NameLookUp.exchange(lookUp ? lookUp : SystemNameLookUp);
+}
+
+KNIPAddr::AddressLookUp KNIPAddr::SetAddressLookUp(AddressLookUp lookUp)
+{
+    return g_AddressLookUp.exchange(lookUp ? lookUp : SystemAddressLookUp);
+}
 
 KNIPAddr::KNIPAddr()
 {
@@ -129,7 +151,11 @@ void KNIPAddr::Resolve(const char* host, int port)
     }
     in_addr found;
     errno = 0;
-    if (!LookUpByName(host, found))
+    const int code = g_NameLookUp.load()(host, found);
+    // EAI_AGAIN: the name server gave no answer in time; the name may exist.
+    if (code == EAI_AGAIN)
+        KN_THROW(kNameServerOperation, 0);
+    if (code != 0)
         KN_THROW(kResolveOperation, errno);
     m_Addr.sin_addr = found;
 }
@@ -143,10 +169,10 @@ bool KNIPAddr::operator==(const KNIPAddr& other) const
 const char* KNIPAddr::GetHostName() const
 {
     t_HostNameBuffer[0] = '\0';
-    char found[NI_MAXHOST];
-    // NI_NAMEREQD: no reverse entry gives the empty text, not the dotted quad.
-    if (::getnameinfo(GetSockAddr(), GetSockAddrSize(), found, sizeof(found), nullptr, 0, NI_NAMEREQD) == 0)
+    char found[NI_MAXHOST] = {};
+    if (g_AddressLookUp.load()(m_Addr, found, sizeof(found)) == 0)
     {
+        found[sizeof(found) - 1] = '\0';
         std::strncpy(t_HostNameBuffer, found, kHostNameBufferSize - 1); // cut to 255 characters
         t_HostNameBuffer[kHostNameBufferSize - 1] = '\0';
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <netinet/in.h>
 
@@ -23,7 +24,8 @@ public:
     KNIPAddr(uint32_t address, uint16_t port);
     // Resolves the host text (null: this machine's name): a dotted quad is taken as
     // it is, anything else is looked up by name. The port is kept modulo 65536.
-    // A failed lookup raises KNException "resolve".
+    // A name no look-up found raises KNException kResolveOperation; one the name
+    // server did not answer for (it may exist) raises kNameServerOperation.
     KNIPAddr(const char* host, int port);
     // "host:port" or "host(port)"; any other text gives 0.0.0.0 port 0.
     // The host part is resolved as above.
@@ -35,6 +37,17 @@ public:
 
     // Reverse lookup of the address; the empty text when it fails.
     const char* GetHostName() const;
+
+    // The name look-ups every resolve and GetHostName go through, getaddrinfo's and
+    // getnameinfo's codes for an answer (0: found). A look-up may take as long as the
+    // system's name server lets it: callers that must not wait call from a thread of
+    // their own. Tests replace them to stand for a name server that never answers or a
+    // name that does not exist, without asking any real one; null restores the
+    // system's. Each setter returns the look-up it replaced.
+    using NameLookUp = int (*)(const char* host, in_addr& found);
+    using AddressLookUp = int (*)(const sockaddr_in& address, char* name, size_t size);
+    static NameLookUp SetNameLookUp(NameLookUp lookUp);
+    static AddressLookUp SetAddressLookUp(AddressLookUp lookUp);
     // "a.b.c.d".
     const char* GetAddressText() const;
     // "a.b.c.d(port)" when parenthesised, else "a.b.c.d:port".

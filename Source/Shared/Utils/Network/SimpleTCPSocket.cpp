@@ -230,20 +230,42 @@ int SimpleTCPSocket::FailFrame(std::vector<unsigned char>& payload)
 int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, int timeoutSeconds)
 {
     ReadWait wait = {timeoutSeconds, nullptr, 0};
-    return ReceiveFrame(payload, wait, 0);
+    FrameFailure failure;
+    return ReceiveFrame(payload, wait, 0, failure);
 }
 
 int SimpleTCPSocket::ReceiveFramedMessage(std::vector<unsigned char>& payload, const FrameTimeLimit& limit,
-                                          StreamWaiter* waiter)
+                                          StreamWaiter* waiter, FrameFailure* failure)
 {
     SocketOnlyWaiter socketOnly;
     ReadWait wait = {0, waiter ? waiter : &socketOnly, DeadlineIn(limit)};
-    return ReceiveFrame(payload, wait, limit.bytesPerSecond);
+    FrameFailure ignored;
+    return ReceiveFrame(payload, wait, limit.bytesPerSecond, failure ? *failure : ignored);
 }
 
-int SimpleTCPSocket::ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond)
+namespace {
+
+// The failure a parser's problem is.
+FrameFailure::Kind KindOf(FrameParser::Problem problem)
+{
+    switch (problem)
+    {
+        case FrameParser::NOT_A_FRAME: return FrameFailure::NOT_A_FRAME;
+        case FrameParser::TOO_LONG: return FrameFailure::TOO_LONG;
+        case FrameParser::WRONG_END: return FrameFailure::WRONG_END;
+        case FrameParser::WRONG_DIGEST: return FrameFailure::WRONG_DIGEST;
+        case FrameParser::NO_PROBLEM: break;
+    }
+    return FrameFailure::TIMED_OUT;
+}
+
+} // namespace
+
+int SimpleTCPSocket::ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond,
+                                  FrameFailure& failure)
 {
     payload.clear();
+    failure = FrameFailure();
     FrameParser parser;
     bool lengthAllowed = false;
     for (;;)
@@ -257,16 +279,28 @@ int SimpleTCPSocket::ReceiveFrame(std::vector<unsigned char>& payload, ReadWait&
                 payload.insert(payload.end(), fed.payload, fed.payload + fed.payloadSize);
             Consume(fed.consumed);
         }
+        failure.received = parser.GetTaken();
+        failure.hasLength = parser.HasLength();
+        failure.length = parser.GetLength();
         if (parser.GetState() == FrameParser::COMPLETE)
             return static_cast<int>(parser.GetLength());
         if (parser.GetState() == FrameParser::BAD)
+        {
+            failure.kind = KindOf(parser.GetProblem());
+            size_t size = 0;
+            const unsigned char* start = parser.GetHeaderBytes(size);
+            failure.start.assign(reinterpret_cast<const char*>(start), size);
             return FailFrame(payload);
+        }
         if (parser.HasLength() && !lengthAllowed && wait.waiter)
         {
             lengthAllowed = true;
             wait.deadlineMs += FrameTimeLimit{0, bytesPerSecond}.AllowanceMs(parser.GetLength());
         }
         if (!ReadMore(wait))
+        {
+            failure.kind = FrameFailure::TIMED_OUT;
             return FailFrame(payload);
+        }
     }
 }

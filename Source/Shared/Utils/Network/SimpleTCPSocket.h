@@ -10,6 +10,29 @@
 #include <string>
 #include <vector>
 
+// Why a framed message with a limit was not read, and how far it came: filled as the
+// frame comes, so that it tells also when KNException ended the reading.
+struct FrameFailure
+{
+    enum Kind
+    {
+        NONE,
+        TIMED_OUT,    // the limit passed before the frame came whole
+        NOT_A_FRAME,  // what came does not begin with the frame's marker (start holds it)
+        TOO_LONG,     // the length is over kMaxFramePayload
+        WRONG_END,    // no end marker after the payload
+        WRONG_DIGEST, // the digest does not match the payload
+    };
+    Kind kind = NONE;
+    // Bytes of the frame that came (header and trailer counted).
+    uint64_t received = 0;
+    // The length its header gave, once it came.
+    bool hasLength = false;
+    uint32_t length = 0;
+    // The first bytes that came (at most a header's), for a stream that is no frame.
+    std::string start;
+};
+
 // The stream transport of the protocol (classroom files, the server's log): plain
 // sends and receives of at most 4096 bytes, and framed messages of any size:
 //   "MULT", payload length (32-bit big-endian), payload, "EOM.", MD5 of the payload,
@@ -68,10 +91,11 @@ public:
     // also when the time is up, and the stream is then out of step. Sending returns
     // the payload length, or -1 (nothing sent) for a payload over kMaxFramePayload.
     // KNException passes through.
+    // KNException passes through. failure, when given, says why a frame was not read.
     int SendFramedMessage(const std::vector<unsigned char>& payload, const FrameTimeLimit& limit,
                           StreamWaiter* waiter = nullptr);
     int ReceiveFramedMessage(std::vector<unsigned char>& payload, const FrameTimeLimit& limit,
-                             StreamWaiter* waiter = nullptr);
+                             StreamWaiter* waiter = nullptr, FrameFailure* failure = nullptr);
 
     bool IsBound() const { return m_Bound; }
     const KNIPAddr& GetAddress() const { return m_Address; }
@@ -96,7 +120,8 @@ private:
     bool ReadMore(const ReadWait& wait);
     // One frame; with a waiter the deadline grows by the length allowance once the
     // header is read.
-    int ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond);
+    int ReceiveFrame(std::vector<unsigned char>& payload, ReadWait& wait, uint32_t bytesPerSecond,
+                     FrameFailure& failure);
     int FailFrame(std::vector<unsigned char>& payload);
 
     bool m_Bound;

@@ -320,6 +320,48 @@ TEST_F(ClassroomTest, AFileRequestAsksEachHolderOnceAndDeclinesEachAbsentOneOnce
     EXPECT_EQ(written, kWritten);
 }
 
+// A teacher asking a room for its files again and again at once: every request
+// is answered, and one naming the same student over and over costs it once.
+TEST_F(ClassroomTest, AnHonestBurstIsAnsweredWholeAndARepeatedIdCostsOnce)
+{
+    StartServer();
+    RawUdpPeer teacher;
+    ASSERT_FALSE(JoinTeacher(teacher, "T").empty());
+    const int kRoom = 300;
+    std::vector<std::unique_ptr<RawUdpPeer>> room;
+    Strings ids;
+    for (int i = 0; i < kRoom; ++i)
+    {
+        room.emplace_back(new RawUdpPeer("127.0.0.9"));
+        ids.push_back(Join(*room.back(), "S" + std::to_string(i)));
+        ASSERT_FALSE(ids.back().empty()) << i;
+    }
+    Strings roomRequest = {QVTag::RequestFiles, std::to_string(kRoom)};
+    roomRequest.insert(roomRequest.end(), ids.begin(), ids.end());
+    roomRequest.push_back("0");
+    const int kRepeats = 2000;
+    Strings repeatRequest = {QVTag::RequestFiles, std::to_string(kRepeats)};
+    repeatRequest.insert(repeatRequest.end(), kRepeats, ids[0]);
+    repeatRequest.push_back("0");
+    const struct
+    {
+        const char* name;
+        const Strings& request;
+        int times;
+    } bursts[] = {{"the room, ten times", roomRequest, 10},
+                  {"one student named 2,000 times, twenty times", repeatRequest, 20}};
+    for (const auto& burst : bursts)
+    {
+        SCOPED_TRACE(burst.name);
+        for (int i = 0; i < burst.times; ++i)
+            ASSERT_TRUE(teacher.Send(burst.request, m_Server.Endpoint()));
+        int accepted = 0;
+        for (Datagram reply; accepted < burst.times && teacher.ReceiveTag(QVTag::TransferReply, reply, kReplyWaitMs);)
+            accepted += reply.Args() == Strings{"1"} ? 1 : 0;
+        EXPECT_EQ(accepted, burst.times);
+    }
+}
+
 TEST_F(ClassroomTest, SimulatedClientTestConnectsAndLeaves)
 {
     StartServer();
@@ -368,6 +410,162 @@ TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStude
     ASSERT_TRUE(QuorvisServerRunner::WaitForLogLine(admitted, kReplyWaitMs));
     const std::string log = QuorvisServerRunner::LogText();
     EXPECT_LT(log.find(admitted), log.find(kOfferUnanswered)) << "answered only once the wait was over";
+}
+
+// Requests that cost the server as much as one datagram can ask, from 200
+// addresses that are no client, from another port of the teacher's address, and
+// from a client on another port of it: none spends what the teacher gets. Its
+// list, notice, file request and push, as a copy written from the protocol makes
+// them, are each answered right after each flood.
+TEST_F(ClassroomRelayTest, NoStrangerAndNoOtherEntrySpendsWhatATeacherGets)
+{
+    StartServer();
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.7", "T", true);
+    std::unique_ptr<TestSupport::StrictCopy> student = Copy("127.0.0.8", "S");
+    const int studentId = student->ClientId();
+    student->StartHandling();
+    // Every id the same, as many as a datagram holds.
+    Strings request = {QVTag::RequestFiles, "2037"};
+    request.insert(request.end(), 2037, "1");
+    request.push_back("0");
+    Strings notify = {QVTag::NotifyClients};
+    notify.insert(notify.end(), 2040, "1");
+
+    std::vector<std::unique_ptr<RawUdpPeer>> outsiders;
+    for (int i = 1; i <= 200; ++i)
+        outsiders.emplace_back(new RawUdpPeer("127.0.3." + std::to_string(i)));
+    RawUdpPeer otherPort("127.0.0.7"), neighbour("127.0.0.7");
+    ASSERT_FALSE(Join(neighbour, "N").empty());
+    const struct
+    {
+        const char* name;
+        std::vector<RawUdpPeer*> senders;
+        int each;
+    } floods[] = {
+        {"200 addresses that are no client", {}, 1},
+        {"another port of the teacher's address", {&otherPort}, 100},
+        {"a client on another port of the teacher's address", {&neighbour}, 100},
+    };
+    int notices = 0;
+    for (const auto& flood : floods)
+    {
+        SCOPED_TRACE(flood.name);
+        std::vector<RawUdpPeer*> senders = flood.senders;
+        if (senders.empty())
+            for (const std::unique_ptr<RawUdpPeer>& outsider : outsiders)
+                senders.push_back(outsider.get());
+        for (int i = 0; i < flood.each; ++i)
+            for (RawUdpPeer* sender : senders)
+            {
+                ASSERT_TRUE(sender->Send(request, m_Server.Endpoint()));
+                ASSERT_TRUE(sender->Send(notify, m_Server.Endpoint()));
+            }
+        std::vector<std::vector<std::string>> records;
+        EXPECT_EQ(teacher->ListClients(true, false, records), 0);
+        EXPECT_FALSE(records.empty());
+        EXPECT_TRUE(teacher->Notify({studentId}));
+        ++notices;
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return static_cast<int>(student->Notices()) == notices; },
+                                           TestSupport::ScaledForBuild(kReplyWaitMs)));
+        EXPECT_EQ(teacher->RequestFiles({studentId}), 0);
+        EXPECT_EQ(teacher->SendFiles({studentId}, {{"pushed", "pushed bytes"}}), 0);
+    }
+}
+
+// Forged senders (poll answers from more addresses than the log counts apart)
+// hide no client's line: a teacher's file request, a student's receipt and its
+// refused send are written, each with its sender; a teacher beyond its own
+// budget of request lines is counted with its own address.
+TEST_F(ClassroomRelayTest, ForgedSendersHideNoClientsLineAndAClientBeyondItsBudgetIsNamed)
+{
+    StartServer();
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.7", "T", true);
+    RawUdpPeer student("127.0.0.8");
+    const std::string studentId = Join(student, "S");
+    ASSERT_FALSE(studentId.empty());
+    const size_t kForged = 4097;
+    for (size_t i = 0; i < kForged; ++i)
+    {
+        RawUdpPeer one("127.0." + std::to_string(16 + i / 250) + "." + std::to_string(1 + i % 250));
+        ASSERT_TRUE(one.Send({QVTag::PollAnswer}, m_Server.Endpoint()));
+    }
+    RawUdpPeer probe;
+    ASSERT_EQ(Ask(probe, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+
+    // Within their budgets: written with their senders.
+    const std::string teacherName = teacher->Endpoint().Text();
+    const std::string studentName = student.Endpoint().Text();
+    EXPECT_EQ(teacher->RequestFiles({std::stoi(studentId)}), 0);
+    ASSERT_TRUE(student.Send({QVTag::StreamReceipt, "1", "2"}, m_Server.Endpoint()));
+    EXPECT_EQ(Ask(student, {QVTag::SendFiles, "1", "1", "0", "1", "refused", "0"}, QVTag::TransferReply),
+              (Strings{QVTag::TransferReply, "0"}));
+    const struct
+    {
+        std::string from;
+        std::string line;
+    } written[] = {
+        {teacherName, "has informed the server that it wants to receive a file stream from the following client(s): " +
+                          studentId + ". The server has accepted this request"},
+        {studentName, "Client has confirmed receipt of 2 file stream(s)"},
+        {studentName, "has informed the server that it wants to send a file stream to the following client ID(s): 1. "
+                      "The server has rejected this request"},
+    };
+    for (const auto& w : written)
+    {
+        SCOPED_TRACE(w.line);
+        EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(w.from + " : ", kReplyWaitMs) && LogHas(w.line));
+        int found = 0;
+        for (const std::string& line : QuorvisServerRunner::LogLines())
+            found += Contains(line, w.from + " : ") && Contains(line, w.line);
+        EXPECT_EQ(found, 1);
+    }
+
+    // Beyond the teacher's budget of request lines in a minute (the first among them).
+    const int kWritten = 20;
+    const int kBeyond = 3;
+    for (int i = 1; i < kWritten + kBeyond; ++i)
+        ASSERT_EQ(teacher->RequestFiles({std::stoi(studentId)}), 0) << i;
+    EXPECT_EQ(m_Server.Stop(SIGTERM), 0);
+    EXPECT_TRUE(LogHas("Request for files from other clients: " + std::to_string(kBeyond) + " more like this from " +
+                       teacherName + " in the last minute"))
+        << QuorvisServerRunner::LogText();
+}
+
+// A teacher's sends write the log within its share of it; beyond that each is
+// counted, and the minute's are summed up with the teacher's address.
+TEST_F(ClassroomRelayTest, ATeachersSendsBeyondItsShareOfTheLogAreSummedUpWithIt)
+{
+    StartServer();
+    std::unique_ptr<TestSupport::StrictCopy> teacher = Copy("127.0.0.7", "T", true);
+    std::unique_ptr<TestSupport::StrictCopy> student = Copy("127.0.0.8", "S");
+    const int studentId = student->ClientId();
+    student->StartHandling();
+    // Each send writes some 600 bytes: far more than a sender's share at once.
+    const int kSends = 200;
+    for (int i = 0; i < kSends; ++i)
+    {
+        ASSERT_EQ(teacher->SendFiles({studentId}, {{"note", "bytes"}}), 0) << i;
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return static_cast<int>(student->Deliveries().size()) == i + 1; },
+                                           TestSupport::ScaledForBuild(kFrameWaitMs)))
+            << i;
+    }
+    EXPECT_EQ(m_Server.Stop(SIGTERM), 0);
+    // Every send once: written, or counted in a minute's sum (a loaded machine may
+    // take more than one).
+    const std::string summary = "Sends of files beyond what one sender writes to the log, counted and not written: ";
+    const std::string from = " from " + teacher->Endpoint().Text() + " in the last minute, with ";
+    int written = 0;
+    int counted = 0;
+    for (const std::string& line : QuorvisServerRunner::LogLines())
+    {
+        written += Contains(line, "Processing Send File To Clients message from teacher client");
+        const size_t at = line.find(summary);
+        if (at != std::string::npos && Contains(line, from))
+            counted += std::stoi(line.substr(at + summary.size()));
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_GT(counted, 0);
+    EXPECT_EQ(written + counted, kSends);
 }
 
 TEST_F(ClassroomRelayTest, TransfersRunSideBySideAndAStalledOneHoldsUpNoOther)

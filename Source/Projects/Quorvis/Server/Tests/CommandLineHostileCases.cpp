@@ -53,7 +53,7 @@ protected:
 
 // With a server that never ends its replies, each option ends on its own deadline
 // and says why (a run the runner had to kill would end 137); a status is read up to
-// its header's count, never past it.
+// its header's count, never past it, and what followed is said.
 TEST_F(CommandLineHostileTest, RepliesThatNeverEndEndWithinTheirDeadlines)
 {
     struct Case
@@ -68,7 +68,14 @@ TEST_F(CommandLineHostileTest, RepliesThatNeverEndEndWithinTheirDeadlines)
         std::string orReason;
     };
     const Case cases[] = {
-        {"status records past the count", [](HostileServer& h) { h.EndlessStatusRecords(); }, {"-query"}, 0, "", "", ""},
+        {"status records past the count",
+         [](HostileServer& h) { h.EndlessStatusRecords(); },
+         {"-query"},
+         kExitFailure,
+         "",
+         "3 of 3 clients listed\nerror 301 (no usable reply)\nThe server sent more client records than the 3 its "
+         "header counts",
+         ""},
         {"status records without a header",
          [](HostileServer& h) {
              h.OmitStatusHeader();
@@ -178,7 +185,23 @@ TEST_F(CommandLineHostileTest, RepliesThatCannotBeTrustedAreRefusedWithTheReason
         EXPECT_EQ(run.exitCode, kExitFailure);
         EXPECT_EQ(run.out, c.out);
         EXPECT_TRUE(Contains(run.err, c.reason)) << run.err;
+        // Something came: the failure is what came, never "no answer".
+        EXPECT_FALSE(Contains(run.err, "No answer")) << run.err;
     }
+}
+
+// A status reply that came short keeps its header: the header and the records that
+// came are printed, what is missing is said on standard error, and the run fails.
+TEST_F(CommandLineHostileTest, AShortStatusReplyPrintsWhatCameAndSaysWhatIsMissing)
+{
+    m_Server.StatusCount(std::to_string(HostileServer::kDefaultClients + 1));
+    const ProgramRun run = Run({"-query", m_Server.AddressText()});
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    EXPECT_EQ(run.out.rfind("Quorvis version Quorvis 7.1 (hostile) state: RUNNING copies: 4, up 0:02:00\n1 ", 0), 0u)
+        << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), HostileServer::kDefaultClients + 1) << run.out;
+    EXPECT_EQ(run.err, "3 of 4 clients listed\nerror 301 (no usable reply)\nClient records were lost on the way in "
+                       "each of 3 replies\n");
 }
 
 TEST_F(CommandLineHostileTest, RepeatedRepliesPrintEachClientOnce)

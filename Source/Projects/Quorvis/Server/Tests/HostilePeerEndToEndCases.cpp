@@ -2,6 +2,7 @@
 // stays up, answers, and changes nothing it was not asked to change.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 #include "TestSupport/StrictManager.h"
+#include "TestSupport/WaitUntil.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -126,43 +127,77 @@ TEST_F(HostilePeerTest, NoListLocksTheLocalMachineOutOfManagingAndListsMeanWhatT
     EXPECT_EQ(SetVariable(manager, "ALLOWED_CLIENTS", "10.*,10.1.*.*"), (Strings{"0", "", ""}));
 }
 
-// Stored lists are read by the rule the setters follow: an entry it refuses is not read
-// (older servers read it up to its first "*" or port, so a block "*.1.2.3" shut every
-// client out and an allow "*.0.0.9" let every one in), and the server says at start
-// which entries those are, why, and what each matched before, in its log and on
-// standard error.
-TEST_F(HostilePeerTest, StoredPatternsAreReadByTheRuleOfSetOnesAndTheServerSaysWhich)
+// Stored lists keep what they matched when an older server wrote them (it read an
+// entry up to its first "*" or port): a port is dropped, a block with a number after
+// a "*" still blocks what it blocked, an allow entry that let in more than it names
+// is not read, and an allow list never falls back to every address because its
+// entries were not read. The server says at start each entry it reads differently
+// and how, in its log and on standard error.
+TEST_F(HostilePeerTest, StoredPatternsKeepTheirMeaningAndTheServerSaysHow)
 {
     const struct
     {
         const char* name;
         Strings allowed;
         Strings blocked;
-        bool admitted;
+        bool fiveAdmitted;
+        bool sixAdmitted;
         std::string note;
     } cases[] = {
-        {"a stored block with a number after a *", {"127.0.0.1", "127.0.0.5"}, {"*.1.2.3"}, true,
-         "The stored BLOCKED_CLIENTS entry \"*.1.2.3\" is not read: A number after a * is never compared: matching "
-         "stops at the first *. Before, it matched every address."},
-        {"a stored allow with a number after a *", {"127.0.0.1", "*.0.0.9"}, {}, false,
-         "The stored ALLOWED_CLIENTS entry \"*.0.0.9\" is not read: A number after a * is never compared: matching "
-         "stops at the first *. Before, it matched every address."},
-        {"a stored allow with a port", {"127.0.0.1", "127.0.0.5:9"}, {}, false,
-         "The stored ALLOWED_CLIENTS entry \"127.0.0.5:9\" is not read: A port is never compared: the access lists "
-         "match addresses only, so a pattern has no :port. Before, it matched 127.0.0.5 from any port."},
+        {"a stored block with a port",
+         {"127.0.0.1", "127.0.0.5", "127.0.0.6"},
+         {"127.0.0.5(80)"},
+         false,
+         true,
+         "The stored BLOCKED_CLIENTS entry \"127.0.0.5(80)\" is read as \"127.0.0.5\": its port was never compared, "
+         "so it still matches 127.0.0.5 from any port."},
+        {"a stored block with a number after a *",
+         {"127.0.0.1", "127.0.0.5"},
+         {"*.1.2.3"},
+         false,
+         false,
+         "The stored BLOCKED_CLIENTS entry \"*.1.2.3\" is read as \"*.*.*.*\": a number after a * was never "
+         "compared, so it still matches every address."},
+        {"a stored allow with a number after a *",
+         {"127.0.0.1", "*.0.0.9"},
+         {},
+         false,
+         false,
+         "The stored ALLOWED_CLIENTS entry \"*.0.0.9\" is not read: a number after a * was never compared, so it "
+         "matched every address, more than it names, and an allow list lets in only what its entries name."},
+        {"a stored allow of ports only",
+         {"127.0.0.1:7", "127.0.0.5(9)"},
+         {},
+         true,
+         false,
+         "The stored ALLOWED_CLIENTS entry \"127.0.0.5(9)\" is read as \"127.0.0.5\": its port was never compared, "
+         "so it still matches 127.0.0.5 from any port."},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_Server.SetList("ClientAccess", c.allowed);
         m_Server.SetList("ClientBlock", c.blocked);
-        StartServer();
-        RawUdpPeer client("127.0.0.5"), manager;
-        ASSERT_TRUE(client.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
-        // Handled in the order sent: once the ping is answered, a reply to the client was sent.
-        ASSERT_EQ(Ask(manager, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+        // Awaited by a status request: a block of every client leaves a PING unanswered.
+        ASSERT_TRUE(m_Server.Start({}, false)) << m_Server.Stderr();
+        RawUdpPeer five("127.0.0.5"), six("127.0.0.6"), manager;
+        ASSERT_TRUE(TestSupport::WaitUntil(
+            [&] {
+                return !manager
+                            .Ask({QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, m_Server.Endpoint(),
+                                 QVTag::StatusHeader, TestSupport::kWaitUntilIntervalMs)
+                            .empty();
+            },
+            TestSupport::ScaledForBuild(kReplyWaitMs)));
+        manager.Drain();
+        ASSERT_TRUE(five.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
+        ASSERT_TRUE(six.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
+        // Handled in the order sent (a management request, which no client list
+        // refuses): once it is answered, a reply to each start was sent.
+        EXPECT_EQ(StatusClientCount(manager), int{c.fiveAdmitted} + int{c.sixAdmitted});
         Datagram reply;
-        EXPECT_EQ(c.admitted, client.ReceiveTag(QVTag::SessionReply, reply, 0));
+        EXPECT_EQ(c.fiveAdmitted, five.ReceiveTag(QVTag::SessionReply, reply, 0));
+        EXPECT_EQ(c.sixAdmitted, six.ReceiveTag(QVTag::SessionReply, reply, 0));
         EXPECT_NE(m_Server.Stderr().find(c.note + "\n"), std::string::npos) << m_Server.Stderr();
         EXPECT_NE(QuorvisServerRunner::LogText().find("  : " + c.note + "\n"), std::string::npos);
         EXPECT_EQ(m_Server.Stop(SIGTERM), 0);

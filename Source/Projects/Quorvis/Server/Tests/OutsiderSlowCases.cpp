@@ -10,7 +10,6 @@
 #include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -101,11 +100,10 @@ TEST_F(OutsiderSlowTest, EveryLineArrivesOnceAcrossAMoveOfTheLog)
     for (int i = 0; i < written; ++i)
         ASSERT_EQ(numbers[static_cast<size_t>(i)], i + 1);
 
-    // Past the end: no lines and no failure, without a wait.
-    const auto asked = std::chrono::steady_clock::now();
+    // Past the end: no lines and no failure, without a wait. A download whose frame did
+    // not come would wait out the frame's deadline and fail: the empty frame answered it.
     Error past;
     EXPECT_TRUE(Download(next + static_cast<int>(second.size()) + 10, "third.log", &past).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(QVManagement::kLogFrameSeconds));
     EXPECT_FALSE(past.IsError()) << past.GetCode();
 }
 

@@ -9,62 +9,80 @@ namespace {
 using Budget = QuorvisRequestBudget;
 
 const uint64_t kStartMs = 5000;
-const uint32_t kTeacher = 0x7F000002;
-const uint32_t kOther = 0x7F000003;
 
-// A sender spends its second's worth, goes below nothing with one costly request,
-// and is refused until the time has brought its budget back; another sender is
-// not held up meanwhile.
-TEST(RequestBudgetTest, ASenderSpendsItsSecondAndWaitsWhileOthersGoOn)
+// Admits and charges at once, as the dispatch does.
+Budget::Verdict Spend(Budget& budget, Budget::Allowance* entry, Budget::Pool pool, long long cost, uint64_t atMs)
+{
+    const Budget::Verdict verdict = budget.Admit(entry, pool, atMs);
+    if (verdict == Budget::SPENT)
+        budget.Charge(entry, pool, cost);
+    return verdict;
+}
+
+// An entry spends its second's worth, goes below nothing with one costly request,
+// and is refused until the time has brought its allowance back; another entry (on
+// the same address or not: an allowance is the entry's) is not held up meanwhile.
+TEST(RequestBudgetTest, AnEntrySpendsItsSecondAndWaitsWhileOthersGoOn)
 {
     Budget budget;
-    const long long second = Budget::kSenderUnitsPerSecond;
+    Budget::Allowance teacher, other;
+    const long long second = Budget::kEntryUnitsPerSecond;
     struct Step
     {
-        uint32_t sender;
+        Budget::Allowance* entry;
         long long cost;
         uint64_t atMs;
         Budget::Verdict verdict;
     };
     const Step steps[] = {
-        {kTeacher, second - 1, kStartMs, Budget::SPENT},
+        {&teacher, second - 1, kStartMs, Budget::SPENT},
         // One unit left: a request of any cost still goes, and takes it below nothing.
-        {kTeacher, 10 * second, kStartMs, Budget::SPENT},
-        {kTeacher, 1, kStartMs, Budget::SENDER_SPENT},
-        {kOther, 1, kStartMs, Budget::SPENT},
-        // The debt of ten seconds' worth takes ten seconds to pay back.
-        {kTeacher, 1, kStartMs + 9000, Budget::SENDER_SPENT},
-        {kTeacher, 1, kStartMs + 10000, Budget::SPENT},
+        {&teacher, 5 * second, kStartMs, Budget::SPENT},
+        {&teacher, 1, kStartMs, Budget::SENDER_SPENT},
+        {&other, 1, kStartMs, Budget::SPENT},
+        // The debt of five seconds' worth takes five seconds to pay back.
+        {&teacher, 1, kStartMs + 4000, Budget::SENDER_SPENT},
+        {&teacher, 1, kStartMs + 5000, Budget::SPENT},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.atMs);
-        EXPECT_EQ(budget.Spend(step.sender, step.cost, step.atMs), step.verdict);
+        EXPECT_EQ(Spend(budget, step.entry, Budget::TEACHERS, step.cost, step.atMs), step.verdict);
     }
 }
 
-// All senders together spend at most their budget in a second; senders beyond the
-// table share it.
-TEST(RequestBudgetTest, AllSendersTogetherSpendAtMostTheirSecond)
+// Each pool gives at most its second's worth; spending one leaves the others whole:
+// no stranger spends what a client gets, no client what a teacher gets.
+TEST(RequestBudgetTest, APoolSpentLeavesTheOthersWhole)
 {
-    Budget budget;
-    const long long share = Budget::kSenderUnitsPerSecond / 2;
-    long long spent = 0;
-    uint32_t sender = 0x7F010000;
-    while (budget.Spend(sender++, share, kStartMs) == Budget::SPENT)
-        spent += share;
-    EXPECT_GE(spent, Budget::kUnitsPerSecond);
-    EXPECT_LT(spent, Budget::kUnitsPerSecond + share);
-    EXPECT_EQ(budget.Spend(kTeacher, 1, kStartMs), Budget::ALL_SPENT);
-    EXPECT_EQ(budget.Spend(kTeacher, 1, kStartMs + 1000), Budget::SPENT);
-
-    // A table full of senders that spent: a newcomer still has the budget of all.
-    Budget crowded;
-    for (uint32_t i = 0; i < Budget::kMaxSenders; ++i)
-        ASSERT_EQ(crowded.Spend(0x7F020000 + i, Budget::kSenderUnitsPerSecond, kStartMs + 1000 * i),
-                  Budget::SPENT);
-    EXPECT_EQ(crowded.Spend(kOther, 2 * Budget::kSenderUnitsPerSecond, kStartMs + 1000 * Budget::kMaxSenders),
-              Budget::SPENT);
+    for (const Budget::Pool spentPool : {Budget::TEACHERS, Budget::CLIENTS, Budget::STRANGERS})
+    {
+        SCOPED_TRACE(spentPool);
+        Budget budget;
+        const long long share = Budget::kEntryUnitsPerSecond / 2;
+        long long spent = 0;
+        // Entries of their own (or strangers): only the pool holds them back.
+        for (;;)
+        {
+            Budget::Allowance entry;
+            if (Spend(budget, spentPool == Budget::STRANGERS ? nullptr : &entry, spentPool, share, kStartMs) !=
+                Budget::SPENT)
+                break;
+            spent += share;
+        }
+        EXPECT_GE(spent, Budget::PoolUnitsPerSecond(spentPool));
+        EXPECT_LT(spent, Budget::PoolUnitsPerSecond(spentPool) + share);
+        Budget::Allowance fresh;
+        EXPECT_EQ(budget.Admit(&fresh, spentPool, kStartMs), Budget::POOL_SPENT);
+        for (const Budget::Pool other : {Budget::TEACHERS, Budget::CLIENTS, Budget::STRANGERS})
+        {
+            if (other != spentPool)
+            {
+                EXPECT_EQ(Spend(budget, &fresh, other, 1, kStartMs), Budget::SPENT) << other;
+            }
+        }
+        EXPECT_EQ(budget.Admit(nullptr, spentPool, kStartMs + 1000), Budget::SPENT);
+    }
 }
 
 } // namespace

@@ -96,6 +96,8 @@ TEST_F(ServerFixture, InitialiseOnceAndBusyPortFailsWith314)
 
 // Stored access lists may hold nothing usable; the server is never left without
 // its allow lists for it: it runs, answers clients and managers on its own machine.
+// Allow lists of which no stored entry can be read: the server still runs, for the
+// local host only; the client list never falls back to every address.
 TEST_F(ServerFixture, StoredListsWithNothingUsableStillLetTheServerRun)
 {
     TreeNode* root = m_App->GetSettings()->GetMachineStore().GetRootNode();
@@ -108,7 +110,8 @@ TEST_F(ServerFixture, StoredListsWithNothingUsableStillLetTheServerRun)
     Quorvis& server = MakeServer();
     ASSERT_TRUE(server.IsInitialised());
     EXPECT_EQ(server.GetState(), SERVER_RUNNING);
-    RawUdpPeer client("127.0.0.2"), manager;
+    RawUdpPeer other("127.0.0.2"), client, manager;
+    ASSERT_TRUE(other.Send({QVTag::Ping}, ServerEndpoint()));
     ASSERT_TRUE(client.Send({QVTag::Ping}, ServerEndpoint()));
     ASSERT_TRUE(manager.Send({QVTag::GetVariableRequest, "TIMEOUT"}, ServerEndpoint()));
     ASSERT_TRUE(server.WaitForDatagram(kReplyWaitMs));
@@ -116,6 +119,8 @@ TEST_F(ServerFixture, StoredListsWithNothingUsableStillLetTheServerRun)
     EXPECT_EQ(Reply(client), (std::vector<std::string>{QVTag::Ping, QVProtocol::kProtocolVersionText,
                                                        QVProtocol::kProtocolVersionText}));
     EXPECT_EQ(Reply(manager), (std::vector<std::string>{QVTag::VariableValue, "1", "300"}));
+    // Handled before the two answered: refused.
+    EXPECT_TRUE(Reply(other, 0).empty());
 }
 
 TEST_F(ServerFixture, StoredPortOutOfRangeFallsBackToTheDefaultAndIsSaved)

@@ -10,6 +10,8 @@
 #include "Protocol/QuorvisManager.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/StandardErrorCapture.h"
+#include "TestSupport/StockBuffer/StockReceiveBuffer.h"
+#include "TestSupport/StrictManager.h"
 #include "TestSupport/WaitUntil.h"
 #include "Utils/TimeServices.h"
 
@@ -118,6 +120,64 @@ TEST_F(StatusAtScaleTest, ThePanelsConnectionAndACommandLineAskingTogetherBothGe
     panel.GetStatus(shown);
     EXPECT_EQ(shown.m_Valid, 1);
     EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
+}
+
+// An ordinary user on a machine whose limit was never raised: the panel's model with
+// the monitor's wait and the command line each get every record, the server pacing
+// its reply to the buffer they got.
+TEST_F(StatusAtScaleTest, WithTheStockReceiveBufferThePanelAndTheCommandLineGetEveryRecord)
+{
+    TestSupport::StockReceiveBuffer stock;
+    // The system doubles what it grants.
+    ASSERT_EQ(TestSupport::ReceiveBufferGranted(QVProtocol::kStatusReceiveBufferBytes),
+              2 * TestSupport::kStockReceiveBufferLimit);
+    {
+        TestSupport::StandardErrorCapture out(1);
+        TestSupport::StandardErrorCapture err(2);
+        const bool printed = QuorvisCommandLine::PrintServerStatus(ServerText());
+        const std::string text = out.Text();
+        ASSERT_TRUE(printed) << err.Text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kClients + 1);
+    }
+    QuorvisManager panel;
+    ASSERT_TRUE(panel.Connect(QVServerAddress(ServerText())));
+    const Error result = panel.Refresh(kReplyWaitSeconds);
+    EXPECT_FALSE(result.IsError()) << result.GetCode() << " " << ToUTF8(result.GetDetail());
+    QVServerStatus shown;
+    panel.GetStatus(shown);
+    EXPECT_EQ(shown.m_Valid, 1);
+    EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
+}
+
+// A manager that reads the way the protocol describes it (a message at a time, each
+// within its wait, nothing drained, never asking again) and names a buffer of the
+// system's usual size reads the paced reply in step: the header, the records in the
+// list's order, each once, within its waits; its next request is answered in step. (How many records such a manager keeps on a busy machine depends
+// on its buffer and its thread: the management client asks again for what it lost.)
+TEST_F(StatusAtScaleTest, AManagerReadingAsTheProtocolSaysReadsThePacedReplyInStep)
+{
+    TestSupport::StrictManager manager(ServerEndpoint());
+    TestSupport::StrictStatus status;
+    EXPECT_EQ(
+        manager.GetStatus(status, TestSupport::ScaledForBuild(TestSupport::StrictManager::kStatusWaitMs),
+                          {QVProtocol::kProtocolVersionText, std::to_string(TestSupport::kStockReceiveBufferLimit)}),
+        0);
+    EXPECT_TRUE(status.valid);
+    EXPECT_EQ(status.clientCount, kClients);
+    ASSERT_FALSE(status.records.empty());
+    EXPECT_LE(status.records.size(), static_cast<size_t>(kClients));
+    long long last = 0;
+    for (const std::vector<std::string>& record : status.records)
+    {
+        ASSERT_FALSE(record.empty());
+        const long long id = std::stoll(record[0]);
+        EXPECT_GT(id, last);
+        last = id;
+    }
+    EXPECT_EQ(manager.OverflowDropped(), 0u);
+    std::string value;
+    EXPECT_EQ(manager.GetVariable("VERBOSITY", value), 0);
+    EXPECT_EQ(value, "0");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <string>
 #include <thread>
 
@@ -85,6 +86,50 @@ TEST(KNIPAddr, TextBuffersArePerThread)
         EXPECT_STREQ("10.0.0.2(2)", there.GetText(true));
     }).join();
     EXPECT_STREQ("10.0.0.1(1)", mine);
+}
+
+// Stands for the system's look-ups, so that no real name server is asked.
+int g_LookUpAnswer = 0;
+int AnsweringLookUp(const char*, in_addr& found)
+{
+    found.s_addr = htonl(0x7F000005u);
+    return g_LookUpAnswer;
+}
+
+TEST(KNIPAddr, ANameServerThatDidNotAnswerIsToldApartFromNoSuchHost)
+{
+    struct Case
+    {
+        int code;
+        const char* operation; // null: resolved
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {EAI_NONAME, kResolveOperation},
+        {EAI_FAIL, kResolveOperation},
+        {EAI_AGAIN, kNameServerOperation},
+    };
+    const KNIPAddr::NameLookUp before = KNIPAddr::SetNameLookUp(AnsweringLookUp);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        g_LookUpAnswer = c.code;
+        try
+        {
+            const KNIPAddr address("server.invalid", 7);
+            EXPECT_EQ(nullptr, c.operation);
+            EXPECT_STREQ("127.0.0.5:7", address.GetText(false));
+        }
+        catch (const KNException& e)
+        {
+            ASSERT_NE(nullptr, c.operation);
+            EXPECT_STREQ(c.operation, e.GetOperation());
+        }
+    }
+    // A dotted quad is never looked up.
+    g_LookUpAnswer = EAI_AGAIN;
+    EXPECT_STREQ("10.1.2.3:7", KNIPAddr("10.1.2.3", 7).GetText(false));
+    KNIPAddr::SetNameLookUp(before);
 }
 
 TEST(KNException, TextNamesFileLineOperationAndError)
