@@ -9,6 +9,7 @@
 //
 // Usage: relay_bench [--students N] [--mib N] [--rounds N] <Quorvis program>
 
+#include "BenchOptions.h"
 #include "BenchSetup.h"
 #include "BenchSockets.h"
 #include "ChildProcess.h"
@@ -44,6 +45,10 @@ namespace {
 const int kDefaultStudents = 10;
 const int kDefaultMebibytes = 200;
 const int kDefaultRounds = 3;
+// The students' addresses are 127.0.4.10 and on; a frame carries at most 256 MiB.
+const int kMostStudents = 200;
+const int kMostMebibytes = 256;
+const int kMostRounds = 100;
 // The students stay listed through every round.
 const int kClientTimeoutSeconds = 300;
 // Joining, and the relay of one round, take at most this long.
@@ -69,11 +74,20 @@ struct Options
     int rounds = kDefaultRounds;
 };
 
-const OptionRow<Options> kOptions[] = {
-    {"--students", true, [](Options& o, const std::string& v) { o.students = std::stoi(v); }},
-    {"--mib", true, [](Options& o, const std::string& v) { o.mebibytes = std::stoi(v); }},
-    {"--rounds", true, [](Options& o, const std::string& v) { o.rounds = std::stoi(v); }},
-};
+void ReadOptions(int argc, char** argv, Options& options)
+{
+    ReadCommandLine(
+        "relay_bench", argc, argv,
+        {
+            {"--students", "N", "the students the file goes to",
+             [&options](const std::string& v) { options.students = WholeNumber(v, 1, kMostStudents); }},
+            {"--mib", "N", "the file's size in MiB",
+             [&options](const std::string& v) { options.mebibytes = WholeNumber(v, 1, kMostMebibytes); }},
+            {"--rounds", "N", "the rounds, each through both relays",
+             [&options](const std::string& v) { options.rounds = WholeNumber(v, 1, kMostRounds); }},
+        },
+        &options.binary);
+}
 
 struct Round
 {
@@ -219,9 +233,7 @@ int main(int argc, char** argv)
     try
     {
         Options options;
-        ReadOptions(argc, argv, kOptions, options);
-        if (options.students <= 0 || options.mebibytes <= 0 || options.rounds <= 0)
-            throw std::invalid_argument("--students, --mib and --rounds take numbers over 0");
+        ReadOptions(argc, argv, options);
         TestSupport::TempEnv environment;
         PrintMachine();
         const std::string plainProgram = PlainRelayProgram();
