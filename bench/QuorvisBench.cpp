@@ -3,7 +3,7 @@
 // bench/run.sh, which builds it in Release and runs it.
 //
 // Usage: quorvis_bench [--clients N,N,...|none] [--hold SECONDS] [--no-raw] [--no-flood] [--no-relay]
-//                     [--no-classroom-flood] <Quorvis program>
+//                     [--no-classroom-flood] [--no-log-download] <Quorvis program>
 
 #include "BenchOptions.h"
 #include "BenchSetup.h"
@@ -13,6 +13,7 @@
 #include "ClassroomFlood.h"
 #include "EchoLoops.h"
 #include "JunkFlood.h"
+#include "LogDownloads.h"
 #include "PingLoad.h"
 #include "ProcStats.h"
 #include "Report.h"
@@ -139,6 +140,7 @@ struct Options
     bool flood = true;
     bool relay = true;
     bool classroomFlood = true;
+    bool logDownload = true;
 };
 
 void ReadOptions(int argc, char** argv, Options& options)
@@ -158,6 +160,8 @@ void ReadOptions(int argc, char** argv, Options& options)
              [&options](const std::string&) { options.relay = false; }},
             {"--no-classroom-flood", nullptr, "without the classroom floods",
              [&options](const std::string&) { options.classroomFlood = false; }},
+            {"--no-log-download", nullptr, "without the full log's downloads",
+             [&options](const std::string&) { options.logDownload = false; }},
         },
         &options.binary);
 }
@@ -896,6 +900,8 @@ int main(int argc, char** argv)
         }
         if (options.classroomFlood)
             MeasureClassroomFloods(options.binary);
+        if (options.logDownload)
+            MeasureLogDownloads(options.binary);
         for (const int count : options.clientCounts)
             MeasureHeldClients(options, count, clientsPerProcess);
     }

@@ -68,6 +68,14 @@ Watch ServerProbe::Run(double seconds, StatusReply* status, double statusAfterSe
     return watch;
 }
 
+Watch ServerProbe::RunWhile(const std::function<bool()>& going, double seconds)
+{
+    Watch watch;
+    const Clock::time_point now = Clock::now();
+    Pump(now + Duration(seconds), nullptr, now, false, watch, going);
+    return watch;
+}
+
 StatusReply ServerProbe::AskStatus(double timeoutSeconds, Watch& watch)
 {
     StatusReply status;
@@ -93,14 +101,14 @@ void ServerProbe::SendStatusRequest(StatusReply& status)
 }
 
 void ServerProbe::Pump(Clock::time_point deadline, StatusReply* status, Clock::time_point requestAt, bool stopAtEnd,
-                       Watch& watch)
+                       Watch& watch, const std::function<bool()>& going)
 {
     // Fresh sockets: an answer to an earlier watch must not count in this one.
     Pinged pinged[] = {{m_Server, watch.server}, {m_Control, watch.control}};
     const std::string ping = TestSupport::PackMessage({QVTag::Ping});
     Clock::time_point now = Clock::now();
     Clock::time_point nextPing = now;
-    while (now < deadline && !(stopAtEnd && status && status->endCame))
+    while (now < deadline && !(stopAtEnd && status && status->endCame) && (!going || going()))
     {
         if (status && !status->requested && now >= requestAt)
             SendStatusRequest(*status);

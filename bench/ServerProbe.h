@@ -9,6 +9,7 @@
 #include "BenchSockets.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     // Pings for the seconds. With a status, its request goes out statusAfterSeconds
     // into the watch and its reply is read beside the pings (see FinishStatus).
     Watch Run(double seconds, StatusReply* status = nullptr, double statusAfterSeconds = 0);
+    // Pings as long as going() holds (asked between two pings), for the seconds at most.
+    Watch RunWhile(const std::function<bool()>& going, double seconds);
     // Sends a status request and pings until its end marker came or the seconds
     // ran out; the pinging meanwhile goes into watch.
     StatusReply AskStatus(double timeoutSeconds, Watch& watch);
@@ -79,9 +82,10 @@ private:
     };
 
     // Pings until the deadline; with a status, sends its request at requestAt (when
-    // not sent yet) and ends early at its end marker when stopAtEnd.
+    // not sent yet) and ends early at its end marker when stopAtEnd; with going,
+    // ends early once it no longer holds.
     void Pump(Clock::time_point deadline, StatusReply* status, Clock::time_point requestAt, bool stopAtEnd,
-              Watch& watch);
+              Watch& watch, const std::function<bool()>& going = {});
     void SendStatusRequest(StatusReply& status);
     void TakeStatusDatagram(const std::string& bytes, StatusReply& status);
 

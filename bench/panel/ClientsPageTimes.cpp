@@ -16,10 +16,12 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QEventLoop>
 #include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,6 +50,7 @@ const int kSelectedEvery = 10;
 const int kLastResponseShift = -1000;
 
 const char kRefreshTarget[] = "under 100 at 100,000";
+const char kStepTarget[] = "under 100";
 const char kSortTarget[] = "under 300 at 100,000";
 
 double Milliseconds(const std::function<void()>& work)
@@ -55,10 +58,36 @@ double Milliseconds(const std::function<void()>& work)
     return Bench::ThreadSecondsOf(work) * 1000;
 }
 
-// Times are those of an uptime; every later snapshot is the same clients later.
-QVServerStatus Snapshot(int clients, int uptime)
+// A snapshot's fill as the event loop runs it: the GUI time of every step (the first
+// slice, each later one, the table's refresh after them) with the painting, and of the
+// longest step, which is the longest the window waits.
+struct FillTimes
 {
-    QVServerStatus status;
+    double total = 0;
+    double longest = 0;
+};
+
+FillTimes Fill(QVClientsPropertySheetPage& page, const std::shared_ptr<const QVServerStatus>& snapshot,
+               const std::function<void()>& settle)
+{
+    FillTimes times;
+    const auto step = [&](const std::function<void()>& work) {
+        const double ms = Milliseconds(work);
+        times.total += ms;
+        times.longest = std::max(times.longest, ms);
+    };
+    step([&] { page.RefreshFrom(snapshot); });
+    while (page.IsFilling())
+        step([] { QApplication::processEvents(QEventLoop::WaitForMoreEvents); });
+    step(settle);
+    return times;
+}
+
+// Times are those of an uptime; every later snapshot is the same clients later.
+std::shared_ptr<QVServerStatus> Snapshot(int clients, int uptime)
+{
+    auto snapshot = std::make_shared<QVServerStatus>();
+    QVServerStatus& status = *snapshot;
     status.m_Valid = 1;
     status.m_State = SERVER_RUNNING;
     status.m_Uptime = uptime;
@@ -76,7 +105,7 @@ QVServerStatus Snapshot(int clients, int uptime)
         client.m_LastResponse = kLastResponseShift + uptime - i % kPollSpread;
         status.m_Clients.push_back(client);
     }
-    return status;
+    return snapshot;
 }
 
 } // namespace
@@ -107,14 +136,13 @@ void MeasureClientsPage(int clients)
 
     const std::string rows = Bench::Grouped(clients) + " rows";
     int uptime = kJoinSpread;
-    const QVServerStatus first = Snapshot(clients, uptime);
-    const double fill = Milliseconds([&] {
-        page->RefreshFrom(first);
-        settle();
-    });
+    const FillTimes fill = Fill(*page, Snapshot(clients, uptime), settle);
     if (view->model()->rowCount() != clients)
         throw std::runtime_error("the first fill shows " + std::to_string(view->model()->rowCount()) + " rows");
-    Bench::PrintFigure("clients page, " + rows + ": first fill, shown (GUI ms)", Bench::Fixed(fill, 1));
+    Bench::PrintFigure("clients page, " + rows + ": first fill, shown, all slices (GUI ms)",
+                       Bench::Fixed(fill.total, 1));
+    Bench::PrintFigure("clients page, " + rows + ": first fill, longest step (GUI ms)", Bench::Fixed(fill.longest, 1),
+                       kStepTarget);
 
     // Refreshes of a table sorted by Last Polled, as a user watching for silent clients.
     view->sortByColumn(5, Qt::AscendingOrder);
@@ -123,15 +151,10 @@ void MeasureClientsPage(int clients)
     for (int round = 0; round < kRefreshRounds; ++round)
     {
         uptime += kRefreshSeconds;
-        const QVServerStatus next = Snapshot(clients, uptime);
-        changed.push_back(Milliseconds([&] {
-            page->RefreshFrom(next);
-            settle();
-        }));
-        unchanged.push_back(Milliseconds([&] {
-            page->RefreshFrom(next);
-            settle();
-        }));
+        const std::shared_ptr<const QVServerStatus> next = Snapshot(clients, uptime);
+        changed.push_back(Fill(*page, next, settle).total);
+        // The same times again, as another snapshot.
+        unchanged.push_back(Fill(*page, std::make_shared<const QVServerStatus>(*next), settle).total);
     }
     Bench::PrintFigure("clients page, " + rows + ": refresh, every time changed (GUI ms)",
                        Bench::Fixed(Bench::Percentile(changed, 0.5), 1), kRefreshTarget);
@@ -165,16 +188,13 @@ void MeasureClientsPage(int clients)
         selected.push_back(page->GetModel().GetAt(static_cast<size_t>(i)).rowId);
     page->GetTable()->SelectRows(selected);
     uptime += kRefreshSeconds;
-    QVServerStatus half = Snapshot(clients, uptime);
-    for (size_t i = 0; i < half.m_Clients.size(); i += 2)
-        half.m_Clients[i].m_Id = 0;
-    half.m_Clients.erase(std::remove_if(half.m_Clients.begin(), half.m_Clients.end(),
-                                        [](const QVStatusClientInfo& client) { return client.m_Id == 0; }),
-                         half.m_Clients.end());
-    const double leaving = Milliseconds([&] {
-        page->RefreshFrom(half);
-        settle();
-    });
+    const std::shared_ptr<QVServerStatus> half = Snapshot(clients, uptime);
+    for (size_t i = 0; i < half->m_Clients.size(); i += 2)
+        half->m_Clients[i].m_Id = 0;
+    half->m_Clients.erase(std::remove_if(half->m_Clients.begin(), half->m_Clients.end(),
+                                         [](const QVStatusClientInfo& client) { return client.m_Id == 0; }),
+                          half->m_Clients.end());
+    const double leaving = Fill(*page, half, settle).total;
     Bench::PrintFigure("clients page, " + rows + ": refresh, half the clients gone (GUI ms)", Bench::Fixed(leaving, 1));
 }
 

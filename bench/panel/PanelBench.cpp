@@ -11,14 +11,20 @@
 //   loopback address), the Clients tab opened once the window is up: the window's time
 //   to show, the time to the complete table, the longest freeze of the window until
 //   the hold after it ends, the panel's peak memory.
-// - The same with the Log tab against a server whose log holds that many lines, and
-//   then Save As of the whole log compared byte for byte with the server's log file.
-// - The panel against a server paused with SIGSTOP (three simulated clients on it): the
-//   window's time to show when the panel starts while the server is paused, then the
-//   longest stall of the GUI thread for each of the user's actions done right after
-//   the server was paused (see PanelPaused.cpp).
-// --no-page leaves out the first part, --no-server the others, --no-paused the last. Every part runs in a process of its own: the server, the clients' processes, and the
-// panel (offscreen), so each peak memory is the panel's alone.
+// - The same with the Log tab against a server whose log holds that many lines, until
+//   the table shows every row the page keeps of it (a bounded window of the newest),
+//   and then Save As compared byte for byte with the server's log from the first line
+//   the page keeps.
+// - Both at once: the largest client count and the longest log on one server, the Log
+//   tab open, until both tables are complete: the panel's peak memory with both.
+// - The panel against a server paused with SIGSTOP (100,000 simulated clients on it,
+//   --paused-clients N): the window's time to show when the panel starts while the
+//   server is paused, then the longest stall of the GUI thread for each of the user's
+//   actions done right after the server was paused (see PanelPaused.cpp).
+// --no-page leaves out the first part, --no-server the others, --no-together the one of
+// both at once, --no-paused the last. Every part runs in a process of its own: the
+// server, the clients' processes, and the panel (offscreen), so each peak memory is the
+// panel's alone.
 
 #include "PanelBench.h"
 #include "BenchOptions.h"
@@ -32,6 +38,7 @@
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/TempEnv.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +70,13 @@ const int kChildSlackMs = 120000;
 
 const char kTargetShown[] = "within 2 at 1,000,000";
 const char kTargetClientsComplete[] = "within 3 at 100,000";
+const char kTargetClientsAfterRead[] = "within 0.5 at 100,000, quiet";
+const char kTargetClientsFreeze[] = "under 100";
 const char kTargetLogFreeze[] = "under 300";
 const char kTargetLogMemory[] = "under 400 at 1,000,000";
+const char kTargetTogetherMemory[] = "under 400";
+// Clients on the paused server: the Clients table full, every page's refresh at scale.
+const int kDefaultPausedClients = 100000;
 
 struct Options
 {
@@ -75,7 +87,9 @@ struct Options
     double limitSeconds = kDefaultLimitSeconds;
     bool page = true;
     bool server = true;
+    bool together = true;
     bool paused = true;
+    int pausedClients = kDefaultPausedClients;
 };
 
 void ReadOptions(int argc, char** argv, Options& options)
@@ -97,8 +111,14 @@ void ReadOptions(int argc, char** argv, Options& options)
              [&options](const std::string&) { options.page = false; }},
             {"--no-server", nullptr, "without the runs against the real server",
              [&options](const std::string&) { options.server = false; }},
+            {"--no-together", nullptr, "without the run of the most clients and the longest log at once",
+             [&options](const std::string&) { options.together = false; }},
             {"--no-paused", nullptr, "without the paused server's run",
              [&options](const std::string&) { options.paused = false; }},
+            {"--paused-clients", "N", "the clients on the paused server",
+             [&options](const std::string& v) {
+                 options.pausedClients = WholeNumber(v, 1, QVProtocol::kMaxClients);
+             }},
         },
         &options.binary);
 }
@@ -144,6 +164,8 @@ void MeasureAgainstClients(const Options& options, int count, int clientsPerProc
     watch.holdSeconds = options.holdSeconds;
     watch.what = Grouped(count) + " clients";
     watch.completeTarget = kTargetClientsComplete;
+    watch.afterReadTarget = kTargetClientsAfterRead;
+    watch.freezeTarget = kTargetClientsFreeze;
     watch.countRecords = true;
     RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
 }
@@ -185,11 +207,40 @@ void MeasureAgainstLog(const Options& options, int lines, const std::string& sav
     RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
 }
 
-// Clients on the paused server, so that Send Message and Close Selected have a row.
-const int kPausedClients = 3;
-// The start is watched for seconds; the actions for about ten seconds each.
+// The clients and the log on one server, the Log tab open: the panel holds both.
+void MeasureTogether(const Options& options, int count, int lines, int clientsPerProcess)
+{
+    PrintHeading("The panel against a server holding " + Grouped(count) + " clients and a log of " + Grouped(lines) +
+                 " lines");
+    ServerUnderTest server(options.binary, kClientTimeoutSeconds);
+    ClientsPlan plan;
+    plan.server = server.Address();
+    plan.count = count;
+    plan.startsPerSecond = kSchoolStartsPerSecond;
+    plan.joinSeconds = kSchoolJoinSeconds;
+    SimulatedClients clients(plan, clientsPerProcess);
+    JoinReport join;
+    if (!clients.WaitJoined(join))
+        throw std::runtime_error("the simulated clients' processes failed");
+    FillLog(server.Port(), lines);
+
+    PanelBench::WatchPlan watch;
+    watch.port = server.Port();
+    watch.tab = PanelBench::kLogTab;
+    watch.expectedRows = lines;
+    watch.expectedClientRows = join.joined;
+    watch.limitSeconds = options.limitSeconds;
+    watch.holdSeconds = options.holdSeconds;
+    watch.what = Grouped(count) + " clients and " + Grouped(lines) + " log lines";
+    watch.countRecords = true;
+    watch.memoryTarget = kTargetTogetherMemory;
+    RunPanelProcess([&] { PanelBench::WatchPanel(watch); }, WatchWaitMs(options));
+}
+
+// The start is watched for seconds; the actions for about ten seconds each, after the
+// panel read the clients again.
 const int kPausedStartWaitMs = 60000;
-const int kPausedActionsWaitMs = 400000;
+const int kPausedActionsWaitMs = 1800000;
 
 void MeasurePausedServer(const Options& options, int clientsPerProcess)
 {
@@ -203,13 +254,14 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
     ClientsPlan clientsPlan;
     clientsPlan.server = server.Address();
-    clientsPlan.count = kPausedClients;
+    clientsPlan.count = options.pausedClients;
+    clientsPlan.startsPerSecond = kSchoolStartsPerSecond;
     clientsPlan.joinSeconds = kSchoolJoinSeconds;
     SimulatedClients clients(clientsPlan, clientsPerProcess);
     JoinReport join;
-    if (!clients.WaitJoined(join) || join.joined != kPausedClients)
+    if (!clients.WaitJoined(join) || join.joined != options.pausedClients)
         throw std::runtime_error("the paused server's clients did not join");
-    PanelBench::PausedPlan plan{server.Port(), server.Pid()};
+    PanelBench::PausedPlan plan{server.Port(), server.Pid(), join.joined};
     RunPanelProcess([&] { PanelBench::WatchRunTestPaused(plan); }, kPausedStartWaitMs);
     RunPanelProcess([&] { PanelBench::WatchPausedActions(plan); }, kPausedActionsWaitMs);
 }
@@ -240,6 +292,9 @@ int main(int argc, char** argv)
             MeasureAgainstClients(options, count, clientsPerProcess);
         for (const int lines : options.logLines)
             MeasureAgainstLog(options, lines, environment.Path("saved-log.txt"));
+        if (options.together && !options.clientCounts.empty() && !options.logLines.empty())
+            MeasureTogether(options, *std::max_element(options.clientCounts.begin(), options.clientCounts.end()),
+                            *std::max_element(options.logLines.begin(), options.logLines.end()), clientsPerProcess);
         if (options.paused)
             MeasurePausedServer(options, clientsPerProcess);
     }

@@ -30,8 +30,13 @@ struct WatchPlan
     uint16_t port = 0;
     // The tab the user opens once the window is up.
     int tab = 0;
-    // Rows the tab's table must show to be complete.
+    // Rows the tab's table must show to be complete. For the Log tab, the log's lines:
+    // its table is complete once it shows every row the page keeps of them (a window
+    // of the newest, dropped ones counted).
     int expectedRows = 0;
+    // Rows the Clients tab's table must show as well (its page fills whatever tab is
+    // open); 0 for no such wait.
+    int expectedClientRows = 0;
     // The wait for the complete table, from the window showing.
     double limitSeconds = 0;
     // After the table is complete, the window is watched this long more (refreshes that
@@ -44,18 +49,21 @@ struct WatchPlan
     // The targets shown beside the figures; empty for none.
     std::string shownTarget;
     std::string completeTarget;
+    std::string afterReadTarget;
     std::string freezeTarget;
     std::string memoryTarget;
     // With the Log tab: once the hold is over and no load runs, the page's Save As text
-    // is written here and compared byte for byte with the server's log file; empty for
-    // no check.
+    // is written here and compared byte for byte with the server's log from the first
+    // line the page keeps; empty for no check.
     std::string saveAsPath;
 };
 
 // Runs the control panel against the server of the plan, as a user starts it: the
-// window's time to show, the time to the complete table of the tab, the longest gap of
-// its event loop (a 5 ms timer on the GUI thread) from the window showing to the end of
-// the hold, the process's peak memory, and with saveAsPath whether Save As is exact.
+// window's time to show, the time to the complete table of the tab (from start and
+// from the first status read's end), the longest gap of its event loop (a 5 ms timer
+// on the GUI thread) from the window showing until the table is complete and to the
+// end of the hold, the process's peak memory, and with saveAsPath whether Save As is
+// exact.
 void WatchPanel(const WatchPlan& plan);
 
 // The panel against a real server that stops answering (SIGSTOP), watched from its GUI
@@ -65,14 +73,17 @@ struct PausedPlan
     // The server's port on 127.0.0.1 and its process, paused and resumed here.
     uint16_t port = 0;
     pid_t serverPid = 0;
+    // Clients on it: before each action the Clients table holds them all.
+    int clients = 0;
 };
 
 // The panel started while the server is paused: the time until its window shows, and
 // the longest stall of its GUI thread in the seconds after (the first read's wait).
 void WatchPausedStart(const PausedPlan& plan);
 
-// Each action of the panel's user done right after the server was paused: the longest
-// stall of the GUI thread until its answer would have come, per action, as a table.
+// Each action of the panel's user done right after the server was paused, every tab
+// shown and refreshed before (the Clients table full, the log read): the longest stall
+// of the GUI thread until its answer would have come, per action, as a table.
 void WatchPausedActions(const PausedPlan& plan);
 
 // The panel started on a host name whose name server never answers (a stand-in for the

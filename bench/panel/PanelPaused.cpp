@@ -7,8 +7,10 @@
 // it again, so every action starts from a panel that knows its server.
 #include "PanelBench.h"
 #include "Report.h"
+#include "ThreadClock.h"
 
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
+#include "Gui/Windows/PropertySheetPageList.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 #include "Projects/ControlPanel/ChangePasswordDialog.h"
 #include "Projects/ControlPanel/NewPortDialog.h"
@@ -66,8 +68,10 @@ const int kTickMs = 10;
 // A paused server makes a request wait out its reply time (5 s); an action is watched
 // this long after it was done, so a stall or a late alert of its falls in its watch.
 const double kActionWatchSeconds = 7;
-// The panel reads the server again before each action, and its pages with it.
+// The panel reads the server again before each action, and its pages with it: at least
+// this long, and until the Clients table is full and the log read (at most the second).
 const double kSettleSeconds = 1.5;
+const double kMostSettleSeconds = 60;
 // The start with the server paused is watched this long after the window shows: the
 // first read's wait and its alert fall in it.
 const double kStartWatchSeconds = 7;
@@ -187,14 +191,21 @@ public:
     double Run(double seconds, const std::function<bool()>& until = {})
     {
         m_Longest = 0;
+        m_LongestBusy = 0;
         m_Start = Clock::now();
         m_Last = m_Start;
+        m_LastBusy = Bench::ThreadSeconds();
         m_Seconds = seconds;
         m_Until = until;
         m_Tick.start(kTickMs);
         m_Loop.exec();
         m_Tick.stop();
         return m_Longest;
+    }
+    // The longest gap of the last Run with the GUI thread's processor time within it.
+    std::string LongestText() const
+    {
+        return Bench::Fixed(m_Longest, 0) + " (GUI thread busy " + Bench::Fixed(m_LongestBusy, 0) + ")";
     }
 
     void SetFill(Fill fill)
@@ -214,8 +225,14 @@ private:
     void OnTick()
     {
         const Clock::time_point now = Clock::now();
-        m_Longest = std::max(m_Longest, MillisecondsBetween(m_Last, now));
+        const double busy = Bench::ThreadSeconds();
+        if (MillisecondsBetween(m_Last, now) > m_Longest)
+        {
+            m_Longest = MillisecondsBetween(m_Last, now);
+            m_LongestBusy = (busy - m_LastBusy) * 1000;
+        }
         m_Last = now;
+        m_LastBusy = busy;
         if (QWidget* modal = QApplication::activeModalWidget())
             Answer(modal);
         const bool done = MillisecondsBetween(m_Start, now) >= m_Seconds * 1000 && (!m_Until || m_Until());
@@ -277,6 +294,10 @@ private:
     Clock::time_point m_Last;
     double m_Seconds = 0;
     double m_Longest = 0;
+    // The GUI thread's processor time within the longest gap; the rest of it the
+    // thread waited for a core.
+    double m_LongestBusy = 0;
+    double m_LastBusy = 0;
     std::function<bool()> m_Until;
     Fill m_Fill;
     std::map<QWidget*, int> m_Answers;
@@ -323,6 +344,17 @@ std::vector<Action> Actions(uint16_t newPort)
     // Those whose request the server takes when it goes on and that change what the
     // actions after it meet (stop, a new port) come last.
     return {
+        {"switching to Server Options",
+         kClientsTab,
+         {},
+         [](QWidget*, QTabWidget* tabs) {
+             tabs->setCurrentIndex(kOptionsTab);
+             return true;
+         },
+         {}},
+        {"Refresh (Clients)", kClientsTab, {}, click(Clients::IDC_REFRESH_CLIENTS_BUTTON), {}},
+        {"Refresh (Access Control)", kAccessTab, {}, click(Access::IDC_REFRESH_ACCESS_BUTTON), {}},
+        {"Refresh (Log)", kLogTab, {}, click(Log::IDC_REFRESH_LOG_BUTTON), {}},
         {"slider move (verbosity)",
          kOptionsTab,
          {},
@@ -396,20 +428,21 @@ void WatchPausedStart(const PausedPlan& plan)
     server.Pause();
     const Clock::time_point start = Clock::now();
     double shownMs = -1;
-    double longest = 0;
+    std::string longest;
     std::string alerts;
     PanelTest::RunPanel(
         [&](QVControlPanelApp&) {
             shownMs = MillisecondsBetween(start, Clock::now());
             Watch watch;
-            longest = watch.Run(kStartWatchSeconds);
+            watch.Run(kStartWatchSeconds);
+            longest = watch.LongestText();
             alerts = watch.TakeAlerts();
         },
         false);
     server.Resume();
     Bench::PrintFigure("start with the server paused: window shown after start (s)", Bench::Fixed(shownMs / 1000, 2),
                        kShownTarget);
-    Bench::PrintFigure("start with the server paused: longest stall once shown (ms)", Bench::Fixed(longest, 0),
+    Bench::PrintFigure("start with the server paused: longest stall once shown (ms)", longest,
                        kStallTarget);
     if (!alerts.empty())
         Bench::PrintNote("start with the server paused: the panel said: " + alerts);
@@ -432,14 +465,31 @@ void WatchPausedActions(const PausedPlan& plan)
         if (!tabs)
             throw std::runtime_error("the panel has no tabs");
         Watch watch;
+        auto* clients = dynamic_cast<QVClientsPropertySheetPage*>(
+            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kClientsTab));
+        auto* log =
+            dynamic_cast<QVLogPropertySheetPage*>(panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kLogTab));
+        if (!clients || !log)
+            throw std::runtime_error("the panel has no Clients or Log page");
         for (const Action& action : Actions(newPort))
         {
-            // The server goes on and is read again; the pages with it.
+            // The server goes on and is read again; the pages with it: every tab is shown
+            // and does its refresh, the Clients table fills, the log is read.
             server.Resume();
-            tabs->setCurrentIndex(action.tab);
             panel.ConnectToServer();
             watch.SetFill({});
-            watch.Run(kSettleSeconds, [&] { return !panel.IsReadingFirstStatus(); });
+            for (int tab = 0; tab < tabs->count(); ++tab)
+            {
+                tabs->setCurrentIndex(tab);
+                watch.Run(0);
+            }
+            tabs->setCurrentIndex(action.tab);
+            const Clock::time_point settling = Clock::now();
+            watch.Run(kSettleSeconds, [&] {
+                const bool read = !panel.IsReadingFirstStatus() && !clients->IsFilling() && !log->IsLoading() &&
+                                  clients->GetModel().GetCount() >= static_cast<size_t>(plan.clients);
+                return read || MillisecondsBetween(settling, Clock::now()) >= kMostSettleSeconds * 1000;
+            });
             if (action.prepare)
                 action.prepare(PageWidget(tabs, action.tab));
             watch.Run(kSettleSeconds);
@@ -449,8 +499,8 @@ void WatchPausedActions(const PausedPlan& plan)
             watch.SetFill(action.fill);
             bool done = false;
             QTimer::singleShot(0, tabs, [&] { done = action.run(PageWidget(tabs, action.tab), tabs); });
-            const double longest = watch.Run(kActionWatchSeconds);
-            rows.push_back(Row{action.name, done ? Bench::Fixed(longest, 0) : "not done: its control was greyed",
+            watch.Run(kActionWatchSeconds);
+            rows.push_back(Row{action.name, done ? watch.LongestText() : "not done: its control was greyed",
                                watch.TakeAlerts()});
         }
         server.Resume();

@@ -4,6 +4,7 @@
 #include "PanelBench.h"
 #include "ProcStats.h"
 #include "Report.h"
+#include "ThreadClock.h"
 
 #include "Gui/Windows/Composite/TabsPropertySheetWindow.h"
 #include "Gui/Windows/PropertySheetPageList.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -58,13 +60,45 @@ QVLogPropertySheetPage* LogPage(QVControlPanelWindow& window, int tab)
     return dynamic_cast<QVLogPropertySheetPage*>(window.GetSheet()->GetPages()->GetAt(tab));
 }
 
-// Save As of the log page, as its button writes it, against the server's log file.
+// The log files the server keeps beside the one it writes, newest first: a download of
+// its whole log reads them, oldest first, before it (the server keeps three).
+const char* const kMovedLogSuffixes[] = {".1", ".2", ".3"};
+
+// The server's log as a download of all of it reads it, from its line on (lines
+// numbered from 1; the oldest kept file is taken to begin with line 1).
+std::string ServerLogFrom(uint64_t line)
+{
+    const std::string path = TestSupport::QuorvisServerRunner::LogPath();
+    std::string text;
+    for (auto suffix = std::rbegin(kMovedLogSuffixes); suffix != std::rend(kMovedLogSuffixes); ++suffix)
+        text += TestSupport::ReadFileIfAny(path + *suffix);
+    text += TestSupport::QuorvisServerRunner::LogText();
+    size_t at = 0;
+    for (uint64_t skipped = 1; skipped < line && at != std::string::npos; ++skipped)
+    {
+        at = text.find('\n', at);
+        at = at == std::string::npos ? at : at + 1;
+    }
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// Save As of the log page, as its button writes it, against the server's log from the
+// first line the page keeps.
 bool SavedAsTheServersLog(const QVLogPropertySheetPage& page, const std::string& path)
 {
     std::string why;
     if (!page.GetItems().SaveText(path, why))
         throw std::runtime_error("Save As failed: " + why);
-    return TestSupport::ReadFile(path) == TestSupport::QuorvisServerRunner::LogText();
+    return TestSupport::ReadFile(path) == ServerLogFrom(page.GetItems().GetFirstKeptLine());
+}
+
+// The log page shows every row it keeps of the log's lines: nothing loads, its table
+// holds its rows, and those it keeps and dropped cover the lines.
+bool LogShownWhole(const QVLogPropertySheetPage& page, int rows, int lines)
+{
+    const LogTableItemList& items = page.GetItems();
+    return !page.IsLoading() && static_cast<size_t>(rows) == items.GetCount() &&
+           items.GetDroppedRows() + items.GetCount() >= static_cast<uint64_t>(lines);
 }
 
 // An alert would hold the watch: it is noted and closed.
@@ -86,10 +120,19 @@ void WatchPanel(const WatchPlan& plan)
     const Clock::time_point start = Clock::now();
     PanelTest::StoreServer(PanelTest::LoopbackAddress(plan.port));
     double shownAfter = -1;
+    double readAfter = -1;
     double completeAfter = -1;
     double longestGapMs = 0;
+    double longestGapUntilCompleteMs = 0;
+    // The GUI thread's processor time within the longest gap: the rest of the gap it
+    // waited for a core, which on a busy machine is most of it.
+    double longestGapBusyMs = 0;
+    double longestGapUntilCompleteBusyMs = 0;
     int rows = 0;
+    int clientRows = 0;
     size_t records = 0;
+    size_t keptRows = 0;
+    uint64_t droppedRows = 0;
     std::string alerts;
     std::string savedExact;
     long peak = 0;
@@ -98,21 +141,39 @@ void WatchPanel(const WatchPlan& plan)
         [&](QVControlPanelApp& panel) {
         shownAfter = SecondsSince(start);
         QVControlPanelWindow* window = static_cast<QVControlPanelWindow*>(panel.GetMainWindow());
-        QVLogPropertySheetPage* logPage = plan.saveAsPath.empty() ? nullptr : LogPage(*window, plan.tab);
+        QVLogPropertySheetPage* logPage = LogPage(*window, plan.tab);
         GetQWidget(window)->findChild<QTabWidget*>()->setCurrentIndex(plan.tab);
         const Clock::time_point shown = Clock::now();
         Clock::time_point last = shown;
+        double lastBusy = Bench::ThreadSeconds();
         Clock::time_point complete;
         QEventLoop loop;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            longestGapMs = std::max(longestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
+            const double busy = Bench::ThreadSeconds();
+            const double gapMs = std::chrono::duration<double, std::milli>(now - last).count();
+            if (gapMs > longestGapMs)
+            {
+                longestGapMs = gapMs;
+                longestGapBusyMs = (busy - lastBusy) * 1000;
+            }
+            if (completeAfter < 0)
+            {
+                longestGapUntilCompleteMs = longestGapMs;
+                longestGapUntilCompleteBusyMs = longestGapBusyMs;
+            }
             last = now;
+            lastBusy = busy;
             CloseModal(alerts);
+            if (readAfter < 0 && !panel.IsReadingFirstStatus())
+                readAfter = SecondsSince(start);
             rows = ShownRows(*window, plan.tab);
-            if (completeAfter < 0 && rows >= plan.expectedRows)
+            clientRows = plan.expectedClientRows > 0 ? ShownRows(*window, kClientsTab) : 0;
+            const bool tableComplete =
+                logPage ? LogShownWhole(*logPage, rows, plan.expectedRows) : rows >= plan.expectedRows;
+            if (completeAfter < 0 && tableComplete && clientRows >= plan.expectedClientRows)
             {
                 completeAfter = SecondsSince(start);
                 complete = now;
@@ -125,33 +186,51 @@ void WatchPanel(const WatchPlan& plan)
         });
         tick.start(kTickMs);
         loop.exec();
-        QVServerStatus status;
-        panel.GetManager()->GetStatus(status);
-        records = status.m_Clients.size();
-        // The panel's peak, before the check below reads both files whole.
+        records = panel.GetManager()->GetSnapshot()->m_Clients.size();
+        if (logPage)
+        {
+            keptRows = logPage->GetItems().GetCount();
+            droppedRows = logPage->GetItems().GetDroppedRows();
+        }
+        // The panel's peak, before the check below reads the files whole.
         peak = Bench::MemoryKilobytes(::getpid(), "VmHWM");
-        if (logPage && completeAfter >= 0)
+        if (logPage && !plan.saveAsPath.empty() && completeAfter >= 0)
             savedExact = SavedAsTheServersLog(*logPage, plan.saveAsPath) ? "yes" : "no";
         },
         false);
 
     const std::string& what = plan.what;
     Bench::PrintFigure(what + ": window shown after start (s)", Bench::Fixed(shownAfter, 2), plan.shownTarget);
-    const std::string missing = "not within " + Bench::Fixed(plan.limitSeconds, 0) +
-                                " s of the window: " + std::to_string(rows) + " of " +
-                                std::to_string(plan.expectedRows) + " rows";
+    std::string missing = "not within " + Bench::Fixed(plan.limitSeconds, 0) +
+                          " s of the window: " + std::to_string(rows) + " rows for " +
+                          std::to_string(plan.expectedRows);
+    if (plan.expectedClientRows > 0)
+        missing += ", " + std::to_string(clientRows) + " of " + std::to_string(plan.expectedClientRows) + " clients";
     Bench::PrintFigure(what + ": table complete after start (s)",
                        completeAfter >= 0 ? Bench::Fixed(completeAfter, 2) : missing);
     Bench::PrintFigure(what + ": table complete after the window showed (s)",
                        completeAfter >= 0 ? Bench::Fixed(std::max(0.0, completeAfter - shownAfter), 2) : missing,
                        plan.completeTarget);
+    if (readAfter >= 0 && completeAfter >= 0)
+        Bench::PrintFigure(what + ": table complete after the first status read was in (s)",
+                           Bench::Fixed(std::max(0.0, completeAfter - readAfter), 2), plan.afterReadTarget);
     if (plan.countRecords)
         Bench::PrintFigure(what + ": status records in the panel's snapshot at the end", std::to_string(records));
-    Bench::PrintFigure(what + ": longest freeze of the window (ms)", Bench::Fixed(longestGapMs, 0), plan.freezeTarget);
+    if (plan.tab == kLogTab)
+        Bench::PrintFigure(what + ": rows the log page keeps (dropped before them)",
+                           Bench::Grouped(static_cast<long long>(keptRows)) + " (" +
+                               Bench::Grouped(static_cast<long long>(droppedRows)) + ")");
+    const auto freeze = [](double gapMs, double busyMs) {
+        return Bench::Fixed(gapMs, 0) + " (GUI thread busy " + Bench::Fixed(busyMs, 0) + ")";
+    };
+    Bench::PrintFigure(what + ": longest freeze of the window until the table was complete (ms)",
+                       freeze(longestGapUntilCompleteMs, longestGapUntilCompleteBusyMs), plan.freezeTarget);
+    Bench::PrintFigure(what + ": longest freeze of the window (ms)", freeze(longestGapMs, longestGapBusyMs),
+                       plan.freezeTarget);
     Bench::PrintFigure(what + ": peak memory of the panel (MB)", Bench::Fixed(double(peak) / kKilobytesPerMegabyte, 0),
                        plan.memoryTarget);
     if (!plan.saveAsPath.empty())
-        Bench::PrintFigure(what + ": Save As equals the server's log byte for byte",
+        Bench::PrintFigure(what + ": Save As equals the server's log from the first kept line, byte for byte",
                            savedExact.empty() ? "not saved: the log never showed whole" : savedExact, "yes");
     if (!alerts.empty())
         Bench::PrintNote(what + ": the panel showed (closed by the watch): " + alerts);

@@ -379,10 +379,10 @@ Kel::String QVAccessControlPropertySheetPage::StateText() const
         return Kel::String();
     if (reason.IsEmpty() && !m_Connected)
     {
-        QVServerStatus status;
-        if (m_Application && m_Application->GetManager())
-            m_Application->GetManager()->GetStatus(status);
-        reason = NotServingSentence(status);
+        // The snapshot shared, its records never copied here.
+        reason = m_Application && m_Application->GetManager()
+                     ? NotServingSentence(*m_Application->GetManager()->GetSnapshot())
+                     : NotServingSentence(QVServerStatus());
     }
     const Kel::String text = WithArgument(kUnknownText, unknown);
     return reason.IsEmpty() ? text : text + kLineBreak + reason;

@@ -106,26 +106,27 @@ QVNewerStatus::Signature QVNewerStatus::SignatureOf(const QVServerStatus& status
     return signature;
 }
 
-void QVNewerStatus::Keep(const QVServerStatus& read, const Error& readResult, const QVServerStatus& current)
+void QVNewerStatus::Keep(std::shared_ptr<const QVServerStatus> read, const Error& readResult,
+                         const QVServerStatus& current)
 {
-    m_Kept = true;
-    m_Read = std::make_shared<const QVServerStatus>(read);
+    m_Kept = read != nullptr;
+    m_Read = std::move(read);
     m_ReadResult = readResult;
     m_Superseded = SignatureOf(current);
 }
 
-bool QVNewerStatus::Apply(QVServerStatus& status, Error& result)
+bool QVNewerStatus::Apply(std::shared_ptr<const QVServerStatus>& status, Error& result)
 {
-    if (!m_Kept)
+    if (!m_Kept || !status)
         return false;
     // The monitor's next refresh gives another uptime at least: from then on its
     // snapshot is the newer one.
-    if (!(SignatureOf(status) == m_Superseded))
+    if (!(SignatureOf(*status) == m_Superseded))
     {
         Drop();
         return false;
     }
-    status = *m_Read;
+    status = m_Read;
     result = m_ReadResult;
     return true;
 }

@@ -47,13 +47,13 @@ Kel::String ClientsListedNote(const QVServerStatus& status, const Error& result)
 class QVNewerStatus
 {
 public:
-    // Keeps the read and its result as newer than current, the manager's snapshot when
-    // the read came back.
-    void Keep(const QVServerStatus& read, const Error& readResult, const QVServerStatus& current);
+    // Keeps the read (not null) and its result as newer than current, the manager's
+    // snapshot when the read came back.
+    void Keep(std::shared_ptr<const QVServerStatus> read, const Error& readResult, const QVServerStatus& current);
     // While the manager's snapshot is still the one the read was newer than, replaces
-    // it (and its result) with the read; once the manager has another, drops the read.
-    // True when it replaced them.
-    bool Apply(QVServerStatus& status, Error& result);
+    // it (and its result) with the read, shared; once the manager has another, drops
+    // the read. True when it replaced them.
+    bool Apply(std::shared_ptr<const QVServerStatus>& status, Error& result);
     void Drop();
 
 private:

@@ -8,6 +8,7 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/QVNoAnswer.h"
+#include "Projects/ControlPanel/QVPanelMemoryBudget.h"
 #include "Projects/ControlPanel/QVServerConnection.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
 #include "Protocol/ProtocolText.h"
@@ -19,9 +20,12 @@
 #include "Utils/StdStringFunctions.h"
 #include "Utils/TextEncodings.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QObject>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -188,7 +192,8 @@ QVClientsPropertySheetPage::QVClientsPropertySheetPage(QVControlPanelApp* applic
     m_Initialised(false),
     m_Timer(GuiTimer::Create(kTimerMilliseconds)),
     m_Shown(false),
-    m_NextRowId(0)
+    m_NextRowId(0),
+    m_Queue(new QObject())
 {
     m_Timer->AddCallback(this);
 }
@@ -197,6 +202,8 @@ QVClientsPropertySheetPage::~QVClientsPropertySheetPage()
 {
     m_Timer->RemoveCallback(this);
     GuiTimer::Destroy(m_Timer);
+    // No slice is left queued for a page on its way out.
+    m_Queue.reset();
     m_Table.Reset(nullptr);
 }
 
@@ -263,6 +270,7 @@ void QVClientsPropertySheetPage::OnManagedServerChanged()
     m_WaitingFor = 0;
     m_NewerStatus.Drop();
     m_ShortNote = Kel::String();
+    StopFilling();
     RemoveTableRows(m_Model.RemoveAll());
     UpdateNote();
     UpdateButtons();
@@ -285,31 +293,67 @@ void QVClientsPropertySheetPage::Refresh()
     QuorvisManager* manager = ManagerOf(m_Application);
     if (!m_Initialised || !m_Running || !manager)
         return;
-    QVServerStatus status;
-    manager->GetStatus(status);
-    Error result = manager->GetRefreshResult();
+    Error result = kNoError;
+    QVStatusSnapshot status = manager->GetSnapshot(result);
     m_NewerStatus.Apply(status, result);
-    RefreshFrom(status, result);
+    RefreshFrom(std::move(status), result);
 }
 
 void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status, const Error& result)
 {
+    std::shared_ptr<QVServerStatus> copy = NewSharedStatus();
+    *copy = status;
+    RefreshFrom(std::move(copy), result);
+}
+
+void QVClientsPropertySheetPage::RefreshFrom(QVStatusSnapshot snapshot, const Error& result)
+{
     TableViewControl* table = m_Table.Get();
-    if (!m_Initialised || !m_Running || !table)
+    if (!m_Initialised || !m_Running || !table || !snapshot)
         return;
+    const QVServerStatus& status = *snapshot;
     if (!status.m_Valid)
     {
         NoteFailedRead(result);
         return;
     }
+    // The snapshot being merged already: the merge goes on.
+    if (snapshot == m_Filling)
+        return;
     // The rows show what came, no more: a client missing from a short reply has no
     // times to show, and an old row would pass for a current one.
     m_ShortNote = ClientsListedNote(status, result);
     UpdateNote();
-    const QVClientsTableChanges changes = m_Model.Merge(status, m_NextRowId);
-    RemoveTableRows(changes.removed);
-    for (int rowId : changes.added)
-        table->InsertRow(table->GetRowCount(), rowId, false);
+    // A merge still under way is overtaken: this snapshot names every client now.
+    const std::vector<int> restarted = m_Model.BeginMerge(status);
+    RemoveTableRows(restarted);
+    if (!restarted.empty())
+        UpdateButtons();
+    m_Filling = std::move(snapshot);
+    m_FillNext = 0;
+    FillSlice();
+}
+
+void QVClientsPropertySheetPage::FillSlice()
+{
+    TableViewControl* table = m_Table.Get();
+    if (!m_Filling || !table)
+        return;
+    const QVServerStatus& status = *m_Filling;
+    const size_t count = status.m_Clients.size();
+    QVClientsTableChanges changes;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_FillNext < count)
+    {
+        const size_t end = std::min(count, m_FillNext + kRecordsPerClockLook);
+        m_Model.MergeRecords(status, m_FillNext, end, m_NextRowId, changes);
+        m_FillNext = end;
+        if (clock.elapsed() >= m_SliceMs)
+            break;
+    }
+    // The slice's new rows in one insertion: the view hears of them once.
+    table->InsertRows(table->GetRowCount(), changes.added, false);
     // A refresh usually moves every time on: one repaint of what shows then costs less
     // than finding each row.
     if (changes.updated.size() > kRowsRepaintedOneByOne)
@@ -317,9 +361,24 @@ void QVClientsPropertySheetPage::RefreshFrom(const QVServerStatus& status, const
     else
         for (int rowId : changes.updated)
             table->UpdateRow(rowId);
+    if (m_FillNext < count)
+    {
+        QTimer::singleShot(kSliceBreakMs, m_Queue.get(), [this] { FillSlice(); });
+        return;
+    }
+    m_Filling.reset();
+    // The rows that went are counted with those that came.
+    const std::vector<int> gone = m_Model.EndMerge();
+    RemoveTableRows(gone);
     // Rows that went may have been the selection.
-    if (!changes.removed.empty())
+    if (!gone.empty())
         UpdateButtons();
+}
+
+void QVClientsPropertySheetPage::StopFilling()
+{
+    m_Filling.reset();
+    m_FillNext = 0;
 }
 
 void QVClientsPropertySheetPage::RemoveTableRows(const std::vector<int>& rowIds)
@@ -327,6 +386,13 @@ void QVClientsPropertySheetPage::RemoveTableRows(const std::vector<int>& rowIds)
     // All at once: a lab's clients that leave together cost one pass, not one each.
     if (TableViewControl* table = m_Table.Get())
         table->RemoveRows(rowIds);
+    CountClients();
+}
+
+void QVClientsPropertySheetPage::CountClients()
+{
+    if (m_Budget)
+        m_Budget->SetClients(m_Model.GetCount(), m_Model.GetTextCharacters());
 }
 
 bool QVClientsPropertySheetPage::GetItemData(TableViewControl*, int columnId, int rowId, TableViewControlItemData& data)
@@ -483,7 +549,7 @@ void QVClientsPropertySheetPage::CloseSelectedClients()
     struct Outcome
     {
         Error request;
-        QVServerStatus read;
+        std::shared_ptr<QVServerStatus> read = NewSharedStatus();
         Error readResult;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -492,15 +558,11 @@ void QVClientsPropertySheetPage::CloseSelectedClients()
         [selectors, outcome](QuorvisManagerClient& client) {
             outcome->request = CloseClientsInRequests(client, selectors);
             // What the server has left: a client it still has comes back.
-            outcome->readResult = client.GetStatus(outcome->read, QVManagement::kReplySeconds);
+            outcome->readResult = client.GetStatus(*outcome->read, QVManagement::kReplySeconds);
         },
         [this, outcome] {
             if (QuorvisManager* manager = ManagerOf(m_Application))
-            {
-                QVServerStatus current;
-                manager->GetStatus(current);
-                m_NewerStatus.Keep(outcome->read, outcome->readResult, current);
-            }
+                m_NewerStatus.Keep(outcome->read, outcome->readResult, *manager->GetSnapshot());
             Refresh();
             ReportRequest(IDC_CLOSE_CLIENTS_BUTTON, outcome->request);
         });

@@ -11,7 +11,13 @@
 // failure comes later in an alert that names it, with the reason, and on standard
 // error. A snapshot short of its count (records lost on the way) lists the records
 // that came and says "N of M clients listed" with the reason; the note goes with the
-// next complete one. Another managed server empties the table. GUI thread only.
+// next complete one. Another managed server empties the table.
+//
+// The page reads the manager's snapshot itself, shared with the other pages, never a
+// copy. Its records join the rows in slices short enough that the window keeps
+// answering (a server's 100,000 clients take several), each slice's new rows in one
+// insertion into the table; a later snapshot replaces one still being merged.
+// GUI thread only.
 #pragma once
 
 #include "Gui/Controls/TableViewControlCallback.h"
@@ -25,11 +31,14 @@
 #include "Utils/Error.h"
 #include "Utils/TOwnedPtr.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class GuiTimer;
+class QObject;
 class QVControlPanelApp;
+class QVPanelMemoryBudget;
 class QVServerStatus;
 class TableViewControl;
 
@@ -65,6 +74,13 @@ public:
     // After a close request, the wait for a fresh snapshot that shows its effect: the
     // one reply time of every request.
     static constexpr int kAfterCloseRefreshSeconds = QVManagement::kReplySeconds;
+    // A snapshot's records join the rows for at most this long at a time, then the
+    // window gets its turn (the next slice waits at least kSliceBreakMs): far below
+    // what a user feels as a freeze, also on a busy machine.
+    static constexpr int kSliceMs = 25;
+    static constexpr int kSliceBreakMs = 1;
+    // Records merged between two looks at the clock: at least this many per slice.
+    static constexpr size_t kRecordsPerClockLook = 256;
 
     // The application (null: a page that never refreshes) and the sheet are not owned
     // and outlive the page.
@@ -76,11 +92,19 @@ public:
     // Brings the rows up to date with the manager's snapshot; nothing until the page is
     // initialised and the server answers.
     void Refresh();
-    // The same with a given snapshot and the result of its read. One that no server
-    // answered changes nothing: the rows stay as they were. One the server answered
-    // short of its count lists the records that came, and the note says so with the
-    // result's reason.
+    // The same with a given snapshot (not null) and the result of its read. One that no
+    // server answered changes nothing: the rows stay as they were. One the server
+    // answered short of its count lists the records that came, and the note says so
+    // with the result's reason. The first slice of records joins the rows at once; the
+    // others follow as the event loop runs (IsFilling).
+    void RefreshFrom(std::shared_ptr<const QVServerStatus> status, const Error& result = kNoError);
+    // The same with a copy of the status.
     void RefreshFrom(const QVServerStatus& status, const Error& result = kNoError);
+    // Records of the last snapshot still wait for their turn to join the rows.
+    bool IsFilling() const { return m_Filling != nullptr; }
+    // Another slice than kSliceMs (for tests of a fill in slices: with 0 each slice
+    // merges kRecordsPerClockLook records).
+    void SetSliceMs(int ms) { m_SliceMs = ms; }
     // Sends a message, asked for in the Send Message dialog, to the selected clients;
     // a failed send is shown later in an alert.
     void SendMessageToSelected();
@@ -91,6 +115,9 @@ public:
     bool IsWaiting() const { return m_Runner.IsBusy(); }
 
     const QVClientsTableModel& GetModel() const { return m_Model; }
+    // Where the page counts its clients once a snapshot is merged or rows go; not
+    // owned, outlives the page; null for none.
+    void SetMemoryBudget(QVPanelMemoryBudget* budget) { m_Budget = budget; }
     // Null before OnInitPage.
     TableViewControl* GetTable() const { return m_Table.Get(); }
 
@@ -122,13 +149,20 @@ private:
     // Decimal client ids of the selected rows that the model holds, in the order the
     // table answers the selection, with their row ids.
     void GetSelectedClients(std::vector<int>& rowIds, std::vector<std::string>& selectors);
+    // Takes the rows out of the table, and counts the clients left.
     void RemoveTableRows(const std::vector<int>& rowIds);
+    void CountClients();
     // The note under the table: the request that waits, then a short snapshot's count.
     void UpdateNote();
     // Says under the rows that the read failed (with its reason) and they are those last read.
     void NoteFailedRead(const Error& result);
     // A request of the button (its id) off the GUI thread; done runs on this thread.
     void RunRequest(int id, QVRequestRunner::Work work, QVRequestRunner::Done done);
+    // Merges the next slice of the snapshot being filled; schedules the one after, or
+    // ends the merge (rows of clients it no longer lists go).
+    void FillSlice();
+    // The merge under way is dropped: its rows stay as they are.
+    void StopFilling();
 
     QVControlPanelApp* m_Application;
     TOwnedPtr<TableViewControl> m_Table;
@@ -147,4 +181,11 @@ private:
     // over the rows of the last one.
     Kel::String m_ShortNote;
     QVNewerStatus m_NewerStatus;
+    // The snapshot whose records are being merged, and the next record; null for none.
+    std::shared_ptr<const QVServerStatus> m_Filling;
+    size_t m_FillNext = 0;
+    int m_SliceMs = kSliceMs;
+    // Context of the slices queued on the GUI thread: they go with it.
+    std::unique_ptr<QObject> m_Queue;
+    QVPanelMemoryBudget* m_Budget = nullptr;
 };

@@ -24,6 +24,12 @@ Kel::String Text(int id)
     return LoadResIdString(ResId(id));
 }
 
+size_t TextCharacters(const QVClientsTableRow& row)
+{
+    return row.address.GetLength() + row.host.GetLength() + row.machineId.size() + row.machineName.GetLength() +
+           row.userName.GetLength();
+}
+
 } // namespace
 
 uint64_t AddressOrder(const std::string& address)
@@ -54,20 +60,48 @@ QVClientsTableModel::QVClientsTableModel() = default;
 QVClientsTableChanges QVClientsTableModel::Merge(const QVServerStatus& status, int& nextRowId)
 {
     QVClientsTableChanges changes;
+    changes.removed = BeginMerge(status);
+    MergeRecords(status, 0, status.m_Clients.size(), nextRowId, changes);
+    const std::vector<int> gone = EndMerge();
+    changes.removed.insert(changes.removed.end(), gone.begin(), gone.end());
+    return changes;
+}
+
+std::vector<int> QVClientsTableModel::BeginMerge(const QVServerStatus& status)
+{
+    std::vector<int> removed;
     if (status.m_Uptime < m_LastUptime)
     {
+        removed.reserve(m_Rows.size());
         for (const QVClientsTableRow& row : m_Rows)
-            changes.removed.push_back(row.rowId);
+            removed.push_back(row.rowId);
         m_Rows.clear();
         Reindex();
     }
     m_LastUptime = status.m_Uptime;
-
-    // Which rows the snapshot names, by position; a second record of a client finds its
-    // row marked.
-    std::vector<bool> seen(m_Rows.size(), false);
-    for (const auto& client : status.m_Clients)
+    // Room for the snapshot's clients at once: the rows are not moved again and again
+    // while a full server's clients join.
+    const size_t rows = std::max(m_Rows.size(), status.m_Clients.size());
+    m_Rows.reserve(rows);
+    m_IndexByClientId.Reserve(rows);
+    // A fresh mark: no row carries it yet. Marks come round again only after four
+    // billion merges; every row is marked anew then.
+    if (++m_MergeMark == 0)
     {
+        for (QVClientsTableRow& row : m_Rows)
+            row.mergeMark = 0;
+        m_MergeMark = 1;
+    }
+    return removed;
+}
+
+void QVClientsTableModel::MergeRecords(const QVServerStatus& status, size_t from, size_t to, int& nextRowId,
+                                       QVClientsTableChanges& changes)
+{
+    to = std::min(to, status.m_Clients.size());
+    for (size_t i = from; i < to; ++i)
+    {
+        const QVStatusClientInfo& client = status.m_Clients[i];
         const int known = m_IndexByClientId.Find(client.m_Id);
         if (known < 0)
         {
@@ -84,17 +118,19 @@ QVClientsTableChanges QVClientsTableModel::Merge(const QVServerStatus& status, i
             row.userName = EscapeControlCharacters(client.m_UserName);
             row.machineNameKey = LowerCaseTextKey::Of(row.machineName);
             row.userNameKey = LowerCaseTextKey::Of(row.userName);
+            row.mergeMark = m_MergeMark;
             changes.added.push_back(row.rowId);
+            m_TextCharacters += TextCharacters(row);
             m_IndexByClientId.Insert(row.clientId, static_cast<int>(m_Rows.size()));
             m_Rows.push_back(std::move(row));
             IndexRowId(m_Rows.size() - 1);
-            seen.push_back(true);
             continue;
         }
-        if (seen[static_cast<size_t>(known)])
-            continue;
-        seen[static_cast<size_t>(known)] = true;
+        // A second record of a client named already in this merge.
         QVClientsTableRow& row = m_Rows[static_cast<size_t>(known)];
+        if (row.mergeMark == m_MergeMark)
+            continue;
+        row.mergeMark = m_MergeMark;
         if (row.secondsConnected != client.m_ConnectedSeconds || row.lastResponse != client.m_LastResponse)
         {
             row.secondsConnected = client.m_ConnectedSeconds;
@@ -102,18 +138,20 @@ QVClientsTableChanges QVClientsTableModel::Merge(const QVServerStatus& status, i
             changes.updated.push_back(row.rowId);
         }
     }
+}
 
-    bool anyGone = false;
-    for (size_t i = 0; i < seen.size() && !anyGone; ++i)
-        anyGone = !seen[i];
-    if (anyGone)
+std::vector<int> QVClientsTableModel::EndMerge()
+{
+    std::vector<int> removed;
+    const auto unnamed = [this](const QVClientsTableRow& row) { return row.mergeMark != m_MergeMark; };
+    if (std::any_of(m_Rows.begin(), m_Rows.end(), unnamed))
         RemoveRowsWhere([&](size_t index) {
-            if (seen[index])
+            if (!unnamed(m_Rows[index]))
                 return false;
-            changes.removed.push_back(m_Rows[index].rowId);
+            removed.push_back(m_Rows[index].rowId);
             return true;
         });
-    return changes;
+    return removed;
 }
 
 std::vector<int> QVClientsTableModel::RemoveAll()
@@ -202,6 +240,9 @@ void QVClientsTableModel::Reindex()
     m_IndexByClientId.Release();
     m_IndexByClientId.Reserve(m_Rows.size());
     m_PositionByRowId.clear();
+    m_TextCharacters = 0;
+    for (const QVClientsTableRow& row : m_Rows)
+        m_TextCharacters += TextCharacters(row);
     int first = m_Rows.empty() ? 0 : m_Rows.front().rowId;
     int last = first;
     for (size_t i = 0; i < m_Rows.size(); ++i)

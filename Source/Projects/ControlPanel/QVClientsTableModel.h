@@ -36,6 +36,8 @@ struct QVClientsTableRow
     Kel::String userName;
     LowerCaseTextKey machineNameKey;
     LowerCaseTextKey userNameKey;
+    // The merge that last named the row's client.
+    uint32_t mergeMark = 0;
 
     static constexpr uint64_t kUnreadAddress = UINT64_MAX;
 };
@@ -60,6 +62,19 @@ public:
     // snapshot counts once (its first record).
     QVClientsTableChanges Merge(const QVServerStatus& status, int& nextRowId);
 
+    // The same merge in steps, so that a snapshot of 100,000 clients can join the rows
+    // a slice at a time: BeginMerge (the row ids that go at once, a restarted server's),
+    // then MergeRecords over consecutive ranges of the snapshot's records, then
+    // EndMerge (the row ids of clients no merged record named, which go). Rows may be
+    // removed between the steps. A BeginMerge before EndMerge drops the merge under
+    // way: its rows stay, none goes for it.
+    std::vector<int> BeginMerge(const QVServerStatus& status);
+    // The records [from, to) of the snapshot given to BeginMerge; adds to changes.added
+    // and changes.updated.
+    void MergeRecords(const QVServerStatus& status, size_t from, size_t to, int& nextRowId,
+                      QVClientsTableChanges& changes);
+    std::vector<int> EndMerge();
+
     // The row with that row id, or null; valid until the model next changes.
     const QVClientsTableRow* GetRow(int rowId) const;
     // The row id of the client, or -1.
@@ -71,6 +86,9 @@ public:
     // nothing of the next one's clients. Answers the row ids removed, in model order.
     std::vector<int> RemoveAll();
     size_t GetCount() const { return m_Rows.size(); }
+    // The characters of the rows' texts (address, host, machine id and names), which
+    // is what their size depends on.
+    size_t GetTextCharacters() const { return m_TextCharacters; }
     // The server time (uptime) of the snapshot last merged: the rows' times are of it.
     int32_t GetLastUptime() const { return m_LastUptime; }
     const QVClientsTableRow& GetAt(size_t index) const { return m_Rows[index]; }
@@ -93,6 +111,9 @@ private:
     std::vector<int> m_PositionByRowId;
     int m_FirstRowId = 0;
     int32_t m_LastUptime = 0;
+    // The mark of the merge under way, or of the last one; rows it named carry it.
+    uint32_t m_MergeMark = 0;
+    size_t m_TextCharacters = 0;
 };
 
 // The sort value of an address text "a.b.c.d(port)": (address << 16 | port); for any

@@ -174,7 +174,9 @@ void QVControlPanelApp::StartFirstRead(bool report)
                 address, kFirstReadSeconds,
                 [manager](QVServerStatus& status, int seconds) {
                     const Error read = manager->Refresh(seconds);
-                    manager->GetStatus(status);
+                    // The probe goes by the header; the records stay in the manager's
+                    // snapshot alone.
+                    manager->GetStatusHeader(status);
                     return read;
                 },
                 &client);

@@ -82,6 +82,14 @@ void QVControlPanelWindow::BuildPages()
         new QVClientsPropertySheetPage(m_Application, ControlPanelForm::IDD_CLIENTS_PAGE, sheet, L"Clients"),
         new QVLogPropertySheetPage(m_Application, ControlPanelForm::IDD_LOGS_PAGE, sheet, L"Log"),
     };
+    // The clients table and the log's window share one bound.
+    for (PropertySheetPageForModelessWindow* page : pages)
+    {
+        if (auto* clients = dynamic_cast<QVClientsPropertySheetPage*>(page))
+            clients->SetMemoryBudget(&m_MemoryBudget);
+        if (auto* log = dynamic_cast<QVLogPropertySheetPage*>(page))
+            log->SetMemoryBudget(&m_MemoryBudget);
+    }
     for (PropertySheetPageForModelessWindow* page : pages)
     {
         sheet->AddPage(page);

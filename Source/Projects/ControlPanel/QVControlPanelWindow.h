@@ -1,13 +1,14 @@
-// QVControlPanelWindow: the control panel's only top-level window. It keeps a copy of
-// the manager's last status snapshot, refreshed when the monitor thread posts
-// kStatusRefreshedMessage and by a redraw timer, and relays the server's running and
-// stopped edges to the listeners in tab order. GUI thread only.
+// QVControlPanelWindow: the control panel's only top-level window. It holds the
+// manager's last status snapshot (shared, not copied), taken anew when the monitor
+// thread posts kStatusRefreshedMessage and by a redraw timer, and relays the server's
+// running and stopped edges to the listeners in tab order. GUI thread only.
 #pragma once
 
 #include "Gui/Controls/MenuOwner.h"
 #include "Gui/Windows/GuiOverlappedWindow.h"
 #include "Gui/Windows/PostReceiver.h"
 #include "Gui/Windows/TimerCallback.h"
+#include "Projects/ControlPanel/QVPanelMemoryBudget.h"
 #include "Projects/ControlPanel/QVServerState.h"
 #include "Protocol/QuorvisManager.h"
 #include "Utils/TOwnedPtr.h"
@@ -44,19 +45,21 @@ public:
     // Removes the timer first, so no tick reaches a half-destroyed window.
     ~QVControlPanelWindow() override;
 
-    // Copies the manager's status and flags, then redraws: at once when immediate, else
+    // Takes the manager's snapshot and flags, then redraws: at once when immediate, else
     // when the event loop gets to it.
     void UpdateFromStatus(bool immediate);
     // A connection's first status read is in: UpdateFromStatus(false), and the status
     // page shows it at once unless it is busy finding servers.
     void OnStatusRead();
-    // The copy taken by the last UpdateFromStatus.
+    // What the last UpdateFromStatus took.
     const QVStatusAndFlags& GetStatusAndFlags() const { return m_StatusAndFlags; }
 
     // The tabbed sheet that holds the pages; null only while the window is being built.
     TabsPropertySheetWindow* GetSheet() const { return m_Sheet.Get(); }
     // The first tab's page (owned by the page list); null only while the window is being built.
     QVStatusPropertySheetPage* GetStatusPage() const { return m_StatusPage; }
+    // The bound the clients table and the log page share.
+    QVPanelMemoryBudget& GetMemoryBudget() { return m_MemoryBudget; }
 
     // Told of every running and stopped edge after those added before (the pages that
     // listen, in tab order, come first); not owned, and removed by their owner before
@@ -81,6 +84,8 @@ private:
     void BuildPages();
 
     QVControlPanelApp* m_Application;
+    // Outlives the pages that use it.
+    QVPanelMemoryBudget m_MemoryBudget;
     // Declared before the sheet, so the sheet goes first and the list then deletes the pages.
     TOwnedPtr<PropertySheetPageList> m_Pages;
     TOwnedPtr<TabsPropertySheetWindow> m_Sheet;

@@ -15,6 +15,7 @@
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVFailureReport.h"
 #include "Projects/ControlPanel/QVNoAnswer.h"
+#include "Projects/ControlPanel/QVPanelMemoryBudget.h"
 #include "Projects/ControlPanel/QVTableColumnWidth.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVServerStatus.h"
@@ -164,6 +165,7 @@ QVLogPropertySheetPage::QVLogPropertySheetPage(QVControlPanelApp* application, i
 
 QVLogPropertySheetPage::~QVLogPropertySheetPage()
 {
+    SetMemoryBudget(nullptr);
     // The load and the queued slices go before the rows and the table they touch.
     m_Loader.reset();
     m_Queue.reset();
@@ -422,16 +424,7 @@ void QVLogPropertySheetPage::OnRead(QVLogLoader::Result& result)
     m_Reread = false;
     m_NextLine = result.request.firstLine + result.lines;
     m_Items.Append(std::move(result.bytes), std::move(result.rows), result.parseState);
-    if (m_Items.DropOldest() > 0)
-    {
-        // The kept rows join the table again in slices: removing many of its rows
-        // one by one would hold the window.
-        m_RowsShown = 0;
-        if (m_Table.Get())
-            m_Table.Get()->RemoveAllRows();
-        m_RestingText = Counted(kDroppedText, m_Items.GetDroppedRows() + 1, m_Items.GetFirstKeptLine());
-        SetStateText(m_RestingText, false);
-    }
+    DropPastWindow();
     if (m_ReadFailing)
     {
         m_ReadFailing = false;
@@ -441,6 +434,54 @@ void QVLogPropertySheetPage::OnRead(QVLogLoader::Result& result)
     EndProgress();
     ScheduleRows();
     UpdateButtons();
+}
+
+void QVLogPropertySheetPage::SetKeptBounds(size_t rows, size_t bytes)
+{
+    m_WindowRows = rows;
+    m_WindowBytes = bytes;
+    ApplyKeptBounds();
+}
+
+void QVLogPropertySheetPage::SetMemoryBudget(QVPanelMemoryBudget* budget)
+{
+    if (m_Budget)
+        m_Budget->SetLogShareListener({});
+    m_Budget = budget;
+    if (m_Budget)
+        m_Budget->SetLogShareListener([this] { OnBudgetChanged(); });
+    ApplyKeptBounds();
+}
+
+void QVLogPropertySheetPage::ApplyKeptBounds()
+{
+    const double share = m_Budget ? m_Budget->GetLogShare() : 1.0;
+    // The last line always stays: a window never holds less than one row.
+    m_Items.SetKeptBounds(std::max<size_t>(1, static_cast<size_t>(double(m_WindowRows) * share)),
+                          std::max<size_t>(1, static_cast<size_t>(double(m_WindowBytes) * share)));
+}
+
+void QVLogPropertySheetPage::DropPastWindow()
+{
+    if (m_Items.DropOldest() == 0)
+        return;
+    // The kept rows join the table again in slices: removing many of its rows one by
+    // one would hold the window.
+    m_RowsShown = 0;
+    if (m_Table.Get())
+        m_Table.Get()->RemoveAllRows();
+    m_RestingText = Counted(kDroppedText, m_Items.GetDroppedRows() + 1, m_Items.GetFirstKeptLine());
+    SetStateText(m_RestingText, false);
+}
+
+void QVLogPropertySheetPage::OnBudgetChanged()
+{
+    ApplyKeptBounds();
+    // A load under way read on from the rows as they are: its result drops them.
+    if (m_Loader->IsLoading())
+        return;
+    DropPastWindow();
+    ScheduleRows();
 }
 
 void QVLogPropertySheetPage::ScheduleRows()
@@ -571,8 +612,8 @@ void QVLogPropertySheetPage::FollowServerUptime()
     if (!m_Application || !m_Application->GetManager())
         return;
     QuorvisManager* manager = m_Application->GetManager();
-    QVServerStatus status;
-    manager->GetStatus(status);
+    const QVStatusSnapshot snapshot = manager->GetSnapshot();
+    const QVServerStatus& status = *snapshot;
     if (!status.m_Valid || status.m_State == SERVER_STOPPED)
         return;
     const QVServerAddress& address = manager->GetAddress();

@@ -50,6 +50,7 @@ class GuiTimer;
 class OneShotTimer;
 class QObject;
 class QVControlPanelApp;
+class QVPanelMemoryBudget;
 class QuorvisManagerClient;
 class TableViewControl;
 
@@ -129,8 +130,14 @@ public:
     bool IsLoading() const;
     // The downloaded bytes since the last Clear (those kept).
     const LogTableItemList& GetItems() const { return m_Items; }
-    // A smaller window than LogTableItemList keeps (for tests).
-    void SetKeptBounds(size_t rows, size_t bytes) { m_Items.SetKeptBounds(rows, bytes); }
+    // A smaller window than LogTableItemList keeps (for tests); the budget's share
+    // of it is kept.
+    void SetKeptBounds(size_t rows, size_t bytes);
+    // The panel's bound the window shares with the clients table: the page keeps the
+    // share of its window the budget allows, and drops older lines at once when the
+    // share shrinks (or, while a load runs, when it is in). Not owned, outlives the
+    // page; null for the whole window.
+    void SetMemoryBudget(QVPanelMemoryBudget* budget);
 
     // The sentence naming what failed, the error's code after it, and on lines of
     // their own its reason: the server's message and the detail (the socket's words,
@@ -153,6 +160,12 @@ private:
     void OnActionDone(const QVLogLoader::Result& result);
     // What a download's result changes.
     void OnRead(QVLogLoader::Result& result);
+    // The window's bounds the budget allows now, given to the rows.
+    void ApplyKeptBounds();
+    // Drops the oldest lines past the window; the kept rows join the table again.
+    void DropPastWindow();
+    // The budget's share changed: the window follows it, at once unless a load runs.
+    void OnBudgetChanged();
     // The rows, the bytes and the counters as after Clear, without asking the server.
     void StartOver();
     // The server start from the manager's snapshot; another managed server or a lower
@@ -178,6 +191,10 @@ private:
     TOwnedPtr<TableViewControl> m_Table;
     // Every byte downloaded since construction or the last Clear, and its rows.
     LogTableItemList m_Items;
+    // The window at the whole share: LogTableItemList's, or the test's.
+    size_t m_WindowRows = LogTableItemList::kMaxKeptRows;
+    size_t m_WindowBytes = LogTableItemList::kMaxKeptBytes;
+    QVPanelMemoryBudget* m_Budget = nullptr;
     // Rows of m_Items already in the table (the first ones).
     size_t m_RowsShown;
     bool m_Running;

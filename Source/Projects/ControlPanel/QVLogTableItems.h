@@ -35,8 +35,8 @@ public:
     static const wchar_t kServerNoteLabel[];
     // The window kept: with the table view's own cost of a row (some 150 bytes), the
     // rows' places (40 bytes) and the bytes, a full window is about 140 MB, and a
-    // download of the server's whole log (its file and the one moved aside, 64 MB
-    // each) fits beside it under 400 MB.
+    // download of the server's whole log fits beside it under 400 MB. The log page
+    // keeps the share of it that a full clients table leaves (QVPanelMemoryBudget).
     static constexpr size_t kMaxKeptRows = 400000;
     static constexpr size_t kMaxKeptBytes = size_t(48) << 20;
     // What a drop leaves of each bound, in quarters.
@@ -62,6 +62,9 @@ public:
         m_MaxRows = rows;
         m_MaxBytes = bytes;
     }
+    // The bounds past which DropOldest drops.
+    size_t GetMaxRows() const { return m_MaxRows; }
+    size_t GetMaxBytes() const { return m_MaxBytes; }
     // Rows and server lines dropped since Clear; the server's line (from 1) that the
     // kept bytes start with.
     uint64_t GetDroppedRows() const { return m_DroppedRows; }

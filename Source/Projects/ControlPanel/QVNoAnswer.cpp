@@ -8,18 +8,9 @@
 #include "Utils/ProtocolErrorCodes.h"
 #include "Utils/ResId.h"
 
-namespace {
-
-// How the management client words a wait that ended with nothing
-// (QuorvisClientBase::NoAnswer), whatever code the request gives it.
-const wchar_t kNoAnswerDetail[] = L"No answer from ";
-
-} // namespace
-
 bool IsNoAnswer(const Error& result)
 {
-    return result.IsError() && result.GetCategory() == kProtocolErrorCategory &&
-           result.GetDetail().Find(Kel::String(kNoAnswerDetail)) == 0;
+    return result.IsError() && result.IsNoAnswer();
 }
 
 Kel::String NoAnswerSentence(const Kel::String& request)

@@ -116,10 +116,9 @@ Kel::String ReasonOf(const Error& error)
 // A server that serves nobody, as every page says it: stopped, or not answering.
 Kel::String NotServing(QVControlPanelApp* application)
 {
-    QVServerStatus status;
-    if (application && application->GetManager())
-        application->GetManager()->GetStatus(status);
-    return NotServingSentence(status);
+    if (!application || !application->GetManager())
+        return NotServingSentence(QVServerStatus());
+    return NotServingSentence(*application->GetManager()->GetSnapshot());
 }
 
 } // namespace
@@ -571,9 +570,11 @@ void QVServerOptionsPropertySheetPage::UpdateControls()
     UpdateTimeoutReadout();
     UpdateStateLine();
 
-    QVServerStatus status;
-    if (m_Application && m_Application->GetManager())
-        m_Application->GetManager()->GetStatus(status);
+    // The snapshot shared, its records never copied here.
+    const QVStatusSnapshot snapshot = m_Application && m_Application->GetManager()
+                                          ? m_Application->GetManager()->GetSnapshot()
+                                          : std::make_shared<const QVServerStatus>();
+    const QVServerStatus& status = *snapshot;
     Kel::String hint = NotServingSentence(status);
     if (status.m_State == SERVER_RUNNING)
         hint = LoadResIdString(ResId(ControlPanelString::IDS_TESTHINT_RUNNING));
@@ -669,15 +670,14 @@ void QVServerOptionsPropertySheetPage::RestartOnNewPort()
     QuorvisManager* manager = m_Application ? m_Application->GetManager() : nullptr;
     if (manager == nullptr)
         return;
-    QVServerStatus listed;
-    manager->GetStatus(listed);
+    const QVStatusSnapshot listed = manager->GetSnapshot();
     m_MovingPort = true;
     auto restarted = std::make_shared<Error>();
     const unsigned generation = m_Generation;
     m_Runner.Run(
         manager->GetAddress(),
         [listed, restarted](QuorvisManagerClient& client) {
-            CloseAllClients(&client, listed);
+            CloseAllClients(&client, *listed);
             *restarted = client.RestartServer();
             if (restarted->IsError())
                 return;

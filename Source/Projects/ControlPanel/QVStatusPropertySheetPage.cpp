@@ -240,7 +240,7 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
     struct Outcome
     {
         Error request;
-        QVServerStatus read;
+        std::shared_ptr<QVServerStatus> read = NewSharedStatus();
         Error readResult;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -249,22 +249,19 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
         [id, outcome](QuorvisManagerClient& client) {
             outcome->request = id == IDC_START_SERVER_BUTTON ? client.StartServer() : client.StopServer();
             // What the server is now, rather than the snapshot from before the request.
-            outcome->readResult = client.GetStatus(outcome->read, QVManagement::kReplySeconds);
+            outcome->readResult = client.GetStatus(*outcome->read, QVManagement::kReplySeconds);
         },
         [this, id, outcome] {
             m_WaitingFor = 0;
+            const QVServerStatus& read = *outcome->read;
             if (QuorvisManager* manager = m_Application->GetManager())
-            {
-                QVServerStatus current;
-                manager->GetStatus(current);
-                m_NewerStatus.Keep(outcome->read, outcome->readResult, current);
-            }
+                m_NewerStatus.Keep(outcome->read, outcome->readResult, *manager->GetSnapshot());
             UpdateAll();
             const RequestTexts& texts = TextsFor(id);
             if (!ReportRequestResult(DialogParent(), Kel::String(ResId(texts.failed)), outcome->request))
                 return;
             // Seen done: a header with the state asked for (its records may have come short).
-            if (outcome->read.m_State == texts.expected && !IsOtherProtocolVersion(outcome->read))
+            if (read.m_State == texts.expected && !IsOtherProtocolVersion(read))
                 return;
             // Sent, yet not seen done: the read's reason, or the state the server reports.
             // A server that did not answer may still carry the request out when it does:
@@ -276,9 +273,9 @@ void QVStatusPropertySheetPage::RunStartOrStop(int id)
                 if (IsNoAnswer(outcome->readResult))
                     m_Application->ReadStatusAgain();
             }
-            else if (outcome->read.m_State != texts.expected)
+            else if (read.m_State != texts.expected)
                 ShowFailure(DialogParent(), Kel::String(ResId(texts.unconfirmed)) + Kel::String(kLineBreak) +
-                                                StateSentence(outcome->read, outcome->readResult));
+                                                StateSentence(read, outcome->readResult));
         });
 }
 
@@ -342,15 +339,12 @@ void QVStatusPropertySheetPage::UpdateStatusGroup()
             EnableControl(ControlId(id), false);
         return;
     }
-    QVStatusAndFlags snapshot;
     Error result = kNoError;
-    if (m_Application && m_Application->GetManager())
-    {
-        m_Application->GetManager()->GetStatusAndFlags(snapshot);
-        result = m_Application->GetManager()->GetRefreshResult();
-    }
-    m_NewerStatus.Apply(snapshot.m_Status, result);
-    const QVServerStatus& status = snapshot.m_Status;
+    QVStatusSnapshot snapshot = m_Application && m_Application->GetManager()
+                                    ? m_Application->GetManager()->GetSnapshot(result)
+                                    : std::make_shared<const QVServerStatus>();
+    m_NewerStatus.Apply(snapshot, result);
+    const QVServerStatus& status = *snapshot;
     const StateRow& row = RowOf(status);
     SetControlText(ControlId(IDC_SERVER_STATUS_STATIC), m_WaitingFor != 0
                                                             ? Kel::String(ResId(TextsFor(m_WaitingFor).waiting))

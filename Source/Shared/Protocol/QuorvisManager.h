@@ -12,15 +12,27 @@
 #include "Utils/TDeleterHelper.h"
 
 #include <boost/thread/mutex.hpp>
+#include <memory>
 
-// What GetStatusAndFlags copies out.
+// One status read, as the manager published it: never changed once published, so
+// every page that shows it holds the same one (a server's 100,000 client records are
+// read once, not copied per reader). Never null when the manager hands it out.
+using QVStatusSnapshot = std::shared_ptr<const QVServerStatus>;
+
+// An empty status to read into and then share. When its last holder lets it go, one of
+// many client records is freed on a thread kept for that, so that no holder (the GUI
+// thread above all) waits while 100,000 records are freed. Any thread.
+std::shared_ptr<QVServerStatus> NewSharedStatus();
+
+// What GetStatusAndFlags gives out.
 struct QVStatusAndFlags
 {
     static constexpr int kFlagCount = 4;
     // Flag 0: the managed server's host is exactly "127.0.0.1". The others are
     // kept for the panel and never set here.
     bool m_Flags[kFlagCount] = {false, false, false, false};
-    QVServerStatus m_Status;
+    // The manager's snapshot itself, shared; an empty status until filled.
+    QVStatusSnapshot m_Status = std::make_shared<const QVServerStatus>();
 };
 
 class QuorvisManager
@@ -60,10 +72,19 @@ public:
     Error Refresh(int timeoutSeconds);
     // The result of the last Refresh (no error before the first).
     Error GetRefreshResult() const;
+    // The last snapshot, shared (never null; an empty one before the first Refresh).
+    // A later Refresh publishes another and leaves this one as it is.
+    QVStatusSnapshot GetSnapshot() const;
+    // The same with the result of the read that made it, both of one Refresh.
+    QVStatusSnapshot GetSnapshot(Error& result) const;
+    // A copy of the snapshot with its client records: for a caller that changes it.
     void GetStatus(QVServerStatus& out) const;
+    // The flags and the snapshot (shared, not copied).
     void GetStatusAndFlags(QVStatusAndFlags& out) const;
     // The snapshot's uptime alone, without copying its client records.
     int32_t GetUptime() const;
+    // The snapshot's header fields, without its client records (out's list is emptied).
+    void GetStatusHeader(QVServerStatus& out) const;
 
     // Installing and running the server as a system service is not offered on
     // this platform: each succeeds without doing anything.
@@ -76,7 +97,7 @@ private:
     QVServerAddress m_Address;
     TDeleterHelper<QuorvisManagerClient> m_Client;
     bool m_Flags[QVStatusAndFlags::kFlagCount];
-    QVServerStatus m_Status;
+    QVStatusSnapshot m_Status;
     Error m_RefreshResult;
     // Guards the flags, the snapshot and its result: held only for a copy.
     mutable boost::mutex m_Mutex;

@@ -24,7 +24,11 @@ public:
     // still have arrived and been carried out, so it is no refusal. Whoever shows it
     // says "no answer" and reads the outcome again rather than calling it failed.
     bool IsNoAnswer() const { return m_NoAnswer; }
-    void SetNoAnswer(bool noAnswer = true) { m_NoAnswer = noAnswer; }
+    Error& SetNoAnswer(bool noAnswer = true)
+    {
+        m_NoAnswer = noAnswer;
+        return *this;
+    }
 
     void SetMessage(const Kel::String& message) { m_Message = message; }
     void SetDetail(const Kel::String& detail) { m_Detail = detail; }

@@ -93,8 +93,8 @@ TEST_F(PanelApp, OpensItsWindowOnTheStoredServerSwapsManagersAndStoresTheAddress
 
         // The first read, beside the GUI thread, reaches the window's copy.
         ASSERT_TRUE(
-            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status.m_Valid == 1; }, kWaitMs));
-        EXPECT_EQ(SERVER_RUNNING, window->GetStatusAndFlags().m_Status.m_State);
+            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status->m_Valid == 1; }, kWaitMs));
+        EXPECT_EQ(SERVER_RUNNING, window->GetStatusAndFlags().m_Status->m_State);
         EXPECT_TRUE(window->GetStatusAndFlags().m_Flags[QuorvisManager::kLocalFlag]);
         // The sheet's five tabs in order, the first one showing its page.
         QList<QTabWidget*> tabs = widget->findChildren<QTabWidget*>();
@@ -133,13 +133,13 @@ TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
         QVControlPanelWindow* window = application.GetMainWindow();
         QuorvisManager* manager = application.GetManager();
         ASSERT_TRUE(
-            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status.m_Valid == 1; }, kWaitMs));
+            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status->m_Valid == 1; }, kWaitMs));
         manager->Connect(QVServerAddress("127.0.0.1", DeadPort()));
         manager->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
         ASSERT_EQ(0, Snapshot(application).m_Valid);
         // The redraw timer takes the new snapshot within its period.
         ASSERT_TRUE(
-            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status.m_Valid == 0; }, kWaitMs));
+            TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status->m_Valid == 0; }, kWaitMs));
 
         // Just after a tick the next one is a period away: only the messages act now.
         manager->Connect(QVServerAddress("127.0.0.1", m_Server.Port()));
@@ -148,10 +148,10 @@ TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
         MessagePoster* poster = application.GetMessagePoster();
         poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage + 1, 0, 0);
         GuiWindowedApplication::ProcessEvents(0);
-        EXPECT_EQ(0, window->GetStatusAndFlags().m_Status.m_Valid);
+        EXPECT_EQ(0, window->GetStatusAndFlags().m_Status->m_Valid);
         poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage, 0, 0);
         GuiWindowedApplication::ProcessEvents(0);
-        EXPECT_EQ(1, window->GetStatusAndFlags().m_Status.m_Valid);
+        EXPECT_EQ(1, window->GetStatusAndFlags().m_Status->m_Valid);
     });
 }
 
@@ -175,7 +175,7 @@ std::vector<std::string> StartUpAlerts(uint16_t port, std::string* standardError
         QList<QTabWidget*> tabs = GetQWidget(application.GetMainWindow())->findChildren<QTabWidget*>();
         ASSERT_EQ(1, tabs.size());
         EXPECT_EQ(5, tabs[0]->count());
-        EXPECT_EQ(0, application.GetMainWindow()->GetStatusAndFlags().m_Status.m_Valid);
+        EXPECT_EQ(0, application.GetMainWindow()->GetStatusAndFlags().m_Status->m_Valid);
     });
     EXPECT_EQ(0, result);
     if (standardError)
@@ -395,8 +395,8 @@ TEST(PanelAppStartUp, TheWindowShowsWhileTheServerIsPaused)
             ASSERT_TRUE(server.Signal(SIGCONT));
             paused = false;
             ASSERT_TRUE(TestSupport::PumpEventsUntil(
-                [&] { return application.GetMainWindow()->GetStatusAndFlags().m_Status.m_Valid == 1; }, kWaitMs));
-            EXPECT_EQ(SERVER_RUNNING, application.GetMainWindow()->GetStatusAndFlags().m_Status.m_State);
+                [&] { return application.GetMainWindow()->GetStatusAndFlags().m_Status->m_Valid == 1; }, kWaitMs));
+            EXPECT_EQ(SERVER_RUNNING, application.GetMainWindow()->GetStatusAndFlags().m_Status->m_State);
         },
         false);
     if (paused)

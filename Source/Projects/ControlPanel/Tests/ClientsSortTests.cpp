@@ -10,6 +10,7 @@
 #include "Projects/ControlPanel/QVClientsPropertySheetPage.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Protocol/QVServerStatus.h"
+#include "TestSupport/Gui/PumpEvents.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -218,6 +219,72 @@ TEST_F(ClientsSortTest, ASortedTableKeepsItsSelectionAsClientsComeAndGo)
     Feed(Snapshot({2, 12}, 20));
     EXPECT_EQ(order, Column(CLIENT_ID));
     EXPECT_EQ("3 7", SelectedClients());
+}
+
+// A server's many clients join a sorted table a slice at a time, each slice's rows in
+// one insertion the view hears of, while the window has its turn between slices; the
+// order and the selection hold, and a later snapshot takes over one still being merged.
+TEST_F(ClientsSortTest, ManyClientsJoinInSlicesKeepingTheSortAndTheSelection)
+{
+    Feed(Snapshot({}));
+    SortBy(CLIENT_ID, Qt::DescendingOrder);
+    std::vector<int> rowIds;
+    for (int client : {3, 7, 12})
+        rowIds.push_back(m_Page->GetModel().FindRowId(client));
+    m_Page->GetTable()->SelectRows(rowIds);
+    int insertions = 0;
+    QObject::connect(m_View->model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    // Each slice merges the fewest records it may.
+    m_Page->SetSliceMs(0);
+    const size_t slice = QVClientsPropertySheetPage::kRecordsPerClockLook;
+    const int kFirstNewId = 100;
+    const auto many = [&](int shift, int newClients) {
+        QVServerStatus status = Snapshot({}, shift);
+        for (int i = 0; i < newClients; ++i)
+        {
+            QVStatusClientInfo client;
+            client.m_Id = kFirstNewId + i;
+            client.m_Address = "127.0.1." + std::to_string(i % 200) + "(" + std::to_string(61000 + i) + ")";
+            client.m_UserName = L"student";
+            client.m_LastResponse = kUptime + shift;
+            status.m_Clients.push_back(client);
+        }
+        return std::make_shared<const QVServerStatus>(status);
+    };
+    const auto fillEnds = [&] {
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !m_Page->IsFilling(); }));
+        QApplication::sendPostedEvents();
+    };
+    const auto idsShown = [&] {
+        std::istringstream words(Column(CLIENT_ID));
+        return std::vector<int>{std::istream_iterator<int>(words), std::istream_iterator<int>()};
+    };
+
+    const int kNew = 5000;
+    m_Page->RefreshFrom(many(10, kNew));
+    // The first slice at once (the 13 clients known and the first new ones), the rest
+    // as the event loop runs.
+    EXPECT_TRUE(m_Page->IsFilling());
+    EXPECT_EQ(slice, m_Page->GetModel().GetCount());
+    fillEnds();
+    const size_t records = std::size(kClients) + kNew;
+    EXPECT_EQ(static_cast<int>((records + slice - 1) / slice), insertions);
+    std::vector<int> shown = idsShown();
+    EXPECT_EQ(records, shown.size());
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
+    EXPECT_EQ("3 7 12", SelectedClients());
+
+    // A snapshot where 2,000 of them left takes over one still being merged.
+    m_Page->RefreshFrom(many(20, kNew));
+    ASSERT_TRUE(m_Page->IsFilling());
+    m_Page->RefreshFrom(many(30, kNew - 2000));
+    fillEnds();
+    shown = idsShown();
+    EXPECT_EQ(records - 2000, shown.size());
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
+    EXPECT_EQ(kFirstNewId + kNew - 2000 - 1, shown.front());
+    EXPECT_EQ(records - 2000, m_Page->GetModel().GetCount());
+    EXPECT_EQ("3 7 12", SelectedClients());
 }
 
 // The widths were set for a smaller font than this system's: every title shows whole,

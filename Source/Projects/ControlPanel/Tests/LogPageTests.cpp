@@ -12,6 +12,7 @@
 #include "Projects/ControlPanel/InsertLogCommentDialog.h"
 #include "Projects/ControlPanel/QVControlPanelWindow.h"
 #include "Projects/ControlPanel/QVLogPropertySheetPage.h"
+#include "Projects/ControlPanel/QVPanelMemoryBudget.h"
 #include "Projects/ControlPanel/Tests/PanelDialogSupport.h"
 #include "Protocol/ProtocolText.h"
 #include "Protocol/QVMessageTags.h"
@@ -151,6 +152,7 @@ public:
     }
     QWidget* Window() const { return m_Window; }
     Page* LogPage() const { return m_LogPage; }
+    QVPanelMemoryBudget& Budget() const { return m_Panel->GetMemoryBudget(); }
     QTableView* Table() const { return m_Table; }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(Control::Id(id).FindIn(m_Page)); }
     QLabel* StateLine() const { return qobject_cast<QLabel*>(Control::Id(Page::IDC_LOG_STATE_STATIC).FindIn(m_Page)); }
@@ -988,6 +990,22 @@ TEST_F(LogPage, OlderLinesAreDroppedPastTheWindowAndSaveAsSaysWhereItStarts)
                       std::to_string(items.GetFirstKeptLine()) + " of the server's log (row " +
                       std::to_string(items.GetDroppedRows() + 1) + ").",
                   m_Alerts.Seen()[0].texts.back());
+
+        // The clients table takes half of what the log's window had (the bound made
+        // smaller stands for it): the older half goes at once, no refresh asked.
+        const uint64_t droppedBefore = items.GetDroppedRows();
+        page.Budget().SetDataBytes(QVPanelMemoryBudget::kLogWindowBytes / 2);
+        ASSERT_TRUE(page.WaitIdle());
+        Settle();
+        EXPECT_LE(items.GetCount(), kRows / 2);
+        EXPECT_GT(items.GetDroppedRows(), droppedBefore);
+        EXPECT_EQ(items.GetCount(), static_cast<size_t>(page.RowCount()));
+        EXPECT_TRUE(
+            page.LastRowIs(std::to_string(items.GetDroppedRows() + items.GetCount()) + "|(Comment)|batch 2 29"));
+        EXPECT_EQ("Older lines were dropped: the rows start at row " + std::to_string(items.GetDroppedRows() + 1) +
+                      " (line " + std::to_string(items.GetFirstKeptLine()) + " of the server's log).",
+                  page.State());
+        page.Budget().SetDataBytes(QVPanelMemoryBudget::kDataBytes);
 
         // Clear starts a whole log again.
         page.Click(Page::IDC_CLEAR_LOG_BUTTON);

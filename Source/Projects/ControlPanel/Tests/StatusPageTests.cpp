@@ -93,9 +93,11 @@ TEST(StatusPage, EachStateGivesItsSentenceButtonsAndEdge)
         {kOurProtocol, kUnknownState, "", false, false, ""},
         {kOurProtocol, SERVER_STOPPED, "Quorvis is not running.", false, false, "-"},
         // Another version's state means nothing here; it still answers, and the change
-        // of protocol is named with the reason.
+        // of protocol since the last read is named with the reason.
         {4000, SERVER_RUNNING,
-         "Unable to connect to quorvis: it is a different version.\nThe server speaks protocol 4000, not 5000", false,
+         "Unable to connect to quorvis: it is a different version.\nThe server changed its protocol since it was "
+         "last read: it speaks 4000 now, not 5000",
+         false,
          false, "+"},
     };
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {

@@ -181,8 +181,15 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
 void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t nowMs)
 {
     const QuorvisRelayUpload::Request& request = upload.GetRequest();
-    // Its deliveries would wait behind the others: refused while its sender still
-    // awaits the answer, not once its files are in.
+    // Its deliveries would wait behind the sender's others: refused while its sender
+    // still awaits the answer, not once its files are in. Only the sender's own
+    // count against its share: no one sender can fill the room of all.
+    const size_t own = DeliveriesToCome(request.senderId);
+    if (own + request.targets.size() > kSenderWaitingShare)
+    {
+        RefuseUpload(upload, std::to_string(own) + " of the sender's deliveries wait for their turn");
+        return;
+    }
     const size_t coming = DeliveriesToCome();
     if (coming + request.targets.size() > kMaxWaitingDeliveries)
     {
@@ -205,11 +212,18 @@ void QuorvisClassroomRelay::StartUpload(QuorvisRelayUpload& upload, uint64_t now
 
 size_t QuorvisClassroomRelay::DeliveriesToCome() const
 {
+    return DeliveriesToCome(0);
+}
+
+size_t QuorvisClassroomRelay::DeliveriesToCome(int senderId) const
+{
     // The targets of an upload under way (or over and not yet relayed) count
     // whether or not they are clients still when its files are in (most will be).
-    size_t count = 0;
+    size_t count = senderId == 0 ? m_Waiting.GetCount() : m_Waiting.GetCount(senderId);
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
     {
+        if (senderId != 0 && transfer->GetSenderId() != senderId)
+            continue;
         if (const QuorvisRelayUpload* upload = dynamic_cast<const QuorvisRelayUpload*>(transfer.get()))
             count += upload->IsStarted() || (upload->IsFinished() && !upload->WasRefused())
                          ? upload->GetRequest().targets.size()
@@ -291,7 +305,8 @@ void QuorvisClassroomRelay::Relay(const QuorvisRelayUpload& upload)
         const QVClientInfo* const target = m_Clients.FindById(targetId);
         if (!target)
             continue;
-        m_Transfers.emplace_back(new QuorvisRelayDelivery(m_Server, target->m_Address, targetId, streams));
+        m_Waiting.Add(std::unique_ptr<QuorvisRelayDelivery>(
+            new QuorvisRelayDelivery(m_Server, target->m_Address, targetId, streams)));
         ++outcome->pending;
     }
     if (outcome->pending > 0)
@@ -370,6 +385,7 @@ void QuorvisClassroomRelay::HandleStreamsReady(const KNIPAddr& sender, const std
     offers.erase(answered);
     if (offers.empty())
         m_Owed.erase(owed);
+    ++m_HoldsChanged;
     const uint64_t now = GetMillisecondClock();
     const auto awaiting = m_AnswerAwaited.find(target->m_ClientId);
     if (awaiting != m_AnswerAwaited.end() && awaiting->second->GetSerial() == serial &&
@@ -395,6 +411,7 @@ void QuorvisClassroomRelay::HandleStreamsReady(const KNIPAddr& sender, const std
         if (transfer->IsStarted() && transfer->AwaitsConnection() && transfer->GetPeer().GetAddress() == address)
             transfer->Fail("a stream link from its address may be another client's");
     m_Strays.push_back({address, now + kStreamLinkWaitMs});
+    ++m_HoldsChanged;
 }
 
 void QuorvisClassroomRelay::OfferMade(QuorvisRelayDelivery& delivery, uint64_t nowMs)
@@ -413,25 +430,38 @@ bool QuorvisClassroomRelay::OwesAnswers(uint32_t address) const
     });
 }
 
-std::string QuorvisClassroomRelay::WhyHeldForAnswers(const QuorvisRelayTransfer& transfer) const
+void QuorvisClassroomRelay::GatherOwedHolds()
+{
+    // Offers made where a client is now: it will answer them. Those made before it
+    // started its session again may have gone with its socket, and hold no one else.
+    m_OwedHolds.clear();
+    for (const auto& owed : m_Owed)
+    {
+        const QVClientInfo* const target = m_Clients.FindById(owed.first);
+        if (!target)
+            continue;
+        const uint64_t key = QVClientList::AddressKey(target->m_Address);
+        if (std::none_of(owed.second.offers.begin(), owed.second.offers.end(),
+                         [key](const OwedOffer& offer) { return offer.sentTo == key; }))
+            continue;
+        const auto held = m_OwedHolds.emplace(target->m_Address.GetAddress(), owed.first);
+        if (!held.second)
+            held.first->second = kSeveralOwe;
+    }
+}
+
+const char* QuorvisClassroomRelay::WhyHeldForAnswers(const QuorvisRelayTransfer& transfer) const
 {
     const uint32_t address = transfer.GetPeer().GetAddress();
     if (std::any_of(m_Strays.begin(), m_Strays.end(), [address](const StrayLink& s) { return s.address == address; }))
         return "a connection for an answer to an earlier offer is still to come from this address";
-    // Offers made where a client is now: it will answer them. Those made before it
-    // started its session again may have gone with its socket, and hold no one else.
+    const auto held = m_OwedHolds.find(address);
+    if (held == m_OwedHolds.end())
+        return nullptr;
     const QuorvisRelayDelivery* const delivery = dynamic_cast<const QuorvisRelayDelivery*>(&transfer);
-    for (const auto& owed : m_Owed)
-    {
-        const QVClientInfo* const target = m_Clients.FindById(owed.first);
-        if (!target || target->m_Address.GetAddress() != address || (delivery && delivery->GetTargetId() == owed.first))
-            continue;
-        const uint64_t key = QVClientList::AddressKey(target->m_Address);
-        if (std::any_of(owed.second.offers.begin(), owed.second.offers.end(),
-                        [key](const OwedOffer& offer) { return offer.sentTo == key; }))
-            return "a client at this address owes answers to earlier offers";
-    }
-    return std::string();
+    if (held->second != kSeveralOwe && delivery && delivery->GetTargetId() == held->second)
+        return nullptr;
+    return "a client at this address owes answers to earlier offers";
 }
 
 bool QuorvisClassroomRelay::RefuseStray(const KNIPAddr& from)
@@ -441,6 +471,7 @@ bool QuorvisClassroomRelay::RefuseStray(const KNIPAddr& from)
     if (stray == m_Strays.end())
         return false;
     m_Strays.erase(stray);
+    ++m_HoldsChanged;
     m_Server.LogLine("Refused the stream link of an answer to an offer whose delivery is over", from,
                      Quorvis::kLogEvent);
     return true;
@@ -457,23 +488,31 @@ void QuorvisClassroomRelay::ForgetOwedAnswers(uint64_t nowMs)
             continue;
         }
         owed = m_Owed.erase(owed);
+        ++m_HoldsChanged;
         // Offered now, they could be answered by an answer to one of those offers.
-        for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
-        {
-            QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get());
-            if (!delivery || !delivery->IsWaitingForAnswersOwed() || delivery->GetTargetId() != targetId ||
-                delivery->IsFinished())
-                continue;
+        bool gaveUp = false;
+        auto giveUp = [&](QuorvisRelayDelivery& delivery) {
+            if (!delivery.IsWaitingForAnswersOwed() || delivery.GetTargetId() != targetId || delivery.IsFinished())
+                return;
             m_Server.LogLine("Gave up relaying file(s) to client with ID " + std::to_string(targetId) +
                                  ": it has not answered earlier offers within " +
                                  std::to_string(kOwedAnswerWaitSeconds) + " s",
-                             delivery->GetPeer(), Quorvis::kLogEvent);
-            delivery->Abandon(true);
-        }
+                             delivery.GetPeer(), Quorvis::kLogEvent);
+            delivery.Abandon(true);
+            gaveUp = true;
+        };
+        for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+            if (QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(transfer.get()))
+                giveUp(*delivery);
+        m_Waiting.ForEach(giveUp);
+        if (gaveUp)
+            PutAwayEndedWaiting();
     }
+    const size_t strays = m_Strays.size();
     m_Strays.erase(
         std::remove_if(m_Strays.begin(), m_Strays.end(), [nowMs](const StrayLink& s) { return nowMs >= s.deadline; }),
         m_Strays.end());
+    m_HoldsChanged += strays != m_Strays.size();
 }
 
 bool QuorvisClassroomRelay::WaitsForAnswersOwed(QuorvisRelayDelivery& delivery)
@@ -805,6 +844,18 @@ template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::str
         }
         transfer->End(reason);
     }
+    // The deliveries still waiting for their turn, and those that ended while they
+    // waited and were not put away yet (their failure not yet told).
+    m_Waiting.ForEach([&](QuorvisRelayDelivery& delivery) {
+        if (delivery.IsFinished() && !delivery.HasFailed())
+            return;
+        const QuorvisRelayDelivery::Streams& streams = delivery.GetStreams();
+        if (streams.answerToRequest)
+            TellRequesterFailed(streams.senderId, delivery.GetTargetId());
+        else
+            missed[streams.senderId].push_back(delivery.GetTargetId());
+    });
+    m_Waiting.Clear();
     for (const auto& sender : missed)
         WarnSender(sender.first, sender.second, reason);
     // The pulls are the classroom's too: their holders will not be asked again.

@@ -27,9 +27,16 @@
 // A transfer follows its client: a delivery whose target's copy started its session
 // again goes to where the copy is now, and a transfer whose client left while its
 // connection is awaited ends at once, as a failure.
+//
+// What one sender may take is its own share, never the others': its transfers
+// open, its sends under way and its deliveries waiting for their turn are bounded
+// per sender (a client entry), and the senders' waiting deliveries take turns
+// (QuorvisRelayQueue), so that another teacher's send is taken and passes however
+// many clients and sends the first one has.
 
 #include "Projects/Quorvis/Server/QuorvisLogLimiter.h"
 #include "Projects/Quorvis/Server/QuorvisRelayOccupancy.h"
+#include "Projects/Quorvis/Server/QuorvisRelayQueue.h"
 #include "Protocol/GetFileRequestList.h"
 #include "Protocol/QVMessageTags.h"
 #include "Utils/Network/FrameFormat.h"
@@ -47,6 +54,7 @@
 #include <vector>
 
 class Quorvis;
+class QuorvisLogDownload;
 class QuorvisManagerLink;
 class QuorvisRelayDelivery;
 class QuorvisRelayFolder;
@@ -95,12 +103,18 @@ public:
     // offer has not been read: its own connection and one more, so that one
     // client cannot use up the room kept for all.
     static constexpr size_t kKeptPerAddress = 2;
-    // Deliveries waiting for their turn, over all senders: two sends to as many
-    // targets as one datagram can name (some 1,000 ids). The run loop looks at each
-    // one as turns are given, and each waits for the deliveries before it (up to
-    // 10 s each for a target that does not answer); a send that would pass it is
-    // refused.
-    static constexpr size_t kMaxWaitingDeliveries = 2048;
+    // One sender's deliveries waiting for their turn (and those its uploads under
+    // way will make): two sends to as many targets as one datagram can name (some
+    // 1,000 ids). Each waits for the sender's deliveries before it (up to 10 s each
+    // for a target that does not answer); a send that would pass it is refused.
+    static constexpr size_t kSenderWaitingShare = 2048;
+    // The same over all senders, which bounds the memory they take: the shares of
+    // eight senders at once, so that no one sender comes near it.
+    static constexpr size_t kMaxWaitingDeliveries = 8 * kSenderWaitingShare;
+    // The waiting deliveries are looked at again whenever a transfer starts, takes
+    // its connection or ends, or an answer owed comes or is given up; and at least
+    // this often, for the targets that left or moved meanwhile.
+    static constexpr uint64_t kWaitingLookMs = 1000;
     // How long a holder that accepted a file request has to send its files (its
     // send-files request), as long as a peer has to connect: then its requester
     // hears that they do not come, and the next request is put to its holder.
@@ -154,8 +168,9 @@ public:
     // second form: the link the manager asked for from that address and port.
     bool HasManagerLink() const;
     bool HasManagerLink(const KNIPAddr& manager) const;
-    // Sends the bytes over the manager's link as one frame, after which it closes.
-    void SendToManager(std::vector<unsigned char> bytes);
+    // Sends the log over the manager's link as one frame, after which it closes;
+    // the run loop's turns find the line asked for and send it.
+    void SendToManager(std::unique_ptr<QuorvisLogDownload> log);
     // The manager's close request: its link closes (the classroom's go on).
     void CloseManagerLink();
 
@@ -217,6 +232,15 @@ private:
     void RefuseManagerLink(QuorvisManagerLink& link, const std::string& message, const std::string& reason,
                            bool answerable);
     void StartDelivery(QuorvisRelayDelivery& delivery, uint64_t nowMs);
+    // Starts the waiting deliveries whose turn came, the senders in their turn and
+    // each sender's in the order they came, as far as each sender's share goes.
+    void StartDeliveries(uint64_t nowMs);
+    // Deliveries that went back to wait for their turn (their target's copy moved
+    // to another address) wait again before their sender's others.
+    void QueueReturnedDeliveries();
+    // Puts away the waiting deliveries that ended while they waited (their target
+    // left, or never answered earlier offers).
+    void PutAwayEndedWaiting();
     // The sends of the sender whose relay is not over.
     size_t SendsUnderWay(int senderId) const;
     void PutAwayFinished();
@@ -248,8 +272,10 @@ private:
     // Ends every pending file request (and the one under way): each requester is
     // told of each holder, and one line per requester says why.
     void EndFileRequests(const std::string& reason);
-    // Deliveries waiting for their turn, and those the uploads under way will make.
+    // Deliveries waiting for their turn, and those the uploads under way will make:
+    // all senders', or one sender's.
     size_t DeliveriesToCome() const;
+    size_t DeliveriesToCome(int senderId) const;
     // Forgets the delivery whose answer is awaited when it is that transfer.
     void ForgetAnswerAwaited(const QuorvisRelayTransfer& transfer);
 
@@ -269,11 +295,13 @@ private:
     void ForgetOwedAnswers(uint64_t nowMs);
     // Whether a target at the IPv4 address owes answers (its connection may come).
     bool OwesAnswers(uint32_t address) const;
-    // Why a transfer must not await a connection from its peer's address yet: a
-    // client there owes answers to offers made where it is now (a delivery's own
-    // target is left to WaitsForAnswersOwed), or a connection refused for such an
-    // answer is still to come; empty when it may.
-    std::string WhyHeldForAnswers(const QuorvisRelayTransfer& transfer) const;
+    // Gathers where answers owed hold an address (GatherOwedHolds), then why a
+    // transfer must not await a connection from its peer's address yet: a client
+    // there owes answers to offers made where it is now (a delivery's own target is
+    // left to WaitsForAnswersOwed), or a connection refused for such an answer is
+    // still to come; null when it may.
+    void GatherOwedHolds();
+    const char* WhyHeldForAnswers(const QuorvisRelayTransfer& transfer) const;
     // A connection that an answer to an offer whose delivery is over brings: refused
     // (true) when one is expected from the address.
     bool RefuseStray(const KNIPAddr& from);
@@ -289,7 +317,21 @@ private:
     // The folders of relays that are over, freed a step at a time (before the
     // transfers: the last transfer of a relay hands its folder here as it goes).
     std::vector<std::unique_ptr<QuorvisRelayFolder>> m_Freeing;
+    // The transfers started, and the requests held until their turn.
     std::vector<std::unique_ptr<QuorvisRelayTransfer>> m_Transfers;
+    // The deliveries waiting for their turn.
+    QuorvisRelayQueue m_Waiting;
+    // What the waiting deliveries were last looked at with, and when they are
+    // looked at again whatever happens.
+    struct WaitingLook
+    {
+        std::vector<uint32_t> awaited;
+        size_t transfers = 0;
+        size_t waiting = 0;
+        uint64_t holds = 0;
+    };
+    WaitingLook m_LastLook;
+    uint64_t m_NextLook = 0;
     // What the started transfers take, gathered again each time turns are given.
     QuorvisRelayOccupancy m_Occupancy{kMaxOpenTransfers, kSenderShare};
     // The transfers behind the entries of the last AddPollEntries.
@@ -355,4 +397,11 @@ private:
         uint64_t deadline;
     };
     std::vector<StrayLink> m_Strays;
+    // Counts every answer owed that was given or given up, and every stray link
+    // that came or was forgotten: an address they held may be free.
+    uint64_t m_HoldsChanged = 0;
+    // Where answers owed hold an address, gathered for each look at the waiting
+    // transfers: the client that owes them there, or kSeveralOwe.
+    static constexpr int kSeveralOwe = -1;
+    std::unordered_map<uint32_t, int> m_OwedHolds;
 };

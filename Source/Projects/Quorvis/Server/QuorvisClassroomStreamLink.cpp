@@ -144,10 +144,10 @@ bool QuorvisClassroomRelay::HasManagerLink(const KNIPAddr& manager) const
     return HasManagerLink() && m_ManagerLink->GetPeer() == manager;
 }
 
-void QuorvisClassroomRelay::SendToManager(std::vector<unsigned char> bytes)
+void QuorvisClassroomRelay::SendToManager(std::unique_ptr<QuorvisLogDownload> log)
 {
     if (HasManagerLink())
-        m_ManagerLink->Send(std::move(bytes), GetMillisecondClock());
+        m_ManagerLink->Send(std::move(log), GetMillisecondClock());
 }
 
 void QuorvisClassroomRelay::CloseManagerLink()
@@ -312,6 +312,8 @@ void QuorvisClassroomRelay::Advance()
         HolderSendOverdue();
     if (!m_Owed.empty() || !m_Strays.empty())
         ForgetOwedAnswers(now);
+    if (HasManagerLink() && m_ManagerLink->IsPreparing())
+        m_ManagerLink->Prepare(now);
     PlaceKeptConnections(now);
     PutAwayFinished();
     StartWaiting(now);
@@ -357,15 +359,20 @@ void QuorvisClassroomRelay::PutAwayFinished()
 
 void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
 {
-    // Most turns nothing waits.
-    if (std::none_of(m_Transfers.begin(), m_Transfers.end(), [](const std::unique_ptr<QuorvisRelayTransfer>& t) {
+    QueueReturnedDeliveries();
+    const bool held =
+        std::any_of(m_Transfers.begin(), m_Transfers.end(), [](const std::unique_ptr<QuorvisRelayTransfer>& t) {
             return t->GetState() == QuorvisRelayTransfer::WAITING_TURN;
-        }))
+        });
+    // Most turns nothing waits.
+    if (!held && m_Waiting.IsEmpty())
         return;
     QuorvisRelayOccupancy& occupancy = m_Occupancy;
     occupancy.Gather(m_Transfers);
+    if (held)
+        GatherOwedHolds();
     // The held requests first, in the order they came: their senders wait for the answer.
-    for (size_t i = 0; i < m_Transfers.size(); ++i)
+    for (size_t i = 0; held && i < m_Transfers.size(); ++i)
     {
         QuorvisRelayTransfer* const transfer = m_Transfers[i].get();
         if (transfer->GetState() != QuorvisRelayTransfer::WAITING_TURN ||
@@ -373,7 +380,8 @@ void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
             continue;
         std::string why = occupancy.WhyWaiting(*transfer);
         if (why.empty())
-            why = WhyHeldForAnswers(*transfer);
+            if (const char* const heldFor = WhyHeldForAnswers(*transfer))
+                why = heldFor;
         QuorvisRelayUpload* const upload = dynamic_cast<QuorvisRelayUpload*>(transfer);
         QuorvisManagerLink* const link = dynamic_cast<QuorvisManagerLink*>(transfer);
         if (why.empty() && upload)
@@ -389,19 +397,88 @@ void QuorvisClassroomRelay::StartWaiting(uint64_t nowMs)
         if (transfer->IsStarted())
             occupancy.Take(*transfer);
     }
-    // Then the deliveries, in the order they came, each to where its target is now;
-    // none to a target that owes answers to earlier offers.
-    for (size_t i = 0; i < m_Transfers.size() && !occupancy.IsFull(); ++i)
+    // Then the deliveries, looked at again only when something that may let one
+    // start has changed since (they may be thousands, most turns none can start).
+    const bool changed = occupancy.GetAwaited() != m_LastLook.awaited || m_Transfers.size() != m_LastLook.transfers ||
+                         m_Waiting.GetCount() != m_LastLook.waiting || m_HoldsChanged != m_LastLook.holds;
+    if (m_Waiting.IsEmpty() || (!changed && nowMs < m_NextLook))
+        return;
+    if (!held)
+        GatherOwedHolds();
+    StartDeliveries(nowMs);
+    occupancy.Gather(m_Transfers);
+    m_LastLook.awaited.assign(occupancy.GetAwaited().begin(), occupancy.GetAwaited().end());
+    m_LastLook.transfers = m_Transfers.size();
+    m_LastLook.waiting = m_Waiting.GetCount();
+    m_LastLook.holds = m_HoldsChanged;
+    m_NextLook = nowMs + kWaitingLookMs;
+}
+
+void QuorvisClassroomRelay::StartDeliveries(uint64_t nowMs)
+{
+    QuorvisRelayOccupancy& occupancy = m_Occupancy;
+    std::vector<std::unique_ptr<QuorvisRelayDelivery>> ended;
+    // The senders in their turn, each sender's deliveries in the order they came,
+    // each to where its target is now; none to a target that owes answers to
+    // earlier offers.
+    for (const int senderId : m_Waiting.GetSenders())
     {
-        QuorvisRelayDelivery* const delivery = dynamic_cast<QuorvisRelayDelivery*>(m_Transfers[i].get());
-        if (!delivery || delivery->GetState() != QuorvisRelayTransfer::WAITING_TURN || !FollowTarget(*delivery) ||
-            WaitsForAnswersOwed(*delivery) || !occupancy.WhyWaiting(*delivery).empty() ||
-            !WhyHeldForAnswers(*delivery).empty())
-            continue;
-        StartDelivery(*delivery, nowMs);
-        if (delivery->IsStarted())
-            occupancy.Take(*delivery);
+        QuorvisRelayQueue::Deliveries& deliveries = m_Waiting.Of(senderId);
+        bool served = false;
+        for (std::unique_ptr<QuorvisRelayDelivery>& waiting : deliveries)
+        {
+            if (occupancy.IsFull() || occupancy.HoldsShare(senderId))
+                break;
+            QuorvisRelayDelivery& delivery = *waiting;
+            if (FollowTarget(delivery) && !WaitsForAnswersOwed(delivery) && occupancy.MayStart(delivery) &&
+                !WhyHeldForAnswers(delivery))
+                StartDelivery(delivery, nowMs);
+            if (delivery.IsStarted())
+            {
+                occupancy.Take(delivery);
+                m_Transfers.push_back(std::move(waiting));
+                served = true;
+            }
+            else if (delivery.IsFinished())
+                ended.push_back(std::move(waiting));
+        }
+        deliveries.erase(std::remove(deliveries.begin(), deliveries.end(), nullptr), deliveries.end());
+        if (served)
+            m_Waiting.Served(senderId);
     }
+    m_Waiting.DropEmpty();
+    for (const std::unique_ptr<QuorvisRelayDelivery>& delivery : ended)
+        DeliveryOver(*delivery);
+}
+
+void QuorvisClassroomRelay::QueueReturnedDeliveries()
+{
+    for (std::unique_ptr<QuorvisRelayTransfer>& transfer : m_Transfers)
+    {
+        if (transfer->GetState() != QuorvisRelayTransfer::WAITING_TURN ||
+            !dynamic_cast<QuorvisRelayDelivery*>(transfer.get()))
+            continue;
+        ForgetAnswerAwaited(*transfer);
+        m_Waiting.PutBack(
+            std::unique_ptr<QuorvisRelayDelivery>(static_cast<QuorvisRelayDelivery*>(transfer.release())));
+    }
+    m_Transfers.erase(std::remove(m_Transfers.begin(), m_Transfers.end(), nullptr), m_Transfers.end());
+}
+
+void QuorvisClassroomRelay::PutAwayEndedWaiting()
+{
+    std::vector<std::unique_ptr<QuorvisRelayDelivery>> ended;
+    for (const int senderId : m_Waiting.GetSenders())
+    {
+        QuorvisRelayQueue::Deliveries& deliveries = m_Waiting.Of(senderId);
+        for (std::unique_ptr<QuorvisRelayDelivery>& delivery : deliveries)
+            if (delivery->IsFinished())
+                ended.push_back(std::move(delivery));
+        deliveries.erase(std::remove(deliveries.begin(), deliveries.end(), nullptr), deliveries.end());
+    }
+    m_Waiting.DropEmpty();
+    for (const std::unique_ptr<QuorvisRelayDelivery>& delivery : ended)
+        DeliveryOver(*delivery);
 }
 
 void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64_t nowMs)
@@ -419,8 +496,9 @@ void QuorvisClassroomRelay::StartDelivery(QuorvisRelayDelivery& delivery, uint64
 
 int QuorvisClassroomRelay::LimitWait(int wantedMs) const
 {
-    // Folders still to free: the next turn frees more at once.
-    if (!m_Freeing.empty())
+    // Folders still to free, or a log whose line asked for is still looked for:
+    // the next turn goes on at once.
+    if (!m_Freeing.empty() || (HasManagerLink() && m_ManagerLink->IsPreparing()))
         return 0;
     const uint64_t now = GetMillisecondClock();
     uint64_t wait = wantedMs > 0 ? static_cast<uint64_t>(wantedMs) : 0;

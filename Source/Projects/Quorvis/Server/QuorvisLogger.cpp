@@ -18,8 +18,6 @@ const char QuorvisLogger::kRotatedSuffix[] = ".1";
 
 namespace {
 const char kNarrowFileName[] = "QuorvisV7.log";
-// Downloads read the files in pieces of this size.
-const size_t kReadPiece = 64 * 1024;
 
 std::string SystemWords(int error)
 {
@@ -48,45 +46,6 @@ std::string FolderOpenFailure(const std::string& path, int error)
     struct stat info = {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? std::string(kLinkRefused) : SystemWords(error);
 }
-
-// The offset just after the skip-th line end from the start of the file; -1
-// when the file has fewer line ends (or cannot be read).
-off_t OffsetAfterLines(int fd, int skip)
-{
-    if (skip <= 0)
-        return 0;
-    char piece[kReadPiece];
-    off_t offset = 0;
-    for (;;)
-    {
-        const ssize_t count = ::pread(fd, piece, sizeof(piece), offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return -1;
-        for (ssize_t i = 0; i < count; ++i)
-            if (piece[i] == '\n' && --skip == 0)
-                return offset + i + 1;
-        offset += count;
-    }
-}
-
-// Appends the file's bytes from the offset on; counts the line ends among them.
-void AppendFrom(int fd, off_t offset, std::string& out, int& lineEnds)
-{
-    char piece[kReadPiece];
-    for (;;)
-    {
-        const ssize_t count = ::pread(fd, piece, sizeof(piece), offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return;
-        out.append(piece, static_cast<size_t>(count));
-        lineEnds += static_cast<int>(std::count(piece, piece + count, '\n'));
-        offset += count;
-    }
-}
 } // namespace
 
 QuorvisLogger::QuorvisLogger(const std::string& header, uint64_t maxBytes, PrefixSource prefix, int keptFiles) :
@@ -105,6 +64,7 @@ QuorvisLogger::~QuorvisLogger()
 
 void QuorvisLogger::Open()
 {
+    ++*m_Emptyings;
     m_File.Reset();
     m_Moved.clear();
     m_Folder.Reset();
@@ -342,6 +302,7 @@ void QuorvisLogger::Rotate()
         // A file that cannot be moved is emptied all the same: the cap holds. The
         // files moved before no longer follow on from it.
         m_Moved.clear();
+        ++*m_Emptyings;
         if (::ftruncate(m_File.Get(), 0) != 0)
         {
             Fail(m_FileSystemPath + ": " + SystemWords(errno));
@@ -352,33 +313,39 @@ void QuorvisLogger::Rotate()
     m_PendingLines = 1;
 }
 
-bool QuorvisLogger::ReadLines(int firstLine, std::string& payload, int& count)
+bool QuorvisLogger::GetKeptFiles(std::vector<KeptFile>& files, std::string& reason)
 {
-    payload.clear();
-    count = 0;
+    files.clear();
     if (!m_File.IsOpen())
-        return false;
-    Flush();
-    // The moved files from the oldest on; lines before the oldest kept are gone,
-    // and its whole text is the rest.
-    for (auto moved = m_Moved.rbegin(); moved != m_Moved.rend(); ++moved)
     {
-        // The file's lines end where the next newer file's begin.
-        const int nextFirst = moved + 1 == m_Moved.rend() ? m_FirstLine : (moved + 1)->firstLine;
-        if (firstLine >= nextFirst)
-            continue;
-        const off_t from = OffsetAfterLines(moved->file.Get(), std::max(firstLine - moved->firstLine, 0));
-        if (from >= 0)
-            AppendFrom(moved->file.Get(), from, payload, count);
+        reason = m_Failure;
+        return false;
     }
-    if (m_Bytes == 0)
+    Flush();
+    auto keep = [&](int fd, int firstLine, int lines, uint64_t bytes) {
+        KeptFile file;
+        file.file.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        if (!file.file.IsOpen())
+            return false;
+        file.firstLine = firstLine;
+        file.lines = lines;
+        file.bytes = bytes;
+        files.push_back(std::move(file));
         return true;
-    const off_t from = OffsetAfterLines(m_File.Get(), std::max(firstLine - m_FirstLine, 0));
-    if (from < 0)
+    };
+    // A moved file's lines end where the next newer file's begin.
+    bool whole = true;
+    for (auto moved = m_Moved.rbegin(); moved != m_Moved.rend() && whole; ++moved)
+    {
+        const int nextFirst = moved + 1 == m_Moved.rend() ? m_FirstLine : (moved + 1)->firstLine;
+        struct stat info = {};
+        whole = ::fstat(moved->file.Get(), &info) == 0 &&
+                keep(moved->file.Get(), moved->firstLine, nextFirst - moved->firstLine,
+                     static_cast<uint64_t>(info.st_size));
+    }
+    if (whole && keep(m_File.Get(), m_FirstLine, m_Lines, m_Bytes))
         return true;
-    int lineEnds = 0;
-    AppendFrom(m_File.Get(), from, payload, lineEnds);
-    // The last line end gives one more, empty, line.
-    count += lineEnds + 1;
-    return true;
+    reason = m_FileSystemPath + ": " + SystemWords(errno);
+    files.clear();
+    return false;
 }

@@ -28,8 +28,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class QuorvisLogger
 {
@@ -76,13 +78,24 @@ public:
     // Why no file takes the lines: the path and the system's words; empty while one does.
     const std::string& GetFailure() const { return m_Failure; }
 
-    // The lines from firstLine on (numbered from 1 through the moves), joined with
-    // "\n" into payload, as many as count says: the rest of the kept moved file
-    // firstLine is in, the newer ones, then the current file, whose final line
-    // end gives a last empty line (from the oldest kept line when firstLine is
-    // older). No lines (count 0) when firstLine is past that. False, with
-    // nothing read, when no file takes the lines (GetFailure says why).
-    bool ReadLines(int firstLine, std::string& payload, int& count);
+    // A kept file as it stands: a descriptor of its own (its lines stay readable
+    // when the file is moved, replaced or closed), the number of its first line,
+    // and its lines and bytes (whole lines, each ended).
+    struct KeptFile
+    {
+        Platform::FileDescriptor file;
+        int firstLine = 1;
+        int lines = 0;
+        uint64_t bytes = 0;
+    };
+    // The kept files as they stand now (the lines taken written first): the moved
+    // ones from the oldest on, then the one being written. False, with none and the
+    // reason, when no file takes the lines (GetFailure's) or one cannot be read.
+    bool GetKeptFiles(std::vector<KeptFile>& files, std::string& reason);
+    // Counts the times the file being written was emptied where it stands (an
+    // opening, a move that failed): what a reader of it finds past that is no
+    // longer what it held. It outlives the logger.
+    std::shared_ptr<const uint64_t> GetEmptyings() const { return m_Emptyings; }
 
 private:
     // Opens the file in the folder, emptied: an existing one only when it is a
@@ -131,4 +144,5 @@ private:
     // Lines the disk did not take since the last that it did, and why.
     unsigned long long m_LostLines = 0;
     std::string m_LostReason;
+    std::shared_ptr<uint64_t> m_Emptyings = std::make_shared<uint64_t>(0);
 };

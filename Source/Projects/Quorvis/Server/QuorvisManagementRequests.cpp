@@ -1,5 +1,6 @@
 #include "Projects/Quorvis/Server/Quorvis.h"
 
+#include "Projects/Quorvis/Server/QuorvisLogDownload.h"
 #include "Protocol/QVMessageTags.h"
 #include "Protocol/QVServerVariables.h"
 #include "Protocol/QVStatusRecord.h"
@@ -11,7 +12,6 @@
 #include <unordered_set>
 
 namespace {
-const int kLogTransferLevel = 2;
 // What a manager hears when the server sends no lines (the reason follows).
 const char kNoLogFile[] = "The server has no log file";
 const unsigned kHighestOctet = 255;
@@ -194,21 +194,19 @@ void Quorvis::SendLogData(const KNIPAddr& sender, int firstLine)
     if (!m_Relay->HasManagerLink(sender) || !logger)
         return;
 
-    std::string payload;
-    int taken = 0;
-    if (!logger->ReadLines(firstLine, payload, taken))
+    // The files as they stand now, read as the manager takes them: the server
+    // never holds the log, nor waits for it to be read. A first line past the end
+    // is answered at once with an empty frame: the log the manager was reading has
+    // been emptied since, and it reads it again from line 1.
+    std::vector<QuorvisLogger::KeptFile> files;
+    std::string reason;
+    if (!logger->GetKeptFiles(files, reason))
     {
-        RefuseLogDownload(sender, kNoLogFile, logger->GetFailure());
+        RefuseLogDownload(sender, kNoLogFile, reason);
         return;
     }
-    // A first line past the end is answered at once with an empty frame: the log
-    // the manager was reading has been emptied since, and it reads it again from line 1.
-    char text[96];
-    std::snprintf(text, sizeof(text), "Sending log file data, length: %d, lines: %d", static_cast<int>(payload.size()),
-                  taken);
-    LogLine(text, sender, kLogTransferLevel);
-    // Sent as the manager takes it, beside everything else; the link closes after it.
-    m_Relay->SendToManager(std::vector<unsigned char>(payload.begin(), payload.end()));
+    m_Relay->SendToManager(std::unique_ptr<QuorvisLogDownload>(
+        new QuorvisLogDownload(std::move(files), logger->GetEmptyings(), firstLine)));
 }
 
 void Quorvis::OpenLogLink(const KNIPAddr& sender)

@@ -4,9 +4,15 @@
 #include "Projects/Quorvis/Server/QuorvisClassroomRelay.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+
+namespace {
+// The level of the line that says what goes to the manager.
+const int kLogTransferLevel = 2;
+} // namespace
 
 QuorvisManagerLink::QuorvisManagerLink(Quorvis& server, const KNIPAddr& manager, uint64_t holdUntilMs,
                                        Refusal refusal) :
@@ -23,11 +29,31 @@ void QuorvisManagerLink::Start(uint64_t nowMs)
     Enter(LINK_AWAITED, nowMs, QuorvisClassroomRelay::kStreamLinkWaitMs);
 }
 
-void QuorvisManagerLink::Send(std::vector<unsigned char> bytes, uint64_t nowMs)
+void QuorvisManagerLink::Send(std::unique_ptr<QuorvisLogDownload> log, uint64_t nowMs)
 {
-    if (m_Sender || IsFinished())
+    if (m_Log || m_Sender || IsFinished())
         return;
-    m_Sender.reset(new FrameSender(std::unique_ptr<FrameSource>(new BytesFrameSource(std::move(bytes)))));
+    m_Log = std::move(log);
+    Prepare(nowMs);
+}
+
+void QuorvisManagerLink::Prepare(uint64_t nowMs)
+{
+    if (!m_Log || !m_Log->Seek())
+        return;
+    if (!m_Log->GetFailure().empty())
+    {
+        m_Server.LogLine("Refused log download: " + m_Log->GetFailure(), m_Peer, Quorvis::kLogEvent);
+        m_Log.reset();
+        Finish(true);
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof(text), "Sending log file data, length: %llu, lines: %d",
+                  static_cast<unsigned long long>(m_Log->GetLength()), m_Log->GetLines());
+    m_Server.LogLine(text, m_Peer, kLogTransferLevel);
+    m_Payload = m_Log.get();
+    m_Sender.reset(new FrameSender(std::move(m_Log)));
     if (GetState() == LINKED)
         StartSending(nowMs);
 }
@@ -75,8 +101,10 @@ void QuorvisManagerLink::OnReady(short revents, uint64_t)
     int error = 0;
     const FrameSender::Progress progress = m_Sender ? SendTurn(*m_Sender, revents, error) : FrameSender::SENDING;
     if (progress == FrameSender::FAILED)
-        m_Server.LogLine(std::string("Error sending log file data: ") + std::strerror(error), m_Peer,
-                         Quorvis::kLogEvent);
+        m_Server.LogLine("Error sending log file data: " + (m_Payload && !m_Payload->GetFailure().empty()
+                                                                ? m_Payload->GetFailure()
+                                                                : std::string(std::strerror(error))),
+                         m_Peer, Quorvis::kLogEvent);
     if (progress != FrameSender::SENDING)
         Finish(progress == FrameSender::FAILED);
 }

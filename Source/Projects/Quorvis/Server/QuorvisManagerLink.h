@@ -3,7 +3,9 @@
 // A manager's stream link, opened by its open-stream-link request: it waits for
 // its turn (the acknowledgement is held meanwhile), then the connection from the
 // manager's address, then at most one frame, the log, after which the link
-// closes. Connected, it waits for the manager's send-log request as long as a link
+// closes. The log is read from its files as the frame goes out, after the line
+// asked for was found a piece a turn (Prepare, which the relay calls every turn
+// while IsPreparing). Connected, it waits for the manager's send-log request as long as a link
 // is awaited, and ends at once when the manager closes its connection (a manager
 // whose request was lost gives up and closes it) or sends anything on it; the
 // manager's close request ends it too.
@@ -11,6 +13,7 @@
 // the manager hears the refusal only when no other transfer awaits a connection
 // from its address, since a manager may connect whatever the acknowledgement says.
 
+#include "Projects/Quorvis/Server/QuorvisLogDownload.h"
 #include "Projects/Quorvis/Server/QuorvisRelayTransfer.h"
 #include "Utils/Network/FrameSender.h"
 
@@ -36,9 +39,12 @@ public:
     // Its turn came: the manager's connection is awaited from nowMs on.
     void Start(uint64_t nowMs);
 
-    // Sends the bytes as one frame once connected (at once when it is); a link
-    // that already sends ignores it.
-    void Send(std::vector<unsigned char> bytes, uint64_t nowMs);
+    // Sends the log as one frame once it is ready and the link connected; a link
+    // that already has a log ignores it.
+    void Send(std::unique_ptr<QuorvisLogDownload> log, uint64_t nowMs);
+    // The log still looks for the line asked for: Prepare takes a turn's piece of it.
+    bool IsPreparing() const { return m_Log != nullptr; }
+    void Prepare(uint64_t nowMs);
 
     void TakeConnection(OwnedDescriptor connection, uint64_t nowMs) override;
     short GetEvents() const override;
@@ -52,5 +58,8 @@ private:
     void CheckConnection();
 
     Refusal m_Refusal;
+    std::unique_ptr<QuorvisLogDownload> m_Log;
+    // Its payload's failure is said in the log line of a failed send.
+    const QuorvisLogDownload* m_Payload = nullptr;
     std::unique_ptr<FrameSender> m_Sender;
 };

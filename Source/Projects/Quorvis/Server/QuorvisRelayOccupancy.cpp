@@ -22,6 +22,8 @@ void QuorvisRelayOccupancy::Gather(const std::vector<std::unique_ptr<QuorvisRela
     for (const std::unique_ptr<QuorvisRelayTransfer>& transfer : transfers)
         if (transfer->IsStarted())
             Take(*transfer);
+    m_GatheredAwaited.assign(m_Awaited.begin(), m_Awaited.end());
+    std::sort(m_GatheredAwaited.begin(), m_GatheredAwaited.end());
 }
 
 void QuorvisRelayOccupancy::Take(const QuorvisRelayTransfer& transfer)
@@ -57,19 +59,33 @@ size_t QuorvisRelayOccupancy::SenderOpen(int senderId) const
     return share == m_SenderOpen.end() ? 0 : share->second;
 }
 
-std::string QuorvisRelayOccupancy::WhyWaiting(const QuorvisRelayTransfer& transfer) const
+QuorvisRelayOccupancy::Block QuorvisRelayOccupancy::Blocker(const QuorvisRelayTransfer& transfer) const
 {
     if (IsAwaitedFrom(transfer.GetPeer().GetAddress()))
-        return "another transfer awaits a connection from this address";
+        return ADDRESS_AWAITED;
     // A request to be refused opens no link: only its address must be free.
     if (const QuorvisManagerLink* link = dynamic_cast<const QuorvisManagerLink*>(&transfer))
-        return m_ManagerLink && link->GetRefusal().message.empty() ? "another manager's link is open" : std::string();
+        return m_ManagerLink && link->GetRefusal().message.empty() ? MANAGER_LINK_OPEN : NONE;
     if (IsFull())
-        return std::to_string(m_MaxOpen) + " transfers are open";
-    if (SenderOpen(transfer.GetSenderId()) >= m_SenderShare)
-        return "the sender holds " + std::to_string(m_SenderShare) + " transfers";
+        return ALL_OPEN;
+    if (HoldsShare(transfer.GetSenderId()))
+        return SENDER_SHARE;
     const QuorvisRelayDelivery* delivery = dynamic_cast<const QuorvisRelayDelivery*>(&transfer);
     if (delivery && std::find(m_BusyTargets.begin(), m_BusyTargets.end(), delivery->GetTargetId()) != m_BusyTargets.end())
-        return "the client takes another delivery";
+        return TARGET_BUSY;
+    return NONE;
+}
+
+std::string QuorvisRelayOccupancy::WhyWaiting(const QuorvisRelayTransfer& transfer) const
+{
+    switch (Blocker(transfer))
+    {
+        case ADDRESS_AWAITED: return "another transfer awaits a connection from this address";
+        case MANAGER_LINK_OPEN: return "another manager's link is open";
+        case ALL_OPEN: return std::to_string(m_MaxOpen) + " transfers are open";
+        case SENDER_SHARE: return "the sender holds " + std::to_string(m_SenderShare) + " transfers";
+        case TARGET_BUSY: return "the client takes another delivery";
+        case NONE: break;
+    }
     return std::string();
 }

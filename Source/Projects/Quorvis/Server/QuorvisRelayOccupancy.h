@@ -29,15 +29,34 @@ public:
 
     bool IsAwaitedFrom(uint32_t address) const;
     bool IsFull() const { return m_Open >= m_MaxOpen; }
+    // Whether the sender holds its share of the transfers open.
+    bool HoldsShare(int senderId) const { return SenderOpen(senderId) >= m_SenderShare; }
+    // Whether the transfer may start now: the relay asks this of every delivery
+    // that waits, and only needs the why of a refused request.
+    bool MayStart(const QuorvisRelayTransfer& transfer) const { return Blocker(transfer) == NONE; }
     // Why the transfer cannot start now; empty when it can.
     std::string WhyWaiting(const QuorvisRelayTransfer& transfer) const;
+    // The addresses a connection was awaited from when gathered, in order: they
+    // change as transfers start, take their connections and end.
+    const std::vector<uint32_t>& GetAwaited() const { return m_GatheredAwaited; }
 
 private:
+    enum Block
+    {
+        NONE,
+        ADDRESS_AWAITED,
+        MANAGER_LINK_OPEN,
+        ALL_OPEN,
+        SENDER_SHARE,
+        TARGET_BUSY
+    };
+    Block Blocker(const QuorvisRelayTransfer& transfer) const;
     size_t SenderOpen(int senderId) const;
 
     size_t m_MaxOpen;
     size_t m_SenderShare;
     std::vector<uint32_t> m_Awaited;
+    std::vector<uint32_t> m_GatheredAwaited;
     std::vector<std::pair<int, size_t>> m_SenderOpen;
     std::vector<int> m_BusyTargets;
     size_t m_Open = 0;

@@ -13,8 +13,8 @@ AbstractViewItem::AbstractViewItem(IAbstractViewItemDataModel* model, AbstractVi
 
 AbstractViewItem::~AbstractViewItem()
 {
-    if (m_DataModel != nullptr && m_IdCell.Get() != nullptr)
-        m_DataModel->UnregisterItem(this, *m_IdCell.Get());
+    if (m_DataModel != nullptr && m_Registered)
+        m_DataModel->UnregisterItem(this, m_RegisteredId);
     std::vector<AbstractViewItem*> children;
     children.swap(m_Children);
     for (AbstractViewItem* child : children)
@@ -23,7 +23,8 @@ AbstractViewItem::~AbstractViewItem()
 
 void AbstractViewItem::Register()
 {
-    m_IdCell.Reset(new int(GetId()));
+    m_RegisteredId = GetId();
+    m_Registered = true;
     if (m_DataModel != nullptr)
         m_DataModel->RegisterItem(this);
 }
@@ -40,6 +41,21 @@ void AbstractViewItem::InsertChild(AbstractViewItem* child, int index)
         m_DataModel->BeginInsertChildren(this, at, at);
     m_Children.insert(m_Children.begin() + at, child);
     child->m_Position = at;
+    if (m_DataModel != nullptr)
+        m_DataModel->EndInsertChildren();
+}
+
+void AbstractViewItem::InsertChildren(const std::vector<AbstractViewItem*>& children, int index)
+{
+    if (children.empty())
+        return;
+    const int at = std::max(0, std::min(index, GetChildCount()));
+    const int last = at + static_cast<int>(children.size()) - 1;
+    if (m_DataModel != nullptr)
+        m_DataModel->BeginInsertChildren(this, at, last);
+    m_Children.insert(m_Children.begin() + at, children.begin(), children.end());
+    for (int i = at; i <= last; ++i)
+        m_Children[static_cast<size_t>(i)]->m_Position = i;
     if (m_DataModel != nullptr)
         m_DataModel->EndInsertChildren();
 }

@@ -26,6 +26,9 @@ public:
     virtual void AppendChild(AbstractViewItem* child);
     // The index is clamped to 0..child count.
     virtual void InsertChild(AbstractViewItem* child, int index);
+    // Takes ownership of the children and inserts them in their order at the index
+    // (clamped), within one insertion the model hears of. Nothing for none.
+    void InsertChildren(const std::vector<AbstractViewItem*>& children, int index);
     // Null when the index is outside the children.
     virtual AbstractViewItem* GetChild(int index) const;
     virtual int GetChildCount() const;
@@ -54,7 +57,7 @@ public:
 protected:
     // model: null for lookup keys. parent: not owned; table rows have none.
     AbstractViewItem(IAbstractViewItemDataModel* model, AbstractViewItem* parent);
-    // Stores GetId in the id cell and enters the model's map; called once, by the
+    // Keeps GetId as the id it registers under and enters the model's map; called once, by the
     // constructor of the class that answers GetId.
     void Register();
 
@@ -64,8 +67,10 @@ private:
     std::vector<AbstractViewItem*> m_Children;
     AbstractViewItem* m_Parent;
     IAbstractViewItemDataModel* m_DataModel;
-    // The id under which the item entered its model's map; empty until then.
-    TOwnedPtr<int> m_IdCell;
+    // The id under which the item entered its model's map, once it has: kept in the
+    // item itself, a table of 400,000 rows makes no allocation more per row.
+    bool m_Registered = false;
+    int m_RegisteredId = 0;
     // Where the item stood in its parent's list when last numbered.
     mutable int m_Position = -1;
 };

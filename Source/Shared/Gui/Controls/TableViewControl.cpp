@@ -161,6 +161,11 @@ bool TableViewControl::RemoveRow(int rowId)
     return true;
 }
 
+bool TableViewControl::InsertRows(int position, const std::vector<int>& rowIds, bool select)
+{
+    return GetModel()->InsertRows(position, rowIds, select);
+}
+
 int TableViewControl::RemoveRows(const std::vector<int>& rowIds)
 {
     const int removed = GetModel()->RemoveRows(rowIds);

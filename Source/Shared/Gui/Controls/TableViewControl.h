@@ -72,6 +72,9 @@ public:
     bool AppendRow(int rowId, bool select);
     // position: among the rows in the order they were added, clamped. True.
     bool InsertRow(int position, int rowId, bool select);
+    // The rows in their order at the position, as InsertRow does for each, in one
+    // insertion the view hears of (a table of 100,000 rows fills in one step). True.
+    bool InsertRows(int position, const std::vector<int>& rowIds, bool select);
     // False when no row has the id.
     bool RemoveRow(int rowId);
     // The rows with these ids at once (unknown ids are ignored); how many went.

@@ -227,6 +227,20 @@ bool TableViewDataModelQObject::InsertRow(int position, int rowId, bool select)
     return true;
 }
 
+bool TableViewDataModelQObject::InsertRows(int position, const std::vector<int>& rowIds, bool select)
+{
+    std::vector<AbstractViewItem*> rows;
+    rows.reserve(rowIds.size());
+    for (int rowId : rowIds)
+    {
+        m_Deferrer.Get()->Defer(rowId, select);
+        NoteNewId(rowId);
+        rows.push_back(new TableViewItem(rowId, this, nullptr));
+    }
+    m_Root.Get()->InsertChildren(rows, position);
+    return true;
+}
+
 bool TableViewDataModelQObject::SelectionToKeep(std::vector<int>& selected, bool reset) const
 {
     selected.clear();

@@ -64,6 +64,9 @@ public:
     // 0..row count).
     bool AppendRow(int rowId, bool select);
     bool InsertRow(int position, int rowId, bool select);
+    // The rows in their order at the position (clamped), in one insertion the view
+    // hears of; as InsertRow for each otherwise. True.
+    bool InsertRows(int position, const std::vector<int>& rowIds, bool select);
     // The model row with that id; false when there is none. The rows selected stay
     // selected, also in a sorted table.
     bool RemoveRow(int rowId);

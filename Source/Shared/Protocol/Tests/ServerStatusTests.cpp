@@ -320,16 +320,16 @@ TEST(ServerConnection, RefreshPublishesTheSnapshot)
     QVStatusAndFlags record;
     manager.GetStatusAndFlags(record);
     EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
-    EXPECT_EQ(record.m_Status.m_Valid, 0);
-    EXPECT_EQ(record.m_Status.m_State, SERVER_STOPPED);
-    EXPECT_TRUE(record.m_Status.m_Clients.empty());
+    EXPECT_EQ(record.m_Status->m_Valid, 0);
+    EXPECT_EQ(record.m_Status->m_State, SERVER_STOPPED);
+    EXPECT_TRUE(record.m_Status->m_Clients.empty());
     ASSERT_TRUE(manager.Connect(QVServerAddress(server.AddressText())));
     ASSERT_NE(manager.GetClient(), nullptr);
     manager.Refresh(kStatusSeconds);
     manager.GetStatusAndFlags(record);
     EXPECT_TRUE(record.m_Flags[QuorvisManager::kLocalFlag]);
-    EXPECT_EQ(record.m_Status.m_Valid, 1);
-    EXPECT_EQ(record.m_Status.m_State, SERVER_RUNNING);
+    EXPECT_EQ(record.m_Status->m_Valid, 1);
+    EXPECT_EQ(record.m_Status->m_State, SERVER_RUNNING);
 
     // Another host (nothing answers there): not local, and the snapshot goes invalid.
     ASSERT_TRUE(manager.Connect(QVServerAddress("127.0.0.2:" + std::to_string(server.Port()))));
@@ -346,6 +346,43 @@ TEST(ServerConnection, RefreshPublishesTheSnapshot)
     EXPECT_EQ(manager.GetClient(), nullptr);
     EXPECT_FALSE(manager.InstallService().IsError());
     EXPECT_FALSE(manager.StopService().IsError());
+}
+
+// One read, held once: every reader gets the manager's snapshot itself, and a later
+// refresh publishes another while those handed out stay as they were read.
+TEST(ServerConnection, ReadersShareOneSnapshotThatLaterRefreshesLeaveAlone)
+{
+    FakeQuorvisServer server;
+    QuorvisManager manager;
+    ASSERT_TRUE(manager.Connect(QVServerAddress(server.AddressText())));
+    AnswerStatus(server, {Header(QVProtocol::kProtocolVersionText, "2", "2"), Record("1"), Record("2"), kAck});
+    ASSERT_FALSE(manager.Refresh(kStatusSeconds).IsError());
+    const QVStatusSnapshot first = manager.GetSnapshot();
+    ASSERT_EQ(first->m_Clients.size(), 2u);
+    EXPECT_EQ(manager.GetSnapshot().get(), first.get());
+    Error result(kProtocolErrorCategory, PROTOCOL_NOT_CONNECTED);
+    EXPECT_EQ(manager.GetSnapshot(result).get(), first.get());
+    EXPECT_FALSE(result.IsError());
+    QVStatusAndFlags record;
+    manager.GetStatusAndFlags(record);
+    EXPECT_EQ(record.m_Status.get(), first.get());
+    QVServerStatus header;
+    header.m_Clients.resize(5);
+    manager.GetStatusHeader(header);
+    EXPECT_EQ(header.m_Uptime, 120);
+    EXPECT_EQ(header.m_ClientCount, 2);
+    EXPECT_TRUE(header.m_Clients.empty());
+
+    // The server went silent: the next read is another snapshot, an invalid one.
+    server.Script(QVTag::StatusRequest, [](FakeQuorvisServer&, const Datagram&) {});
+    EXPECT_TRUE(manager.Refresh(1).IsError());
+    const QVStatusSnapshot second = manager.GetSnapshot(result);
+    EXPECT_NE(second.get(), first.get());
+    EXPECT_EQ(second->m_Valid, 0);
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(first->m_Valid, 1);
+    EXPECT_EQ(first->m_Clients.size(), 2u);
+    EXPECT_EQ(record.m_Status.get(), first.get());
 }
 
 TEST(ServerConnection, ConnectAndDisconnectWhileAnotherThreadRefreshes)

@@ -1,5 +1,7 @@
 // The server's log file on its own: where it may be written, what a full disk
-// leaves of it, and the numbering of its lines across a move of the file.
+// leaves of it, the numbering of its lines across a move of the file, and a
+// download of it as it stood when asked for.
+#include "Projects/Quorvis/Server/QuorvisLogDownload.h"
 #include "Projects/Quorvis/Server/QuorvisLogger.h"
 #include "TestSupport/QuorvisServerRunner.h"
 #include "TestSupport/StandardErrorCapture.h"
@@ -59,6 +61,33 @@ std::string Line(int number)
     return "line " + std::to_string(number) + " " + std::string(40, 'x');
 }
 
+// A download of the log from the line on, as the server starts one: the kept files
+// as they stand, the line looked for a piece at a time. Null when the logger has
+// no file.
+std::unique_ptr<QuorvisLogDownload> StartDownload(QuorvisLogger& logger, int from)
+{
+    std::vector<QuorvisLogger::KeptFile> files;
+    std::string reason;
+    if (!logger.GetKeptFiles(files, reason))
+        return nullptr;
+    std::unique_ptr<QuorvisLogDownload> download(new QuorvisLogDownload(std::move(files), logger.GetEmptyings(), from));
+    while (!download->Seek())
+    {
+    }
+    return download;
+}
+
+// The payload, read in the pieces a frame goes out in; false when a read failed.
+bool ReadPayload(QuorvisLogDownload& download, std::string& payload)
+{
+    payload.assign(static_cast<size_t>(download.GetLength()), '\0');
+    const size_t kPiece = 4096;
+    for (size_t at = 0; at < payload.size(); at += kPiece)
+        if (!download.Read(at, reinterpret_cast<unsigned char*>(&payload[at]), std::min(kPiece, payload.size() - at)))
+            return false;
+    return true;
+}
+
 // Three moves of the file with two moved files kept: the lines of the first file
 // are gone, those of the two kept and the current one are read from any line on,
 // numbered on from the first file's, and a line past the end gives nothing.
@@ -108,11 +137,66 @@ TEST(ServerLogTest, LinesAreNumberedOnAcrossEveryMoveOfTheFile)
         SCOPED_TRACE(from);
         const size_t skip = static_cast<size_t>(std::min(std::max(from - first, 0), last + 1 - first));
         const Strings expected(kept.begin() + static_cast<std::ptrdiff_t>(skip), kept.end());
+        const std::unique_ptr<QuorvisLogDownload> download = StartDownload(logger, from);
+        ASSERT_TRUE(download);
+        ASSERT_EQ(download->GetFailure(), "");
         std::string payload;
-        int count = -1;
-        ASSERT_TRUE(logger.ReadLines(from, payload, count));
-        EXPECT_EQ(count, static_cast<int>(expected.size()));
+        ASSERT_TRUE(ReadPayload(*download, payload));
+        EXPECT_EQ(download->GetLines(), static_cast<int>(expected.size()));
         EXPECT_EQ(payload, Joined(expected));
+    }
+}
+
+// A download is the log as it stood when it was asked for: lines written and moves
+// of the file after that change nothing of it. A file emptied where it stands (the
+// log reopened) cannot give its old lines: the download fails, and says why,
+// rather than send other bytes under the length it gave.
+TEST(ServerLogTest, ADownloadIsTheLogAsItStoodWhenAskedFor)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(QuorvisLogger&)> meanwhile;
+        bool whole;
+    };
+    const std::string older = LogPath() + ".2";
+    const std::vector<Case> cases = {
+        {"more lines written",
+         [](QuorvisLogger& logger) {
+             for (int i = 0; i < 5; ++i)
+                 logger.WriteLine(Line(100 + i));
+             logger.Flush();
+         },
+         true},
+        {"the file moved aside twice",
+         [&](QuorvisLogger& logger) {
+             for (int i = 0; !Exists(older); ++i)
+             {
+                 logger.WriteLine(Line(100 + i));
+                 logger.Flush();
+             }
+         },
+         true},
+        {"the log reopened", [](QuorvisLogger& logger) { logger.Open(); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const std::string& moved : {LogPath() + QuorvisLogger::kRotatedSuffix, older})
+            ::unlink(moved.c_str());
+        QuorvisLogger logger(kHeader, 1000, QuorvisLogger::PrefixSource(), 2);
+        for (int i = 1; i <= 15; ++i)
+            logger.WriteLine(Line(i));
+        const std::unique_ptr<QuorvisLogDownload> download = StartDownload(logger, 1);
+        ASSERT_TRUE(download);
+        const std::string asked = TestSupport::ReadFile(LogPath());
+        c.meanwhile(logger);
+        std::string payload;
+        EXPECT_EQ(ReadPayload(*download, payload), c.whole);
+        if (c.whole)
+            EXPECT_EQ(payload, asked);
+        else
+            EXPECT_EQ(download->GetFailure(), "the log was emptied while it was sent");
     }
 }
 
@@ -160,9 +244,7 @@ TEST(ServerLogTest, TheFileIsNeverWrittenThroughALinkOrInAFolderOthersMayWrite)
             logger.Flush();
             logger.Open();
             logger.WriteLine("another line");
-            std::string payload;
-            int count = 0;
-            EXPECT_FALSE(logger.ReadLines(1, payload, count));
+            EXPECT_FALSE(StartDownload(logger, 1));
         }
         const std::string said = err.Text();
         EXPECT_EQ(TestSupport::ReadFile(target), "precious\n");

@@ -1,6 +1,6 @@
 // The real program at sizes that take real seconds: a log that moves aside
-// between two downloads, and a status reply of 20,000 clients read by the
-// command line.
+// between two downloads, a full log downloaded while the server answers, and a
+// status reply of 20,000 clients read by the command line.
 #include "Projects/Quorvis/Server/Tests/ProgramTestFixture.h"
 
 #include "Protocol/ProtocolText.h"
@@ -10,10 +10,14 @@
 #include "Utils/StdStringFunctions.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -21,6 +25,23 @@ bool Exists(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// The file's inode (0 when there is none): a move of the log gives the name another file.
+ino_t Inode(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The process's peak resident memory (VmHWM) in kilobytes; -1 when unknown.
+long PeakKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 // Manager comments of nearly a datagram each: the log reaches its 32 MB in seconds.
@@ -35,6 +56,24 @@ protected:
     void Comment(RawUdpPeer& manager, int number)
     {
         ASSERT_EQ(Ask(manager, {QVTag::LogCommentRequest, CommentText(number)}, QVTag::Acknowledgement).size(), 1u);
+    }
+
+    // Comments a batch at a time (each batch acknowledged before the next goes)
+    // until done() holds; false when an acknowledgement did not come.
+    bool CommentUntil(RawUdpPeer& manager, int& written, const std::function<bool()>& done)
+    {
+        const int kBatch = 32;
+        while (!done())
+        {
+            for (int i = 0; i < kBatch; ++i)
+                if (!manager.Send({QVTag::LogCommentRequest, CommentText(++written)}, m_Server.Endpoint()))
+                    return false;
+            Datagram acknowledgement;
+            for (int i = 0; i < kBatch; ++i)
+                if (!manager.ReceiveTag(QVTag::Acknowledgement, acknowledgement, kReplyWaitMs))
+                    return false;
+        }
+        return true;
     }
 
     // The manager client's download from the first line on: the lines it brought,
@@ -105,6 +144,55 @@ TEST_F(OutsiderSlowTest, EveryLineArrivesOnceAcrossAMoveOfTheLog)
     Error past;
     EXPECT_TRUE(Download(next + static_cast<int>(second.size()) + 10, "third.log", &past).empty());
     EXPECT_FALSE(past.IsError()) << past.GetCode();
+}
+
+// A full log (three moved files and the one being written, 32 MB each) is sent from
+// its files as the manager reads it: the server's memory does not grow by the
+// log, PINGs are answered while the frame is half read, and the frame is the log
+// as it stood when asked for, whole and with its digest, although the log moved
+// on meanwhile and the oldest file it was read from is gone.
+TEST_F(OutsiderSlowTest, AFullLogIsSentFromItsFilesWhileTheServerAnswers)
+{
+    StartServer();
+    RawUdpPeer manager, pinger("127.0.0.3");
+    int written = 0;
+    const std::string path = QuorvisServerRunner::LogPath();
+    const std::vector<std::string> kept = {path + ".3", path + ".2", path + ".1", path};
+    ASSERT_TRUE(CommentUntil(manager, written, [&] { return Exists(kept[0]); }));
+    // What the download must bring: the files as they are now, oldest first.
+    std::string expected;
+    for (const std::string& file : kept)
+        expected += TestSupport::ReadFile(file);
+    ASSERT_GT(expected.size(), 3u * 32 * 1024 * 1024);
+    const long peakBefore = PeakKilobytes(m_Server.Pid());
+    ASSERT_GT(peakBefore, 0);
+
+    ASSERT_EQ(Ask(manager, {QVTag::OpenStreamLinkRequest}, QVTag::Acknowledgement), Strings{QVTag::Acknowledgement});
+    std::unique_ptr<RawTcpStream> link = RawTcpStream::Connect("127.0.0.1", m_Server.Port(), manager.Ip());
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()));
+    const std::string frame = TestSupport::PackFrame(expected);
+    std::string().swap(expected);
+    std::string header, first;
+    ASSERT_TRUE(link->ReceiveExactly(8, header, kReplyWaitMs));
+    ASSERT_EQ(header, frame.substr(0, 8));
+    ASSERT_TRUE(link->ReceiveExactly(1024 * 1024, first, kReplyWaitMs));
+    // The server does not hold the log: its peak memory grew by far less than a file.
+    EXPECT_LT(PeakKilobytes(m_Server.Pid()) - peakBefore, 16 * 1024) << "kilobytes";
+
+    // Half read: the server answers, and the log moves on (its oldest file replaced).
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Ask(pinger, {QVTag::Ping}, QVTag::Ping).size(), 3u) << i;
+    const ino_t moved = Inode(kept[2]);
+    ASSERT_TRUE(CommentUntil(manager, written, [&] { return Inode(kept[2]) != moved; }));
+    ASSERT_EQ(Ask(pinger, {QVTag::Ping}, QVTag::Ping).size(), 3u);
+
+    std::string rest;
+    ASSERT_TRUE(link->ReceiveExactly(frame.size() - 8 - first.size(), rest, kReplyWaitMs));
+    EXPECT_EQ(frame.compare(8, first.size(), first), 0);
+    EXPECT_EQ(frame.compare(8 + first.size(), std::string::npos, rest), 0)
+        << "the frame differs from the log as it was asked for";
+    EXPECT_TRUE(link->WaitForClose(kReplyWaitMs));
 }
 
 // 20,000 copies join from twenty loopback addresses; the command line's status

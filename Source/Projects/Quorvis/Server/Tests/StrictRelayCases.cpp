@@ -490,14 +490,19 @@ TEST_F(StrictRelayTest, ATransferWhosePeerLeftFreesItsAddressAtOnce)
     }
 }
 
-// Deliveries that wait for their turn are bounded: a send whose targets would pass
-// the bound is refused while its sender awaits the answer, and logged.
-TEST_F(StrictRelayTest, ASendPastTheWaitingDeliveriesBoundIsRefused)
+// Deliveries that wait for their turn are bounded per sender: a send whose
+// targets would pass its sender's share is refused while its sender awaits the
+// answer, and logged; another teacher's send to its class is taken and reaches
+// every student meanwhile, however many the first teacher's deliveries are.
+TEST_F(StrictRelayTest, ASendPastItsSendersWaitingShareIsRefusedAndAnotherTeachersSendPasses)
 {
-    // The server's bound, and a class that passes it in three sends: the students
-    // share an address and never answer, so their deliveries go one at a time.
-    const size_t kMaxWaitingDeliveries = 2048;
+    // The server's share for one sender, and a class that nearly fills it in three
+    // sends: the students share an address and never answer, so their deliveries
+    // go one at a time and wait for minutes.
+    const size_t kSenderWaitingShare = 2048;
     const int kStudents = 700;
+    const size_t kThirdSend = 640;
+    const int kOtherClass = 30;
     const uint16_t kFirstPort = 42000;
     StartServer();
     std::unique_ptr<StrictCopy> teacher = Copy("127.0.0.2", "T", true);
@@ -519,9 +524,74 @@ TEST_F(StrictRelayTest, ASendPastTheWaitingDeliveriesBoundIsRefused)
     }
     ASSERT_EQ(teacher->SendFiles(students, {{"a", "first"}}), 0);
     ASSERT_EQ(teacher->SendFiles(students, {{"b", "second"}}), 0);
-    ASSERT_GT(3 * students.size(), kMaxWaitingDeliveries);
-    EXPECT_EQ(teacher->SendFiles(students, {{"c", "third"}}), PROTOCOL_NOT_SENT);
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("deliveries wait for their turn", kReplyWaitMs));
+    const std::vector<int> third(students.begin(), students.begin() + kThirdSend);
+    ASSERT_EQ(teacher->SendFiles(third, {{"c", "third"}}), 0);
+    const size_t sent = 2 * students.size() + kThirdSend;
+    ASSERT_LE(sent, kSenderWaitingShare);
+    ASSERT_GT(sent + students.size(), kSenderWaitingShare);
+    EXPECT_EQ(teacher->SendFiles(students, {{"d", "fourth"}}), PROTOCOL_NOT_SENT);
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("of the sender's deliveries wait for their turn", kReplyWaitMs));
+
+    // The other class is more than the room the first teacher left of a share
+    // (one of its deliveries may have started).
+    ASSERT_GT(sent + kOtherClass, kSenderWaitingShare + 1);
+    std::unique_ptr<StrictCopy> other = Copy("127.0.0.4", "O", true);
+    std::vector<std::unique_ptr<StrictCopy>> mine;
+    std::vector<int> mineIds;
+    for (int i = 1; i <= kOtherClass; ++i)
+    {
+        mine.push_back(Copy("127.0.1." + Text(i), "S" + Text(i)));
+        mineIds.push_back(mine.back()->ClientId());
+        mine.back()->StartHandling();
+    }
+    ASSERT_EQ(other->SendFiles(mineIds, {{"mine", "my bytes"}}), 0);
+    for (const std::unique_ptr<StrictCopy>& student : mine)
+    {
+        SCOPED_TRACE(student->ClientId());
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return !student->Deliveries().empty(); }, kFrameWaitMs));
+        EXPECT_EQ(Streams(student->Deliveries()[0]), (Strings{"mine", "my bytes"}));
+        EXPECT_EQ(student->Deliveries()[0].senderId, other->ClientId());
+    }
+}
+
+// Senders take turns at an address that takes one transfer at a time: once it is
+// free, another teacher's delivery that waits for it goes before the next of the
+// first teacher's, which came before it.
+TEST_F(StrictRelayTest, TeachersTakeTurnsAtAnAddressThatTakesOneTransferAtATime)
+{
+    StartServer();
+    std::unique_ptr<StrictCopy> first = Copy("127.0.0.2", "T1", true), second = Copy("127.0.0.4", "T2", true);
+    // The first teacher's class and the second's student behind one address; the
+    // first teacher's students never answer, and the one offered first leaves.
+    std::vector<std::unique_ptr<RawUdpPeer>> theirs;
+    std::vector<int> theirIds;
+    for (int i = 0; i < 4; ++i)
+    {
+        theirs.emplace_back(new RawUdpPeer("127.0.0.3"));
+        theirIds.push_back(std::stoi(Join(*theirs.back(), "A" + Text(i))));
+    }
+    std::unique_ptr<StrictCopy> mine = Copy("127.0.0.3", "B");
+    mine->StartHandling();
+    ASSERT_EQ(first->SendFiles(theirIds, {{"a", "theirs"}}), 0);
+    Datagram offer;
+    ASSERT_TRUE(theirs[0]->ReceiveTag(QVTag::StreamsComing, offer, kFrameWaitMs));
+    ASSERT_EQ(second->SendFiles({mine->ClientId()}, {{"b", "mine"}}), 0);
+    ASSERT_TRUE(QuorvisServerRunner::WaitForLogLine(
+        "Server has received file stream 1 of 1, 0 kb in length from client with ID " + Text(second->ClientId()),
+        kReplyWaitMs));
+    ASSERT_EQ(Ask(*theirs[0], {QVTag::Exit, "7.1"}, QVTag::ClosingNotice).size(), 1u);
+
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return !mine->Deliveries().empty(); }, kFrameWaitMs));
+    EXPECT_EQ(Streams(mine->Deliveries()[0]), (Strings{"b", "mine"}));
+    const std::string log = QuorvisServerRunner::LogText();
+    const std::string offered = " : Informing client that we want to send it";
+    const size_t mineOffered = log.find(mine->Endpoint().Text() + offered);
+    ASSERT_NE(mineOffered, std::string::npos);
+    for (size_t i = 1; i < theirs.size(); ++i)
+    {
+        const size_t theirOffered = log.find(theirs[i]->Endpoint().Text() + offered);
+        EXPECT_TRUE(theirOffered == std::string::npos || theirOffered > mineOffered) << i;
+    }
 }
 
 // Each way the server stops or moves while a teacher's file waits for a student's

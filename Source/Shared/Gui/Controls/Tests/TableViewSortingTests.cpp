@@ -343,6 +343,17 @@ TEST_F(TableTest, BurstsEndInTheOrderOfAWholeSort)
                  addRow(true);
          },
          true},
+        {"inserted together", false,
+         [&] {
+             std::vector<int> ids;
+             for (int i = 0; i < 20; ++i)
+             {
+                 ids.push_back(nextId++);
+                 m_Owner.SetText(kNameColumn, ids.back(), (L"k" + Kel::String::FromInt(int(random() % 50))).c_str());
+             }
+             m_Table->InsertRows(int(random() % (m_Table->GetRowCount() + 1)), ids, false);
+         },
+         true},
     };
     for (const Burst& burst : bursts)
     {
@@ -363,6 +374,38 @@ TEST_F(TableTest, BurstsEndInTheOrderOfAWholeSort)
             EXPECT_LT(m_Owner.m_Calls["compare"], 2 * m_Table->GetRowCount() + 1000) << "the added rows were merged in";
         }
     }
+}
+
+// Many rows at once are one insertion the view hears of, in their order at the
+// position; a sorted table then shows them in place and keeps its selection, or
+// selects them when asked.
+TEST_F(TableTest, RowsInsertedTogetherAreOneInsertion)
+{
+    FillNames(10);
+    m_Table->SetMultipleSelection(true);
+    m_Table->SortByColumn(kNameColumn, false);
+    m_Table->SelectRows({3});
+    std::vector<std::pair<int, int>> insertions;
+    QObject::connect(Model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { insertions.emplace_back(first, last); });
+    for (int id : {20, 21, 22, 30, 31})
+        m_Owner.SetText(kNameColumn, id, (L"name " + Kel::String::FromInt(id)).c_str());
+
+    m_Table->InsertRows(4, {20, 21, 22}, false);
+    EXPECT_EQ(insertions, (std::vector<std::pair<int, int>>{{4, 6}}));
+    EXPECT_EQ(ModelOrder(), (std::vector<int>{0, 1, 2, 3, 20, 21, 22, 4, 5, 6, 7, 8, 9}));
+    Settle();
+    EXPECT_EQ(ViewOrder(), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 22, 21, 20, 2, 1, 0}));
+    EXPECT_EQ(m_Table->GetSelectedRowIds(), std::vector<int>{3});
+
+    m_Table->InsertRows(m_Table->GetRowCount(), {30, 31}, true);
+    m_Table->InsertRows(0, {}, true);
+    EXPECT_EQ(insertions.size(), 2u);
+    Settle();
+    std::vector<int> selected = m_Table->GetSelectedRowIds();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<int>{30, 31}));
+    EXPECT_EQ(ViewOrder().front(), 9);
 }
 
 TEST_F(TableTest, AContradictoryComparisonKeepsEveryRow)
