@@ -34,39 +34,10 @@ const int kReportWaitMs = 30000;
 const int kJoinReportMarginMs = 10000;
 const char kFileName[] = "bench.mvt";
 
-std::string IpText(uint32_t ip)
-{
-    in_addr address = {htonl(ip)};
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address, text, sizeof(text));
-    return text;
-}
-
-TestSupport::UdpEndpoint Endpoint(const sockaddr_in& server)
-{
-    return {IpText(ntohl(server.sin_addr.s_addr)), ntohs(server.sin_port)};
-}
-
-// The same bytes for the same size, different from byte to byte.
-std::string Payload(size_t bytes)
-{
-    std::string payload(bytes, '\0');
-    for (size_t i = 0; i < bytes; ++i)
-        payload[i] = static_cast<char>((i * 131 + 7) % 251);
-    return payload;
-}
-
 bool Readable(int fd, int milliseconds)
 {
     pollfd entry = {fd, POLLIN, 0};
     return ::poll(&entry, 1, milliseconds) > 0;
-}
-
-// Admits the peer: its client id, 0 when it was not admitted.
-int Join(TestSupport::RawUdpPeer& peer, const TestSupport::UdpEndpoint& server, const std::string& uid)
-{
-    const Strings reply = peer.Ask(TestSupport::SessionStartMessage(uid), server, QVTag::SessionReply, kAnswerWaitMs);
-    return reply.size() == 2 ? std::stoi(reply[1]) : 0;
 }
 
 double Since(Clock::time_point start)
@@ -152,22 +123,11 @@ void RunStudent(const sockaddr_in& server, uint32_t ip, size_t bytes, RelayWay w
     TestSupport::RawUdpPeer peer(IpText(ip));
     const int id = Join(peer, to, "bench-student-" + std::to_string(::getpid()));
     WriteValue(teacherSide, id);
-    while (!Readable(channel, 0))
-    {
-        TestSupport::Datagram datagram;
-        if (!peer.Receive(datagram, kLookMs))
-            continue;
-        if (datagram.Tag() == QVTag::Poll)
-            peer.Send({QVTag::PollAnswer}, to);
-        if (datagram.Tag() != QVTag::StreamsComing || way == RelayWay::TO_ABSENT)
-            continue;
-        const Clock::time_point start = Clock::now();
-        peer.Send({QVTag::StreamsReady, "1"}, to);
-        std::unique_ptr<TestSupport::RawTcpStream> link =
-            TestSupport::RawTcpStream::Connect(to.ip, to.port, IpText(ip));
-        TakeFile(link.get(), expected, start, word, teacherSide, channel);
-        peer.Send({QVTag::StreamReceipt, "1", "1"}, to);
-    }
+    TakeOffered take = [&](TestSupport::RawTcpStream* link, Clock::time_point offered) {
+        TakeFile(link, expected, offered, word, teacherSide, channel);
+        return true;
+    };
+    ServeAsStudent(peer, to, channel, way == RelayWay::TO_ABSENT ? nullptr : take);
     word.final = 1;
     WriteValue(channel, word);
 }
@@ -222,6 +182,54 @@ void RunTeacher(const sockaddr_in& server, uint32_t ip, uint32_t studentIp, size
     WriteValue(channel, figures);
 }
 } // namespace
+
+std::string IpText(uint32_t ip)
+{
+    in_addr address = {htonl(ip)};
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address, text, sizeof(text));
+    return text;
+}
+
+TestSupport::UdpEndpoint Endpoint(const sockaddr_in& server)
+{
+    return {IpText(ntohl(server.sin_addr.s_addr)), ntohs(server.sin_port)};
+}
+
+int Join(TestSupport::RawUdpPeer& peer, const TestSupport::UdpEndpoint& server, const std::string& uid)
+{
+    const Strings reply = peer.Ask(TestSupport::SessionStartMessage(uid), server, QVTag::SessionReply, kAnswerWaitMs);
+    return reply.size() == 2 ? std::stoi(reply[1]) : 0;
+}
+
+std::string Payload(size_t bytes)
+{
+    std::string payload(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i)
+        payload[i] = static_cast<char>((i * 131 + 7) % 251);
+    return payload;
+}
+
+void ServeAsStudent(TestSupport::RawUdpPeer& peer, const TestSupport::UdpEndpoint& server, int channel,
+                    const TakeOffered& take)
+{
+    while (!Readable(channel, 0))
+    {
+        TestSupport::Datagram datagram;
+        if (!peer.Receive(datagram, kLookMs))
+            continue;
+        if (datagram.Tag() == QVTag::Poll)
+            peer.Send({QVTag::PollAnswer}, server);
+        if (datagram.Tag() != QVTag::StreamsComing || !take)
+            continue;
+        const Clock::time_point offered = Clock::now();
+        peer.Send({QVTag::StreamsReady, "1"}, server);
+        std::unique_ptr<TestSupport::RawTcpStream> link =
+            TestSupport::RawTcpStream::Connect(server.ip, server.port, peer.Ip());
+        const bool whole = take(link.get(), offered);
+        peer.Send({QVTag::StreamReceipt, whole ? "1" : "0", "1"}, server);
+    }
+}
 
 JoinProbe::JoinProbe(const sockaddr_in& server, double seconds, int intervalMs) :
     m_Seconds(seconds),

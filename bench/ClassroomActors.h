@@ -9,8 +9,13 @@
 
 #include "ChildProcess.h"
 
+#include "TestSupport/RawTcpLink.h"
+#include "TestSupport/RawUdpPeer.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
 
@@ -18,6 +23,25 @@ namespace Bench {
 
 // The teacher password's digest that the benchmark's server stores.
 extern const char kTeacherDigest[];
+
+// The dotted quad of an address in host order.
+std::string IpText(uint32_t ip);
+// The server as the raw peers address it.
+TestSupport::UdpEndpoint Endpoint(const sockaddr_in& server);
+// Admits the peer: its client id, 0 when it was not admitted.
+int Join(TestSupport::RawUdpPeer& peer, const TestSupport::UdpEndpoint& server, const std::string& uid);
+// A file's bytes: the same for the same size, different from byte to byte.
+std::string Payload(size_t bytes);
+
+// Takes the files of an offer over the connection (null when it could not be
+// made), offered at that moment: true when they came whole.
+using TakeOffered = std::function<bool(TestSupport::RawTcpStream* link, std::chrono::steady_clock::time_point offered)>;
+// A joined student's copy until its channel is readable: polls answered, and
+// each offer of files answered "ready", its connection made from the peer's
+// address and handed to take, and the receipt sent. Without take no offer is
+// answered.
+void ServeAsStudent(TestSupport::RawUdpPeer& peer, const TestSupport::UdpEndpoint& server, int channel,
+                    const TakeOffered& take);
 
 struct JoinFigures
 {

@@ -79,8 +79,10 @@ public:
     // file at once would hold the loop up for milliseconds (about one per 4 MB).
     static constexpr uint64_t kFreedBytesPerTurn = 4 * 1024 * 1024;
     // Bytes one transfer moves in one turn of the run loop, so that a fast link
-    // cannot keep the loop from its datagrams.
-    static constexpr size_t kBytesPerTurn = 64 * 1024;
+    // cannot keep the loop from its datagrams (all transfers' turns together take
+    // a few milliseconds). A file's are read and written in one call each: a
+    // block of a file being sent (FileFrameSource) holds them.
+    static constexpr size_t kBytesPerTurn = 128 * 1024;
     // Transfers open at once (the uploads and the deliveries to their targets;
     // a manager's log link is not one of them): each holds a connection and, while
     // it sends, a file. Beyond it a delivery waits for its turn and a send-files

@@ -16,6 +16,8 @@ namespace {
 const int kOfferAttempts = 2;
 // Servers may run side by side in one process (tests).
 std::atomic<uint64_t> s_NextSerial{1};
+static_assert(QuorvisClassroomRelay::kBytesPerTurn <= FileFrameSource::kReadAheadBytes,
+              "a turn's bytes of a file go out in one read and one write");
 } // namespace
 
 QuorvisRelayDelivery::QuorvisRelayDelivery(Quorvis& server, const KNIPAddr& target, int targetId,

@@ -2,8 +2,9 @@
 
 // The framed message of the stream link, as both programs write it:
 //   "MULT", payload length n (32-bit big-endian), the payload, "EOM.", MD5 of the payload
-// n + kFrameOverhead bytes in all, written in pieces of kFramePiece bytes (the last
-// may be shorter).
+// n + kOverhead bytes in all. The blocking sender (SimpleTCPSocket) writes it in
+// pieces of kPiece bytes (the last may be shorter); the non-blocking one
+// (FrameSender) in larger writes, its last piece whole in one of them.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,8 @@ constexpr size_t kTrailerSize = 20; // "EOM." and the digest
 constexpr size_t kOverhead = kHeaderSize + kTrailerSize;
 // Longer frames are refused, before anything is allocated for them.
 constexpr uint32_t kMaxPayload = 256u * 1024u * 1024u;
-// The size of the pieces a frame is written in.
+// The size of the pieces a frame is written in, and so of the reads of a reader
+// that reads a piece at a time.
 constexpr size_t kPiece = 4096;
 
 // Writes "MULT" and the length.

@@ -10,10 +10,13 @@
 #include "Utils/ProtocolErrorCodes.h"
 #include "TestSupport/WaitUntil.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -633,6 +636,57 @@ TEST_F(ClassroomRelayTest, ConnectionsThatAreNotThePeersAreClosedWithoutEndingIt
     std::string received;
     ASSERT_TRUE(download->ReceiveFrame(received, kFrameWaitMs));
     EXPECT_TRUE(received == payload);
+}
+
+// A connection from the address whose receive buffer is as small as the system
+// allows, so that the server's writes stop part-way again and again.
+std::unique_ptr<RawTcpStream> ConnectSmallFrom(const std::string& ip, uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int smallest = 1;
+    sockaddr_in local = {}, server = {};
+    local.sin_family = server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof(smallest)) != 0 ||
+        ::inet_pton(AF_INET, ip.c_str(), &local.sin_addr) != 1 ||
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<RawTcpStream>(new RawTcpStream(fd));
+}
+
+// The relayed frame is the teacher's byte for byte, for a student that takes it
+// through a small window (the server's writes taken in part) as for one that
+// takes it at once, with a length that is no multiple of any write.
+TEST_F(ClassroomRelayTest, AFileReachesAStudentThatTakesItSlowlyByteForByte)
+{
+    StartServer();
+    RawUdpPeer teacher("127.0.0.2"), slow("127.0.0.3"), quick("127.0.0.4");
+    JoinTeacher(teacher, "T");
+    const std::string slowId = Join(slow, "S1");
+    const std::string quickId = Join(quick, "S2");
+    const std::string payload = Payload(2 * 1024 * 1024 + 4097, 8);
+    const std::string frame = TestSupport::PackFrame(payload);
+    Upload(teacher, {slowId, quickId}, {payload});
+
+    Datagram offer;
+    ASSERT_TRUE(slow.ReceiveTag(QVTag::StreamsComing, offer, kFrameWaitMs));
+    slow.Send({QVTag::StreamsReady, "1"}, m_Server.Endpoint());
+    std::unique_ptr<RawTcpStream> slowLink = ConnectSmallFrom(slow.Ip(), m_Server.Port());
+    std::unique_ptr<RawTcpStream> quickLink = TakeOffer(quick);
+    ASSERT_TRUE(slowLink && quickLink);
+    for (RawTcpStream* link : {slowLink.get(), quickLink.get()})
+    {
+        std::string received;
+        EXPECT_TRUE(link->ReceiveExactly(frame.size(), received, kFrameWaitMs));
+        EXPECT_TRUE(received == frame);
+        EXPECT_TRUE(link->WaitForClose(kReplyWaitMs));
+    }
 }
 
 TEST_F(ClassroomRelayTest, ATeacherWhoseFilesDidNotArriveIsToldSo)

@@ -1,5 +1,6 @@
 #include "NetworkTestHelpers.h"
 
+#include "TestSupport/TempEnv.h"
 #include "Utils/MD5.h"
 #include "Utils/Network/FrameSender.h"
 #include "Utils/Network/KNException.h"
@@ -212,45 +213,102 @@ TEST(FramedTransfer, APeerClosingMidFrameRaises)
     EXPECT_THROW(link.socket.ReceiveFramedMessage(received, kFrameWaitSeconds), KNException);
 }
 
-// A frame sent as the stream takes it, a turn at a time, is the frame an
-// independent builder makes, in pieces of 4096 bytes (each a record of a
-// sequenced-packet pair), whether its digest is worked out on the way or given.
-TEST(FramedTransfer, AFrameSentTurnByTurnIsTheFrameInPiecesOf4096)
+// A source that shows none of its bytes: the sender reads them into a block of its own.
+class ReadOnlySource : public FrameSource
 {
-    const size_t kTurnBytes = 1000;
-    for (const size_t size : {size_t(0), size_t(4068), size_t(4069), size_t(300000)})
+public:
+    explicit ReadOnlySource(std::vector<unsigned char> bytes) : m_Bytes(std::move(bytes)) {}
+    uint64_t GetLength() const override { return m_Bytes.GetLength(); }
+    bool Read(uint64_t offset, unsigned char* bytes, size_t count) override
     {
-        for (const bool digestGiven : {false, true})
-        {
-            SCOPED_TRACE(std::to_string(size) + (digestGiven ? " digest given" : " digested"));
-            int pair[2];
-            ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair));
-            const std::vector<unsigned char> payload = Payload(size);
-            const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
-            FrameSender sender(std::unique_ptr<FrameSource>(new BytesFrameSource(payload)),
-                               digestGiven ? digest.data() : nullptr);
-            std::vector<unsigned char> wire;
-            std::vector<size_t> pieces;
-            FrameSender::Progress progress = FrameSender::SENDING;
-            for (int turn = 0; progress == FrameSender::SENDING && turn < 10000; ++turn)
-            {
-                int error = 0;
-                progress = sender.Send(pair[0], kTurnBytes, error);
-                unsigned char piece[2 * FrameFormat::kPiece];
-                for (ssize_t got; (got = ::recv(pair[1], piece, sizeof(piece), MSG_DONTWAIT)) > 0;)
-                {
-                    wire.insert(wire.end(), piece, piece + got);
-                    pieces.push_back(static_cast<size_t>(got));
-                }
-            }
-            ::close(pair[0]);
-            ::close(pair[1]);
-            ASSERT_EQ(FrameSender::SENT, progress);
-            EXPECT_EQ(Frame(payload), wire);
-            for (size_t i = 0; i + 1 < pieces.size(); ++i)
-                ASSERT_EQ(FrameFormat::kPiece, pieces[i]) << i;
-        }
+        return m_Bytes.Read(offset, bytes, count);
     }
+
+private:
+    BytesFrameSource m_Bytes;
+};
+
+enum class SourceKind
+{
+    BYTES,
+    FILE,
+    READ_ONLY
+};
+
+std::unique_ptr<FrameSource> MakeSource(SourceKind kind, const std::vector<unsigned char>& payload)
+{
+    if (kind == SourceKind::BYTES)
+        return std::unique_ptr<FrameSource>(new BytesFrameSource(payload));
+    if (kind == SourceKind::READ_ONLY)
+        return std::unique_ptr<FrameSource>(new ReadOnlySource(payload));
+    const std::string path = TestSupport::TemporaryRoot() + "/frame-source-" + std::to_string(payload.size());
+    TestSupport::WriteFile(path, std::string(payload.begin(), payload.end()));
+    return FileFrameSource::Open(path);
+}
+
+// A frame sent as the stream takes it, a turn at a time, is the frame an
+// independent builder makes, whatever its source and whether its digest is
+// worked out on the way or given. Its writes (each a record of a
+// sequenced-packet pair) take the turn's budget whole, and two keep the shape
+// of a frame written in pieces of 4096 bytes: the first has the header with the
+// payload's start, and the last is the frame's last piece with the payload's
+// last byte and the whole trailer (where the trailer starts in the piece
+// before, the last write starts at the payload's last byte).
+TEST(FramedTransfer, AFrameSentTurnByTurnIsTheFrameWithItsLastPieceInOneWrite)
+{
+    const size_t kPiece = 4096;
+    const size_t kTrailer = 20;
+    // 4076: the trailer starts in the first piece and ends in the second.
+    // 131075: the last piece begins before the end of the file source's first
+    // block and ends after it.
+    const size_t kSizes[] = {0, 1, 4068, 4069, 4076, 131075, 300000};
+    const size_t kBudgets[] = {1000, 64 * 1024};
+    for (const SourceKind kind : {SourceKind::BYTES, SourceKind::FILE, SourceKind::READ_ONLY})
+        for (const size_t size : kSizes)
+            for (const size_t budget : kBudgets)
+                for (const bool digestGiven : {false, true})
+                {
+                    SCOPED_TRACE("source " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(size) +
+                                 " bytes, " + std::to_string(budget) + " a turn" +
+                                 (digestGiven ? ", digest given" : ", digested"));
+                    int pair[2];
+                    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair));
+                    const std::vector<unsigned char> payload = Payload(size);
+                    const std::vector<unsigned char> digest = MD5Digest(payload.data(), payload.size());
+                    std::unique_ptr<FrameSource> source = MakeSource(kind, payload);
+                    ASSERT_TRUE(source);
+                    FrameSender sender(std::move(source), digestGiven ? digest.data() : nullptr);
+                    std::vector<unsigned char> wire;
+                    std::vector<size_t> writes;
+                    std::vector<unsigned char> record(2 * budget + kPiece);
+                    FrameSender::Progress progress = FrameSender::SENDING;
+                    for (int turn = 0; progress == FrameSender::SENDING && turn < 10000; ++turn)
+                    {
+                        int error = 0;
+                        progress = sender.Send(pair[0], budget, error);
+                        for (ssize_t got; (got = ::recv(pair[1], record.data(), record.size(), MSG_DONTWAIT)) > 0;)
+                        {
+                            wire.insert(wire.end(), record.data(), record.data() + got);
+                            writes.push_back(static_cast<size_t>(got));
+                        }
+                    }
+                    ::close(pair[0]);
+                    ::close(pair[1]);
+                    ASSERT_EQ(FrameSender::SENT, progress);
+                    const std::vector<unsigned char> expected = Frame(payload);
+                    ASSERT_EQ(expected, wire);
+
+                    const size_t frameSize = expected.size();
+                    const size_t lastPiece = frameSize <= kPiece ? 0 : (frameSize - 1) / kPiece * kPiece;
+                    const size_t lastStart = size == 0 ? 0 : std::min(lastPiece, frameSize - kTrailer - 1);
+                    EXPECT_EQ(frameSize - lastStart, writes.back());
+                    EXPECT_GE(writes.front(), std::min<size_t>(frameSize, 9));
+                    for (size_t i = 0; i + 1 < writes.size(); ++i)
+                        ASSERT_LE(writes[i], budget) << i;
+                    // As few writes as the budget allows (a source's blocks are larger):
+                    // each turn's one write, then the last.
+                    EXPECT_EQ((lastStart + budget - 1) / budget + 1, writes.size());
+                }
 }
 
 TEST(FramedTransfer, TheFramedLinkBetweenTwoSimpleSockets)
