@@ -72,8 +72,8 @@ void RunCopyFlood(const sockaddr_in& server, uint32_t ip, const std::string& dig
 {
     UdpSocket socket(ip);
     // A uid of its own: the copies of earlier floods may still be listed.
-    socket.Send(server,
-                TestSupport::PackMessage(TestSupport::SessionStartMessage("bench-flood-" + std::to_string(::getpid()))));
+    socket.Send(server, TestSupport::PackMessage(
+                            TestSupport::SessionStartMessage("bench-flood-" + std::to_string(::getpid()))));
     bool ready = !AwaitTag(socket, QVTag::SessionReply).empty();
     if (ready && !digest.empty())
     {

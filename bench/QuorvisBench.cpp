@@ -35,9 +35,9 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -107,8 +107,8 @@ const int kChurnAddresses = 16;
 const double kSigtermAfterSeconds = 2;
 const uint32_t kClassroomTeacherIp = 0x7F0000E0; // 127.0.0.224
 const char kClassroomStudentAddress[] = "127.0.0.225";
-const uint32_t kClassroomCopyIp = 0x7F0000E2;    // 127.0.0.226
-const uint32_t kChurnFirstIp = 0x7F001000;       // 127.0.16.0 and on
+const uint32_t kClassroomCopyIp = 0x7F0000E2; // 127.0.0.226
+const uint32_t kChurnFirstIp = 0x7F001000;    // 127.0.16.0 and on
 const char kTargetFloodGapMs[] = "under 100";
 const char kTargetStopSeconds[] = "under 1";
 const int kBurstClients = 2000;
@@ -717,9 +717,9 @@ public:
         for (int i = 0; i < kClassroomStudents; ++i)
         {
             m_Students.push_back(std::make_unique<TestSupport::RawUdpPeer>(kClassroomStudentAddress));
-            const std::vector<std::string> reply = m_Students.back()->Ask(
-                TestSupport::SessionStartMessage("bench-student-" + std::to_string(i)), server, QVTag::SessionReply,
-                kAnswerWaitMs);
+            const std::vector<std::string> reply =
+                m_Students.back()->Ask(TestSupport::SessionStartMessage("bench-student-" + std::to_string(i)), server,
+                                       QVTag::SessionReply, kAnswerWaitMs);
             if (reply.size() != 2)
                 throw std::runtime_error("a student was not admitted");
             m_StudentIds.push_back(reply[1]);
@@ -826,14 +826,13 @@ private:
     {
         std::unique_ptr<ClassroomFlood> flood;
         if (row.sender == ClassroomFloodRow::CHURN)
-            flood.reset(new ClassroomFlood(m_Server.Address(), kChurnFirstIp, kChurnAddresses,
-                                           kClassroomFloodPerSecond, row.seconds));
+            flood.reset(new ClassroomFlood(m_Server.Address(), kChurnFirstIp, kChurnAddresses, kClassroomFloodPerSecond,
+                                           row.seconds));
         else
             flood.reset(new ClassroomFlood(
-                m_Server.Address(),
-                row.sender == ClassroomFloodRow::TEACHER ? kClassroomTeacherIp : kClassroomCopyIp,
-                row.sender == ClassroomFloodRow::TEACHER ? kTeacherDigest : "", row.messages,
-                kClassroomFloodPerSecond, row.seconds));
+                m_Server.Address(), row.sender == ClassroomFloodRow::TEACHER ? kClassroomTeacherIp : kClassroomCopyIp,
+                row.sender == ClassroomFloodRow::TEACHER ? kTeacherDigest : "", row.messages, kClassroomFloodPerSecond,
+                row.seconds));
         if (!flood->WaitReady())
             throw std::runtime_error("the flooding copy was not admitted");
         return flood;

@@ -116,9 +116,7 @@ void ReadOptions(int argc, char** argv, Options& options)
             {"--no-paused", nullptr, "without the paused server's run",
              [&options](const std::string&) { options.paused = false; }},
             {"--paused-clients", "N", "the clients on the paused server",
-             [&options](const std::string& v) {
-                 options.pausedClients = WholeNumber(v, 1, QVProtocol::kMaxClients);
-             }},
+             [&options](const std::string& v) { options.pausedClients = WholeNumber(v, 1, QVProtocol::kMaxClients); }},
         },
         &options.binary);
 }

@@ -442,8 +442,7 @@ void WatchPausedStart(const PausedPlan& plan)
     server.Resume();
     Bench::PrintFigure("start with the server paused: window shown after start (s)", Bench::Fixed(shownMs / 1000, 2),
                        kShownTarget);
-    Bench::PrintFigure("start with the server paused: longest stall once shown (ms)", longest,
-                       kStallTarget);
+    Bench::PrintFigure("start with the server paused: longest stall once shown (ms)", longest, kStallTarget);
     if (!alerts.empty())
         Bench::PrintNote("start with the server paused: the panel said: " + alerts);
 }
@@ -500,8 +499,8 @@ void WatchPausedActions(const PausedPlan& plan)
             bool done = false;
             QTimer::singleShot(0, tabs, [&] { done = action.run(PageWidget(tabs, action.tab), tabs); });
             watch.Run(kActionWatchSeconds);
-            rows.push_back(Row{action.name, done ? watch.LongestText() : "not done: its control was greyed",
-                               watch.TakeAlerts()});
+            rows.push_back(
+                Row{action.name, done ? watch.LongestText() : "not done: its control was greyed", watch.TakeAlerts()});
         }
         server.Resume();
         // The panel's own last reads end before it goes.

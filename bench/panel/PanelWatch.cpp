@@ -139,63 +139,63 @@ void WatchPanel(const WatchPlan& plan)
     // The window as it shows, before the first status read is in.
     PanelTest::RunPanel(
         [&](QVControlPanelApp& panel) {
-        shownAfter = SecondsSince(start);
-        QVControlPanelWindow* window = static_cast<QVControlPanelWindow*>(panel.GetMainWindow());
-        QVLogPropertySheetPage* logPage = LogPage(*window, plan.tab);
-        GetQWidget(window)->findChild<QTabWidget*>()->setCurrentIndex(plan.tab);
-        const Clock::time_point shown = Clock::now();
-        Clock::time_point last = shown;
-        double lastBusy = Bench::ThreadSeconds();
-        Clock::time_point complete;
-        QEventLoop loop;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            const double busy = Bench::ThreadSeconds();
-            const double gapMs = std::chrono::duration<double, std::milli>(now - last).count();
-            if (gapMs > longestGapMs)
+            shownAfter = SecondsSince(start);
+            QVControlPanelWindow* window = static_cast<QVControlPanelWindow*>(panel.GetMainWindow());
+            QVLogPropertySheetPage* logPage = LogPage(*window, plan.tab);
+            GetQWidget(window)->findChild<QTabWidget*>()->setCurrentIndex(plan.tab);
+            const Clock::time_point shown = Clock::now();
+            Clock::time_point last = shown;
+            double lastBusy = Bench::ThreadSeconds();
+            Clock::time_point complete;
+            QEventLoop loop;
+            QTimer tick;
+            tick.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const Clock::time_point now = Clock::now();
+                const double busy = Bench::ThreadSeconds();
+                const double gapMs = std::chrono::duration<double, std::milli>(now - last).count();
+                if (gapMs > longestGapMs)
+                {
+                    longestGapMs = gapMs;
+                    longestGapBusyMs = (busy - lastBusy) * 1000;
+                }
+                if (completeAfter < 0)
+                {
+                    longestGapUntilCompleteMs = longestGapMs;
+                    longestGapUntilCompleteBusyMs = longestGapBusyMs;
+                }
+                last = now;
+                lastBusy = busy;
+                CloseModal(alerts);
+                if (readAfter < 0 && !panel.IsReadingFirstStatus())
+                    readAfter = SecondsSince(start);
+                rows = ShownRows(*window, plan.tab);
+                clientRows = plan.expectedClientRows > 0 ? ShownRows(*window, kClientsTab) : 0;
+                const bool tableComplete =
+                    logPage ? LogShownWhole(*logPage, rows, plan.expectedRows) : rows >= plan.expectedRows;
+                if (completeAfter < 0 && tableComplete && clientRows >= plan.expectedClientRows)
+                {
+                    completeAfter = SecondsSince(start);
+                    complete = now;
+                }
+                // Save As compares the whole log: a refresh still running is let end.
+                const bool held = completeAfter >= 0 && SecondsSince(complete) >= plan.holdSeconds &&
+                                  !(logPage && logPage->IsLoading());
+                if (held || (completeAfter < 0 && SecondsSince(shown) >= plan.limitSeconds))
+                    loop.quit();
+            });
+            tick.start(kTickMs);
+            loop.exec();
+            records = panel.GetManager()->GetSnapshot()->m_Clients.size();
+            if (logPage)
             {
-                longestGapMs = gapMs;
-                longestGapBusyMs = (busy - lastBusy) * 1000;
+                keptRows = logPage->GetItems().GetCount();
+                droppedRows = logPage->GetItems().GetDroppedRows();
             }
-            if (completeAfter < 0)
-            {
-                longestGapUntilCompleteMs = longestGapMs;
-                longestGapUntilCompleteBusyMs = longestGapBusyMs;
-            }
-            last = now;
-            lastBusy = busy;
-            CloseModal(alerts);
-            if (readAfter < 0 && !panel.IsReadingFirstStatus())
-                readAfter = SecondsSince(start);
-            rows = ShownRows(*window, plan.tab);
-            clientRows = plan.expectedClientRows > 0 ? ShownRows(*window, kClientsTab) : 0;
-            const bool tableComplete =
-                logPage ? LogShownWhole(*logPage, rows, plan.expectedRows) : rows >= plan.expectedRows;
-            if (completeAfter < 0 && tableComplete && clientRows >= plan.expectedClientRows)
-            {
-                completeAfter = SecondsSince(start);
-                complete = now;
-            }
-            // Save As compares the whole log: a refresh still running is let end.
-            const bool held =
-                completeAfter >= 0 && SecondsSince(complete) >= plan.holdSeconds && !(logPage && logPage->IsLoading());
-            if (held || (completeAfter < 0 && SecondsSince(shown) >= plan.limitSeconds))
-                loop.quit();
-        });
-        tick.start(kTickMs);
-        loop.exec();
-        records = panel.GetManager()->GetSnapshot()->m_Clients.size();
-        if (logPage)
-        {
-            keptRows = logPage->GetItems().GetCount();
-            droppedRows = logPage->GetItems().GetDroppedRows();
-        }
-        // The panel's peak, before the check below reads the files whole.
-        peak = Bench::MemoryKilobytes(::getpid(), "VmHWM");
-        if (logPage && !plan.saveAsPath.empty() && completeAfter >= 0)
-            savedExact = SavedAsTheServersLog(*logPage, plan.saveAsPath) ? "yes" : "no";
+            // The panel's peak, before the check below reads the files whole.
+            peak = Bench::MemoryKilobytes(::getpid(), "VmHWM");
+            if (logPage && !plan.saveAsPath.empty() && completeAfter >= 0)
+                savedExact = SavedAsTheServersLog(*logPage, plan.saveAsPath) ? "yes" : "no";
         },
         false);
 

@@ -76,17 +76,16 @@ struct Options
 
 void ReadOptions(int argc, char** argv, Options& options)
 {
-    ReadCommandLine(
-        "relay_bench", argc, argv,
-        {
-            {"--students", "N", "the students the file goes to",
-             [&options](const std::string& v) { options.students = WholeNumber(v, 1, kMostStudents); }},
-            {"--mib", "N", "the file's size in MiB",
-             [&options](const std::string& v) { options.mebibytes = WholeNumber(v, 1, kMostMebibytes); }},
-            {"--rounds", "N", "the rounds, each through both relays",
-             [&options](const std::string& v) { options.rounds = WholeNumber(v, 1, kMostRounds); }},
-        },
-        &options.binary);
+    ReadCommandLine("relay_bench", argc, argv,
+                    {
+                        {"--students", "N", "the students the file goes to",
+                         [&options](const std::string& v) { options.students = WholeNumber(v, 1, kMostStudents); }},
+                        {"--mib", "N", "the file's size in MiB",
+                         [&options](const std::string& v) { options.mebibytes = WholeNumber(v, 1, kMostMebibytes); }},
+                        {"--rounds", "N", "the rounds, each through both relays",
+                         [&options](const std::string& v) { options.rounds = WholeNumber(v, 1, kMostRounds); }},
+                    },
+                    &options.binary);
 }
 
 struct Round

@@ -185,8 +185,8 @@ void ChangePasswordDialog::Finish(const Outcome& outcome)
 
 void ChangePasswordDialog::SetWaiting(bool waiting)
 {
-    for (int id : {int(IDC_CURRENT_PASSWORD_EDIT), int(IDC_NEW_PASSWORD_EDIT), int(IDC_CONFIRM_PASSWORD_EDIT),
-                   int(kCancelId)})
+    for (int id :
+         {int(IDC_CURRENT_PASSWORD_EDIT), int(IDC_NEW_PASSWORD_EDIT), int(IDC_CONFIRM_PASSWORD_EDIT), int(kCancelId)})
         EnableControl(ControlId(id), !waiting);
     if (waiting)
         EnableControl(ControlId(kOkId), false);

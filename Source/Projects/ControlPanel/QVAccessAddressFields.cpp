@@ -1,7 +1,7 @@
 #include "Projects/ControlPanel/QVAccessAddressFields.h"
 
-#include "Protocol/QuorvisSettings.h"
 #include "Protocol/ProtocolText.h"
+#include "Protocol/QuorvisSettings.h"
 
 namespace {
 

@@ -591,8 +591,8 @@ void QVControlPanelTestClient::OnFileRequestAnswered(int32_t requesterId, const 
     if (!result.IsError())
         AddLogLine(L"File sent to client with ID " + Decimal(requesterId));
     else
-        AddLogLine(L"The file requested by client with ID " + Decimal(requesterId) +
-                   L" could not be sent: " + FailureReason(result));
+        AddLogLine(L"The file requested by client with ID " + Decimal(requesterId) + L" could not be sent: " +
+                   FailureReason(result));
 }
 
 void QVControlPanelTestClient::OnFileRequestRejected(int32_t holderId)

@@ -62,8 +62,7 @@ const wchar_t LogTableItemList::kServerNoteLabel[] = L"(Server)";
 LogTableItemList::LogTableItemList() = default;
 LogTableItemList::~LogTableItemList() = default;
 
-void LogTableItemList::Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows,
-                              const LogParseState& state)
+void LogTableItemList::Append(std::vector<unsigned char> bytes, std::vector<LogRow> rows, const LogParseState& state)
 {
     if (bytes.empty())
         return;
@@ -118,9 +117,10 @@ size_t LogTableItemList::DropOldest()
     const uint32_t cutChunk = m_Rows[first].chunk;
     const size_t cut = lineStart(m_Rows[first]);
     for (uint32_t i = 0; i < cutChunk; ++i)
-        m_DroppedLines += static_cast<uint64_t>(CountLogLines(reinterpret_cast<const char*>(m_Chunks[i].data()),
-                                                               m_Chunks[i].size()));
-    m_DroppedLines += static_cast<uint64_t>(CountLogLines(reinterpret_cast<const char*>(m_Chunks[cutChunk].data()), cut));
+        m_DroppedLines +=
+            static_cast<uint64_t>(CountLogLines(reinterpret_cast<const char*>(m_Chunks[i].data()), m_Chunks[i].size()));
+    m_DroppedLines +=
+        static_cast<uint64_t>(CountLogLines(reinterpret_cast<const char*>(m_Chunks[cutChunk].data()), cut));
     m_KeptBytes -= chunkStarts[cutChunk] + cut;
     if (cut > 0)
         m_Chunks[cutChunk] = std::vector<unsigned char>(m_Chunks[cutChunk].begin() + static_cast<ptrdiff_t>(cut),
@@ -165,7 +165,8 @@ bool LogTableItemList::GetCellText(int rowId, int columnId, Kel::String& text) c
     switch (columnId)
     {
         case LOG_COLUMN_LINE:
-            text = Kel::String::FromInt64(static_cast<int64_t>(m_DroppedRows + static_cast<uint64_t>(row - m_Rows.data()) + 1));
+            text = Kel::String::FromInt64(
+                static_cast<int64_t>(m_DroppedRows + static_cast<uint64_t>(row - m_Rows.data()) + 1));
             return true;
         case LOG_COLUMN_TIME:
             if (row->time == LogRow::kNoTime)

@@ -63,7 +63,8 @@ QVStatusClientInfo::QVStatusClientInfo() :
 std::string QVStatusClientInfo::ReadRecord(const std::vector<std::string>& arguments)
 {
     if (arguments.size() < RECORD_FIELD_COUNT)
-        return "it has " + std::to_string(arguments.size()) + " of its " + std::to_string(RECORD_FIELD_COUNT) + " fields";
+        return "it has " + std::to_string(arguments.size()) + " of its " + std::to_string(RECORD_FIELD_COUNT) +
+               " fields";
     // Read into a copy, so that a record refused changes nothing.
     QVStatusClientInfo read(*this);
     const std::string problems[] = {

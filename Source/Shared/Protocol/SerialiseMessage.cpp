@@ -132,4 +132,3 @@ std::string ReadStrictNumber(const std::string& text, long long low, long long h
     value = number;
     return std::string();
 }
-

@@ -70,8 +70,8 @@ pid_t StartProgram(const std::string& binary, const std::vector<std::string>& ar
         throw std::runtime_error("fork failed");
     if (pid > 0)
         return pid;
-    const int out = output.stdoutFd >= 0 ? output.stdoutFd
-                                         : ::open(output.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out =
+        output.stdoutFd >= 0 ? output.stdoutFd : ::open(output.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(output.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
         ::_exit(kCannotRun);
@@ -89,8 +89,7 @@ RunningProgram::RunningProgram(const std::string& binary, const std::vector<std:
 {
     // Several programs of one test may run at once: each writes files of its own.
     static std::atomic<int> runs{0};
-    const std::string base =
-        TemporaryRoot() + "/program-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
+    const std::string base = TemporaryRoot() + "/program-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
     m_Output.stdoutPath = base + ".out";
     m_Output.stderrPath = base + ".err";
     m_Pid = StartProgram(binary, arguments, m_Output, environment);

@@ -27,8 +27,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -479,8 +479,8 @@ TEST_F(ClientsPageTest, WithTheServerPausedSendAndCloseLeaveTheWindowFreeSayThey
             EXPECT_FALSE(Button(page, QVClientsPropertySheetPage::IDC_CLOSE_CLIENTS_BUTTON)->isEnabled());
             if (action.button == QVClientsPropertySheetPage::IDC_SEND_MESSAGE_BUTTON)
                 PanelTest::SaveScreenshot(m_Window, "ControlPanel-clients-sending");
-            ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return m_Alerts.Lines().size() > alertsBefore; },
-                                                     kFailureWaitMs));
+            ASSERT_TRUE(
+                TestSupport::PumpEventsUntil([&] { return m_Alerts.Lines().size() > alertsBefore; }, kFailureWaitMs));
             const std::string alert = m_Alerts.Lines().back();
             EXPECT_NE(std::string::npos, alert.find(std::string("|") + action.failed)) << alert;
             EXPECT_NE(std::string::npos, alert.find(why)) << alert;

@@ -209,10 +209,12 @@ TEST(ServerReasons, TheTranslatorNamesWhatTheServerRefusedWithItsReason)
          "Could not connect/bind to socket. E314\nError creating socket: 98\nAddress already in use"},
         // Nothing answered: neither an unknown error nor one "with the client".
         {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),
-               Kel::String(L"No answer from 127.0.0.1:7312 within 5 s")).SetNoAnswer(),
+               Kel::String(L"No answer from 127.0.0.1:7312 within 5 s"))
+             .SetNoAnswer(),
          "The Quorvis did not answer. E301\nNo answer from 127.0.0.1:7312 within 5 s"},
         {Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(),
-               Kel::String(L"No answer from 127.0.0.1:7312 within 5 s")).SetNoAnswer(),
+               Kel::String(L"No answer from 127.0.0.1:7312 within 5 s"))
+             .SetNoAnswer(),
          "The Quorvis did not answer. E309\nNo answer from 127.0.0.1:7312 within 5 s"},
         // The panel's own reason is known: no unknown error over it.
         {Error(kProtocolErrorCategory, PROTOCOL_NO_REPLY, Kel::String(),

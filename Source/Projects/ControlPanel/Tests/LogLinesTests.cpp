@@ -268,8 +268,8 @@ TEST_F(LogLines, ABoundedWindowDropsTheOldestWholeLines)
         ASSERT_LE(kept.size(), whole.size());
         EXPECT_TRUE(whole.compare(whole.size() - kept.size(), kept.size(), kept) == 0);
         EXPECT_EQ(items.GetFirstKeptLine(),
-                  1u + static_cast<uint64_t>(std::count(whole.begin(), whole.end() - static_cast<ptrdiff_t>(kept.size()),
-                                                        '\n')));
+                  1u + static_cast<uint64_t>(
+                           std::count(whole.begin(), whole.end() - static_cast<ptrdiff_t>(kept.size()), '\n')));
         // The first row kept is numbered on and shows its own text.
         const std::string first = std::to_string(items.GetDroppedRows() + 1);
         EXPECT_EQ(first, Cell(items, items.GetRowId(0), LOG_COLUMN_LINE));

@@ -861,9 +861,8 @@ TEST_F(LogPage, AFailedInsertOrClearSaysWhichAndWhyAndClearKeepsTheRows)
         const uint16_t port = m_Server.Port();
         m_Server.Stop();
         // What a request to the server that went away answers, found meanwhile.
-        auto expected = std::async(std::launch::async, [port] {
-            return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark();
-        });
+        auto expected = std::async(
+            std::launch::async, [port] { return QuorvisManagerClient(QVServerAddress("127.0.0.1", port)).LogMark(); });
         const std::vector<std::string> rows = page.Rows();
         // Behind another tab the page does not refresh on its own: only the requests
         // under test go to the server while it is away.
@@ -930,9 +929,9 @@ TEST_F(LogPage, InsertsRunBesideTheWindow)
         ASSERT_TRUE(m_Server.Signal(SIGCONT));
         EXPECT_TRUE(turned);
         EXPECT_TRUE(waiting);
-        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return page.HasRowEndingWith(std::string(52, '-')) &&
-                                                              page.RowCount() > before + 1; },
-                                                 kInsertShowsMs));
+        ASSERT_TRUE(TestSupport::PumpEventsUntil(
+            [&] { return page.HasRowEndingWith(std::string(52, '-')) && page.RowCount() > before + 1; },
+            kInsertShowsMs));
         EXPECT_TRUE(m_Alerts.Seen().empty());
     });
 }
@@ -956,8 +955,8 @@ TEST_F(LogPage, OlderLinesAreDroppedPastTheWindowAndSaveAsSaysWhereItStarts)
         ASSERT_GT(items.GetDroppedRows(), 0u);
         EXPECT_LE(static_cast<size_t>(page.RowCount()), kRows);
         EXPECT_EQ(items.GetCount(), static_cast<size_t>(page.RowCount()));
-        EXPECT_TRUE(page.LastRowIs(std::to_string(items.GetDroppedRows() + items.GetCount()) +
-                                   "|(Comment)|batch 2 29"));
+        EXPECT_TRUE(
+            page.LastRowIs(std::to_string(items.GetDroppedRows() + items.GetCount()) + "|(Comment)|batch 2 29"));
         EXPECT_EQ(std::to_string(items.GetDroppedRows() + 1), page.Cell(0, LOG_COLUMN_LINE));
         EXPECT_EQ(0, page.CountRowsContaining("batch 0 "));
         const std::string state = page.State();
@@ -1146,9 +1145,8 @@ TEST_F(LogPage, EveryLineShowsOnceAcrossARotation)
         TestSupport::RawUdpPeer writer;
         // Ends on the rotation; the bound only stops a server that never rotates.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-        for (int bursts = 1; !QFile::exists(QString::fromStdString(rotated)) &&
-                             std::chrono::steady_clock::now() < deadline;
-             ++bursts)
+        for (int bursts = 1;
+             !QFile::exists(QString::fromStdString(rotated)) && std::chrono::steady_clock::now() < deadline; ++bursts)
         {
             for (int i = 0; i < kBurst; ++i)
                 writer.Send({QVTag::LogCommentRequest, comment}, m_Server.Endpoint());

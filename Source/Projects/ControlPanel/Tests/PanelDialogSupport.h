@@ -41,8 +41,7 @@ inline void SaveScreenshot(QWidget* window, const std::string& name)
 class FreeThreadProbe
 {
 public:
-    explicit FreeThreadProbe(std::function<bool()> pending, QWidget* modal = nullptr) :
-        m_Seen(std::make_shared<Seen>())
+    explicit FreeThreadProbe(std::function<bool()> pending, QWidget* modal = nullptr) : m_Seen(std::make_shared<Seen>())
     {
         QPointer<QWidget> expected(modal);
         std::shared_ptr<Seen> seen = m_Seen;
@@ -72,8 +71,7 @@ private:
 };
 
 // The action (a click that starts a request) leaves the GUI thread free while pending.
-inline bool StaysFreeWhile(const std::function<void()>& action, std::function<bool()> pending,
-                           QWidget* modal = nullptr)
+inline bool StaysFreeWhile(const std::function<void()>& action, std::function<bool()> pending, QWidget* modal = nullptr)
 {
     FreeThreadProbe probe(std::move(pending), modal);
     action();

@@ -116,7 +116,8 @@ TEST_F(PanelProcess, WithoutADisplayItSaysWhatItNeedsAndExits1)
         // An empty value names no display either.
         {"no display", {{"DISPLAY", ""}}, ""},
         {"a stale display", {{"DISPLAY", kStaleDisplay}}, "could not connect to display :987\n"},
-        {"a stale display, platform named", {{"DISPLAY", kStaleDisplay}, {"QT_QPA_PLATFORM", "xcb"}},
+        {"a stale display, platform named",
+         {{"DISPLAY", kStaleDisplay}, {"QT_QPA_PLATFORM", "xcb"}},
          "could not connect to display :987\n"},
     };
     PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));

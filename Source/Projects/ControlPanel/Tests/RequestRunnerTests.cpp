@@ -46,7 +46,8 @@ TEST_F(RequestRunnerTest, RunsInOrderOffTheGuiThreadAndEachDoneOnIt)
                 events.push_back("done " + std::to_string(i));
                 // A request asked from a done runs after those already queued.
                 if (i == 0)
-                    runner.Run(AddressOf(server), [](QuorvisManagerClient&) {}, [&] { events.push_back("later"); });
+                    runner.Run(
+                        AddressOf(server), [](QuorvisManagerClient&) {}, [&] { events.push_back("later"); });
             });
     }
     EXPECT_TRUE(runner.IsBusy());
@@ -74,7 +75,8 @@ TEST_F(RequestRunnerTest, CancelEndsTheRequestAtOnceAndDropsTheQueued)
                 *error = client.GetVariable("VERBOSITY", value);
             },
             [&done] { ++done; });
-        runner.Run(AddressOf(server), [&secondRan](QuorvisManagerClient&) { secondRan = true; }, [&done] { ++done; });
+        runner.Run(
+            AddressOf(server), [&secondRan](QuorvisManagerClient&) { secondRan = true; }, [&done] { ++done; });
         // The request is on the wire before it is cancelled.
         TestSupport::Datagram request;
         ASSERT_TRUE(server.ReceiveTag(QVTag::GetVariableRequest, request, TestSupport::kPumpWaitMs));

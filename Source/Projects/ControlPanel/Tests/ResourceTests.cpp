@@ -290,7 +290,8 @@ TEST_F(ControlPanelResources, TranslatorExplainsProtocolCodesAndMarksEveryCode)
         {Error(3, PROTOCOL_NOT_CONNECTED), " E302"},
         // The reasons follow, each on a line of its own: the server's message, then the detail.
         {Error(kProtocolErrorCategory, PROTOCOL_NOT_SENT, Kel::String(),
-               Kel::String(L"No answer from 10.0.0.5:7312 within 5 s")).SetNoAnswer(),
+               Kel::String(L"No answer from 10.0.0.5:7312 within 5 s"))
+             .SetNoAnswer(),
          "The Quorvis did not answer. E309\nNo answer from 10.0.0.5:7312 within 5 s"},
         {Error(kProtocolErrorCategory, PROTOCOL_SOCKET_FAILED, Kel::String(L"Error creating socket: 98"),
                Kel::String(L"Address already in use (error 98)")),

@@ -97,8 +97,7 @@ TEST(StatusPage, EachStateGivesItsSentenceButtonsAndEdge)
         {4000, SERVER_RUNNING,
          "Unable to connect to quorvis: it is a different version.\nThe server changed its protocol since it was "
          "last read: it speaks 4000 now, not 5000",
-         false,
-         false, "+"},
+         false, false, "+"},
     };
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {
         QVControlPanelWindow* window = panel.GetMainWindow();
@@ -211,8 +210,7 @@ TEST(StatusPage, AShortReplyShowsItsHeadersCountWithTheNoteHereAndItsRecordsOnTh
     PanelTest::RunPanel([&](QVControlPanelApp& panel) {
         QVControlPanelWindow* window = panel.GetMainWindow();
         ASSERT_TRUE(window && window->GetStatusPage());
-        auto* clients =
-            dynamic_cast<QVClientsPropertySheetPage*>(window->GetSheet()->GetPages()->GetAt(kClientsTab));
+        auto* clients = dynamic_cast<QVClientsPropertySheetPage*>(window->GetSheet()->GetPages()->GetAt(kClientsTab));
         ASSERT_TRUE(clients && clients->GetTable());
         auto* text =
             Find<QLabel>(GetQWidget(window->GetStatusPage()), QVStatusPropertySheetPage::IDC_SERVER_STATUS_STATIC);
@@ -285,8 +283,8 @@ TEST(StatusPage, WithTheServerPausedStopLeavesTheWindowFreeSaysItWaitsThenWhyItF
         TestSupport::StandardErrorCapture standardError;
         alerts.AnswerWith("OK");
 
-        EXPECT_TRUE(PanelTest::StaysFreeWhile([&] { stop->click(); },
-                                              [&] { return text->text() == "Stopping Quorvis..."; }));
+        EXPECT_TRUE(
+            PanelTest::StaysFreeWhile([&] { stop->click(); }, [&] { return text->text() == "Stopping Quorvis..."; }));
         EXPECT_EQ("Stopping Quorvis...", text->text().toStdString());
         EXPECT_FALSE(start->isEnabled());
         EXPECT_FALSE(stop->isEnabled());

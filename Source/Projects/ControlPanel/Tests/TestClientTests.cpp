@@ -22,8 +22,8 @@
 #include "TestSupport/Gui/PixelHelpers.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/QuorvisServerRunner.h"
-#include "TestSupport/WaitUntil.h"
 #include "TestSupport/RawUdpPeer.h"
+#include "TestSupport/WaitUntil.h"
 #include "Utils/EscapedText.h"
 #include "Utils/MD5.h"
 #include "Utils/TextEncodings.h"
@@ -571,8 +571,8 @@ TEST_F(TestClientTest, AFileRequestIsAnsweredAtOnceAndThePickComesAfter)
     std::ofstream(picked) << "sixteen bars";
     const std::string teacherId = std::to_string(teacher->GetClientId());
     const std::string studentId = std::to_string(student->GetClientId());
-    const std::string accepted = "Client ID " + studentId + " has accepted request to send a file to client ID " +
-                                 teacherId;
+    const std::string accepted =
+        "Client ID " + studentId + " has accepted request to send a file to client ID " + teacherId;
     auto serverLogHas = [](const std::string& text) {
         return TestSupport::QuorvisServerRunner::LogText().find(text) != std::string::npos;
     };
@@ -606,9 +606,9 @@ TEST_F(TestClientTest, AFileRequestIsAnsweredAtOnceAndThePickComesAfter)
     // Declined: said in both windows.
     m_Alerts.AnswerWith("No");
     teacher->OnCommandId(QVControlPanelTestClient::IDC_GET_FILE);
-    EXPECT_TRUE(PumpEventsUntil(
-        [&] { return LogHas(*teacher, "Client with ID " + studentId + " did not send the file you requested\n"); }))
-        << Log(*teacher);
+    EXPECT_TRUE(PumpEventsUntil([&] {
+        return LogHas(*teacher, "Client with ID " + studentId + " did not send the file you requested\n");
+    })) << Log(*teacher);
     EXPECT_TRUE(LogHas(*student, "The file request of client with ID " + teacherId + " was declined\n"))
         << Log(*student);
 

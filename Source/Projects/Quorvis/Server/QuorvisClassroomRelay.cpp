@@ -160,8 +160,7 @@ void QuorvisClassroomRelay::HandleSendFiles(const KNIPAddr& sender, const std::v
         // A refused request is logged as a repeatable one: a client cannot fill the log with them.
         if (m_Server.AdmitLogLine(QuorvisLogLimiter::TRANSFER_REFUSED, sender, Quorvis::kLogEvent))
         {
-            m_Server.LogLine("Processing Send File To Clients message from teacher client", sender,
-                             Quorvis::kLogEvent);
+            m_Server.LogLine("Processing Send File To Clients message from teacher client", sender, Quorvis::kLogEvent);
             m_Server.LogLine(SendFilesLine(senderId, targets, false), sender, Quorvis::kLogEvent);
             if (permitted)
                 m_Server.LogLine("Refused the send-files request: the sender has " + std::to_string(kSenderShare) +
@@ -645,8 +644,8 @@ void QuorvisClassroomRelay::HandleRequestFiles(const KNIPAddr& sender, const std
         if (!absent.empty())
             request += " (no client now: " + JoinSomeIds(std::vector<int>(absent.begin(), absent.end())) + ")";
         if (full)
-            request += " (its pending requests would pass " + std::to_string(GetFileRequestList::kMaxPerRequester) +
-                       ")";
+            request +=
+                " (its pending requests would pass " + std::to_string(GetFileRequestList::kMaxPerRequester) + ")";
         m_Server.LogLine(request, sender, Quorvis::kLogEvent);
     }
     m_Server.SendMessage(sender, QVTag::TransferReply, {Flag(accepted)});
@@ -798,7 +797,8 @@ void QuorvisClassroomRelay::HandleStopRequestedFiles(const KNIPAddr& sender)
     m_Server.SendMessage(sender, QVTag::StopRequestedFilesReply, {std::to_string(count)});
 }
 
-template <typename Pick> void QuorvisClassroomRelay::EndTransfers(const std::string& reason, Pick pick)
+template <typename Pick>
+void QuorvisClassroomRelay::EndTransfers(const std::string& reason, Pick pick)
 {
     // Each sender is warned once, for every target its files did not reach: the
     // deliveries that failed before and those ended now.

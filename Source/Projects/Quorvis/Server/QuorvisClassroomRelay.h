@@ -247,7 +247,8 @@ private:
     void Relay(const QuorvisRelayUpload& upload);
     void DeliveryOver(const QuorvisRelayDelivery& delivery);
     // Ends the transfers that the filter picks, as EndAll says.
-    template <typename Pick> void EndTransfers(const std::string& reason, Pick pick);
+    template <typename Pick>
+    void EndTransfers(const std::string& reason, Pick pick);
     // Tells the requester of a pulled file that it did not arrive; why, when
     // given, goes into the log line.
     void TellRequesterFailed(int holderId, int requesterId, const std::string& why = std::string());

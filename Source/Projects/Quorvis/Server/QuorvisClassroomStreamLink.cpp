@@ -130,7 +130,8 @@ void QuorvisClassroomRelay::RefuseManagerLink(QuorvisManagerLink& link, const st
     // A manager connects whatever the acknowledgement says: while a transfer awaits
     // a connection from its address, that connection would be taken for its peer's.
     if (answerable)
-        m_Server.SendMessage(link.GetPeer(), QVTag::Acknowledgement, {std::to_string(PROTOCOL_NO_REPLY), message, reason});
+        m_Server.SendMessage(link.GetPeer(), QVTag::Acknowledgement,
+                             {std::to_string(PROTOCOL_NO_REPLY), message, reason});
     link.Abandon(false);
 }
 

@@ -74,8 +74,8 @@ void Quorvis::DispatchManagementMessage(int now, const KNIPAddr& sender, const s
              if (server.m_State == SERVER_CONFIGURING)
                  server.SetState(SERVER_CONFIGURING, SERVER_RUNNING);
          }},
-        {QVTag::OpenStreamLinkRequest, [](Quorvis& server, int, const KNIPAddr& sender,
-                                          const Arguments&) { server.OpenLogLink(sender); }},
+        {QVTag::OpenStreamLinkRequest,
+         [](Quorvis& server, int, const KNIPAddr& sender, const Arguments&) { server.OpenLogLink(sender); }},
         {QVTag::CloseStreamLinkRequest,
          [](Quorvis& server, int, const KNIPAddr&, const Arguments&) { server.m_Relay->CloseManagerLink(); }},
         {QVTag::StartServerRequest,

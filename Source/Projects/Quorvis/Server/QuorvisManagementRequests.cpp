@@ -163,9 +163,9 @@ void Quorvis::ActOnSelectedClients(const KNIPAddr& sender, const std::vector<std
         QVClientInfo* const client = m_Clients.FindById(id);
         if (!client)
             continue;
-        SendMessage(sender, QVTag::StatusClientRecord,
-                    {QVStatusRecord::ActedOnLine(client->m_Address.GetText(true), client->m_NextPoll,
-                                                 client->m_LastResponse)});
+        SendMessage(
+            sender, QVTag::StatusClientRecord,
+            {QVStatusRecord::ActedOnLine(client->m_Address.GetText(true), client->m_NextPoll, client->m_LastResponse)});
         act(*client);
     }
     SendMessage(sender, QVTag::Acknowledgement, {});

@@ -40,8 +40,7 @@ void Quorvis::PollClients(int now, uint64_t milliseconds)
             continue;
         }
         if (IsDepartureLogged(*entry, now))
-            LogLine("No response, killing client id " + std::to_string(entry->m_ClientId), entry->m_Address,
-                    kLogEvent);
+            LogLine("No response, killing client id " + std::to_string(entry->m_ClientId), entry->m_Address, kLogEvent);
         SendMessage(entry->m_Address, QVTag::ClosingNotice, {});
         m_Clients.Remove(entry);
     }

@@ -71,7 +71,8 @@ QuorvisRelayOccupancy::Block QuorvisRelayOccupancy::Blocker(const QuorvisRelayTr
     if (HoldsShare(transfer.GetSenderId()))
         return SENDER_SHARE;
     const QuorvisRelayDelivery* delivery = dynamic_cast<const QuorvisRelayDelivery*>(&transfer);
-    if (delivery && std::find(m_BusyTargets.begin(), m_BusyTargets.end(), delivery->GetTargetId()) != m_BusyTargets.end())
+    if (delivery &&
+        std::find(m_BusyTargets.begin(), m_BusyTargets.end(), delivery->GetTargetId()) != m_BusyTargets.end())
         return TARGET_BUSY;
     return NONE;
 }

@@ -31,7 +31,7 @@ void QuorvisRequestBudget::Refill(Allowance& bucket, long long perSecond, uint64
         return;
     const uint64_t elapsed = std::min<uint64_t>(nowMs - bucket.filledMs, kLongestRefillMs);
     bucket.units = std::min(perSecond, bucket.units + perSecond * static_cast<long long>(elapsed) /
-                                                           static_cast<long long>(kMillisecondsPerSecond));
+                                                          static_cast<long long>(kMillisecondsPerSecond));
     bucket.filledMs = nowMs;
 }
 

@@ -2,13 +2,13 @@
 
 #include "Gui/Controls/CodeMadeWidget.h"
 #include "Gui/Controls/ComboBoxCallback.h"
+#include "Gui/Controls/ComboBoxCallbackQObject.h"
 #include "Gui/Controls/KelComboBoxListViewQObject.h"
 #include "Gui/Controls/KelComboBoxQWidget.h"
 #include "Gui/Controls/LineEditSelection.h"
 #include "Gui/Controls/ListData.h"
 #include "Gui/Controls/WindowSignalBlocker.h"
 #include "Gui/Drawing/QtStringBridge.h"
-#include "Gui/Controls/ComboBoxCallbackQObject.h"
 #include "Gui/Windows/GuiScreens.h"
 #include "Gui/Windows/QtWidgetUtilities.h"
 

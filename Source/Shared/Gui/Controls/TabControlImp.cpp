@@ -14,7 +14,8 @@ TabControlImp::TabControlImp(TabControl* owner, bool keepExistingTabs) : m_Owner
     if (!keepExistingTabs)
         tabs->clear();
     m_SignalTarget.Reset(new TabControlSignalTargetQObject(m_Owner));
-    QObject::connect(tabs, &QTabWidget::currentChanged, m_SignalTarget.Get(), &TabControlSignalTargetQObject::tabChanged);
+    QObject::connect(tabs, &QTabWidget::currentChanged, m_SignalTarget.Get(),
+                     &TabControlSignalTargetQObject::tabChanged);
 }
 
 TabControlImp::~TabControlImp() = default;

@@ -210,7 +210,8 @@ void EventWindowListenerQObject::EnableChordClicks(bool on)
             return;
         m_MouseQueue.reset(new MouseEventQueue(m_Window));
         m_ChordTimer.reset(new QTimer());
-        connect(m_ChordTimer.get(), &QTimer::timeout, this, &EventWindowListenerQObject::ProcessPotentialChordClickEvent);
+        connect(m_ChordTimer.get(), &QTimer::timeout, this,
+                &EventWindowListenerQObject::ProcessPotentialChordClickEvent);
         m_ChordTimer->setInterval(kChordIntervalMs);
         m_ChordTimer->setSingleShot(true);
         return;

@@ -371,13 +371,13 @@ TEST(FileStreams, AStreamLinkNobodyListensOnFailsWithTheServerAndTheReason)
 {
     // The server takes the transfer, but nothing listens on its stream port.
     FakeQuorvisServer server{"127.0.0.1", TestSupport::FreeUdpAndTcpPort()};
-    server.Script(QVTag::SendFiles,
-                  [](FakeQuorvisServer& s, const Datagram& d) { s.SendTo(d.from, {QVTag::TransferReply, "1"}); });
+    server.Script(QVTag::SendFiles, [](FakeQuorvisServer& s, const Datagram& d) {
+        s.SendTo(d.from, {QVTag::TransferReply, "1"});
+    });
     Session teacher(server, "T");
     ASSERT_TRUE(teacher.Start());
     const Error sent = teacher.client.SendFileToClients({2}, MakeFile("T.mvs", "t"), 0, Kel::String(L"T"));
     EXPECT_EQ(sent.GetCode(), PROTOCOL_NOT_SENT);
-    EXPECT_EQ(ToUTF8(sent.GetDetail()), "Could not open the stream link to 127.0.0.1:" +
-                                            std::to_string(server.Port()) +
+    EXPECT_EQ(ToUTF8(sent.GetDetail()), "Could not open the stream link to 127.0.0.1:" + std::to_string(server.Port()) +
                                             ": Connection refused (error " + std::to_string(ECONNREFUSED) + ")");
 }

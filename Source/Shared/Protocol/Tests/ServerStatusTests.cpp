@@ -255,11 +255,14 @@ TEST(StatusRecordWriter, WritesWhatTheWireCarries)
         {"full record",
          QVStatusRecord::RecordArguments(full),
          {"8", "uid-8", "127.0.0.1(4001)", "30", "45", "40", "m-8", "1", "Zo\xc3\xab's PC", "zoe"}},
-        {"empty ids and names", QVStatusRecord::RecordArguments(bare),
+        {"empty ids and names",
+         QVStatusRecord::RecordArguments(bare),
          {"7", "NOID", "127.0.0.1(4000)", "0", "-1", "-1", "NOID", "0", "NOID", "NOID"}},
-        {"header", QVStatusRecord::HeaderArguments(120, 2, "Quorvis 1.0", SERVER_RUNNING),
+        {"header",
+         QVStatusRecord::HeaderArguments(120, 2, "Quorvis 1.0", SERVER_RUNNING),
          {"120", "0", "2", "", "Quorvis 1.0", QVProtocol::kProtocolVersionText, "2"}},
-        {"kick or warn line", {QVStatusRecord::ActedOnLine("127.0.0.1(4000)", 12, -1)},
+        {"kick or warn line",
+         {QVStatusRecord::ActedOnLine("127.0.0.1(4000)", 12, -1)},
          {"Client:127.0.0.1(4000) (12,-1)\n"}},
     };
     for (const Case& c : cases)

@@ -7,8 +7,8 @@
 #include "Protocol/QuorvisClient.h"
 #include "TestSupport/StrictCopy.h"
 #include "TestSupport/TempEnv.h"
-#include "Utils/ProtocolErrorCodes.h"
 #include "TestSupport/WaitUntil.h"
+#include "Utils/ProtocolErrorCodes.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -162,8 +162,9 @@ TEST_F(ClassroomTest, TwoFilesAreRelayedWholeToTwoStudentsAndNothingIsLeftBehind
     }
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Client has confirmed receipt of 2 file stream(s)", kReplyWaitMs));
     // The relayed files go when the relay is over.
-    EXPECT_TRUE(
-        TestSupport::WaitUntil([] { return TestSupport::CountEntriesNamed(TestSupport::TemporaryRoot(), {"QuorvisRelay"}) == 0; }, kFrameWaitMs));
+    EXPECT_TRUE(TestSupport::WaitUntil(
+        [] { return TestSupport::CountEntriesNamed(TestSupport::TemporaryRoot(), {"QuorvisRelay"}) == 0; },
+        kFrameWaitMs));
 }
 
 TEST_F(ClassroomTest, AnEmptyStreamIsLeftOutAndOnlyTheRelayedOneIsAnnounced)
@@ -706,9 +707,8 @@ TEST_F(ClassroomRelayTest, ATeacherWhoseFilesDidNotArriveIsToldSo)
     ASSERT_TRUE(link && link->SendAll(damaged));
     Datagram answer;
     ASSERT_TRUE(teacher.ReceiveTag(QVTag::Warning, answer, kReplyWaitMs)) << QuorvisServerRunner::LogText();
-    EXPECT_EQ(answer.Strings(),
-              (Strings{QVTag::Warning, "Your files did not reach the client(s) with ID " + holderId +
-                                           " (the server did not receive them)."}));
+    EXPECT_EQ(answer.Strings(), (Strings{QVTag::Warning, "Your files did not reach the client(s) with ID " + holderId +
+                                                             " (the server did not receive them)."}));
 
     // A file it asked for: the holder's stream failed, and the request is declined.
     EXPECT_EQ(Ask(teacher, {QVTag::RequestFiles, "1", holderId, "4"}, QVTag::TransferReply),
@@ -779,7 +779,12 @@ TEST_F(ClassroomRelayTest, EveryWayOfStoppingEndsTheOpenTransfersAndSaysSo)
          "the server is stopping",
          true,
          true},
-        {"SIGINT", {}, [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGINT); }, "the server is stopping", true, true},
+        {"SIGINT",
+         {},
+         [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGINT); },
+         "the server is stopping",
+         true,
+         true},
         {"SIGHUP with -D",
          {"-D"},
          [](QuorvisServerRunner& s, RawUdpPeer&) { s.Signal(SIGHUP); },

@@ -160,8 +160,8 @@ TEST_F(ClassroomSlowTest, TheTeachersOwnConnectionTakesOverFromASilentOne)
     ASSERT_TRUE(student->HandleUntil([&] { return !student->Deliveries().empty(); }, kFrameBoundMs + kAfterBoundMs));
     EXPECT_EQ(student->Deliveries()[0].streams[0].payload, "score bytes");
     EXPECT_TRUE(squatter->WaitForClose(kReplyWaitMs));
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine("Closed a stream link connection that sent no file stream",
-                                                    kReplyWaitMs));
+    EXPECT_TRUE(
+        QuorvisServerRunner::WaitForLogLine("Closed a stream link connection that sent no file stream", kReplyWaitMs));
 }
 
 // A student whose program is busy for longer than two offers while the teacher

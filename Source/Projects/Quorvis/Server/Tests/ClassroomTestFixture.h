@@ -122,7 +122,8 @@ protected:
     {
         std::unique_ptr<RawTcpStream> link = ConnectFrom(manager);
         std::string log;
-        if (!link || !manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()) ||
+        if (!link ||
+            !manager.Send({QVTag::SendLogRequest, QVProtocol::kProtocolVersionText, "1"}, m_Server.Endpoint()) ||
             !link->ReceiveFrame(log, kFrameWaitMs))
             return std::string();
         return log;

@@ -114,8 +114,7 @@ TEST_F(CommandLineHostileTest, RepliesThatNeverEndEndWithinTheirDeadlines)
         {
             EXPECT_EQ(run.out, c.out);
         }
-        EXPECT_TRUE(Contains(run.err, c.reason) || (!c.orReason.empty() && Contains(run.err, c.orReason)))
-            << run.err;
+        EXPECT_TRUE(Contains(run.err, c.reason) || (!c.orReason.empty() && Contains(run.err, c.orReason))) << run.err;
     }
     EXPECT_EQ(FilesNamed(std::getenv("TMPDIR"), "never.log"), 0);
     // The status read up to its count: the three clients, each once.

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
-#include <sys/socket.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
@@ -254,8 +254,8 @@ TEST_F(HostilePeerSlowTest, UnderAPingFloodTheAwaitedAnswerIsTakenAndOthersAreSe
     // machine.
     const long long answeredAtOffer = flood.Answered();
     EXPECT_FALSE(Join(newcomer, "N").empty());
-    EXPECT_TRUE(TestSupport::WaitUntil([&] { return flood.Answered() >= answeredAtOffer + 2 * kFloodWindow; },
-                                       kReplyWaitMs));
+    EXPECT_TRUE(
+        TestSupport::WaitUntil([&] { return flood.Answered() >= answeredAtOffer + 2 * kFloodWindow; }, kReplyWaitMs));
     EXPECT_FALSE(Contains(QuorvisServerRunner::LogText(), "failed to accept request to receive"));
     const std::string received = TakeOfferedFile();
     flood.Stop();

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-using TestSupport::ProgramRun;
-using TestSupport::RunProgram;
-using TestSupport::RunningProgram;
 using TestSupport::Datagram;
+using TestSupport::ProgramRun;
 using TestSupport::QuorvisServerRunner;
 using TestSupport::RawTcpListener;
 using TestSupport::RawTcpStream;
 using TestSupport::RawUdpPeer;
+using TestSupport::RunningProgram;
+using TestSupport::RunProgram;
 using TestSupport::SessionStartMessage;
 using Strings = std::vector<std::string>;
 

@@ -113,8 +113,8 @@ TEST_F(StrictRelayTest, AManagersLinkAndATeachersUploadOnOneAddressTakeTurns)
     JoinTeacher(teacher, "T");
     std::unique_ptr<StrictCopy> student = Copy("127.0.0.3", "S");
     ASSERT_EQ(Ask(manager, {QVTag::OpenStreamLinkRequest}, QVTag::Acknowledgement), Strings{QVTag::Acknowledgement});
-    ASSERT_TRUE(teacher.Send({QVTag::SendFiles, "1", Text(student->ClientId()), "0", "1", "score", "0"},
-                             m_Server.Endpoint()));
+    ASSERT_TRUE(
+        teacher.Send({QVTag::SendFiles, "1", Text(student->ClientId()), "0", "1", "score", "0"}, m_Server.Endpoint()));
     // The request was read before this answer.
     ASSERT_EQ(Ask(teacher, {QVTag::Ping}, QVTag::Ping).size(), 3u);
 
@@ -198,9 +198,9 @@ TEST_F(StrictRelayTest, AHoldersAnswerRefusedForItsAddressDeclinesTheRequest)
     ASSERT_EQ(teacher->RequestFiles({std::stoi(holderId)}), 0);
     ASSERT_TRUE(holder.ReceiveTag(QVTag::FileRequest, message, kReplyWaitMs));
     ASSERT_TRUE(holder.Send({QVTag::FileRequestAnswer, "1"}, m_Server.Endpoint()));
-    EXPECT_EQ(Ask(holder, {QVTag::SendFiles, "1", Text(teacher->ClientId()), "0", "1", "pulled", "1"},
-                  QVTag::TransferReply),
-              (Strings{QVTag::TransferReply, "0"}));
+    EXPECT_EQ(
+        Ask(holder, {QVTag::SendFiles, "1", Text(teacher->ClientId()), "0", "1", "pulled", "1"}, QVTag::TransferReply),
+        (Strings{QVTag::TransferReply, "0"}));
     ASSERT_TRUE(teacher->HandleUntil([&] { return !teacher->Rejections().empty(); }, kReplyWaitMs));
     EXPECT_EQ(teacher->Rejections(), std::vector<int>{std::stoi(holderId)});
     EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
@@ -330,9 +330,8 @@ TEST_F(StrictRelayTest, TheTeachersConnectionAfterAnotherFromItsAddressIsRefused
     std::unique_ptr<RawTcpStream> own = RawTcpStream::Connect("127.0.0.1", m_Server.Port(), teacher.Ip());
     ASSERT_TRUE(own) << "refused unseen";
     EXPECT_TRUE(own->WaitForClose(kReplyWaitMs));
-    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(
-        LocalEnd(*own) + " : Refused a second stream link connection",
-        kReplyWaitMs));
+    EXPECT_TRUE(QuorvisServerRunner::WaitForLogLine(LocalEnd(*own) + " : Refused a second stream link connection",
+                                                    kReplyWaitMs));
 }
 
 // While the holder that accepted a file request has not sent its file, the next
@@ -631,7 +630,8 @@ TEST_F(StrictRelayTest, ATeacherIsToldWhenAStopOrAPortChangeEndsItsDeliveryAndIt
         ASSERT_GT(teacher.Join(), 0);
         ASSERT_TRUE(teacher.BecomeTeacher(kDigest));
         RawUdpPeer silent("127.0.0.3"), holder("127.0.0.4"), manager;
-        const Strings joined = silent.Ask(SessionStartMessage("S"), server.Endpoint(), QVTag::SessionReply, kReplyWaitMs);
+        const Strings joined =
+            silent.Ask(SessionStartMessage("S"), server.Endpoint(), QVTag::SessionReply, kReplyWaitMs);
         ASSERT_EQ(joined.size(), 2u);
         const Strings holderJoined =
             holder.Ask(SessionStartMessage("H"), server.Endpoint(), QVTag::SessionReply, kReplyWaitMs);
