@@ -317,7 +317,7 @@ public:
         m_Server(binary, kClientTimeoutSeconds, kTeacherDigest),
         m_ControlSocket(kLoopback),
         m_Control([this](int) { RunBatchedEchoLoop(m_ControlSocket); }),
-        m_Clients(JoinPlan(m_Server.Address(), count), clientsPerProcess),
+        m_Clients(SchoolJoinPlan(m_Server.Address(), count), clientsPerProcess),
         m_Probe(m_Server.Address(), m_ControlSocket.Local())
     {
     }
@@ -492,16 +492,6 @@ public:
     }
 
 private:
-    static ClientsPlan JoinPlan(const sockaddr_in& server, int count)
-    {
-        ClientsPlan plan;
-        plan.server = server;
-        plan.count = count;
-        plan.startsPerSecond = kSchoolStartsPerSecond;
-        plan.joinSeconds = kSchoolJoinSeconds;
-        return plan;
-    }
-
     ClientsReport Report()
     {
         ClientsReport view;

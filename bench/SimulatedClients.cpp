@@ -266,6 +266,16 @@ void CheckClientPortsFree()
                                  ", among the simulated clients' ports from " + std::to_string(kFirstClientPort));
 }
 
+ClientsPlan SchoolJoinPlan(const sockaddr_in& server, int count)
+{
+    ClientsPlan plan;
+    plan.server = server;
+    plan.count = count;
+    plan.startsPerSecond = kSchoolStartsPerSecond;
+    plan.joinSeconds = kSchoolJoinSeconds;
+    return plan;
+}
+
 SimulatedClients::SimulatedClients(const ClientsPlan& plan, int clientsPerProcess) : m_JoinSeconds(plan.joinSeconds)
 {
     const int processes = (plan.count + clientsPerProcess - 1) / clientsPerProcess;

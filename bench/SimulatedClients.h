@@ -41,6 +41,9 @@ struct ClientsPlan
     double joinSeconds = 0;
 };
 
+// The plan of a whole school switching on at once.
+ClientsPlan SchoolJoinPlan(const sockaddr_in& server, int count);
+
 struct JoinReport
 {
     int joined = 0;

@@ -143,12 +143,7 @@ void MeasureAgainstClients(const Options& options, int count, int clientsPerProc
 {
     PrintHeading("The panel against a server holding " + Grouped(count) + " clients");
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
-    ClientsPlan plan;
-    plan.server = server.Address();
-    plan.count = count;
-    plan.startsPerSecond = kSchoolStartsPerSecond;
-    plan.joinSeconds = kSchoolJoinSeconds;
-    SimulatedClients clients(plan, clientsPerProcess);
+    SimulatedClients clients(SchoolJoinPlan(server.Address(), count), clientsPerProcess);
     JoinReport join;
     if (!clients.WaitJoined(join))
         throw std::runtime_error("the simulated clients' processes failed");
@@ -211,12 +206,7 @@ void MeasureTogether(const Options& options, int count, int lines, int clientsPe
     PrintHeading("The panel against a server holding " + Grouped(count) + " clients and a log of " + Grouped(lines) +
                  " lines");
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
-    ClientsPlan plan;
-    plan.server = server.Address();
-    plan.count = count;
-    plan.startsPerSecond = kSchoolStartsPerSecond;
-    plan.joinSeconds = kSchoolJoinSeconds;
-    SimulatedClients clients(plan, clientsPerProcess);
+    SimulatedClients clients(SchoolJoinPlan(server.Address(), count), clientsPerProcess);
     JoinReport join;
     if (!clients.WaitJoined(join))
         throw std::runtime_error("the simulated clients' processes failed");
@@ -250,12 +240,7 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
         RunPanelProcess([&] { PanelBench::WatchSilentNameServer(plan); }, kPausedStartWaitMs);
     }
     ServerUnderTest server(options.binary, kClientTimeoutSeconds);
-    ClientsPlan clientsPlan;
-    clientsPlan.server = server.Address();
-    clientsPlan.count = options.pausedClients;
-    clientsPlan.startsPerSecond = kSchoolStartsPerSecond;
-    clientsPlan.joinSeconds = kSchoolJoinSeconds;
-    SimulatedClients clients(clientsPlan, clientsPerProcess);
+    SimulatedClients clients(SchoolJoinPlan(server.Address(), options.pausedClients), clientsPerProcess);
     JoinReport join;
     if (!clients.WaitJoined(join) || join.joined != options.pausedClients)
         throw std::runtime_error("the paused server's clients did not join");

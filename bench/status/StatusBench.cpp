@@ -239,12 +239,7 @@ int main(int argc, char** argv)
                      " refreshes of the panel's model (a reply must start within " + std::to_string(options.wait) +
                      " s) under " + std::to_string(options.hog) + " busy processes");
         ServerUnderTest server(options.binary, kClientTimeoutSeconds);
-        ClientsPlan plan;
-        plan.server = server.Address();
-        plan.count = options.clients;
-        plan.startsPerSecond = kSchoolStartsPerSecond;
-        plan.joinSeconds = kSchoolJoinSeconds;
-        SimulatedClients clients(plan, clientsPerProcess);
+        SimulatedClients clients(SchoolJoinPlan(server.Address(), options.clients), clientsPerProcess);
         JoinReport join;
         if (!clients.WaitJoined(join))
             throw std::runtime_error("the simulated clients' processes failed");

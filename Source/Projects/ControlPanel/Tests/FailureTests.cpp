@@ -67,6 +67,21 @@ protected:
     }
     std::string NoAnswerToAChange() const { return NoAnswer() + "; the server may still carry it out"; }
 
+    // The Server Options page's time-out slider once the page's reads are done: the
+    // running edge and the tab's showing each asked for one, and a read still under way
+    // when the server stops waits out a reply time per option before a change can go.
+    static void WaitForOptionsRead(QVControlPanelApp& panel, QWidget* page, QSlider*& timeout,
+                                   QVServerOptionsPropertySheetPage*& options)
+    {
+        timeout =
+            qobject_cast<QSlider*>(Control::Id(QVServerOptionsPropertySheetPage::IDC_TIME_OUT_SLIDER).FindIn(page));
+        options = dynamic_cast<QVServerOptionsPropertySheetPage*>(
+            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kOptionsTab));
+        ASSERT_TRUE(timeout && options);
+        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return timeout->isEnabled() && !options->IsBusy(); },
+                                                 TestSupport::ScaledForBuild(kWaitMs)));
+    }
+
     TestSupport::QuorvisServerRunner m_Server{QUORVIS_BINARY};
     TestSupport::AlertResponder m_Alerts;
 };
@@ -112,16 +127,9 @@ TEST_F(ServerGoneTest, CloseSelectedClientsSaysThatNoAnswerCame)
 TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
 {
     RunOnTab(kOptionsTab, [&](QVControlPanelApp& panel, QWidget* page) {
-        auto* timeout =
-            qobject_cast<QSlider*>(Control::Id(QVServerOptionsPropertySheetPage::IDC_TIME_OUT_SLIDER).FindIn(page));
-        auto* options = dynamic_cast<QVServerOptionsPropertySheetPage*>(
-            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kOptionsTab));
-        ASSERT_TRUE(timeout && options);
-        // The page's reads are done: the running edge and the tab's showing each asked
-        // for one, and a read still under way when the server stops waits out a reply
-        // time per option before the change can go.
-        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return timeout->isEnabled() && !options->IsBusy(); },
-                                                 TestSupport::ScaledForBuild(kWaitMs)));
+        QSlider* timeout = nullptr;
+        QVServerOptionsPropertySheetPage* options = nullptr;
+        ASSERT_NO_FATAL_FAILURE(WaitForOptionsRead(panel, page, timeout, options));
         const int before = timeout->value();
         ASSERT_EQ(0, m_Server.Stop());
         m_Alerts.AnswerWith("OK");
@@ -151,13 +159,9 @@ TEST_F(ServerGoneTest, ATimeOutTheServerNeverHeardSaysWhyAndIsThenUnknown)
 TEST_F(ServerGoneTest, AMoveLeftUnsentWhenTheServerWentSaysWhy)
 {
     RunOnTab(kOptionsTab, [&](QVControlPanelApp& panel, QWidget* page) {
-        auto* timeout =
-            qobject_cast<QSlider*>(Control::Id(QVServerOptionsPropertySheetPage::IDC_TIME_OUT_SLIDER).FindIn(page));
-        auto* options = dynamic_cast<QVServerOptionsPropertySheetPage*>(
-            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kOptionsTab));
-        ASSERT_TRUE(timeout && options);
-        ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return timeout->isEnabled() && !options->IsBusy(); },
-                                                 TestSupport::ScaledForBuild(kWaitMs)));
+        QSlider* timeout = nullptr;
+        QVServerOptionsPropertySheetPage* options = nullptr;
+        ASSERT_NO_FATAL_FAILURE(WaitForOptionsRead(panel, page, timeout, options));
         const int before = timeout->value();
         ASSERT_EQ(0, m_Server.Stop());
         // The watch's read, and its edge before the pause is over (no event ran between).
