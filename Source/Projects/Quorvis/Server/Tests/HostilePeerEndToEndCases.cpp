@@ -180,16 +180,17 @@ TEST_F(HostilePeerTest, StoredPatternsKeepTheirMeaningAndTheServerSaysHow)
         m_Server.SetList("ClientBlock", c.blocked);
         // Awaited by a status request: a block of every client leaves a PING unanswered.
         ASSERT_TRUE(m_Server.Start({}, false)) << m_Server.Stderr();
-        RawUdpPeer five("127.0.0.5"), six("127.0.0.6"), manager;
+        // The wait asks again and again, and a reply to an earlier ask may still come:
+        // the count is asked from a socket of its own.
+        RawUdpPeer five("127.0.0.5"), six("127.0.0.6"), waiter, manager;
         ASSERT_TRUE(TestSupport::WaitUntil(
             [&] {
-                return !manager
+                return !waiter
                             .Ask({QVTag::StatusRequest, QVProtocol::kProtocolVersionText}, m_Server.Endpoint(),
                                  QVTag::StatusHeader, TestSupport::kWaitUntilIntervalMs)
                             .empty();
             },
             TestSupport::ScaledForBuild(kReplyWaitMs)));
-        manager.Drain();
         ASSERT_TRUE(five.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
         ASSERT_TRUE(six.Send(SessionStartMessage("NOID"), m_Server.Endpoint()));
         // Handled in the order sent (a management request, which no client list
