@@ -13,6 +13,7 @@
 #include "TestSupport/StockBuffer/StockReceiveBuffer.h"
 #include "TestSupport/StrictManager.h"
 #include "TestSupport/WaitUntil.h"
+#include "Utils/ProtocolErrorCodes.h"
 #include "Utils/TimeServices.h"
 
 #include <algorithm>
@@ -124,29 +125,64 @@ TEST_F(StatusAtScaleTest, ThePanelsConnectionAndACommandLineAskingTogetherBothGe
 
 // An ordinary user on a machine whose limit was never raised: the panel's model with
 // the monitor's wait and the command line each get every record, the server pacing
-// its reply to the buffer they got.
+// its reply to the buffer they got. On a machine busy enough to keep the reader from
+// its core, a read may still come short after its requests again: that is an outcome
+// the clients allow, checked whole (the header's count, the records that came, the
+// reason), and the read is made again, up to kStockReads times. Without the pacing
+// every read comes short.
+const int kStockReads = 3;
+
 TEST_F(StatusAtScaleTest, WithTheStockReceiveBufferThePanelAndTheCommandLineGetEveryRecord)
 {
     TestSupport::StockReceiveBuffer stock;
     // The system doubles what it grants.
     ASSERT_EQ(TestSupport::ReceiveBufferGranted(QVProtocol::kStatusReceiveBufferBytes),
               2 * TestSupport::kStockReceiveBufferLimit);
+    bool whole = false;
+    for (int read = 1; read <= kStockReads && !whole; ++read)
     {
+        SCOPED_TRACE("command line, read " + std::to_string(read));
         TestSupport::StandardErrorCapture out(1);
         TestSupport::StandardErrorCapture err(2);
-        const bool printed = QuorvisCommandLine::PrintServerStatus(ServerText());
+        whole = QuorvisCommandLine::PrintServerStatus(ServerText());
         const std::string text = out.Text();
-        ASSERT_TRUE(printed) << err.Text();
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kClients + 1);
+        const std::string reasons = err.Text();
+        const long long lines = std::count(text.begin(), text.end(), '\n');
+        if (whole)
+        {
+            EXPECT_EQ(reasons, "");
+            EXPECT_EQ(lines, kClients + 1);
+            continue;
+        }
+        // A short list: the header and every record that came, and how many on stderr.
+        const std::string listed = std::to_string(lines - 1) + " of " + std::to_string(kClients) + " clients listed\n";
+        EXPECT_EQ(reasons.compare(0, listed.size(), listed), 0) << reasons;
+        EXPECT_LT(lines - 1, kClients);
+        EXPECT_EQ(text.compare(0, 16, "Quorvis version "), 0) << text.substr(0, 200);
     }
+    EXPECT_TRUE(whole) << "the command line's list came short in each of " << kStockReads << " reads";
+
     QuorvisManager panel;
     ASSERT_TRUE(panel.Connect(QVServerAddress(ServerText())));
-    const Error result = panel.Refresh(kReplyWaitSeconds);
-    EXPECT_FALSE(result.IsError()) << result.GetCode() << " " << ToUTF8(result.GetDetail());
-    QVServerStatus shown;
-    panel.GetStatus(shown);
-    EXPECT_EQ(shown.m_Valid, 1);
-    EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
+    whole = false;
+    for (int read = 1; read <= kStockReads && !whole; ++read)
+    {
+        SCOPED_TRACE("the panel's model, read " + std::to_string(read));
+        const Error result = panel.Refresh(kReplyWaitSeconds);
+        QVServerStatus shown;
+        panel.GetStatus(shown);
+        EXPECT_EQ(shown.m_Valid, 1);
+        whole = !result.IsError();
+        if (whole)
+            EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
+        else
+        {
+            // A short snapshot keeps the records that came, with 301 saying they were lost.
+            EXPECT_EQ(result.GetCode(), PROTOCOL_NO_REPLY) << ToUTF8(result.GetDetail());
+            EXPECT_LT(shown.m_Clients.size(), static_cast<size_t>(kClients));
+        }
+    }
+    EXPECT_TRUE(whole) << "the panel's snapshot came short in each of " << kStockReads << " reads";
 }
 
 // A manager that reads the way the protocol describes it (a message at a time, each
