@@ -1,8 +1,8 @@
 #include "Projects/Quorvis/Server/QVClientInfo.h"
 
 QVClientInfo::QVClientInfo(const KNIPAddr& address, const std::string& uid, int protocol, int connectTime,
-                           int clientNumber, const std::string& machineId, const Kel::String& computerName,
-                           const Kel::String& userName) :
+                           int clientNumber, const std::string& machineId, const std::string& computerName,
+                           const std::string& userName) :
     m_Address(address),
     m_UID(uid),
     m_MachineID(machineId),
@@ -15,10 +15,10 @@ QVClientInfo::QVClientInfo(const KNIPAddr& address, const std::string& uid, int 
     m_LastResponse(kNone),
     m_PollCount(0),
     m_ClientId(kNone),
-    m_IsTeacher(false),
     m_ComputerName(computerName),
     m_UserName(userName),
-    m_IsFrozen(false),
-    m_ScoreName()
+    m_ScoreName(),
+    m_IsTeacher(false),
+    m_IsFrozen(false)
 {
 }

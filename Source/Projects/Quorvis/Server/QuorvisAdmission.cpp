@@ -129,8 +129,8 @@ void Quorvis::RestartAtSenderEntry(int now, const KNIPAddr& sender, const Sessio
     TakeOverEntry(&entry, now, sender, start, dropped);
     m_Clients.SetIdentity(&entry, start.uid, start.machineId);
     entry.m_Protocol = start.protocol;
-    entry.m_ComputerName = start.computerName;
-    entry.m_UserName = start.userName;
+    entry.m_ComputerName = ToUTF8(start.computerName);
+    entry.m_UserName = ToUTF8(start.userName);
     entry.m_ConnectTime = now;
     AcceptTakeOver(entry, dropped);
     if (m_StartLinesWritten)
@@ -145,7 +145,7 @@ void Quorvis::AddNewClient(int now, const KNIPAddr& sender, const SessionStart& 
     if (m_StartLinesWritten)
         LogLine(NewClientLine(start.uid), sender, kLogEvent);
     QVClientInfo* record = new QVClientInfo(sender, start.uid, start.protocol, now, start.clientNumber, start.machineId,
-                                            start.computerName, start.userName);
+                                            ToUTF8(start.computerName), ToUTF8(start.userName));
     const int id = m_Clients.Add(record);
     SendMessage(sender, QVTag::SessionReply, {std::to_string(id)});
     if (m_StartLinesWritten)
@@ -172,8 +172,8 @@ void Quorvis::WriteHeldStart(const QVClientInfo& entry, int startedAt)
 {
     LogLine(NewClientLine(entry.m_UID), entry.m_Address, kLogEvent);
     LogLine("Adding client id: " + std::to_string(entry.m_ClientId) + " (written late: it started at (" +
-                std::to_string(startedAt) + ") among many starts; comp: " + ToUTF8(entry.m_ComputerName) +
-                ", user: " + ToUTF8(entry.m_UserName) + ")",
+                std::to_string(startedAt) + ") among many starts; comp: " + entry.m_ComputerName +
+                ", user: " + entry.m_UserName + ")",
             entry.m_Address, kLogEvent);
 }
 

@@ -63,11 +63,13 @@ void Quorvis::HandleStudentListRequest(const KNIPAddr& sender, const std::vector
         {
             if (!(client->m_IsTeacher ? teachers : students))
                 continue;
-            const std::vector<std::string> record = {
-                std::to_string(client->m_ClientId),  ToUTF8(client->m_ComputerName),
-                Flag(client->m_IsTeacher),           Flag(client->m_IsFrozen),
-                ToUTF8(client->m_UserName),          ToUTF8(client->m_ScoreName),
-                QVProtocol::kClientListReservedField};
+            const std::vector<std::string> record = {std::to_string(client->m_ClientId),
+                                                     client->m_ComputerName,
+                                                     Flag(client->m_IsTeacher),
+                                                     Flag(client->m_IsFrozen),
+                                                     client->m_UserName,
+                                                     client->m_ScoreName,
+                                                     QVProtocol::kClientListReservedField};
             long recordSize = 0;
             for (const std::string& field : record)
                 recordSize += PackedSize(field);
@@ -131,5 +133,6 @@ void Quorvis::HandleScoreName(const KNIPAddr& sender, const std::vector<std::str
     std::string name = arguments.empty() ? std::string() : arguments[0];
     if (name == QVProtocol::kNoScoreName)
         name.clear();
-    entry->m_ScoreName = FromUTF8(KeptPeerText(name));
+    // Read as text and written out again: what is kept is what the name was read as.
+    entry->m_ScoreName = ToUTF8(FromUTF8(KeptPeerText(name)));
 }

@@ -87,8 +87,8 @@ void Quorvis::SendStatusBurst(StatusReplyInFlight& reply, uint64_t nowMs)
         record.lastResponse = client.m_LastResponse;
         record.machineId = client.m_MachineID;
         record.teacher = client.m_IsTeacher;
-        record.computerName = ToUTF8(client.m_ComputerName);
-        record.userName = ToUTF8(client.m_UserName);
+        record.computerName = client.m_ComputerName;
+        record.userName = client.m_UserName;
         SendMessage(reply.to, QVTag::StatusClientRecord, QVStatusRecord::RecordArguments(record));
     }
     reply.dueMs = nowMs + kStatusBurstIntervalMilliseconds;

@@ -84,7 +84,7 @@ TEST_F(AdmissionTest, NewClientsGetNextIdsAndASecondHolderOfAUidIsRefused)
     EXPECT_EQ(first->m_Protocol, QVProtocol::kProtocolVersion);
     EXPECT_EQ(first->m_ClientNumber, 42);
     EXPECT_EQ(first->m_ConnectTime, 1);
-    EXPECT_TRUE(first->m_ComputerName == Kel::String(L"Computer"));
+    EXPECT_EQ(first->m_ComputerName, "Computer");
     EXPECT_EQ(Client(2)->m_UID, "");
     EXPECT_EQ(Client(2)->m_MachineID, "");
     EXPECT_TRUE(LogHas("New client uid: UID-A at this address"));
@@ -296,7 +296,7 @@ TEST_F(AdmissionTest, PeerTextsAreCutAndLoggedWithoutControlCharacters)
     arguments[7] = std::string(254, 'n') + "\xE2\x82\xAC"; // the cut falls inside the last character
     ASSERT_EQ(Join(1, peer, arguments), 1);
     EXPECT_EQ(Client(1)->m_UID.size(), 255u);
-    EXPECT_EQ(Client(1)->m_UserName.GetLength(), 254u);
+    EXPECT_EQ(Client(1)->m_UserName, std::string(254, 'n'));
     for (const std::string& line : LogLines())
         EXPECT_EQ(line.find("Line\nBreak"), std::string::npos);
     EXPECT_TRUE(LogHas("comp: Line\\x0ABreak"));

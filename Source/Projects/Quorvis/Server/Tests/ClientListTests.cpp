@@ -13,8 +13,7 @@ namespace {
 
 QVClientInfo* Record(const char* ip, uint16_t port, const std::string& uid = "", const std::string& machine = "")
 {
-    return new QVClientInfo(KNIPAddr(ip, port), uid, QVProtocol::kProtocolVersion, 0, 0, machine, Kel::String(L"c"),
-                            Kel::String(L"u"));
+    return new QVClientInfo(KNIPAddr(ip, port), uid, QVProtocol::kProtocolVersion, 0, 0, machine, "c", "u");
 }
 
 std::vector<int> Ids(const std::vector<QVClientInfo*>& records)
