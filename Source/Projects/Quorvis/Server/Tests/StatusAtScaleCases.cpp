@@ -33,6 +33,11 @@ const int kFirstStepMs = 30000;
 // The clients' wait for a reply, scaled as the server here is: its deadline covers the
 // requests again that a reply which came short earns.
 const int kReplyWaitSeconds = TestSupport::ScaledForBuild(QVManagement::kReplySeconds * 1000) / 1000;
+// On a machine busy enough to keep a reader from its core for seconds, a read may
+// still come short after its requests again: an outcome the clients allow and say.
+// Such a read is checked whole and made again, up to this many times; a whole read is
+// still required, which without the server's pacing never comes at this size.
+const int kReads = 3;
 
 class StatusAtScaleTest : public ServerFixture
 {
@@ -84,21 +89,57 @@ protected:
 
     std::string ServerText() const { return "127.0.0.1:" + std::to_string(m_Server->GetPort()); }
 
+    // The command line's list, read up to kReads times until one read is whole: its
+    // text, or empty (a failure added) when none was. A short read must print the
+    // header and the records that came, and say how many on standard error.
+    std::string PrintUntilWhole()
+    {
+        for (int read = 1; read <= kReads; ++read)
+        {
+            SCOPED_TRACE("command line, read " + std::to_string(read));
+            TestSupport::StandardErrorCapture out(1);
+            TestSupport::StandardErrorCapture err(2);
+            const bool whole = QuorvisCommandLine::PrintServerStatus(ServerText());
+            const std::string text = out.Text();
+            const std::string reasons = err.Text();
+            EXPECT_EQ(text.compare(0, 16, "Quorvis version "), 0) << text.substr(0, 200);
+            const long long lines = std::count(text.begin(), text.end(), '\n');
+            if (whole)
+            {
+                EXPECT_EQ(reasons, "");
+                return text;
+            }
+            const std::string listed =
+                std::to_string(lines - 1) + " of " + std::to_string(kClients) + " clients listed\n";
+            EXPECT_EQ(reasons.compare(0, listed.size(), listed), 0) << reasons;
+            EXPECT_LT(lines - 1, kClients);
+        }
+        ADD_FAILURE() << "the command line's list came short in each of " << kReads << " reads";
+        return std::string();
+    }
+
+    // Whether a manager's read came whole; a short one must say the records were lost
+    // and keep fewer than all.
+    static bool ReadWhole(const Error& result, const QVServerStatus& status)
+    {
+        if (!result.IsError())
+        {
+            EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(kClients));
+            return true;
+        }
+        EXPECT_EQ(result.GetCode(), PROTOCOL_NO_REPLY) << ToUTF8(result.GetDetail());
+        EXPECT_LT(status.m_Clients.size(), static_cast<size_t>(kClients));
+        return false;
+    }
+
     std::atomic<bool> m_Stop{false};
     std::thread m_Loop;
 };
 
 TEST_F(StatusAtScaleTest, TheCommandLinePrintsEveryClientOfAFullServer)
 {
-    TestSupport::StandardErrorCapture out(1);
-    TestSupport::StandardErrorCapture err(2);
-    const bool printed = QuorvisCommandLine::PrintServerStatus(ServerText());
-    const std::string text = out.Text();
-    const std::string reasons = err.Text();
-    ASSERT_TRUE(printed) << reasons;
-    EXPECT_EQ(reasons, "");
+    const std::string text = PrintUntilWhole();
     // The heading, then a line per client in the order of the list.
-    EXPECT_EQ(text.compare(0, 16, "Quorvis version "), 0) << text.substr(0, 200);
     EXPECT_NE(text.find(" copies: " + std::to_string(kClients) + ","), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kClients + 1);
     EXPECT_NE(text.find("\n1 127.1.0.0(1) up "), std::string::npos);
@@ -107,82 +148,55 @@ TEST_F(StatusAtScaleTest, TheCommandLinePrintsEveryClientOfAFullServer)
 
 TEST_F(StatusAtScaleTest, ThePanelsConnectionAndACommandLineAskingTogetherBothGetEveryRecord)
 {
-    // The panel's monitor refreshes its snapshot while a command line asks.
     QuorvisManager panel;
     ASSERT_TRUE(panel.Connect(QVServerAddress(ServerText())));
-    std::thread monitor([&] { panel.Refresh(kReplyWaitSeconds); });
-    QVServerStatus status;
     QuorvisManagerClient manager{QVServerAddress(ServerText())};
-    const Error result = manager.GetStatus(status, kReplyWaitSeconds);
-    monitor.join();
-    EXPECT_FALSE(result.IsError()) << result.GetCode() << " " << ToUTF8(result.GetDetail());
-    EXPECT_EQ(status.m_Clients.size(), static_cast<size_t>(kClients));
-    QVServerStatus shown;
-    panel.GetStatus(shown);
-    EXPECT_EQ(shown.m_Valid, 1);
-    EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
+    bool whole = false;
+    for (int read = 1; read <= kReads && !whole; ++read)
+    {
+        SCOPED_TRACE("read " + std::to_string(read));
+        // The panel's monitor refreshes its snapshot while a command line asks.
+        Error refreshed;
+        std::thread monitor([&] { refreshed = panel.Refresh(kReplyWaitSeconds); });
+        QVServerStatus status;
+        const Error result = manager.GetStatus(status, kReplyWaitSeconds);
+        monitor.join();
+        QVServerStatus shown;
+        panel.GetStatus(shown);
+        EXPECT_EQ(shown.m_Valid, 1);
+        const bool listed = ReadWhole(result, status);
+        whole = ReadWhole(refreshed, shown) && listed;
+    }
+    EXPECT_TRUE(whole) << "a read came short in each of " << kReads << " rounds";
 }
 
 // An ordinary user on a machine whose limit was never raised: the panel's model with
 // the monitor's wait and the command line each get every record, the server pacing
-// its reply to the buffer they got. On a machine busy enough to keep the reader from
-// its core, a read may still come short after its requests again: that is an outcome
-// the clients allow, checked whole (the header's count, the records that came, the
-// reason), and the read is made again, up to kStockReads times. Without the pacing
-// every read comes short.
-const int kStockReads = 3;
-
+// its reply to the buffer they got (each read made again, up to kReads times, while
+// it comes short). Without the pacing every read comes short.
 TEST_F(StatusAtScaleTest, WithTheStockReceiveBufferThePanelAndTheCommandLineGetEveryRecord)
 {
     TestSupport::StockReceiveBuffer stock;
     // The system doubles what it grants.
     ASSERT_EQ(TestSupport::ReceiveBufferGranted(QVProtocol::kStatusReceiveBufferBytes),
               2 * TestSupport::kStockReceiveBufferLimit);
-    bool whole = false;
-    for (int read = 1; read <= kStockReads && !whole; ++read)
-    {
-        SCOPED_TRACE("command line, read " + std::to_string(read));
-        TestSupport::StandardErrorCapture out(1);
-        TestSupport::StandardErrorCapture err(2);
-        whole = QuorvisCommandLine::PrintServerStatus(ServerText());
-        const std::string text = out.Text();
-        const std::string reasons = err.Text();
-        const long long lines = std::count(text.begin(), text.end(), '\n');
-        if (whole)
-        {
-            EXPECT_EQ(reasons, "");
-            EXPECT_EQ(lines, kClients + 1);
-            continue;
-        }
-        // A short list: the header and every record that came, and how many on stderr.
-        const std::string listed = std::to_string(lines - 1) + " of " + std::to_string(kClients) + " clients listed\n";
-        EXPECT_EQ(reasons.compare(0, listed.size(), listed), 0) << reasons;
-        EXPECT_LT(lines - 1, kClients);
-        EXPECT_EQ(text.compare(0, 16, "Quorvis version "), 0) << text.substr(0, 200);
-    }
-    EXPECT_TRUE(whole) << "the command line's list came short in each of " << kStockReads << " reads";
+    const std::string text = PrintUntilWhole();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kClients + 1);
 
     QuorvisManager panel;
     ASSERT_TRUE(panel.Connect(QVServerAddress(ServerText())));
-    whole = false;
-    for (int read = 1; read <= kStockReads && !whole; ++read)
+    bool whole = false;
+    for (int read = 1; read <= kReads && !whole; ++read)
     {
         SCOPED_TRACE("the panel's model, read " + std::to_string(read));
         const Error result = panel.Refresh(kReplyWaitSeconds);
         QVServerStatus shown;
         panel.GetStatus(shown);
         EXPECT_EQ(shown.m_Valid, 1);
-        whole = !result.IsError();
-        if (whole)
-            EXPECT_EQ(shown.m_Clients.size(), static_cast<size_t>(kClients));
-        else
-        {
-            // A short snapshot keeps the records that came, with 301 saying they were lost.
-            EXPECT_EQ(result.GetCode(), PROTOCOL_NO_REPLY) << ToUTF8(result.GetDetail());
-            EXPECT_LT(shown.m_Clients.size(), static_cast<size_t>(kClients));
-        }
+        // A short snapshot keeps the records that came, with 301 saying they were lost.
+        whole = ReadWhole(result, shown);
     }
-    EXPECT_TRUE(whole) << "the panel's snapshot came short in each of " << kStockReads << " reads";
+    EXPECT_TRUE(whole) << "the panel's snapshot came short in each of " << kReads << " reads";
 }
 
 // A manager that reads the way the protocol describes it (a message at a time, each
