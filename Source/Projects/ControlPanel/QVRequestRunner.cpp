@@ -11,6 +11,19 @@ namespace {
 // What a finished request posts to its runner.
 const int32_t kDoneMessage = 1;
 
+// A finished request's word names its worker: the word of one cancelled since (its
+// worker joined, its done dropped) may still be on its way, and must not be taken for
+// the worker that runs now, which would be joined on the GUI thread mid-request.
+class DoneData : public MessagePosterData
+{
+public:
+    DoneData(PostReceiver* receiver, uint64_t worker) : MessagePosterData(receiver, kDoneMessage), m_Worker(worker) {}
+    uint64_t GetWorker() const { return m_Worker; }
+
+private:
+    uint64_t m_Worker;
+};
+
 MessagePoster* FindPoster()
 {
     GuiWindowedApplication* application = GuiWindowedApplication::GetInstance();
@@ -22,8 +35,9 @@ MessagePoster* FindPoster()
 class QVRequestRunner::Worker : public KelThread
 {
 public:
-    Worker(QVRequestRunner* runner, MessagePoster* poster, const QVServerAddress& server, Work work) :
+    Worker(QVRequestRunner* runner, uint64_t serial, MessagePoster* poster, const QVServerAddress& server, Work work) :
         m_Runner(runner),
+        m_Serial(serial),
         m_Poster(poster),
         m_Client(server),
         m_Work(std::move(work))
@@ -39,14 +53,17 @@ public:
     void Run() override
     {
         m_Work(m_Client);
-        m_Poster->Post(new MessagePosterData(m_Runner, kDoneMessage));
+        m_Poster->Post(new DoneData(m_Runner, m_Serial));
     }
+
+    uint64_t GetSerial() const { return m_Serial; }
 
     // When no thread could start: the request runs here rather than never.
     void RunHere() { m_Work(m_Client); }
 
 private:
     QVRequestRunner* m_Runner;
+    uint64_t m_Serial;
     MessagePoster* m_Poster;
     QuorvisManagerClient m_Client;
     Work m_Work;
@@ -85,7 +102,7 @@ void QVRequestRunner::StartNext()
     {
         Job job = std::move(m_Queue.front());
         m_Queue.pop_front();
-        m_Worker.reset(new Worker(this, poster, job.server, std::move(job.work)));
+        m_Worker.reset(new Worker(this, ++m_WorkersMade, poster, job.server, std::move(job.work)));
         if (poster && m_Worker->Start(AnsiString(kThreadName)))
         {
             m_RunningDone = std::move(job.done);
@@ -102,7 +119,8 @@ void QVRequestRunner::StartNext()
 
 int QVRequestRunner::OnPostedData(MessagePosterData* data)
 {
-    if (data->GetMessageId() != kDoneMessage)
+    const auto* finished = dynamic_cast<const DoneData*>(data);
+    if (!finished || !m_Worker || finished->GetWorker() != m_Worker->GetSerial())
         return 0;
     // The thread has posted its last: joining it takes no time.
     m_Worker.reset();

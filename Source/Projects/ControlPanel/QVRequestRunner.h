@@ -7,12 +7,15 @@
 //
 // Made, used and destroyed on the GUI thread. Cancel and the destructor abort the
 // request under way (the client's Abort ends its waits at once) and drop those queued:
-// their done is never called.
+// their done is never called. The word of a request that ended just before its cancel
+// is never taken for a later request's: the GUI thread joins a worker only once it
+// has posted its own.
 #pragma once
 
 #include "Gui/Windows/PostReceiver.h"
 #include "Protocol/QVServerAddress.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -60,6 +63,8 @@ private:
 
     std::deque<Job> m_Queue;
     std::unique_ptr<Worker> m_Worker;
+    // Workers made so far: each one's serial, named in its word of the end.
+    uint64_t m_WorkersMade = 0;
     Done m_RunningDone;
     bool m_Draining = false;
 };

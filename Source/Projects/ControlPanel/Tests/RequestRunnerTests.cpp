@@ -1,12 +1,16 @@
 // The pages' request runner on its real worker threads, against a silent peer on
-// loopback: order, the GUI thread's share, and a cancel that does not wait out a server.
+// loopback: order, the GUI thread's share, and a cancel that does not wait out a server
+// nor ends the request after it.
 #include "Projects/ControlPanel/QVControlPanelApp.h"
 #include "Projects/ControlPanel/QVRequestRunner.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "Protocol/QuorvisManagerClient.h"
 #include "TestSupport/Gui/PumpEvents.h"
 #include "TestSupport/RawUdpPeer.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -90,6 +94,45 @@ TEST_F(RequestRunnerTest, CancelEndsTheRequestAtOnceAndDropsTheQueued)
     const Error cancelled = QuorvisClientBase::Cancelled();
     EXPECT_EQ(cancelled.GetCode(), error->GetCode());
     EXPECT_TRUE(cancelled.GetDetail() == error->GetDetail());
+}
+
+TEST_F(RequestRunnerTest, TheEndOfACancelledRequestNeverEndsTheNextOne)
+{
+    TestSupport::RawUdpPeer server;
+    QVRequestRunner runner;
+    std::atomic<bool> firstRan{false};
+    int firstDone = 0;
+    runner.Run(
+        AddressOf(server), [&firstRan](QuorvisManagerClient&) { firstRan = true; }, [&firstDone] { ++firstDone; });
+    while (!firstRan)
+        std::this_thread::yield();
+    // Cancel joins the worker, which has posted its end by then: the word waits, undelivered.
+    runner.Cancel();
+    auto error = std::make_shared<Error>();
+    auto value = std::make_shared<std::string>();
+    int secondDone = 0;
+    runner.Run(
+        AddressOf(server),
+        [error, value](QuorvisManagerClient& client) { *error = client.GetVariable("VERBOSITY", *value); },
+        [&secondDone] { ++secondDone; });
+    // Posted after the first request's word, so delivered after it.
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return delivered; }));
+    EXPECT_EQ(0, secondDone);
+    ASSERT_TRUE(runner.IsBusy());
+
+    // The second request ends with the server's answer, not before.
+    TestSupport::Datagram request;
+    ASSERT_TRUE(server.ReceiveTag(QVTag::GetVariableRequest, request, TestSupport::kPumpWaitMs));
+    const std::string verbosity = std::to_string(QVVariableLimits::kMinVerbosity);
+    server.Send({QVTag::VariableValue, "1", verbosity}, request.from);
+    ASSERT_TRUE(TestSupport::PumpEventsUntil([&] { return !runner.IsBusy(); }));
+    EXPECT_EQ(0, firstDone);
+    EXPECT_EQ(1, secondDone);
+    EXPECT_FALSE(error->IsError());
+    EXPECT_EQ(verbosity, *value);
 }
 
 } // namespace
