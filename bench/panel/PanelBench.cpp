@@ -35,6 +35,7 @@
 
 #include "Gui/Controls/GuiControlsModule.h"
 #include "Protocol/QVMessageTags.h"
+#include "Protocol/QVServerVariables.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "TestSupport/TempEnv.h"
 
@@ -229,6 +230,11 @@ void MeasureTogether(const Options& options, int count, int lines, int clientsPe
 // panel read the clients again.
 const int kPausedStartWaitMs = 60000;
 const int kPausedActionsWaitMs = 1800000;
+// The clients' time-out on the server paused for the actions, the longest it takes:
+// paused most of the time, it sends the polls it owes at once when it goes on, and most
+// of their answers overflow its socket; with a shorter one it drops clients whose
+// answers were all lost, and each action would meet fewer.
+const int kPausedClientTimeoutSeconds = QVVariableLimits::kMaxTimeoutSeconds;
 
 void MeasurePausedServer(const Options& options, int clientsPerProcess)
 {
@@ -239,12 +245,12 @@ void MeasurePausedServer(const Options& options, int clientsPerProcess)
         RunPanelProcess([&] { PanelBench::WatchPausedStart(plan); }, kPausedStartWaitMs);
         RunPanelProcess([&] { PanelBench::WatchSilentNameServer(plan); }, kPausedStartWaitMs);
     }
-    ServerUnderTest server(options.binary, kClientTimeoutSeconds);
+    ServerUnderTest server(options.binary, kPausedClientTimeoutSeconds);
     SimulatedClients clients(SchoolJoinPlan(server.Address(), options.pausedClients), clientsPerProcess);
     JoinReport join;
     if (!clients.WaitJoined(join) || join.joined != options.pausedClients)
         throw std::runtime_error("the paused server's clients did not join");
-    PanelBench::PausedPlan plan{server.Port(), server.Pid(), join.joined};
+    PanelBench::PausedPlan plan{server.Port(), server.Pid()};
     RunPanelProcess([&] { PanelBench::WatchRunTestPaused(plan); }, kPausedStartWaitMs);
     RunPanelProcess([&] { PanelBench::WatchPausedActions(plan); }, kPausedActionsWaitMs);
 }

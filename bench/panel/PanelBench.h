@@ -73,8 +73,6 @@ struct PausedPlan
     // The server's port on 127.0.0.1 and its process, paused and resumed here.
     uint16_t port = 0;
     pid_t serverPid = 0;
-    // Clients on it: before each action the Clients table holds them all.
-    int clients = 0;
 };
 
 // The panel started while the server is paused: the time until its window shows, and
@@ -82,8 +80,9 @@ struct PausedPlan
 void WatchPausedStart(const PausedPlan& plan);
 
 // Each action of the panel's user done right after the server was paused, every tab
-// shown and refreshed before (the Clients table full, the log read): the longest stall
-// of the GUI thread until its answer would have come, per action, as a table.
+// shown and refreshed before (the Clients table holding every client the server listed,
+// the log read): the longest stall of the GUI thread until its answer would have come,
+// with the clients the table held, one row per action printed as it is measured.
 void WatchPausedActions(const PausedPlan& plan);
 
 // The panel started on a host name whose name server never answers (a stand-in for the

@@ -22,6 +22,8 @@
 #include "Projects/ControlPanel/QVStatusPropertySheetPage.h"
 #include "Projects/ControlPanel/SendMessageDialog.h"
 #include "Projects/ControlPanel/Tests/PanelTestSupport.h"
+#include "Protocol/QVServerStatus.h"
+#include "Protocol/QuorvisManager.h"
 #include "TestSupport/RawUdpPeer.h"
 #include "Utils/Network/KNIPAddr.h"
 
@@ -69,7 +71,8 @@ const int kTickMs = 10;
 // this long after it was done, so a stall or a late alert of its falls in its watch.
 const double kActionWatchSeconds = 7;
 // The panel reads the server again before each action, and its pages with it: at least
-// this long, and until the Clients table is full and the log read (at most the second).
+// this long, and until the Clients table holds every client the server listed and the
+// log is read (at most the second).
 const double kSettleSeconds = 1.5;
 const double kMostSettleSeconds = 60;
 // The start with the server paused is watched this long after the window shows: the
@@ -90,7 +93,6 @@ double MillisecondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
 // SIGSTOP and SIGCONT of the server; it goes on when this goes.
 class PausedServer
 {
@@ -419,6 +421,31 @@ QWidget* PageWidget(QTabWidget* tabs, int tab)
     return tabs->widget(tab);
 }
 
+// Whether the panel shows what the server listed at its last read: the read is in,
+// the Clients table holds every record of a complete snapshot (none for a server that
+// answered it is stopped) and the log is read. A read that got no answer or came short
+// is done again, as its user would press Refresh: a server that was paused first sends
+// the polls it owes, and their answers may crowd a request out of its socket.
+bool ShowsServer(QVControlPanelApp& panel, QVClientsPropertySheetPage& clients, QVLogPropertySheetPage& log)
+{
+    QuorvisManager* manager = panel.GetManager();
+    if (!manager || panel.IsReadingFirstStatus() || clients.IsFilling() || log.IsLoading())
+        return false;
+    const QVStatusSnapshot snapshot = manager->GetSnapshot();
+    if (snapshot->m_Valid && snapshot->m_Clients.size() == static_cast<size_t>(snapshot->m_ClientCount))
+    {
+        if (clients.GetModel().GetCount() == snapshot->m_Clients.size())
+            return true;
+        // The page merged an earlier read: it takes the last one, as its Refresh does.
+        clients.Refresh();
+        return false;
+    }
+    if (!snapshot->m_Valid && snapshot->m_Protocol != 0 && snapshot->m_State != SERVER_RUNNING)
+        return true;
+    panel.ReadStatusAgain();
+    return false;
+}
+
 } // namespace
 
 void WatchPausedStart(const PausedPlan& plan)
@@ -452,66 +479,73 @@ void WatchPausedActions(const PausedPlan& plan)
     PausedServer server(plan.serverPid);
     PanelTest::StoreServer(PanelTest::LoopbackAddress(plan.port));
     const uint16_t newPort = PanelTest::DeadPort();
-    struct Row
-    {
-        std::string name;
-        std::string stall;
-        std::string alerts;
-    };
-    std::vector<Row> rows;
-    PanelTest::RunPanel([&](QVControlPanelApp& panel) {
-        auto* tabs = GetQWidget(panel.GetMainWindow())->findChild<QTabWidget*>();
-        if (!tabs)
-            throw std::runtime_error("the panel has no tabs");
-        Watch watch;
-        auto* clients = dynamic_cast<QVClientsPropertySheetPage*>(
-            panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kClientsTab));
-        auto* log =
-            dynamic_cast<QVLogPropertySheetPage*>(panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kLogTab));
-        if (!clients || !log)
-            throw std::runtime_error("the panel has no Clients or Log page");
-        for (const Action& action : Actions(newPort))
-        {
-            // The server goes on and is read again; the pages with it: every tab is shown
-            // and does its refresh, the Clients table fills, the log is read.
-            server.Resume();
-            panel.ConnectToServer();
-            watch.SetFill({});
-            for (int tab = 0; tab < tabs->count(); ++tab)
+    std::vector<std::string> notes;
+    // The start's own read is not waited for: each action reads the server again, and
+    // an alert of the start is answered by the watch.
+    PanelTest::RunPanel(
+        [&](QVControlPanelApp& panel) {
+            auto* tabs = GetQWidget(panel.GetMainWindow())->findChild<QTabWidget*>();
+            if (!tabs)
+                throw std::runtime_error("the panel has no tabs");
+            Watch watch;
+            auto* clients = dynamic_cast<QVClientsPropertySheetPage*>(
+                panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kClientsTab));
+            auto* log =
+                dynamic_cast<QVLogPropertySheetPage*>(panel.GetMainWindow()->GetSheet()->GetPages()->GetAt(kLogTab));
+            if (!clients || !log)
+                throw std::runtime_error("the panel has no Clients or Log page");
+            for (const Action& action : Actions(newPort))
             {
-                tabs->setCurrentIndex(tab);
-                watch.Run(0);
-            }
-            tabs->setCurrentIndex(action.tab);
-            const Clock::time_point settling = Clock::now();
-            watch.Run(kSettleSeconds, [&] {
-                const bool read = !panel.IsReadingFirstStatus() && !clients->IsFilling() && !log->IsLoading() &&
-                                  clients->GetModel().GetCount() >= static_cast<size_t>(plan.clients);
-                return read || MillisecondsBetween(settling, Clock::now()) >= kMostSettleSeconds * 1000;
-            });
-            if (action.prepare)
-                action.prepare(PageWidget(tabs, action.tab));
-            watch.Run(kSettleSeconds);
-            watch.TakeAlerts();
+                // The server goes on and is read again; the pages with it: every tab is
+                // shown and does its refresh, the Clients table fills, the log is read.
+                server.Resume();
+                panel.ConnectToServer();
+                watch.SetFill({});
+                for (int tab = 0; tab < tabs->count(); ++tab)
+                {
+                    tabs->setCurrentIndex(tab);
+                    watch.Run(0);
+                }
+                tabs->setCurrentIndex(action.tab);
+                const Clock::time_point settling = Clock::now();
+                bool shown = false;
+                watch.Run(kSettleSeconds, [&] {
+                    shown = ShowsServer(panel, *clients, *log);
+                    return shown || MillisecondsBetween(settling, Clock::now()) >= kMostSettleSeconds * 1000;
+                });
+                if (!shown)
+                    notes.push_back(std::string(action.name) +
+                                    ": the panel did not show all the server listed within " +
+                                    Bench::Fixed(kMostSettleSeconds, 0) + " s before it");
+                if (action.prepare)
+                    action.prepare(PageWidget(tabs, action.tab));
+                watch.Run(kSettleSeconds);
+                watch.TakeAlerts();
+                const size_t rows = clients->GetModel().GetCount();
 
-            server.Pause();
-            watch.SetFill(action.fill);
-            bool done = false;
-            QTimer::singleShot(0, tabs, [&] { done = action.run(PageWidget(tabs, action.tab), tabs); });
-            watch.Run(kActionWatchSeconds);
-            rows.push_back(
-                Row{action.name, done ? watch.LongestText() : "not done: its control was greyed", watch.TakeAlerts()});
-        }
-        server.Resume();
-        // The panel's own last reads end before it goes.
-        watch.SetFill({});
-        watch.Run(0, [&] { return !panel.IsReadingFirstStatus(); });
-    });
-    for (const Row& row : rows)
-        Bench::PrintFigure(row.name + ": longest stall of the GUI thread, server paused (ms)", row.stall, kStallTarget);
-    for (const Row& row : rows)
-        if (!row.alerts.empty())
-            Bench::PrintNote(row.name + ": the panel said: " + row.alerts);
+                server.Pause();
+                watch.SetFill(action.fill);
+                bool done = false;
+                QTimer::singleShot(0, tabs, [&] { done = action.run(PageWidget(tabs, action.tab), tabs); });
+                watch.Run(kActionWatchSeconds);
+                // Each row as it is measured: a process that is ended keeps those done.
+                Bench::PrintFigure(std::string(action.name) + ": longest stall of the GUI thread, server paused (ms)",
+                                   done ? watch.LongestText() + " with " +
+                                              Bench::Grouped(static_cast<long long>(rows)) + " clients listed"
+                                        : "not done: its control was greyed",
+                                   kStallTarget);
+                const std::string alerts = watch.TakeAlerts();
+                if (!alerts.empty())
+                    notes.push_back(std::string(action.name) + ": the panel said: " + alerts);
+            }
+            server.Resume();
+            // The panel's own last reads end before it goes.
+            watch.SetFill({});
+            watch.Run(0, [&] { return !panel.IsReadingFirstStatus(); });
+        },
+        false);
+    for (const std::string& note : notes)
+        Bench::PrintNote(note);
 }
 
 namespace {
