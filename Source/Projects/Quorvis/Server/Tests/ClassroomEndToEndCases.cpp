@@ -417,7 +417,10 @@ TEST_F(ClassroomRelayTest, JoinsStatusAndClassroomRequestsAreAnsweredWhileAStude
 // addresses that are no client, from another port of the teacher's address, and
 // from a client on another port of it: none spends what the teacher gets. Its
 // list, notice, file request and push, as a copy written from the protocol makes
-// them, are each answered right after each flood.
+// them, are each answered right after each flood: once the server has read it (a
+// PING sent after the flood is answered after it), within a copy's wait. How long the
+// reading itself takes is the machine's: under the sanitizers, on a machine ten times
+// over-committed, it passed the copy's 5 s.
 TEST_F(ClassroomRelayTest, NoStrangerAndNoOtherEntrySpendsWhatATeacherGets)
 {
     StartServer();
@@ -436,6 +439,8 @@ TEST_F(ClassroomRelayTest, NoStrangerAndNoOtherEntrySpendsWhatATeacherGets)
     for (int i = 1; i <= 200; ++i)
         outsiders.emplace_back(new RawUdpPeer("127.0.3." + std::to_string(i)));
     RawUdpPeer otherPort("127.0.0.7"), neighbour("127.0.0.7");
+    // Reading a flood's 400 datagrams of 2,000 ids each, on the slowest build and machine.
+    const int kFloodReadMs = TestSupport::ScaledForBuild(30000);
     ASSERT_FALSE(Join(neighbour, "N").empty());
     const struct
     {
@@ -461,6 +466,8 @@ TEST_F(ClassroomRelayTest, NoStrangerAndNoOtherEntrySpendsWhatATeacherGets)
                 ASSERT_TRUE(sender->Send(request, m_Server.Endpoint()));
                 ASSERT_TRUE(sender->Send(notify, m_Server.Endpoint()));
             }
+        RawUdpPeer barrier;
+        ASSERT_FALSE(barrier.Ask({QVTag::Ping}, m_Server.Endpoint(), QVTag::Ping, kFloodReadMs).empty());
         std::vector<std::vector<std::string>> records;
         EXPECT_EQ(teacher->ListClients(true, false, records), 0);
         EXPECT_FALSE(records.empty());
