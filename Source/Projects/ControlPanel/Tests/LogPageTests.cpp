@@ -62,13 +62,16 @@ using Page = QVLogPropertySheetPage;
 using TestSupport::Control;
 
 const int kReplySeconds = 5;
+// Bounds on the product's work, for waits that end as soon as it is done: sized for the
+// optimised build and scaled for this one (a large log's rows take the sanitizer build
+// past a minute on a loaded machine).
 // The delayed refresh after an insert comes two to four seconds after the click.
-const int kInsertShowsMs = 15000;
+const int kInsertShowsMs = TestSupport::ScaledForBuild(15000);
 // A load ends within its download's own time-outs, and a large log in a few seconds.
-const int kLoadMs = 60000;
+const int kLoadMs = TestSupport::ScaledForBuild(60000);
 const int kLogTab = 4;
 // A reloading server stops and starts again within this.
-const int kReloadMs = 10000;
+const int kReloadMs = TestSupport::ScaledForBuild(10000);
 const std::string kMarkerAddress(15, '-');
 
 // A manager of its own: another administrator writing into the same log.
