@@ -141,14 +141,15 @@ TEST_F(PanelApp, TheTimerAndStatusMessagesCopyTheSnapshotAndOtherIdsDoNothing)
         ASSERT_TRUE(
             TestSupport::PumpEventsUntil([&] { return window->GetStatusAndFlags().m_Status->m_Valid == 0; }, kWaitMs));
 
-        // Just after a tick the next one is a period away: only the messages act now.
+        // Another id does nothing. It is handed to the window directly: a machine that
+        // holds the test past the timer's period, or the monitor's, would have either of
+        // them take the new snapshot in the event loop first.
         manager->Connect(QVServerAddress("127.0.0.1", m_Server.Port()));
         manager->Refresh(QuorvisMonitorThread::kReplyTimeoutSeconds);
         ASSERT_EQ(1, Snapshot(application).m_Valid);
-        MessagePoster* poster = application.GetMessagePoster();
-        poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage + 1, 0, 0);
-        GuiWindowedApplication::ProcessEvents(0);
+        EXPECT_EQ(0, window->OnPostedMessage(QuorvisMonitorThread::kStatusRefreshedMessage + 1, 0, 0));
         EXPECT_EQ(0, window->GetStatusAndFlags().m_Status->m_Valid);
+        MessagePoster* poster = application.GetMessagePoster();
         poster->PostLegacyMessage(window, QuorvisMonitorThread::kStatusRefreshedMessage, 0, 0);
         GuiWindowedApplication::ProcessEvents(0);
         EXPECT_EQ(1, window->GetStatusAndFlags().m_Status->m_Valid);

@@ -50,17 +50,6 @@ protected:
         EXPECT_EQ(0, second->exitCode());
     }
 
-    // Waits for a panel's first status request; its sender.
-    TestSupport::UdpEndpoint AwaitStatusRequest(const TestSupport::UdpEndpoint& notFrom = {})
-    {
-        TestSupport::Datagram request;
-        while (m_Server.ReceiveTag(QVTag::StatusRequest, request, kWaitMs))
-            if (request.from != notFrom)
-                return request.from;
-        ADD_FAILURE() << "no status request came";
-        return {};
-    }
-
     // A preference folder beside the test's own, holding the same stored address.
     QProcessEnvironment OtherFolderEnvironment() const
     {
@@ -148,19 +137,25 @@ TEST_F(PanelProcess, ASecondStartHandsOverAndEndsButNotWithAnotherPreferenceFold
     PanelTest::StoreServer(PanelTest::LoopbackAddress(m_Server.Port()));
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<QProcess> first = Start(environment);
-    const TestSupport::UdpEndpoint firstPanel = AwaitStatusRequest();
+    TestSupport::Datagram request;
+    ASSERT_TRUE(m_Server.ReceiveTag(QVTag::StatusRequest, request, kWaitMs));
+    // Each request goes from a socket of its own, so a panel is not told by its port:
+    // the later starts find another server stored, which the first, reading the stored
+    // address only as it starts, never asks.
+    TestSupport::RawUdpPeer later;
+    PanelTest::StoreServer(PanelTest::LoopbackAddress(later.Port()));
 
     std::unique_ptr<QProcess> second = Start(environment);
     ASSERT_TRUE(second->waitForFinished(kWaitMs));
     EXPECT_EQ(QProcess::NormalExit, second->exitStatus());
     EXPECT_EQ(0, second->exitCode());
     EXPECT_EQ(QProcess::Running, first->state());
-    // It asked the server nothing: it never got as far as connecting.
-    for (TestSupport::Datagram request; m_Server.Receive(request, 0);)
-        EXPECT_EQ(firstPanel, request.from);
+    // It asked the server nothing: it never got as far as connecting (what it sent
+    // would be there: it has ended).
+    EXPECT_FALSE(later.Receive(request, 0));
 
     std::unique_ptr<QProcess> other = Start(OtherFolderEnvironment());
-    AwaitStatusRequest(firstPanel);
+    EXPECT_TRUE(later.ReceiveTag(QVTag::StatusRequest, request, kWaitMs));
     EXPECT_EQ(QProcess::Running, other->state());
 
     for (QProcess* panel : {other.get(), first.get()})

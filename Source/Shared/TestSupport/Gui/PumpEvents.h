@@ -8,9 +8,10 @@
 
 namespace TestSupport {
 
-// Long enough for a loaded machine (the sanitizer build on two cores); every wait ends
-// as soon as its condition holds.
-constexpr int kPumpWaitMs = 10000;
+// Long enough for a loaded machine, scaled for the build (a large table's slices take
+// the sanitizer build past 10 s on a machine many times over-committed); every wait
+// ends as soon as its condition holds.
+constexpr int kPumpWaitMs = ScaledForBuild(10000);
 
 // One pass: the events waiting now, then the deletions waiting.
 void PumpEvents();
