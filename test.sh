@@ -16,6 +16,8 @@ summary=()
 failed_stages=0
 all_passed=0
 all_failed=0
+failed_names=()
+failure_lines=""
 
 duration() {
   local seconds=$1
@@ -50,6 +52,18 @@ stage() {
       # A run that ended in an error of ctest's own counts as unfinished.
       ((rc != 0 && failed == 0)) || tested=1
     fi
+    # CI keeps only the end of the output, so each failed test is named again there,
+    # with the first lines of what it said from its first failure on.
+    local name_line
+    while IFS= read -r name_line; do
+      failed_names+=("$name: $name_line")
+    done < <(sed -n '/^The following tests FAILED:$/,/^[^[:space:]]/s/^[[:space:]]\+\([0-9]\+ - .*\)$/\1/p' "$log")
+    failure_lines+=$(awk -v stage="$name" -v keep=12 '
+      /\*\*\*(Failed|Timeout|Exception)/ { inside = 1; shown = 0; told = 0
+        sub(/^ *[0-9]+\/[0-9]+ /, ""); print "-- " stage ": " $0; next }
+      inside && (/^ *[0-9]+\/[0-9]+ Test/ || /^ +Start +[0-9]+:/ || /^\[  FAILED  \]/) { inside = 0 }
+      inside && !told && (/: Failure$/ || /ERROR: / || /runtime error/) { told = 1 }
+      inside && told && shown < keep && !/^$/ { print; shown++ }' "$log")$'\n'
   fi
   rm -f "$log"
   local end
@@ -76,10 +90,18 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 stage sanitizer build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON
 
+if [[ -n ${failure_lines//$'\n'/} ]]; then
+  echo
+  echo "== what the failed tests said first"
+  printf '%s' "$failure_lines" | grep -v '^$'
+fi
 echo
 echo "== test.sh: two stages, $failed_stages failed"
 for line in "${summary[@]}"; do
   echo "$line"
 done
 echo "total: $all_passed passed, $all_failed failed"
+for line in "${failed_names[@]}"; do
+  echo "failed in $line"
+done
 ((failed_stages == 0))
