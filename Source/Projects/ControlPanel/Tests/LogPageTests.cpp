@@ -746,7 +746,11 @@ TEST_F(LogPage, HostileClientNamesShowAsTheLogHoldsThem)
         // The server's own notes of the downloads (about the panel's address) stay out.
         EXPECT_NE(std::string::npos, TestSupport::QuorvisServerRunner::LogText().find(") : Sending log file data"));
         EXPECT_EQ(0, page.CountRowsContaining("|Sending log file data"));
-        EXPECT_EQ(RowsReadAtOnce(TestSupport::QuorvisServerRunner::LogText()).size(), page.Rows().size());
+        // The rows are the log as the page last read it. The server polls the new clients
+        // when it will, so the log may have grown since, but only at its end.
+        const std::string read = page.LogPage()->GetItems().GetText();
+        EXPECT_EQ(0u, TestSupport::QuorvisServerRunner::LogText().rfind(read, 0));
+        EXPECT_EQ(RowsReadAtOnce(read), page.Rows());
 
         // Every time shows whole: the column holds the widest the format gives.
         QTableView* view = page.Table();
